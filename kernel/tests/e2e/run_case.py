@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Runs the real vanto-kernel binary on one end-to-end case folder and checks what it did.
+
+A case folder holds its input files and a case.json:
+  args            list of arguments; "{case}" is the case folder, "{out}" a fresh output folder,
+                  "{work}" the case's scratch folder (parent of "{out}")
+  exit            expected exit code (default 0)
+  stdout          exact expected standard output (optional)
+  stdout_contains list of texts that must appear in standard output, in this order
+  stdout_absent   list of texts that must not appear in standard output
+  stderr_contains list of texts that must appear in standard error, in this order
+  log             exact list of log messages (timestamps stripped), in order
+  log_contains    list of log messages (or message prefixes ending in "*") that must appear, in order
+  log_absent      list of texts no log line may contain
+  no_log          true when no log file may exist
+  files           list of paths below "{out}" that must exist
+  absent_files    list of paths below "{out}" that must not exist
+  file_contains   {path: [texts in order]} for files below "{out}"
+  json_equals     {path: {dotted.key: value}} for JSON files below "{out}"
+  setup           {relative path below "{work}": text} written before the run
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+LOG_LINE = re.compile(r"^\[[^\]]*\]: (.*)$")
+
+
+def in_order(haystack_items, needles, match):
+    pos = 0
+    for needle in needles:
+        while pos < len(haystack_items) and not match(haystack_items[pos], needle):
+            pos += 1
+        if pos == len(haystack_items):
+            return needle
+        pos += 1
+    return None
+
+
+def text_in_order(text, needles):
+    pos = 0
+    for needle in needles:
+        found = text.find(needle, pos)
+        if found < 0:
+            return needle
+        pos = found + len(needle)
+    return None
+
+
+def log_match(line, pattern):
+    if pattern.endswith("*"):
+        return line.startswith(pattern[:-1])
+    return line == pattern
+
+
+def lookup(doc, dotted):
+    for key in dotted.split("."):
+        if isinstance(doc, list):
+            doc = doc[int(key)]
+        else:
+            doc = doc[key]
+    return doc
+
+
+def main():
+    binary, case_dir, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    with open(os.path.join(case_dir, "case.json"), encoding="utf-8") as f:
+        case = json.load(f)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    out = os.path.join(work, "out")
+    for rel, text in case.get("setup", {}).items():
+        path = os.path.join(work, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def subst(arg):
+        return arg.replace("{case}", case_dir).replace("{out}", out).replace("{work}", work)
+
+    args = [binary] + [subst(a) for a in case.get("args", [])]
+    proc = subprocess.run(args, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, timeout=case.get("timeout", 240))
+    failures = []
+    if proc.returncode != case.get("exit", 0):
+        failures.append(f"exit code {proc.returncode}, expected {case.get('exit', 0)}")
+    if "stdout" in case and proc.stdout != subst(case["stdout"]):
+        failures.append("stdout differs from the expected text")
+    missing = text_in_order(proc.stdout, [subst(s) for s in case.get("stdout_contains", [])])
+    if missing is not None:
+        failures.append(f"stdout lacks (in order): {missing!r}")
+    for text in case.get("stdout_absent", []):
+        if subst(text) in proc.stdout:
+            failures.append(f"stdout must not contain: {text!r}")
+    missing = text_in_order(proc.stderr, [subst(s) for s in case.get("stderr_contains", [])])
+    if missing is not None:
+        failures.append(f"stderr lacks (in order): {missing!r}")
+
+    log_path = os.path.join(out, "vanto.log")
+    log = []
+    if os.path.exists(log_path):
+        with open(log_path, encoding="utf-8", errors="replace") as f:
+            for raw in f.read().splitlines():
+                m = LOG_LINE.match(raw)
+                log.append(m.group(1) if m else raw)
+    if case.get("no_log") and os.path.exists(log_path):
+        failures.append("a log file exists but none was expected")
+    if "log" in case and log != [subst(s) for s in case["log"]]:
+        failures.append("log differs from the expected lines")
+    missing = in_order(log, [subst(s) for s in case.get("log_contains", [])], log_match)
+    if missing is not None:
+        failures.append(f"log lacks (in order): {missing!r}")
+    for text in case.get("log_absent", []):
+        if any(subst(text) in line for line in log):
+            failures.append(f"log must not contain: {text!r}")
+
+    for rel in case.get("files", []):
+        if not os.path.exists(os.path.join(out, rel)):
+            failures.append(f"missing output file {rel}")
+    for rel in case.get("absent_files", []):
+        if os.path.exists(os.path.join(out, rel)):
+            failures.append(f"unexpected output file {rel}")
+    for rel, needles in case.get("file_contains", {}).items():
+        path = os.path.join(out, rel)
+        if not os.path.exists(path):
+            failures.append(f"missing output file {rel}")
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            missing = text_in_order(f.read(), [subst(s) for s in needles])
+        if missing is not None:
+            failures.append(f"{rel} lacks (in order): {missing!r}")
+    for rel, expected in case.get("json_equals", {}).items():
+        path = os.path.join(out, rel)
+        try:
+            with open(path, encoding="utf-8") as f:
+                doc = json.load(f)
+        except (OSError, ValueError) as e:
+            failures.append(f"{rel}: {e}")
+            continue
+        for key, value in expected.items():
+            try:
+                got = lookup(doc, key)
+            except (KeyError, IndexError, ValueError, TypeError):
+                failures.append(f"{rel}: no {key}")
+                continue
+            if got != value:
+                failures.append(f"{rel}: {key} is {got!r}, expected {value!r}")
+
+    if failures:
+        print("command:", " ".join(args))
+        print("---- stdout\n" + proc.stdout)
+        print("---- stderr\n" + proc.stderr)
+        print("---- log\n" + "\n".join(log))
+        for f in failures:
+            print("FAIL:", f)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
