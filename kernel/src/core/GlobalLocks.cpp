@@ -1,0 +1,5 @@
+#include "core/GlobalLocks.h"
+
+GlobalLocks::~GlobalLocks() = default;
+
+GlobalLocks globalLocks;
