@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "output/storage/Container.h"
+#include "output/storage/Query.h"
+
+using ContainerPtr = std::shared_ptr<fem::Container>;
+using ContainerQuery = Query<fem::Container>;
+
+// Equal, or at most 100 machine epsilons apart in relative terms.
+bool almostEqual(double a, double b);
+
+// Strict "less" by time step, then by iteration; NaN time steps order after every number.
+bool compareContainersByTime(const ContainerPtr& a, const ContainerPtr& b);
+bool compareContainersByMesh(const ContainerPtr& a, const ContainerPtr& b);
+
+extern const std::function<bool(const ContainerPtr&, const ContainerPtr&)> compareContainersByCharacterizationQuantity;
+extern const std::function<double(const ContainerPtr&)> containerTimeKey;
+extern const std::function<int32_t(const ContainerPtr&)> containerMeshKey;
+extern const std::function<int32_t(const ContainerPtr&)> containerCharacterizationQuantityKey;
+
+// Each sorts the given query in place and cuts it into runs of equal key.
+std::vector<ContainerQuery> groupByTime(ContainerQuery& query);
+std::vector<ContainerQuery> groupByMesh(ContainerQuery& query);
+std::vector<ContainerQuery> groupByCharacterizationQuantity(ContainerQuery& query);
