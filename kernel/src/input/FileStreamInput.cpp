@@ -1,0 +1,30 @@
+#include "input/FileStreamInput.h"
+
+#include <stdexcept>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "core/logging/LogService.h"
+
+namespace input {
+
+FileStreamInput::FileStreamInput(const boost::filesystem::path& file) : path(file)
+{
+    if (file.empty())
+        throw std::invalid_argument("empty file path");
+    // Throws for a failing query other than a missing path (access denied, ...).
+    const boost::filesystem::file_status status = boost::filesystem::status(file);
+    if (!boost::filesystem::is_regular_file(status))
+        throw std::invalid_argument("file could not be found (" + file.string() + ")");
+    try {
+        stream.exceptions(std::ifstream::failbit | std::ifstream::badbit);
+        stream.open(file.string(), std::ios::in);
+    } catch (const std::exception& e) {
+        logging::LogService::log(std::string("input stream exception : ") + e.what());
+        throw;
+    }
+}
+
+FileStreamInput::~FileStreamInput() = default;
+
+}  // namespace input
