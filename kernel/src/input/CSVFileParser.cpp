@@ -1,0 +1,66 @@
+#include "input/CSVFileParser.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <stdexcept>
+
+namespace {
+double toFiniteNumber(const std::string& field)
+{
+    double value = 0.0;
+    // nan and inf would poison the interpolation tables built from these columns
+    if (!boost::conversion::try_lexical_convert(field, value) || !std::isfinite(value))
+        throw std::invalid_argument("Error while parsing CSV file");
+    return value;
+}
+} // namespace
+
+bool CSVFileParser::parse(const std::wstring& path)
+{
+    columns.clear();
+    std::ifstream file{std::filesystem::path(path)};
+    if (!file.is_open())
+        return false;
+
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::size_t index = 0;
+        std::size_t pos = 0;
+        while (pos < line.size()) {
+            const std::size_t end = std::min(line.find_first_of(",;\t", pos), line.size());
+            if (end > pos) {
+                if (columns.size() < index + 1)
+                    columns.resize(index + 1);
+                columns[index].push_back(toFiniteNumber(line.substr(pos, end - pos)));
+                ++index;
+            }
+            pos = end + 1;
+        }
+    }
+
+    if (columns.empty())
+        return true;
+    const std::size_t rows = columns.front().size();
+    for (const auto& column : columns)
+        if (column.size() != rows)
+            return true; // ragged: left in file order for the caller's length check
+
+    std::vector<std::size_t> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return columns[0][a] < columns[0][b]; });
+    for (auto& column : columns) {
+        std::vector<double> sorted(rows);
+        for (std::size_t r = 0; r < rows; ++r)
+            sorted[r] = column[order[r]];
+        column.swap(sorted);
+    }
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Reads a table of numbers (fields separated by ',', ';' or TAB) into columns.
+class CSVFileParser {
+public:
+    virtual ~CSVFileParser() = default;
+
+    // False (and no columns) when the file cannot be opened; throws
+    // std::invalid_argument "Error while parsing CSV file" for a field that is
+    // not a finite number. Complete tables come back sorted by column 0.
+    bool parse(const std::wstring& path);
+
+    std::vector<std::vector<double>> columns;
+};

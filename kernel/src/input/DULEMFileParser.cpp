@@ -1,0 +1,111 @@
+#include "input/DULEMFileParser.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/lexical_cast.hpp>
+#include <boost/regex.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+const boost::regex& headerExpression()
+{
+    static const boost::regex expression(
+        R"(^# Column (\d+): (\d+)\s*(C|K|F)[\s\S]*, Device (\w+) \(([\w|\/]+)\)([\n\r]*))",
+        boost::regex::perl);
+    return expression;
+}
+
+std::vector<double> readNumbers(const std::string& line)
+{
+    std::vector<double> values;
+    std::istringstream stream(line);
+    double value = 0.0;
+    while (stream >> value)
+        values.push_back(value);
+    return values;
+}
+} // namespace
+
+std::string DULEMFileParser::getUnit(int index) const
+{
+    return units.at(static_cast<std::size_t>(index));
+}
+
+bool DULEMFileParser::parse(const std::wstring& path)
+{
+    data.clear();
+    units.assign(3, std::string());
+
+    std::ifstream file{std::filesystem::path(path)};
+    if (!file.is_open())
+        return false;
+
+    std::vector<ColumnHeader> headers;
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '#') {
+            boost::smatch match;
+            if (boost::regex_match(line, match, headerExpression())) {
+                ColumnHeader header;
+                header.column = boost::lexical_cast<int>(match[1].str());
+                header.temperature = boost::lexical_cast<double>(match[2].str());
+                header.temperatureUnit = match[3].str();
+                header.quantity = match[4].str();
+                header.unit = match[5].str();
+                units[0] = header.temperatureUnit;
+                headers.push_back(header);
+            }
+            continue;
+        }
+        rows.push_back(readNumbers(line));
+    }
+
+    if (rows.empty() || headers.empty())
+        return false;
+
+    std::stable_sort(headers.begin(), headers.end(),
+                     [](const ColumnHeader& a, const ColumnHeader& b) { return a.column < b.column; });
+
+    data.assign(3, std::vector<double>());
+    for (const auto& row : rows) {
+        // only complete pairs whose two values both have a header
+        const std::size_t usable = std::min(row.size(), headers.size());
+        for (std::size_t j = 0; j + 1 < usable; j += 2) {
+            double voltage = 0.0;
+            double current = 0.0;
+            std::string voltageUnit;
+            std::string currentUnit;
+            for (std::size_t k = j; k <= j + 1; ++k) {
+                if (boost::iequals(headers[k].quantity, "voltage")) {
+                    voltage = row[k];
+                    voltageUnit = headers[k].unit;
+                } else if (boost::iequals(headers[k].quantity, "current")) {
+                    current = row[k];
+                    currentUnit = headers[k].unit;
+                }
+            }
+            data[0].push_back(headers[j].temperature);
+            data[1].push_back(voltage);
+            data[2].push_back(current);
+            units[1] = voltageUnit;
+            units[2] = currentUnit;
+        }
+    }
+
+    // headers without a single measured point are not a usable table
+    if (data[0].empty())
+        throw std::invalid_argument("Illegal DULEM file");
+
+    if (units[2] == "mA/cm2")
+        units[2] = "mA/cm^2";
+    else if (units[2] == "A/m2")
+        units[2] = "A/m^2";
+    return true;
+}

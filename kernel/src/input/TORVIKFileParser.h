@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Reads a Torvik electric-figure file: a TAB-separated "#" header of
+// "name(unit)" columns above whitespace-separated data lines.
+class TORVIKFileParser {
+public:
+    struct ColumnHeader {
+        std::string name;
+        std::string unit;
+    };
+
+    virtual ~TORVIKFileParser() = default;
+
+    // False when the file cannot be opened, no line starts with a number or no
+    // header column was recognised.
+    bool parse(const std::wstring& path);
+
+    std::string getUnit(int index) const;
+
+    // Temperatures, voltages, current densities; all of one length.
+    std::vector<std::vector<double>> data;
+    // Unit texts of the three lists, as the file states them.
+    std::vector<std::string> units;
+};

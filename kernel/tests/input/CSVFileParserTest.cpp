@@ -1,0 +1,78 @@
+#include "input/CSVFileParser.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using Columns = std::vector<std::vector<double>>;
+
+TEST(CSVFileParser, MixedSeparatorsEmptyFieldsAndStableSortByFirstColumn)
+{
+    CSVFileParser parser;
+    ASSERT_TRUE(parser.parse(inputtest::fixture("mixed_sorted.csv")));
+    // the two rows starting with 2 keep their file order
+    EXPECT_EQ(parser.columns, (Columns{{1, 2, 2, 3}, {10, 20, 21, 30}, {100, 200, 201, 300}}));
+}
+
+TEST(CSVFileParser, RaggedColumnsStayInFileOrder)
+{
+    CSVFileParser parser;
+    ASSERT_TRUE(parser.parse(inputtest::fixture("ragged.csv")));
+    EXPECT_EQ(parser.columns, (Columns{{3, 1, 2}, {30, 20}}));
+}
+
+TEST(CSVFileParser, MissingFileGivesFalseAndNoColumns)
+{
+    CSVFileParser parser;
+    ASSERT_TRUE(parser.parse(inputtest::fixture("ragged.csv")));
+    EXPECT_FALSE(parser.parse(inputtest::fixture("does_not_exist.csv")));
+    EXPECT_TRUE(parser.columns.empty());
+}
+
+struct CsvCase {
+    const char* name;
+    const char* content;
+    Columns expected;
+};
+
+class CsvContent : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvContent, IsReadIntoColumns)
+{
+    CSVFileParser parser;
+    ASSERT_TRUE(parser.parse(inputtest::scratchFile(GetParam().name, GetParam().content)));
+    EXPECT_EQ(parser.columns, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, CsvContent, ::testing::Values(
+    CsvCase{"double_comma", "1,,2\n", {{1}, {2}}},
+    CsvCase{"edge_separators", ",1;2,\n", {{1}, {2}}},
+    CsvCase{"decimal_comma", "1,5\n", {{1}, {5}}},
+    CsvCase{"empty", "", {}},
+    CsvCase{"exponents_and_signs", "-1.5e-3;+2E2\n.5,7.\n", {{-1.5e-3, .5}, {200, 7}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class CsvRejected : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(CsvRejected, WithTheParseMessage)
+{
+    CSVFileParser parser;
+    try {
+        parser.parse(inputtest::scratchFile(GetParam().first, GetParam().second));
+        FAIL() << "accepted " << GetParam().second;
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Error while parsing CSV file");
+    }
+}
+
+// Non-finite values are refused as well: they would poison the interpolation tables.
+INSTANTIATE_TEST_SUITE_P(Input, CsvRejected, ::testing::Values(
+    std::make_pair("blank_after_comma", "1.0, 2.0\n"),
+    std::make_pair("title_line", "voltage,current\n1,2\n"),
+    std::make_pair("dangling_exponent", "1e,2\n"),
+    std::make_pair("nan", "1,nan\n"),
+    std::make_pair("minus_inf", "-INF,1\n"),
+    std::make_pair("infinity", "2,infinity\n")),
+    [](const auto& info) { return std::string(info.param.first); });

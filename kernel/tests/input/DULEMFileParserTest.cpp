@@ -1,0 +1,77 @@
+#include "input/DULEMFileParser.h"
+
+#include "TestFiles.h"
+
+#include <boost/lexical_cast.hpp>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using Lists = std::vector<std::vector<double>>;
+
+TEST(DULEMFileParser, PairsPerTemperatureFromUnorderedHeadersWithUnitRewriting)
+{
+    DULEMFileParser parser;
+    ASSERT_TRUE(parser.parse(inputtest::fixture("dulem_two_temps.dat")));
+    // values without a header (9.9) and an incomplete pair (0.6) are not read;
+    // the header with a decimal temperature is ignored
+    EXPECT_EQ(parser.data, (Lists{{300, 310, 300, 310, 300}, {0.1, 0.2, 0.3, 0.4, 0.5}, {2.5, 3.5, 4.5, 5.5, 6.5}}));
+    EXPECT_EQ(parser.units, (std::vector<std::string>{"K", "V", "mA/cm^2"}));
+    EXPECT_EQ(parser.getUnit(2), "mA/cm^2");
+}
+
+TEST(DULEMFileParser, HeadersWithoutDataAreAnIllegalFile)
+{
+    DULEMFileParser parser;
+    try {
+        parser.parse(inputtest::fixture("dulem_headers_only.dat"));
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Illegal DULEM file");
+    }
+}
+
+struct DulemCase {
+    const char* name;
+    const char* content;
+    bool read;
+    Lists data;
+    std::vector<std::string> units;
+};
+
+class DulemContent : public ::testing::TestWithParam<DulemCase> {};
+
+TEST_P(DulemContent, IsRead)
+{
+    const DulemCase& c = GetParam();
+    DULEMFileParser parser;
+    ASSERT_EQ(parser.parse(inputtest::scratchFile(c.name, c.content)), c.read);
+    if (c.read) {
+        EXPECT_EQ(parser.data, c.data);
+        EXPECT_EQ(parser.units, c.units);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, DulemContent, ::testing::Values(
+    DulemCase{"single_point", "# Column 1: 300 K, Device voltage (V)\n# Column 2: 300 K, Device current (mA/cm2)\n0.1 2.5\n",
+              true, {{300}, {0.1}, {2.5}}, {"K", "V", "mA/cm^2"}},
+    DulemCase{"si_current_unit", "# Column 1: 25 C, Device current (A/m2)\n# Column 2: 25C, Device voltage (mV)\n3 4\n",
+              true, {{25}, {4}, {3}}, {"C", "mV", "A/m^2"}},
+    // neither the caret form nor an unknown quantity is recognised as a unit to rewrite
+    DulemCase{"caret_unit_header_ignored",
+              "# Column 1: 300 K, Device voltage (V)\n# Column 2: 300 K, Device current (mA/cm^2)\n"
+              "# Column 2: 300 K, Device power (W)\n0.1 2.5\n",
+              true, {{300}, {0.1}, {0}}, {"K", "V", ""}},
+    DulemCase{"no_data_line", "# Column 1: 300 K, Device voltage (V)\n# Column 2: 300 K, Device current (mA/cm2)\n",
+              false, {}, {}},
+    DulemCase{"no_header", "# just a comment\n0.1 2.5\n", false, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DULEMFileParser, MissingFileAndOversizedColumnNumber)
+{
+    DULEMFileParser parser;
+    EXPECT_FALSE(parser.parse(inputtest::fixture("does_not_exist.dat")));
+    EXPECT_THROW(parser.parse(inputtest::scratchFile("huge_column",
+                     "# Column 99999999999: 300 K, Device voltage (V)\n1 2\n")),
+                 boost::bad_lexical_cast);
+}
