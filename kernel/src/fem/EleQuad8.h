@@ -1,0 +1,28 @@
+#pragma once
+
+#include "fem/Element.h"
+
+namespace fem {
+
+class EleQuad8 : public Element {
+public:
+    EleQuad8(unsigned coordinateDimension, const std::vector<Node*>& nodes);
+
+    std::ostream& print(std::ostream& out) const override;
+    double getShapeFunction(unsigned localNode, const LocalPoint& point) const override;
+    double getShapeFunctionDerivativeR(unsigned localNode, const LocalPoint& point) const override;
+    double getShapeFunctionDerivativeS(unsigned localNode, const LocalPoint& point) const override;
+    double getShapeFunctionDerivativeT(unsigned localNode, const LocalPoint& point) const override;
+    void getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
+                                    Eigen::Vector2d& gradient) const override;
+    void getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
+                                  Eigen::VectorXd& gradient) const override;
+
+protected:
+    unsigned boundaryNode(unsigned k) const override;
+
+private:
+    void checkLocalNode(unsigned localNode) const;
+};
+
+} // namespace fem

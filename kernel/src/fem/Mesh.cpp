@@ -1,0 +1,134 @@
+#include "fem/Mesh.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "fem/QuantityTables.h"
+
+namespace fem {
+
+Mesh::Mesh(const std::string& name, MeshIdentifier meshIdentifier) : name(name), meshIdentifier(meshIdentifier) {}
+
+Mesh::~Mesh()
+{
+    // Elements point to nodes: drop them first.
+    elements.clear();
+    boundaryElements.clear();
+    nodes.clear();
+}
+
+unsigned Mesh::addSolutionQuantity(const BlockData& block, unsigned firstIndex)
+{
+    const unsigned dim = getSolutionQuantityDimension(block.solutionQuantity);
+    quantityDimensions[block.solutionQuantity] = dim;
+    unsigned k = firstIndex;
+    for (const auto& node : nodes) {
+        Node::DofIndices& indices = node->getDofMap()[block.pdeType][block.solutionQuantity];
+        indices.resize(dim);
+        for (unsigned c = 0; c < dim; ++c)
+            indices[c] = static_cast<std::int32_t>(k++);
+    }
+    return k;
+}
+
+unsigned Mesh::getNumberOfDofs() const
+{
+    unsigned perNode = 0;
+    for (const auto& entry : quantityDimensions)
+        perNode += entry.second;
+    return static_cast<unsigned>(nodes.size()) * perNode;
+}
+
+double Mesh::getTotalArea() const
+{
+    double sum = 0.0;
+    double c = 0.0;
+    for (const auto& element : elements) {
+        const double y = element->computeMeasure(1) - c;
+        const double t = sum + y;
+        c = (t - sum) - y;
+        sum = t;
+    }
+    return sum;
+}
+
+void Mesh::printStatistics(std::ostream& out) const
+{
+    out << ":: Number of elements = " << elements.size() << '\n';
+    out << ":: Number of boundary elements = " << boundaryElements.size() << '\n';
+    out << ":: Number of nodes = " << nodes.size() << '\n';
+    out << ":: Number of solution quantities = " << quantityDimensions.size() << '\n';
+    for (const auto& entry : quantityDimensions)
+        out << ":: Dimension of solution quantity " << static_cast<int>(entry.first) << " = " << entry.second << '\n';
+}
+
+std::vector<BoundaryEdgeMatch> Mesh::findBoundaryEdgeElements(const std::set<Node*>& nodeSet) const
+{
+    std::vector<BoundaryEdgeMatch> result;
+    for (const auto& element : elements) {
+        if (element->getType() == EleType::LINE2)
+            continue;
+        std::vector<Node*> on;
+        std::vector<Node*> off;
+        for (Node* node : element->getNodes())
+            (nodeSet.count(node) ? on : off).push_back(node);
+        if (on.size() != 2 || off.empty())
+            continue;
+        Element* match = nullptr;
+        int matches = 0;
+        for (const auto& boundary : boundaryElements) {
+            if (boundary->getType() != EleType::LINE2)
+                continue;
+            int hits = 0;
+            for (Node* node : boundary->getNodes())
+                hits += (node == on[0]) + (node == on[1]);
+            if (hits == 2) {
+                match = boundary.get();
+                ++matches;
+            }
+        }
+        if (matches > 1)
+            throw std::runtime_error("Found " + std::to_string(matches) + " linear boundary elements (should be 1)");
+        result.push_back({match, element.get(), on, off});
+    }
+    return result;
+}
+
+std::vector<BoundaryEdgeMatch> Mesh::findConditionEdgeElements(const std::set<Element*>& lineElements) const
+{
+    std::unordered_multimap<const Node*, Element*> byNode;
+    for (Element* line : lineElements)
+        for (Node* node : line->getNodes())
+            byNode.emplace(node, line);
+
+    std::vector<BoundaryEdgeMatch> result;
+    std::vector<Element*> candidates;
+    for (const auto& element : elements) {
+        if (element->getType() == EleType::LINE2)
+            continue;
+        candidates.clear();
+        for (Node* node : element->getNodes()) {
+            auto range = byNode.equal_range(node);
+            for (auto it = range.first; it != range.second; ++it)
+                if (std::find(candidates.begin(), candidates.end(), it->second) == candidates.end())
+                    candidates.push_back(it->second);
+        }
+        for (Element* candidate : candidates) {
+            const std::vector<Node*>& lineNodes = candidate->getNodes();
+            int onCount = 0;
+            std::vector<Node*> off;
+            for (Node* node : element->getNodes()) {
+                if (std::find(lineNodes.begin(), lineNodes.end(), node) != lineNodes.end())
+                    ++onCount;
+                else
+                    off.push_back(node);
+            }
+            if (onCount >= 2)
+                result.push_back({candidate, element.get(), lineNodes, off});
+        }
+    }
+    return result;
+}
+
+} // namespace fem

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+#include "fem/GaussRules.h"
+#include "fem/GaussRules2D.h"
+
+namespace {
+
+using fem::EleType;
+using fem::GaussRules;
+using fem::GaussRules2D;
+
+struct RuleCase {
+    EleType type;
+    int degree;
+    std::size_t points;
+    double weightSum;
+};
+
+TEST(GaussRules, EverySupportedRuleHasMatchingTablesAndCellSize)
+{
+    const RuleCase cases[] = {
+        {EleType::LINE2, 1, 1, 2.0},  {EleType::LINE2, 2, 2, 2.0},  {EleType::LINE2, 3, 3, 2.0},
+        {EleType::LINE2, 4, 4, 2.0},  {EleType::TRI3, 1, 1, 0.5},   {EleType::TRI3, 2, 3, 0.5},
+        {EleType::TRI3, 3, 6, 0.5},   {EleType::TRI6, 4, 6, 0.5},   {EleType::QUAD4, 1, 1, 4.0},
+        {EleType::QUAD4, 2, 4, 4.0},  {EleType::QUAD8, 3, 4, 4.0},  {EleType::QUAD4, 4, 9, 4.0},
+        {EleType::QUAD8, 5, 9, 4.0},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.degree));
+        const auto& w = GaussRules::getWeights(c.type, c.degree);
+        const auto& p = GaussRules::getIntPoints(c.type, c.degree);
+        ASSERT_EQ(w.size(), c.points);
+        ASSERT_EQ(p.size(), c.points);
+        // Stored digits limit the sums: the six-point triangle and the 3x3 square are off by ~5e-15 / 4e-10.
+        EXPECT_NEAR(std::accumulate(w.begin(), w.end(), 0.0), c.weightSum, 1e-9);
+        for (const auto& point : p)
+            EXPECT_EQ(point.size(), 2u);
+    }
+}
+
+TEST(GaussRules, StoredValues)
+{
+    EXPECT_DOUBLE_EQ(std::accumulate(GaussRules2D::getWeights(4).begin(), GaussRules2D::getWeights(4).end(), 0.0),
+                     0.499999999999995);
+    const auto& q9 = GaussRules2D::getWeightsQuad(4);
+    EXPECT_EQ(q9[0], 0.30864197535802473);
+    EXPECT_EQ(q9[1], 0.49382716053950615);
+    EXPECT_EQ(q9[4], 0.7901234568098765);
+    EXPECT_NEAR(std::accumulate(q9.begin(), q9.end(), 0.0), 4.0000000004, 1e-12);
+    EXPECT_EQ(GaussRules2D::getWeights(2)[0], 0.16666666666666666);
+    EXPECT_EQ(GaussRules2D::getWeightsLin(3)[1], 0.8888888888888888);
+    EXPECT_EQ(GaussRules2D::getWeightsLin(4)[0], 0.34785484513745385);
+
+    const auto& qp = GaussRules::getIntPointsQuad(5);
+    EXPECT_EQ(qp[0], (fem::LocalPoint{-0.7745966692, -0.7745966692}));
+    EXPECT_EQ(qp[1], (fem::LocalPoint{0.0, -0.7745966692}));
+    EXPECT_EQ(qp[8], (fem::LocalPoint{0.7745966692, 0.7745966692}));
+    EXPECT_EQ(GaussRules::getIntPointsQuad(2)[1], (fem::LocalPoint{0.577350269, -0.577350269}));
+    EXPECT_EQ(GaussRules::getIntPointsTri(2)[1], (fem::LocalPoint{1.0 / 6.0, 2.0 / 3.0}));
+    EXPECT_EQ(GaussRules::getIntPointsTri(4)[4], (fem::LocalPoint{0.09157621350977, 0.81684757298046}));
+    // A line point carries its abscissa twice.
+    EXPECT_EQ(GaussRules::getIntPointsLin(4)[1], (fem::LocalPoint{-0.33998104358485626, -0.33998104358485626}));
+}
+
+TEST(GaussRules, DegreeOneIsTheCellCentre)
+{
+    EXPECT_EQ(GaussRules::getIntPoints(EleType::TRI3, 1)[0], (fem::LocalPoint{0.3333333333333333, 0.3333333333333333}));
+    EXPECT_EQ(GaussRules::getIntPoints(EleType::QUAD4, 1)[0], (fem::LocalPoint{0.0, 0.0}));
+    EXPECT_EQ(GaussRules::getIntPoints(EleType::LINE2, 1)[0][0], 0.0);
+    EXPECT_EQ(GaussRules::getWeights(EleType::TRI6, 1)[0], 0.5);
+    EXPECT_EQ(GaussRules::getWeights(EleType::QUAD8, 1)[0], 4.0);
+    EXPECT_EQ(GaussRules::getWeights(EleType::LINE2, 1)[0], 2.0);
+}
+
+TEST(GaussRules, DegreeAliasesShareOneTable)
+{
+    EXPECT_EQ(&GaussRules2D::getWeights(3), &GaussRules2D::getWeights(4));
+    EXPECT_EQ(&GaussRules::getIntPointsTri(3), &GaussRules::getIntPointsTri(4));
+    EXPECT_EQ(&GaussRules2D::getWeightsQuad(2), &GaussRules2D::getWeightsQuad(3));
+    EXPECT_EQ(&GaussRules2D::getWeightsQuad(4), &GaussRules2D::getWeightsQuad(5));
+    EXPECT_EQ(&GaussRules::getIntPointsQuad(2), &GaussRules::getIntPointsQuad(3));
+    EXPECT_EQ(&GaussRules::getIntPointsQuad(4), &GaussRules::getIntPointsQuad(5));
+    EXPECT_EQ(&GaussRules::getWeights(EleType::TRI3, 4), &GaussRules::getWeights(EleType::TRI6, 4));
+    EXPECT_EQ(&GaussRules::getIntPoints(EleType::QUAD4, 4), &GaussRules::getIntPoints(EleType::QUAD8, 4));
+}
+
+template <typename F>
+std::string messageOf(F&& call)
+{
+    try {
+        call();
+    } catch (const std::invalid_argument& e) {
+        return e.what();
+    }
+    return "<no std::invalid_argument>";
+}
+
+TEST(GaussRules, RejectedDegreesAndTypes)
+{
+    const std::string tri = "Error: Only the degrees 1,2,3,4 are considered! ";
+    const std::string triPts = "Error: Only the degrees 1,2,3 and 4 are considered! ";
+    const std::string quad = "Error: Only the degrees 1 to 5 are considered! ";
+    const struct {
+        std::string got;
+        std::string expected;
+    } cases[] = {
+        {messageOf([] { GaussRules2D::getWeights(0); }),
+         tri + "in GaussRules2D::getWeights(...The specified degree = 0 .\n"},
+        {messageOf([] { GaussRules2D::getWeights(5); }),
+         tri + "in GaussRules2D::getWeights(...The specified degree = 5 .\n"},
+        {messageOf([] { GaussRules2D::getWeightsLin(5); }),
+         tri + "in GaussRules2D::getWeightsLin(...The specified degree = 5 .\n"},
+        {messageOf([] { GaussRules2D::getWeightsQuad(6); }),
+         quad + "in GaussRules2D::getWeightsQuad(...The specified degree = 6 .\n"},
+        {messageOf([] { GaussRules::getIntPointsTri(5); }),
+         triPts + "in GaussRules::getIntPointsTri(...The specified degree = 5 .\n"},
+        {messageOf([] { GaussRules::getIntPointsLin(0); }),
+         triPts + "in GaussRules::getIntPointsLin(...The specified degree = 0 .\n"},
+        {messageOf([] { GaussRules::getIntPointsQuad(0); }),
+         quad + "in GaussRules::getIntPointsQuad(...The specified degree = 0 .\n"},
+        // Degrees are written as unsigned numbers.
+        {messageOf([] { GaussRules::getIntPoints(EleType::LINE2, -1); }),
+         triPts + "in GaussRules::getIntPointsLin(...The specified degree = 4294967295 .\n"},
+        {messageOf([] { GaussRules::getWeights(static_cast<EleType>(5), 1); }),
+         "Error: Only EleType::TRI3, EleType::TRI6, EleType::QUAD4, EleType::QUAD8 and EleType::LINE2 elements "
+         "are considered!;In GaussRules::getWeights(...\n"},
+        {messageOf([] { GaussRules::getIntPoints(static_cast<EleType>(-1), 1); }),
+         "Error: Only EleType::TRI3, EleType::TRI6, EleType::QUAD4, EleType::QUAD8 and EleType::LINE2 elements "
+         "are considered!;In GaussRules::getIntPoints(...\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.expected);
+}
+
+} // namespace
