@@ -1,1 +1,35 @@
-int main() { return 0; }
+#include <exception>
+#include <iostream>
+
+#include <Eigen/Core>
+
+#include "core/Banner.h"
+#include "core/CommandCenter.h"
+#include "core/CommandLine.h"
+#include "core/VANTOException.h"
+
+int main(int argc, char** argv)
+{
+    Eigen::initParallel();
+    printBanner("Velmora (VANTO)", std::cout);
+    try {
+        CommandCenter commandCenter(CommandLine(argc, argv));
+        commandCenter.run();
+    } catch (const VANTOException& e) {
+        const std::string text = e.what();
+        std::cout << "error: caught exception in main kernel " << "(" << text << ")" << std::endl;
+        std::cout << "kernel abort" << std::endl << std::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        std::cout << "error: caught exception in main kernel " << "(" << text << ")" << std::endl;
+        std::cout << "kernel abort" << std::endl << std::endl;
+        return 1;
+    } catch (...) {
+        std::cout << std::endl << "error: unknown runtime exception in main kernel" << std::endl;
+        std::cout << "kernel abort" << std::endl << std::endl;
+        return 1;
+    }
+    std::cout << std::endl << std::endl;
+    return 0;
+}

@@ -1,0 +1,23 @@
+#include "core/Banner.h"
+
+#include <iomanip>
+
+namespace {
+
+const std::string frameLine = "::" + std::string(75, '=') + "::";
+
+} // namespace
+
+void printBannerLine(const std::string& title, std::ostream& out)
+{
+    // The left adjustment stays on the stream on purpose: later padded output relies on it.
+    out << ":: " << std::left << std::setw(74) << title << "::" << std::endl;
+}
+
+void printBanner(const std::string& title, std::ostream& out)
+{
+    out << std::endl << std::endl;
+    out << frameLine << std::endl;
+    printBannerLine(title, out);
+    out << frameLine << std::endl << std::endl << std::endl;
+}

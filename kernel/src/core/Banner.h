@@ -1,0 +1,8 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// The framed console heading used by the entry point, the tasks and the simple sweeper.
+void printBanner(const std::string& title, std::ostream& out);
+void printBannerLine(const std::string& title, std::ostream& out);

@@ -1,0 +1,3 @@
+#include "core/Command.h"
+
+Command::~Command() = default;

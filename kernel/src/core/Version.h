@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+std::string versionString();
+std::string buildDateString();
+std::string buildIdString();
