@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "core/logging/LogService.h"
+#include "units/BaseUnit.h"
 
 namespace input::json {
 
@@ -44,6 +45,19 @@ void readJsonValue(json_spirit::Value& value, std::istream& stream)
         logging::LogService::log("caught exception: " + message);
         throw std::ios_base::failure(message, std::io_errc::stream);
     }
+}
+
+void readValueWithUnit(const json_spirit::Object& object, units::BaseUnit& unit)
+{
+    std::tuple<double, std::string> given{0.0, std::string()};
+    JsonBinder<std::tuple<double, std::string>> binder;
+    binder.bind("value", true,
+                [](std::tuple<double, std::string>& t, const json_spirit::Value& v) { std::get<0>(t) = v.get_real(); });
+    binder.bind("unit", true,
+                [](std::tuple<double, std::string>& t, const json_spirit::Value& v) { std::get<1>(t) = v.get_str(); });
+    binder.parse(given, object);
+    // Converted outside the scratch binder, so only the enclosing binders wrap its error.
+    unit.setValue(std::get<0>(given), std::get<1>(given));
 }
 
 }  // namespace input::json

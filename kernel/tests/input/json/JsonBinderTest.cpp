@@ -1,4 +1,5 @@
 #include "input/json/JsonBinder.h"
+#include "units/LengthUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -226,5 +227,67 @@ TEST(ReadJsonValue, MalformedTextIsAStreamFailureWithLineAndColumn)
             EXPECT_NE(what.find("\": "), std::string::npos) << what;
         }
         EXPECT_TRUE(value.is_null());
+    }
+}
+
+namespace {
+
+struct Layer {
+    units::LengthUnit thickness;
+};
+
+// A "thickness" member read as a value with unit, the way the record binders do it.
+std::string readLayer(const std::string& text, Layer& layer)
+{
+    JsonBinder<Layer> binder;
+    binder.bind("thickness", true, [](Layer& l, const Value& v) {
+        input::json::readValueWithUnit(v.get_obj(), l.thickness);
+    });
+    try {
+        binder.parse(layer, object(text));
+    } catch (const std::invalid_argument& e) {
+        return std::string("invalid_argument: ") + e.what();
+    } catch (const std::runtime_error& e) {
+        return std::string("runtime_error: ") + e.what();
+    }
+    return "ok";
+}
+
+}  // namespace
+
+TEST(ReadValueWithUnit, ConvertsIntoTheUnitObject)
+{
+    Layer layer;
+    EXPECT_EQ(readLayer(R"({"thickness": {"unit": "mm", "value": 1}})", layer), "ok");
+    EXPECT_DOUBLE_EQ(layer.thickness.getValueSI(), 0.001);
+    EXPECT_EQ(layer.thickness.getUnit(), "mm");
+    EXPECT_DOUBLE_EQ(layer.thickness.getValueInUnit(), 1.0);
+}
+
+TEST(ReadValueWithUnit, Failures)
+{
+    struct Case {
+        const char* text;
+        const char* result;
+    };
+    const Case cases[] = {
+        {R"({"thickness": {"value": 1, "unit": "inch"}})",
+         "invalid_argument: invalid 'thickness' object\ninvalid unit, can use: { cm m mm nm um }"},
+        {R"({"thickness": {"value": 1, "unit": "MM"}})",
+         "invalid_argument: invalid 'thickness' object\ninvalid unit, can use: { cm m mm nm um }"},
+        {R"({"thickness": {"value": 1}})", "invalid_argument: invalid 'thickness' object\nmissing object 'unit'"},
+        {R"({"thickness": {"value": 1, "unit": "m", "x": 0}})",
+         "invalid_argument: invalid 'thickness' object\nunknown variable 'x', expected { unit value }"},
+        {R"({"thickness": {"value": 1, "unit": "m", "value": 2}})",
+         "invalid_argument: invalid 'thickness' object\ninvalid 'value' object\nduplicate object 'value'"},
+        {R"({"thickness": {"value": "1", "unit": "mm"}})", "runtime_error: get_value< real > called on string Value"},
+        {R"({"thickness": {"value": 1, "unit": 2}})", "runtime_error: get_value< string > called on integer Value"},
+        {R"({"thickness": 0.1})", "runtime_error: get_value< Object > called on real Value"},
+    };
+    for (const Case& c : cases) {
+        Layer layer;
+        EXPECT_EQ(readLayer(c.text, layer), c.result) << c.text;
+        EXPECT_EQ(layer.thickness.getUnit(), "m") << c.text;  // left as constructed
+        EXPECT_EQ(layer.thickness.getValueSI(), 0.0) << c.text;
     }
 }
