@@ -1,0 +1,81 @@
+#include "meshing/PredefinedGeometryHexMetalGrid.h"
+
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include <boost/geometry.hpp>
+
+#include "meshing/GridGeometryBuilder.h"
+#include "meshing/PredefinedGeometryParameters.h"
+
+namespace bg = boost::geometry;
+
+namespace meshing {
+
+GeometryDefinition PredefinedGeometryHexMetalGrid::generateGeometry(const std::vector<std::string>& items) const
+{
+    std::map<std::string, double> p{{"w", 1.0}, {"h", 1.0}, {"a", 0.2}, {"s", 0.02}};
+    parsePredefinedGeometryParameters(items, p);
+    const double W = p["w"];
+    const double H = p["h"];
+    const double R = p["a"];
+    const double S = p["s"];
+    for (const char* key : {"w", "h", "a", "s"}) {
+        requirePositiveSize(key, p[key]);
+    }
+    if (2.0 * R + 2.0 * S >= W || 2.0 * R + 2.0 * S >= H) {
+        throw std::runtime_error("Module is too small to contain one hexagon: Reduce hexagon size/metal grid width "
+                                 "or increase width/height");
+    }
+
+    const GeoPolygon hexagon = makeHexagonTemplate(R);
+    const int ni = static_cast<int>((W - 2.0 * S) / (3.0 * R + std::sqrt(3.0) * S));
+    const int nj = static_cast<int>((H - 2.0 * S) / ((std::sqrt(3.0) * R + S) / 2.0));
+    GeoMultiPolygon hexagons;
+    for (int i = -1; i <= ni + 1; ++i) {
+        for (int j = -1; j <= nj + 1; ++j) {
+            placeHexagon(hexagon, i, j, R, S, hexagons);
+        }
+    }
+    GeoPolygon inner;
+    inner.outer() = {GeoPoint(S, S), GeoPoint(W - S, S), GeoPoint(W - S, H - S), GeoPoint(S, H - S), GeoPoint(S, S)};
+    bg::correct(inner);
+    GeoMultiPolygon clipped;
+    bg::intersection(hexagons, inner, clipped);
+    bg::correct(clipped);
+
+    GeometryDefinition geo;
+    VertexSearchTree tree;
+    for (const auto& polygon : clipped) {
+        const auto& ring = polygon.outer();
+        for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+            addSegmentEdge(ring[k], ring[k + 1], geo, tree);
+        }
+    }
+    const int e1 = addSegmentEdge(GeoPoint(0.0, 0.0), GeoPoint(W, 0.0), geo, tree);
+    const int e2 = addSegmentEdge(GeoPoint(W, 0.0), GeoPoint(W, H), geo, tree);
+    const int e3 = addSegmentEdge(GeoPoint(W, H), GeoPoint(0.0, H), geo, tree);
+    const int e4 = addSegmentEdge(GeoPoint(0.0, H), GeoPoint(0.0, 0.0), geo, tree);
+    geo.groups = {{"edge1", 0, {e1}}, {"edge2", 0, {e2}}, {"edge3", 0, {e3}}, {"edge4", 0, {e4}}, {"metal", 1, {}}};
+    geo.namedVertices.push_back({"metal", 1, S / 2.0, S / 2.0, 0.0});
+    return geo;
+}
+
+PredefinedGeometryParameterInfo PredefinedGeometryHexMetalGrid::describeParameter(const std::string& key)
+{
+    PredefinedGeometryParameterInfo info;
+    info.valueKind = 2;
+    if (key == "w") {
+        info.description = "width of the device";
+    } else if (key == "h") {
+        info.description = "height of the device";
+    } else if (key == "a") {
+        info.description = "hexagon radius";
+    } else if (key == "s") {
+        info.description = "width of the metal grid";
+    }
+    return info;
+}
+
+}  // namespace meshing

@@ -1,0 +1,7 @@
+#include "meshing/PredefinedGeometryInterface.h"
+
+namespace meshing {
+
+PredefinedGeometryInterface::~PredefinedGeometryInterface() = default;
+
+}  // namespace meshing
