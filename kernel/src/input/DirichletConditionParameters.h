@@ -1,0 +1,25 @@
+#pragma once
+
+#include "input/BaseConditionParameters.h"
+
+namespace input {
+
+// Fixed value on a boundary.
+class DirichletConditionParameters {
+public:
+    DirichletConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier,
+                                 fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity);
+    virtual ~DirichletConditionParameters() = default;
+
+    void validate(MeshFormatType meshFormatType) const;
+    // Stores an SI value with the SI symbol of the solution quantity.
+    void setValueSI(double valueSI);
+
+    BaseConditionParameters base;
+    fem::BoundaryGeomType geomtype = fem::BoundaryGeomType::None;
+    int priority = 0;
+    double value = 0.0;
+    std::string unit;
+};
+
+} // namespace input

@@ -1,0 +1,44 @@
+#include "input/ElectricTransferParameters.h"
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+namespace input {
+
+void ElectricTransferParameters::addMaterialParameters(const ElectricMaterialParameters& material)
+{
+    materials.emplace(material.materialType, material);
+}
+
+const ElectricMaterialParameters& ElectricTransferParameters::getMaterialParameters(int materialType) const
+{
+    const auto it = materials.find(materialType);
+    if (it == materials.end())
+        throw std::invalid_argument("no electric material parameters available for provided type");
+    return it->second;
+}
+
+ElectricMaterialParameters& ElectricTransferParameters::getMaterialParameters(int materialType)
+{
+    const auto& self = *this;
+    return const_cast<ElectricMaterialParameters&>(self.getMaterialParameters(materialType));
+}
+
+void ElectricTransferParameters::validate() const
+{
+    for (const auto& [type, material] : materials) {
+        material.rSquare.checkPositive("rSquare");
+        // an infinite sheet resistance (a conductivity too small for its
+        // thickness) would reach the solver as a singular stiffness
+        const double value = material.rSquare.getValueSI();
+        if (!std::isfinite(value)) {
+            std::ostringstream message;
+            message << "rSquare (" << material.rSquare.getQuantityName() << ") must be a finite value (is " << value
+                    << ").";
+            throw std::invalid_argument(message.str());
+        }
+    }
+}
+
+} // namespace input

@@ -1,0 +1,45 @@
+#include "input/MeshParameters.h"
+
+#include "units/LengthUnit.h"
+
+#include <stdexcept>
+
+namespace input {
+
+std::vector<std::string> MeshParameters::getPredefinedGeometryParameters() const
+{
+    return predefinedGeometryParameters;
+}
+
+void MeshParameters::validate() const
+{
+    if (meshSource == MeshSource::Import) {
+        if (meshFormatType == MeshFormatType::Gmsh && tagMappingPath.empty())
+            throw std::invalid_argument("missing tag mapping file - required for gmsh mesh format");
+    } else if (meshSource == MeshSource::Geometry) {
+        if (geometryFormatType != GeometryFormatType::Dxf && geometryFormatType != GeometryFormatType::PredefinedGeom)
+            throw std::invalid_argument("Unsupported geometry format");
+        if (meshTool != "bamg" && meshTool != "netgen")
+            throw std::invalid_argument(meshTool + " is unsupported mesh tool");
+        if (geometryFormatType == GeometryFormatType::Dxf && meshPath.empty())
+            throw std::invalid_argument("Missing DXF geometry file");
+        if (geometryFormatType == GeometryFormatType::PredefinedGeom && predefinedGeometryParameters.empty())
+            throw std::invalid_argument("Missing parameters for predefined geometry");
+    }
+
+    if (meshFormatType == MeshFormatType::None && meshSource != MeshSource::Geometry)
+        throw std::invalid_argument("missing mesh format type (none)");
+    if (meshLengthUnit.empty())
+        throw std::invalid_argument("missing mesh length unit information");
+
+    conditionParameters.validate(meshFormatType);
+
+    try {
+        units::LengthUnit length;
+        length.getConverter().toSI(1.0, meshLengthUnit);
+    } catch (const std::exception& e) {
+        throw std::invalid_argument("invalid mesh length unit '" + meshLengthUnit + "' : " + e.what());
+    }
+}
+
+} // namespace input

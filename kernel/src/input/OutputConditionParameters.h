@@ -1,0 +1,20 @@
+#pragma once
+
+#include "input/BaseConditionParameters.h"
+
+namespace input {
+
+// Region whose solution is written out.
+class OutputConditionParameters {
+public:
+    OutputConditionParameters(int type, const std::string& identifier, int meshIdentifier, fem::PdeType pdeType,
+                              fem::SolutionQuantity solutionQuantity);
+    virtual ~OutputConditionParameters() = default;
+
+    void validate() const;
+
+    BaseConditionParameters base;
+    OutputConditionType type = OutputConditionType::None;
+};
+
+} // namespace input

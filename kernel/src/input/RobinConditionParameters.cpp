@@ -1,0 +1,23 @@
+#include "input/RobinConditionParameters.h"
+
+#include <stdexcept>
+
+namespace input {
+
+RobinConditionParameters::RobinConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier,
+                                                   fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity)
+    : base(identifier, meshIdentifier, pdeType, solutionQuantity),
+      geomtype(static_cast<fem::BoundaryGeomType>(geomtype))
+{
+}
+
+void RobinConditionParameters::validate() const
+{
+    base.validate();
+    if (geomtype == fem::BoundaryGeomType::None)
+        throw std::invalid_argument("missing 'geomtype' for robin condition '" + base.identifier + "'");
+    if (fluxType == RobinBCFluxType::FluxPerArea && stackThickness.getValueSI() == 0.0)
+        throw std::invalid_argument("Robin boundary conditions with flux-per-area must have a non-zero stack thickness");
+}
+
+} // namespace input

@@ -1,0 +1,52 @@
+#include "input/TimeIntegrationParameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+namespace input {
+namespace {
+
+template <typename T>
+std::string text(T value)
+{
+    std::ostringstream stream;
+    stream << value;
+    return stream.str();
+}
+
+bool isOne(double theta)
+{
+    if (theta == 1.0)
+        return true;
+    const double scale = std::min(std::fabs(theta), 1.0);
+    return std::fabs(theta - 1.0) / scale <= 100.0 * std::numeric_limits<double>::epsilon();
+}
+
+} // namespace
+
+void TimeIntegrationParameters::validate() const
+{
+    if (mode == TimeIntegrationMode::None)
+        throw std::invalid_argument("missing time integration mode (none)");
+    if (maxTimeSteps == 0)
+        throw std::invalid_argument("'maxIterations' must be > 0 (is " + text(maxTimeSteps) + ")");
+    if (mode == TimeIntegrationMode::SteadyState && steadyStateTolerance < 0.0)
+        throw std::invalid_argument("'steadyStateTolerance' must be >= 0.0 (is " + text(steadyStateTolerance) + ")");
+    oneStepTheta.dt.checkPositive("time integration dt");
+    const double theta = oneStepTheta.theta;
+    if (theta <= 0.0 || theta > 1.0)
+        throw std::invalid_argument("'theta' must be ]0:1] (is " + text(theta) + ")");
+    if (startupCurve.numSteps < 0)
+        throw std::invalid_argument("startup curve 'numSteps' must be >= 0 (is " + text(startupCurve.numSteps) + ")");
+    if (mode == TimeIntegrationMode::Direct &&
+        !(maxTimeSteps == 1 && startupCurve.numSteps == 1 && isOne(theta)))
+        throw std::invalid_argument("in direct mode, maxIterations must be 1 (is " + text(maxTimeSteps) +
+                                    "), one step theta must be 1.0 (is " + text(theta) +
+                                    ") and startup curve 'numSteps' must be 1 (is " + text(startupCurve.numSteps) +
+                                    ")");
+}
+
+} // namespace input
