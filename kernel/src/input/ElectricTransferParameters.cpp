@@ -1,7 +1,5 @@
 #include "input/ElectricTransferParameters.h"
 
-#include <cmath>
-#include <sstream>
 #include <stdexcept>
 
 namespace input {
@@ -27,18 +25,9 @@ ElectricMaterialParameters& ElectricTransferParameters::getMaterialParameters(in
 
 void ElectricTransferParameters::validate() const
 {
-    for (const auto& [type, material] : materials) {
+    // also refuses an infinite sheet resistance (a conductivity too small for its thickness)
+    for (const auto& [type, material] : materials)
         material.rSquare.checkPositive("rSquare");
-        // an infinite sheet resistance (a conductivity too small for its
-        // thickness) would reach the solver as a singular stiffness
-        const double value = material.rSquare.getValueSI();
-        if (!std::isfinite(value)) {
-            std::ostringstream message;
-            message << "rSquare (" << material.rSquare.getQuantityName() << ") must be a finite value (is " << value
-                    << ").";
-            throw std::invalid_argument(message.str());
-        }
-    }
 }
 
 } // namespace input

@@ -22,3 +22,24 @@ inline std::wstring scratchFile(const std::string& name, const std::string& cont
 }
 
 } // namespace inputtest
+
+#include <functional>
+#include <stdexcept>
+
+namespace inputtest {
+
+// The text of the std::invalid_argument that `action` throws, "" when it
+// passes; any other exception type is reported as such.
+inline std::string invalidArgumentOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::invalid_argument& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("unexpected exception type: ") + e.what();
+    }
+    return "";
+}
+
+} // namespace inputtest
