@@ -32,3 +32,12 @@ TEST(TORVIKFileParser, NothingToReadGivesFalse)
     EXPECT_FALSE(parser.parse(inputtest::scratchFile("torvik_no_rows", "#\tvoltage(V)\ntext only\n")));
     EXPECT_FALSE(parser.parse(inputtest::scratchFile("torvik_no_header", "# no columns here\n1 2 3\n")));
 }
+
+TEST(TORVIKFileParser, ColumnNamesIgnoreCase)
+{
+    TORVIKFileParser parser;
+    ASSERT_TRUE(parser.parse(inputtest::scratchFile("torvik_case",
+                                                    "#  JMEAN(A/m^2)\tTEMP(K)\t  VOLTAGE(mV)\n4 290 -0.5\n")));
+    EXPECT_EQ(parser.data, (Lists{{290}, {-0.5}, {4}}));
+    EXPECT_EQ(parser.units, (std::vector<std::string>{"K", "mV", "A/m^2"}));
+}
