@@ -1,6 +1,6 @@
 #include "input/CSVFileParser.h"
 
-#include "TestFiles.h"
+#include "InputTestSupport.h"
 
 #include <gtest/gtest.h>
 

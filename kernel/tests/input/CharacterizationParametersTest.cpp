@@ -1,7 +1,7 @@
 #include "input/CharacterizationParameters.h"
 #include "input/KeywordTables.h"
 
-#include "TestFiles.h"
+#include "InputTestSupport.h"
 
 #include <gtest/gtest.h>
 

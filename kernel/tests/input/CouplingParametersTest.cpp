@@ -1,6 +1,6 @@
 #include "input/CouplingParameters.h"
 
-#include "TestFiles.h"
+#include "InputTestSupport.h"
 
 #include <gtest/gtest.h>
 

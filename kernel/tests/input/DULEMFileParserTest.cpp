@@ -1,6 +1,6 @@
 #include "input/DULEMFileParser.h"
 
-#include "TestFiles.h"
+#include "InputTestSupport.h"
 
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>

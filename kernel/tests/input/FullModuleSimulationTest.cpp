@@ -1,6 +1,6 @@
 #include "input/FullModuleSimulation.h"
 
-#include "TestFiles.h"
+#include "InputTestSupport.h"
 
 #include <gtest/gtest.h>
 

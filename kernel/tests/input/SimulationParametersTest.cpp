@@ -2,7 +2,7 @@
 
 #include "core/logging/LogService.h"
 
-#include "TestFiles.h"
+#include "InputTestSupport.h"
 
 #include <gtest/gtest.h>
 

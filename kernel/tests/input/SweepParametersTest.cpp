@@ -1,6 +1,6 @@
 #include "input/SweepParameters.h"
 
-#include "TestFiles.h"
+#include "InputTestSupport.h"
 
 #include <gtest/gtest.h>
 
