@@ -1,0 +1,40 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+#include "input/ConditionParameters.h"
+#include "input/Enumerations.h"
+#include "input/json/JsonValue.h"
+
+namespace input::json {
+
+// Reads the Dirichlet, Neumann and Robin conditions of one electrode mesh, from a
+// boundary-definition file or from the same structure given inline.
+class BoundaryDefinitionsParser {
+public:
+    // meshIdentifier: 1 top, 2 bottom electrode; inputFilePath: the simulation input file,
+    // the base of the tabular value file names.
+    BoundaryDefinitionsParser(int meshIdentifier, const boost::filesystem::path& inputFilePath);
+    virtual ~BoundaryDefinitionsParser() = default;
+
+    // Every failure leaves as std::runtime_error
+    // "failed to parse boundary definitions (<path>) : <inner text>", logged.
+    void parseFile(const boost::filesystem::path& path, ConditionParameters& conditions);
+    void parseObject(const json_spirit::Object& object, ConditionParameters& conditions);
+
+    void parseEntry(const json_spirit::Object& object, fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity,
+                    ConditionParameters& conditions);
+    RobinConditionParameters parseRobin(const json_spirit::Object& object);
+    // Setter of "tabularValuesFile": resolves the name and reads the two-column table.
+    void readTabularValuesFile(const json_spirit::Value& value, RobinConditionParameters::TabularValues& tabular);
+
+private:
+    void parseQuantityLevel(const json_spirit::Object& object, fem::PdeType pdeType, ConditionParameters& conditions);
+    void parseBoundaries(const json_spirit::Object& object, fem::PdeType pdeType,
+                         fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
+
+    int meshIdentifier;
+    boost::filesystem::path inputFilePath;
+};
+
+} // namespace input::json

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+#include "input/ConditionParameters.h"
+#include "input/Enumerations.h"
+#include "input/json/JsonValue.h"
+
+namespace input::json {
+
+// Reads the coupling, material and output conditions of one electrode mesh, from a
+// conditions file or from the same structure given inline.
+class ConditionsParser {
+public:
+    // meshIdentifier: 1 top, 2 bottom electrode; electrodeThickness in metres, turns a
+    // material's conductivity into its sheet resistance.
+    ConditionsParser(int meshIdentifier, double electrodeThickness);
+    virtual ~ConditionsParser() = default;
+
+    // Every failure leaves as std::runtime_error
+    // "failed to parse conditions (<path>) : <inner text>", logged.
+    void parseFile(const boost::filesystem::path& path, ConditionParameters& conditions);
+    void parseObject(const json_spirit::Object& object, ConditionParameters& conditions);
+
+    void parsePdeConditions(const json_spirit::Object& object, fem::PdeType pdeType, ConditionParameters& conditions);
+    void parseQuantityConditions(const json_spirit::Object& object, fem::PdeType pdeType,
+                                 fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
+    void parseConditionEntry(const json_spirit::Object& object, fem::PdeType pdeType,
+                             fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
+
+    CouplingConditionParameters parseCouplingCondition(const json_spirit::Object& object, fem::PdeType pdeType,
+                                                       fem::SolutionQuantity solutionQuantity);
+    MaterialConditionParameters parseMaterialCondition(const json_spirit::Object& object, fem::PdeType pdeType,
+                                                       fem::SolutionQuantity solutionQuantity);
+    OutputConditionParameters parseOutputCondition(const json_spirit::Object& object, fem::PdeType pdeType,
+                                                   fem::SolutionQuantity solutionQuantity);
+
+private:
+    int meshIdentifier;
+    double electrodeThickness;
+};
+
+} // namespace input::json
