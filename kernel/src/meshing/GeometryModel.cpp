@@ -25,7 +25,7 @@ namespace meshing {
 namespace {
 
 // Far above any real layout; only an exploding hostile drawing gets there.
-constexpr long kMaxVisitedEntities = 5'000'000;
+constexpr long kMaxVisitedEntities = 1'000'000;
 constexpr double kSnapLimit = 2.220446049250313e-14;
 constexpr double kSameLimit = 1000.0;
 

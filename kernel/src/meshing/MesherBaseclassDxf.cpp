@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -101,6 +102,23 @@ bool blocksInsertThemselves(dimeModel& model)
     return false;
 }
 
+// The library asserts (and so aborts the process) on a binary drawing whose
+// first group code is not 0 or that ends inside its sentinel; such a file is
+// refused as unreadable before the library sees it.
+bool binaryStartIsBroken(std::FILE* file)
+{
+    static const char sentinel[] = "AutoCAD Binary DXF";
+    constexpr std::size_t sentinelLength = sizeof(sentinel) - 1;
+    constexpr std::size_t firstCodePosition = 22;
+    unsigned char head[firstCodePosition + 1] = {};
+    const std::size_t got = std::fread(head, 1, sizeof(head), file);
+    std::rewind(file);
+    if (got < sentinelLength || std::memcmp(head, sentinel, sentinelLength) != 0) {
+        return false;
+    }
+    return got <= firstCodePosition || head[firstCodePosition] != 0;
+}
+
 }  // namespace
 
 void MesherBaseclass::importDxf(const std::string& path)
@@ -108,6 +126,9 @@ void MesherBaseclass::importDxf(const std::string& path)
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         GeometryError(kFileError).fileName(path).raise();
+    }
+    if (binaryStartIsBroken(file.get())) {
+        GeometryError(kDxfReadFailed).int1(22).raise();
     }
     GeometryModel model;
     {
