@@ -1,0 +1,16 @@
+#pragma once
+
+#include "input/ConvergenceParameters.h"
+#include "input/json/JsonValue.h"
+
+namespace input::json {
+
+// Reads a "convergenceParameters" object; all four keys are required.
+class ConvergenceParametersBinder {
+public:
+    virtual ~ConvergenceParametersBinder() = default;
+
+    ConvergenceParameters parse(const json_spirit::Object& object);
+};
+
+} // namespace input::json

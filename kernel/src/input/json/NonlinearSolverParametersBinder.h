@@ -1,0 +1,16 @@
+#pragma once
+
+#include "input/NonlinearSolverParameters.h"
+#include "input/json/JsonValue.h"
+
+namespace input::json {
+
+// Reads "nonlinearSolverParameters"; "lmTau" is accepted with any value and ignored.
+class NonlinearSolverParametersBinder {
+public:
+    virtual ~NonlinearSolverParametersBinder() = default;
+
+    NonlinearSolverParameters parse(const json_spirit::Object& object);
+};
+
+} // namespace input::json

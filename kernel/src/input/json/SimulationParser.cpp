@@ -1,0 +1,166 @@
+#include "input/json/SimulationParser.h"
+
+#include <stdexcept>
+
+#include "input/FileStreamInput.h"
+#include "input/json/CharacterizationBinder.h"
+#include "input/json/ConvergenceParametersBinder.h"
+#include "input/json/CouplingParametersBinder.h"
+#include "input/json/FullModuleSimulationBinder.h"
+#include "input/json/JsonBinder.h"
+#include "input/json/LinearSolverParametersBinder.h"
+#include "input/json/MeshParametersBinder.h"
+#include "input/json/NonlinearSolverParametersBinder.h"
+#include "input/json/SweepParametersBinder.h"
+#include "input/json/TimeIntegrationParametersBinder.h"
+#include "units/ConductivityUnit.h"
+#include "units/ElectricalResistanceUnit.h"
+
+namespace input::json {
+
+SimulationParser::~SimulationParser() = default;
+
+void SimulationParser::parse(FileStreamInput& input, SimulationParameters& parameters)
+{
+    using Record = SimulationParameters;
+    inputFilePath = input.path;
+
+    json_spirit::Value document;
+    readJsonValue(document, input.stream);
+
+    JsonBinder<Record> binder;
+    binder.bind("topElectrode", false, [this](Record& p, const json_spirit::Value& v) {
+        p.topElectrode = parseElectrode(v.get_obj(), 1);
+    });
+    binder.bind("bottomElectrode", false, [this](Record& p, const json_spirit::Value& v) {
+        p.bottomElectrode = parseElectrode(v.get_obj(), 2);
+    });
+    binder.bind("couplingElectric", false, [this](Record& p, const json_spirit::Value& v) {
+        const json_spirit::Object& object = v.get_obj();
+        const CouplingParameters coupling = CouplingParametersBinder(inputFilePath).parse(object);
+        p.couplingElectric.method = coupling.method;
+        p.couplingElectric.convergenceParameters = coupling.convergenceParameters;
+        p.couplingElectric.subdomainCouplingParameters = coupling.subdomainCouplingParameters;
+    });
+    binder.bind("timeIntegration", true, [](Record& p, const json_spirit::Value& v) {
+        p.timeIntegration = TimeIntegrationParametersBinder().parse(v.get_obj());
+    });
+    binder.bind("characterizations", false, [](Record& p, const json_spirit::Value& v) {
+        CharacterizationParameters collected;
+        for (const json_spirit::Value& element : v.get_array()) {
+            if (!collected.characterizations.insert(parseCharacterizationProperty(element.get_obj())).second)
+                throw std::logic_error("found duplicate characterization");
+        }
+        p.characterizations.characterizations = collected.characterizations;
+    });
+    binder.bind("simulationTools", false, [this](Record& p, const json_spirit::Value& v) {
+        parseSimulationTools(p, v.get_obj());
+    });
+    binder.bind("linearSolverParameters", false, [](Record& p, const json_spirit::Value& v) {
+        p.linearSolverParameters.solverName = LinearSolverParametersBinder().parse(v.get_obj()).solverName;
+    });
+    binder.bind("nonlinearSolverParameters", false, [](Record& p, const json_spirit::Value& v) {
+        const NonlinearSolverParameters read = NonlinearSolverParametersBinder().parse(v.get_obj());
+        p.nonlinearSolverParameters.nonlinearSolverType = read.nonlinearSolverType;
+        p.nonlinearSolverParameters.initialDelta = read.initialDelta;
+    });
+
+    binder.parse(parameters, document.get_obj());
+}
+
+ElectrodeParameters SimulationParser::parseElectrode(const json_spirit::Object& object, int meshIdentifier)
+{
+    using Record = ElectrodeParameters;
+    Record electrode;
+    electrode.enabled = true;
+
+    const JsonBinder<Record>::Setter readThickness = [](Record& e, const json_spirit::Value& v) {
+        readValueWithUnit(v.get_obj(), e.thickness);
+    };
+    // The sheet resistance and the mesh conditions need the thickness wherever it stands.
+    for (const json_spirit::Pair& member : object) {
+        if (member.name_ != "thickness")
+            continue;
+        try {
+            readThickness(electrode, member.value_);
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument("invalid 'thickness' object\n" + std::string(e.what()));
+        }
+        break;
+    }
+    const double thickness = electrode.thickness.getValueSI();
+
+    JsonBinder<Record> binder;
+    binder.bind("thickness", true, readThickness);
+    binder.bind("electricTransfer", false, [this, thickness](Record& e, const json_spirit::Value& v) {
+        e.electricTransfer = parseElectricTransfer(v.get_obj(), thickness);
+    });
+    binder.bind("thermalTransfer", false, [this](Record& e, const json_spirit::Value& v) {
+        e.thermalTransfer = parseThermalTransfer(v.get_obj());
+    });
+    binder.bind("mesh", true, [this, meshIdentifier, thickness](Record& e, const json_spirit::Value& v) {
+        const json_spirit::Object& mesh = v.get_obj();
+        e.mesh = MeshParametersBinder(inputFilePath, meshIdentifier, thickness).parse(mesh);
+    });
+    binder.parse(electrode, object);
+    return electrode;
+}
+
+ElectricTransferParameters SimulationParser::parseElectricTransfer(const json_spirit::Object& object,
+                                                                   double thickness)
+{
+    using Record = ElectricTransferParameters;
+    Record transfer;
+    transfer.enabled = true;
+    ElectricMaterialParameters material;
+    material.materialType = 0;
+
+    JsonBinder<Record> binder;
+    binder.bind("electrodeConductivity", false, [&material, thickness](Record& t, const json_spirit::Value& v) {
+        units::ConductivityUnit conductivity;
+        readValueWithUnit(v.get_obj(), conductivity);
+        material.rSquare.setValue(1.0 / (conductivity.getValueSI() * thickness), "ohm");
+        t.addMaterialParameters(material);
+    });
+    binder.bind("rSquare", false, [&material](Record& t, const json_spirit::Value& v) {
+        units::ElectricalResistanceUnit rSquare;
+        readValueWithUnit(v.get_obj(), rSquare);
+        material.rSquare = rSquare;
+        t.addMaterialParameters(material);
+    });
+    binder.bind("convergenceParameters", true, [](Record& t, const json_spirit::Value& v) {
+        t.convergenceParameters = ConvergenceParametersBinder().parse(v.get_obj());
+    });
+    binder.parse(transfer, object);
+    return transfer;
+}
+
+ThermalTransferParameters SimulationParser::parseThermalTransfer(const json_spirit::Object& object)
+{
+    using Record = ThermalTransferParameters;
+    Record transfer;
+    transfer.enabled = true;
+    JsonBinder<Record> binder;
+    binder.bind("rThermal", false,
+                [](Record& t, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), t.rThermal); });
+    binder.parse(transfer, object);
+    return transfer;
+}
+
+void SimulationParser::parseSimulationTools(SimulationParameters& parameters, const json_spirit::Object& object)
+{
+    using Record = SimulationParameters;
+    JsonBinder<Record> binder;
+    binder.bind("sweep", false,
+                [](Record& p, const json_spirit::Value& v) { p.sweeps.push_back(parseSweepParameters(v.get_obj())); });
+    binder.bind("sweeps", false, [](Record& p, const json_spirit::Value& v) {
+        for (const json_spirit::Value& element : v.get_array())
+            p.sweeps.push_back(parseSweepParameters(element.get_obj()));
+    });
+    binder.bind("fullModuleSimulation", false, [](Record& p, const json_spirit::Value& v) {
+        p.fullModuleSimulation = FullModuleSimulationBinder().parse(v.get_obj());
+    });
+    binder.parse(parameters, object);
+}
+
+} // namespace input::json
