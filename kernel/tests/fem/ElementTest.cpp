@@ -13,6 +13,7 @@
 #include "fem/EleTri3.h"
 #include "fem/EleTri6.h"
 #include "fem/Node.h"
+#include "TestLog.h"
 
 namespace {
 
@@ -250,6 +251,15 @@ TEST(Element, RejectedNodeIndicesAndMissingDerivatives)
               "error: The basis function of the TRI3 element has no derivative with respect to t \n");
     for (fem::Element* e : {tri6.element.get(), quad4.element.get(), quad8.element.get()})
         EXPECT_THROW(e->getShapeFunctionDerivativeT(0, p), std::invalid_argument);
+}
+
+TEST(Element, FailuresAreLoggedBeforeTheyAreThrown)
+{
+    Fixture tri3 = makeAffine(EleType::TRI3, 1, 0, 0, 1);
+    std::string thrown;
+    const std::string logged = logDuring([&] { thrown = messageOf([&] { tri3.element->getShapeFunction(3, {0, 0}); }); });
+    EXPECT_EQ(thrown, "error: TRI3 element has only three nodes! The current localNodeIndex = 3 .\n");
+    EXPECT_NE(logged.find("]: " + thrown), std::string::npos) << logged;
 }
 
 TEST(Element, PrintWritesTypeCountAndIndices)

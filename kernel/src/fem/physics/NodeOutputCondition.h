@@ -1,0 +1,23 @@
+#pragma once
+
+#include "fem/physics/NodeCondition.h"
+#include "input/OutputConditionParameters.h"
+
+namespace fem {
+
+// Nodes (of a line or a vertex) whose solution is written out.
+class NodeOutputCondition : public NodeCondition {
+public:
+    explicit NodeOutputCondition(const input::OutputConditionParameters& parameters) : parameters(parameters) {}
+
+    const std::string& getIdentifier() const override { return parameters.base.identifier; }
+    int getMeshIdentifier() const override { return parameters.base.meshIdentifier; }
+    int getPdeType() const override { return static_cast<int>(parameters.base.pdeType); }
+    int getSolutionQuantity() const override { return static_cast<int>(parameters.base.solutionQuantity); }
+    virtual int getBoundaryGeomType() const { return static_cast<int>(parameters.type); }
+
+private:
+    input::OutputConditionParameters parameters;
+};
+
+} // namespace fem
