@@ -29,7 +29,9 @@ void LogService::setLogFile(const boost::filesystem::path& file)
     // Every record is flushed so that an aborting run keeps all of its lines.
     boost::log::add_file_log(keywords::file_name = file.string(),
                              keywords::format = "[%TimeStamp%]: %Message%",
-                             keywords::auto_flush = true);
+                             keywords::auto_flush = true,
+                             // One record, one line end: a message ending in a line end keeps it.
+                             keywords::auto_newline_mode = boost::log::sinks::always_insert);
     boost::log::add_common_attributes();
 }
 
