@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/filesystem/path.hpp>
+
 #include "meshing/EdgeChain.h"
 #include "meshing/GeometryDefinition.h"
 #include "meshing/GeometryPolygon.h"
@@ -23,7 +25,7 @@ public:
     virtual ~MesherBaseclass() = default;
 
     // Replaces the geometry with the drawing in the DXF file at path.
-    virtual void importDxf(const std::string& path);
+    virtual void importDxf(const boost::filesystem::path& path);
     // Checks the edges, builds and validates the polygons; changes nothing.
     virtual void buildGeometry();
     virtual void checkEdges();

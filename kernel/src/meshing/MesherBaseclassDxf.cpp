@@ -121,8 +121,9 @@ bool binaryStartIsBroken(std::FILE* file)
 
 }  // namespace
 
-void MesherBaseclass::importDxf(const std::string& path)
+void MesherBaseclass::importDxf(const boost::filesystem::path& drawing)
 {
+    const std::string path = drawing.string();
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         GeometryError(kFileError).fileName(path).raise();

@@ -160,3 +160,37 @@ TEST(GeometryChecks, ThousandsOfEdgesStayFast)
 
 }  // namespace
 }  // namespace meshing
+
+namespace meshing {
+namespace {
+
+TEST(GeometryChecks, ConnectedGridOfThousandsOfEdgesStaysFast)
+{
+    // 40 x 40 cells sharing their sides: 3280 edges, every inner node of degree 4
+    constexpr int n = 40;
+    std::vector<std::array<double, 2>> points;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= n; ++j) {
+            points.push_back({double(i), double(j)});
+        }
+    }
+    std::vector<std::array<int, 2>> edges;
+    const auto at = [](int i, int j) { return i * (n + 1) + j; };
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            edges.push_back({at(i, j), at(i, j + 1)});
+            edges.push_back({at(j, i), at(j + 1, i)});
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    MesherBaseclass mesher;
+    mesher.setGeometry(makeGeometry(points, edges));
+    EXPECT_NO_THROW(mesher.buildGeometry());
+    const auto polygons = mesher.buildPolygons();
+    EXPECT_EQ(polygons.size(), std::size_t(n * n + 1));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
+}
+
+}  // namespace
+}  // namespace meshing
