@@ -7,14 +7,33 @@
 
 namespace input::json {
 
-// Reads "couplingElectric". Minimal for now: the method and the convergence criterion of the
-// coupling iteration; every law key is bound but refused as not built yet.
+// Reads "couplingElectric": the coupling method, the convergence criterion of the coupling
+// iteration and the subdomains with their laws. J-V data files named in it are read while
+// the object is read.
 class CouplingParametersBinder {
 public:
+    using Subdomain = CouplingParameters::SubdomainCouplingParameters;
+
     explicit CouplingParametersBinder(const boost::filesystem::path& inputFilePath);
     virtual ~CouplingParametersBinder() = default;
 
     CouplingParameters parse(const json_spirit::Object& object) const;
+
+    CouplingParameters::MottGurneyParameters parseMottGurneyParameters(const json_spirit::Object& object) const;
+    CouplingParameters::OhmParameters parseOhmParameters(const json_spirit::Object& object) const;
+    CouplingParameters::DiodeModelParameters parseDiodeModelParameters(const json_spirit::Object& object) const;
+    Subdomain parseSubdomainCouplingParameters(const json_spirit::Object& object) const;
+    CouplingParameters::JouleHeatingParameters parseJouleHeatingParameters(const json_spirit::Object& object) const;
+    CouplingParameters::ThermalToElectricCouplingParameters
+    parseThermalToElectricCouplingParameters(const json_spirit::Object& object) const;
+    CouplingParameters::MathExprParameters parseMathExprParameters(const json_spirit::Object& object) const;
+    CouplingParameters::MathExprSingleParameter parseMathExprSingleParameter(const json_spirit::Object& object) const;
+
+    // Read their data file: a J-V curve (CSV, two or three columns of equal length) while
+    // "localJVFile" is read; a temperature table (CSV, Dulem or Torvik) after all keys.
+    CouplingParameters::LocalJVFileParameters parseLocalJVFileParameters(const json_spirit::Object& object) const;
+    CouplingParameters::LocalTempJVFileParameters
+    parseLocalTempJVFileParameters(const json_spirit::Object& object) const;
 
 private:
     // Base of the data files that the J-V records name.
