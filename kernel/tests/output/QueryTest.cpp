@@ -100,7 +100,7 @@ TEST(QueryFunctors, GroupByMeshAndQuantityAscending) {
 
 TEST(Query, SplitMakesRunsWithoutSorting) {
     ContainerQuery q({make(0, 0, 1), make(0, 0, 1), make(0, 0, 2), make(0, 0, 1)});
-    const auto runs = q.split<int32_t>(containerMeshKey);
+    const auto runs = q.split<fem::MeshIdentifier>(containerMeshKey);
     ASSERT_EQ(sizes(runs), (std::vector<size_t>{2, 1, 1}));
     EXPECT_EQ(runs[2].results[0]->meshId, 1);
 }

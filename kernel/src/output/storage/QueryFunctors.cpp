@@ -49,7 +49,9 @@ const std::function<double(const ContainerPtr&)> containerTimeKey = [](const Con
     return c->timeStep;
 };
 
-const std::function<int32_t(const ContainerPtr&)> containerMeshKey = [](const ContainerPtr& c) { return c->meshId; };
+const std::function<fem::MeshIdentifier(const ContainerPtr&)> containerMeshKey = [](const ContainerPtr& c) {
+    return static_cast<fem::MeshIdentifier>(c->meshId);
+};
 
 const std::function<int32_t(const ContainerPtr&)> containerCharacterizationQuantityKey = [](const ContainerPtr& c) {
     return c->quantityIdentifier.characterizationQuantity;
@@ -63,7 +65,7 @@ std::vector<ContainerQuery> groupByTime(ContainerQuery& query) {
 
 std::vector<ContainerQuery> groupByMesh(ContainerQuery& query) {
     query.sort(compareContainersByMesh);
-    return query.split<int32_t>(containerMeshKey);
+    return query.split<fem::MeshIdentifier>(containerMeshKey);
 }
 
 std::vector<ContainerQuery> groupByCharacterizationQuantity(ContainerQuery& query) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "fem/MeshIdentifier.h"
 #include "output/storage/Container.h"
 #include "output/storage/Query.h"
 
@@ -19,7 +20,7 @@ bool compareContainersByMesh(const ContainerPtr& a, const ContainerPtr& b);
 
 extern const std::function<bool(const ContainerPtr&, const ContainerPtr&)> compareContainersByCharacterizationQuantity;
 extern const std::function<double(const ContainerPtr&)> containerTimeKey;
-extern const std::function<int32_t(const ContainerPtr&)> containerMeshKey;
+extern const std::function<fem::MeshIdentifier(const ContainerPtr&)> containerMeshKey;
 extern const std::function<int32_t(const ContainerPtr&)> containerCharacterizationQuantityKey;
 
 // Each sorts the given query in place and cuts it into runs of equal key.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+class SimulationInfo;
+class StorageManager;
+
+namespace fem {
+class Discretization;
+}
+
+namespace input {
+class Config;
+}
+
+namespace output {
+
+// Runs the exporters of one finished task over its stored results, in a fixed order.
+class ExportManager {
+public:
+    ExportManager(const input::Config* configuration, const boost::filesystem::path& outputDirectory,
+                  SimulationInfo* simulationInfo);
+    virtual ~ExportManager();
+
+    void exportResults(StorageManager& storage, fem::Discretization& discretization);
+
+private:
+    const input::Config* configuration;
+    boost::filesystem::path outputDirectory;
+    SimulationInfo* simulationInfo;
+};
+
+}  // namespace output
