@@ -1,4 +1,6 @@
 #include "input/json/MeshParametersBinder.h"
+#include "input/FileStreamInput.h"
+#include "input/json/SimulationParser.h"
 
 #include "InputFilesTestSupport.h"
 
@@ -137,5 +139,26 @@ TEST(MeshParametersBinder, FailuresCarryTheKeysOfEveryLevel)
     for (const auto& c : cases) {
         input::json::MeshParametersBinder binder(input, 1, c.thickness);
         EXPECT_EQ(failureOf([&] { binder.parse(object(c.document)); }), c.failure) << c.document;
+    }
+}
+
+TEST(MeshParametersBinder, MaterialSheetResistanceDoesNotDependOnWhereTheElectrodeThicknessStands)
+{
+    ScratchDirectory dir;
+    const std::string thickness = R"("thickness": {"value": 100, "unit": "nm"})";
+    const std::string mesh = R"("mesh": {"generate": {}, "conditionsList": {"electricTransfer": {"potential":
+        {"conditions": [{"material": {"name": "grid", "type": "metalGridLine",
+                                      "conductivity": {"value": 1e6, "unit": "S/m"}}}]}}}})";
+    const std::string timeIntegration = R"("timeIntegration": {"mode": "steadyState", "maxTimeSteps": 1,
+        "oneStepTheta": {"theta": 1, "dt": {"value": 1, "unit": "s"}}})";
+    for (const std::string& electrode : {thickness + ", " + mesh, mesh + ", " + thickness}) {
+        input::FileStreamInput stream(
+            dir.write("input.json", R"({"bottomElectrode": {)" + electrode + "}, " + timeIntegration + "}"));
+        input::SimulationParameters parameters;
+        input::json::SimulationParser().parse(stream, parameters);
+        const auto& material = parameters.bottomElectrode.mesh.conditionParameters.material.at(0);
+        EXPECT_NEAR(material.rSquare, 10.0, 1e-9) << electrode;
+        EXPECT_EQ(material.rSquareUnit, "ohm");
+        EXPECT_EQ(material.base.meshIdentifier, 2);
     }
 }
