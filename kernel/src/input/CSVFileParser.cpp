@@ -44,6 +44,11 @@ bool CSVFileParser::parse(const std::wstring& path)
             pos = end + 1;
         }
     }
+    // a read error (a directory, an I/O failure) is a file that cannot be read, not an empty table
+    if (file.bad()) {
+        columns.clear();
+        return false;
+    }
 
     if (columns.empty())
         return true;

@@ -66,6 +66,9 @@ bool DULEMFileParser::parse(const std::wstring& path)
         }
         rows.push_back(readNumbers(line));
     }
+    // a read error must not pass for the end of the file
+    if (file.bad())
+        return false;
 
     if (rows.empty() || headers.empty())
         return false;

@@ -74,6 +74,9 @@ bool TORVIKFileParser::parse(const std::wstring& path)
             rows.push_back(std::move(row));
         comment.clear();
     }
+    // a read error must not pass for the end of the file
+    if (file.bad())
+        return false;
 
     if (rows.empty() || headers.empty())
         return false;

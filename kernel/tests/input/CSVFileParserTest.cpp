@@ -31,6 +31,15 @@ TEST(CSVFileParser, MissingFileGivesFalseAndNoColumns)
     EXPECT_TRUE(parser.columns.empty());
 }
 
+// A directory opens as a stream but cannot be read: not an empty table.
+TEST(CSVFileParser, UnreadablePathGivesFalseAndNoColumns)
+{
+    CSVFileParser parser;
+    ASSERT_TRUE(parser.parse(inputtest::fixture("ragged.csv")));
+    EXPECT_FALSE(parser.parse(inputtest::fixture("")));
+    EXPECT_TRUE(parser.columns.empty());
+}
+
 struct CsvCase {
     const char* name;
     const char* content;
