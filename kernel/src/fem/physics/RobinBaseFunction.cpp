@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fem/physics/RobinDiodeFunction.h"
+#include "fem/physics/RobinExpressionFunction.h"
 #include "fem/physics/RobinLinearFunction.h"
 #include "fem/physics/RobinTabularFunction.h"
 #include "input/RobinConditionParameters.h"
@@ -44,6 +45,8 @@ std::unique_ptr<RobinBaseFunction> createRobinFunction(const input::RobinConditi
         return std::make_unique<RobinTabularFunction>(toSI(t.xValues, t.xUnit), toSI(t.yValues, t.yUnit),
                                                       t.tabularValuesFile);
     }
+    case input::RobinBCFunctionType::Expression:
+        return std::make_unique<RobinExpressionFunction>(p.expressionParameters);
     default: throw std::runtime_error("Unsupported robin boundary condition function");
     }
 }
