@@ -1,5 +1,9 @@
 #include "input/json/SimulationParser.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
 #include <stdexcept>
 
 #include "input/FileStreamInput.h"
@@ -89,11 +93,15 @@ ElectrodeParameters SimulationParser::parseElectrode(const json_spirit::Object& 
         break;
     }
     const double thickness = electrode.thickness.getValueSI();
+    // Without a thickness the walk reports the missing key; the sheet resistance then has no base.
+    const bool thicknessGiven = std::any_of(object.begin(), object.end(),
+                                            [](const json_spirit::Pair& member) { return member.name_ == "thickness"; });
+    const double transferThickness = thicknessGiven ? thickness : std::numeric_limits<double>::quiet_NaN();
 
     JsonBinder<Record> binder;
     binder.bind("thickness", true, readThickness);
-    binder.bind("electricTransfer", false, [this, thickness](Record& e, const json_spirit::Value& v) {
-        e.electricTransfer = parseElectricTransfer(v.get_obj(), thickness);
+    binder.bind("electricTransfer", false, [this, transferThickness](Record& e, const json_spirit::Value& v) {
+        e.electricTransfer = parseElectricTransfer(v.get_obj(), transferThickness);
     });
     binder.bind("thermalTransfer", false, [this](Record& e, const json_spirit::Value& v) {
         e.thermalTransfer = parseThermalTransfer(v.get_obj());
@@ -119,7 +127,15 @@ ElectricTransferParameters SimulationParser::parseElectricTransfer(const json_sp
     binder.bind("electrodeConductivity", false, [&material, thickness](Record& t, const json_spirit::Value& v) {
         units::ConductivityUnit conductivity;
         readValueWithUnit(v.get_obj(), conductivity);
-        material.rSquare.setValue(1.0 / (conductivity.getValueSI() * thickness), "ohm");
+        const double rSquare = 1.0 / (conductivity.getValueSI() * thickness);
+        // a zero, negative or vanishing product would hand the solver an unusable sheet resistance
+        if (!std::isnan(thickness) && !(std::isfinite(rSquare) && rSquare > 0.0)) {
+            std::ostringstream message;
+            message << "conductivity (" << conductivity.getValueSI() << " S/m) and thickness (" << thickness
+                    << " m) give no positive finite sheet resistance";
+            throw std::invalid_argument(message.str());
+        }
+        material.rSquare.setValue(rSquare, "ohm");
         t.addMaterialParameters(material);
     });
     binder.bind("rSquare", false, [&material](Record& t, const json_spirit::Value& v) {

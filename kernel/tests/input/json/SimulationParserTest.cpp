@@ -138,6 +138,26 @@ TEST(SimulationParser, FailuresReachTheCallerWithTheirExactText)
          typeid(std::invalid_argument),
          "invalid 'bottomElectrode' object\ninvalid 'electricTransfer' object\nunknown variable 'sheet', expected { "
          "convergenceParameters electrodeConductivity rSquare }"},
+        // a conductivity that gives no usable sheet resistance is refused under its own key
+        {"{" + timeIntegration + R"(, "topElectrode": {"thickness": {"value": 1, "unit": "um"}, "mesh": {"generate": {}},
+            "electricTransfer": {"electrodeConductivity": {"value": 0, "unit": "S/m"}}}})",
+         typeid(std::invalid_argument),
+         "invalid 'topElectrode' object\ninvalid 'electricTransfer' object\ninvalid 'electrodeConductivity' "
+         "object\nconductivity (0 S/m) and thickness (1e-06 m) give no positive finite sheet resistance"},
+        {"{" + timeIntegration + R"(, "topElectrode": {"electricTransfer": {"electrodeConductivity": {"value": 5,
+            "unit": "S/m"}}, "thickness": {"value": 0, "unit": "um"}, "mesh": {"generate": {}}}})",
+         typeid(std::invalid_argument),
+         "invalid 'topElectrode' object\ninvalid 'electricTransfer' object\ninvalid 'electrodeConductivity' "
+         "object\nconductivity (5 S/m) and thickness (0 m) give no positive finite sheet resistance"},
+        {"{" + timeIntegration + R"(, "topElectrode": {"thickness": {"value": -1, "unit": "mm"}, "mesh": {"generate": {}},
+            "electricTransfer": {"electrodeConductivity": {"value": 5, "unit": "S/m"}}}})",
+         typeid(std::invalid_argument),
+         "invalid 'topElectrode' object\ninvalid 'electricTransfer' object\ninvalid 'electrodeConductivity' "
+         "object\nconductivity (5 S/m) and thickness (-0.001 m) give no positive finite sheet resistance"},
+        // without a thickness the missing key is what the user sees
+        {"{" + timeIntegration + R"(, "topElectrode": {"mesh": {"generate": {}}, "electricTransfer": {
+            "electrodeConductivity": {"value": 5, "unit": "S/m"}, )" + convergence + R"(}}})",
+         typeid(std::invalid_argument), "invalid 'topElectrode' object\nmissing object 'thickness'"},
         // the thickness read ahead of the walk reports like the walk
         {"{" + timeIntegration + R"(, "topElectrode": {"mesh": {"generate": {}}, "thickness": {"value": 1, "unit": "inch"}}})",
          typeid(std::invalid_argument),
