@@ -276,13 +276,22 @@ std::size_t offsetOfTooDeep(const std::string& text)
     return text.size();
 }
 
-// The parser's own text without its "[json.exception...] parse error at line x, column y: " prefix.
+// The parser's own text without its "[json.exception.<kind>] " tag and, for syntax errors,
+// without its "parse error at line x, column y: " position (ours is given separately).
 std::string reasonText(const std::string& what)
 {
-    const auto colon = what.find(": ");
-    if (what.rfind("[json.exception", 0) == 0 && colon != std::string::npos)
-        return what.substr(colon + 2);
-    return what;
+    std::string reason = what;
+    if (reason.rfind("[json.exception", 0) == 0) {
+        const auto tagEnd = reason.find("] ");
+        if (tagEnd != std::string::npos)
+            reason.erase(0, tagEnd + 2);
+    }
+    if (reason.rfind("parse error", 0) == 0) {
+        const auto colon = reason.find(": ");
+        if (colon != std::string::npos)
+            reason.erase(0, colon + 2);
+    }
+    return reason;
 }
 
 Error_position positionOf(const std::string& text, std::size_t offset, std::string reason)

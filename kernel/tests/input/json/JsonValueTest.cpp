@@ -162,6 +162,7 @@ TEST(JsonValue, MalformedTextGivesLineAndColumnOfTheOffendingCharacter)
         {"{\"a\": 1}\n\n  x", 3, 3},    // text after the document
         {"{\"a\": 1} {}", 1, 10},
         {"[1]]", 1, 4},
+        {"[1e400]", 1, 6},              // number too large for a double
     };
     for (const Case& c : cases) {
         const json_spirit::Error_position e = parseError(c.text);
