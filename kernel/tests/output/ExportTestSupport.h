@@ -103,6 +103,19 @@ inline std::shared_ptr<fem::Mesh> oneTriangleMesh(const std::string& name, fem::
     return mesh;
 }
 
+// An element of a type no file format knows.
+class OddElement : public fem::Element {
+public:
+    explicit OddElement(const std::vector<fem::Node*>& nodes)
+        : fem::Element(2, nodes, static_cast<fem::EleType>(9), 2) {}
+    double getShapeFunction(unsigned, const fem::LocalPoint&) const override { return 0; }
+    double getShapeFunctionDerivativeR(unsigned, const fem::LocalPoint&) const override { return 0; }
+    double getShapeFunctionDerivativeS(unsigned, const fem::LocalPoint&) const override { return 0; }
+    double getShapeFunctionDerivativeT(unsigned, const fem::LocalPoint&) const override { return 0; }
+    void getShapeFunctionGradient2D(unsigned, const fem::LocalPoint&, Eigen::Vector2d&) const override {}
+    void getShapeFunctionGradient(unsigned, const fem::LocalPoint&, Eigen::VectorXd&) const override {}
+};
+
 inline std::shared_ptr<fem::Container> container(const std::string& name, int32_t quantityType,
                                                   int32_t meshDataType, int32_t meshId, double time,
                                                   std::vector<double> fieldValues, uint32_t iteration = 0) {

@@ -27,19 +27,6 @@ protected:
     void exportGlobalData(const ContainerQuery&, fem::Discretization&) override { ++globalCalls; }
 };
 
-// An element of a type no file format knows.
-class OddElement : public fem::Element {
-public:
-    explicit OddElement(const std::vector<fem::Node*>& nodes)
-        : fem::Element(2, nodes, static_cast<fem::EleType>(9), 2) {}
-    double getShapeFunction(unsigned, const fem::LocalPoint&) const override { return 0; }
-    double getShapeFunctionDerivativeR(unsigned, const fem::LocalPoint&) const override { return 0; }
-    double getShapeFunctionDerivativeS(unsigned, const fem::LocalPoint&) const override { return 0; }
-    double getShapeFunctionDerivativeT(unsigned, const fem::LocalPoint&) const override { return 0; }
-    void getShapeFunctionGradient2D(unsigned, const fem::LocalPoint&, Eigen::Vector2d&) const override {}
-    void getShapeFunctionGradient(unsigned, const fem::LocalPoint&, Eigen::VectorXd&) const override {}
-};
-
 // Reads one cereal export file by its fixed layout; fails the test when a byte is left over.
 struct ParsedExport {
     struct Array {

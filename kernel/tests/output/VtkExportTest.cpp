@@ -225,3 +225,41 @@ TEST_F(VtkExportTest, FileThatCannotBeWrittenIsAnExportFailure) {
     }
     EXPECT_TRUE(info.exportedFileDetailsList.empty());
 }
+
+namespace {
+
+class ArrayWriter : public VtkPugExporter {
+public:
+    using VtkPugExporter::writeDataArray;
+};
+
+}  // namespace
+
+TEST_F(VtkExportTest, BadElementOrEmptyTypeWritesNoFile) {
+    auto mesh = twoTriangleMesh("TopElectrode", fem::TopElectrode);
+    mesh->getElements().push_back(std::make_unique<OddElement>(nodesAt(*mesh, {0, 1, 2})));
+    fem::Discretization d;
+    d.addMesh(mesh);
+    SimulationInfo info;
+    LogCapture log;
+    VtkPugExporter exporter("solution", {0}, dir, &info);
+    const std::string text = "failed to export VTK file (unknown/invalid element type for vtk translation)";
+    try {
+        exporter.exportContainers(ContainerQuery({container("P", 1, 1, 1, 0, {1, 2, 3, 4})}), d);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), text);
+    }
+    EXPECT_FALSE(fs::exists(dir / "vtk_solution_TopElectrode_0_p.vtu"));
+    EXPECT_TRUE(info.exportedFileDetailsList.empty());
+    EXPECT_EQ(log.newMessages().back(), text);
+
+    pugi::xml_document doc;
+    try {
+        ArrayWriter::writeDataArray(doc, "a", "", std::vector<int32_t>{1});
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "empty 'type' attribute");
+    }
+    EXPECT_THROW(ArrayWriter::writeDataArray(doc, "a", "", std::vector<double>{1.0}, 1), std::invalid_argument);
+}

@@ -45,11 +45,14 @@ void FileStorage<T>::store(const std::shared_ptr<T>& item) {
     IndexEntry entry;
     entry.quantityType = item->quantityIdentifier.quantityType;
     index.push_back(entry);
+    std::ofstream stream(path.string(), std::ios::binary | std::ios::trunc);
     {
-        std::ofstream stream(path.string(), std::ios::binary | std::ios::trunc);
         cereal::BinaryOutputArchive archive(stream);
         archive(*item);
     }
+    stream.close();
+    // A buffered write that failed only on close leaves a short file; it must be read like any other.
+    if (stream.fail()) return;
     boost::system::error_code ec;
     const uintmax_t size = fs::file_size(path, ec);
     if (!ec) {

@@ -53,9 +53,10 @@ const std::function<fem::MeshIdentifier(const ContainerPtr&)> containerMeshKey =
     return static_cast<fem::MeshIdentifier>(c->meshId);
 };
 
-const std::function<int32_t(const ContainerPtr&)> containerCharacterizationQuantityKey = [](const ContainerPtr& c) {
-    return c->quantityIdentifier.characterizationQuantity;
-};
+const std::function<fem::CharacterizationQuantity(const ContainerPtr&)> containerCharacterizationQuantityKey =
+    [](const ContainerPtr& c) {
+        return static_cast<fem::CharacterizationQuantity>(c->quantityIdentifier.characterizationQuantity);
+    };
 
 std::vector<ContainerQuery> groupByTime(ContainerQuery& query) {
     query.sort(compareContainersByTime);
@@ -70,5 +71,5 @@ std::vector<ContainerQuery> groupByMesh(ContainerQuery& query) {
 
 std::vector<ContainerQuery> groupByCharacterizationQuantity(ContainerQuery& query) {
     query.sort(compareContainersByCharacterizationQuantity);
-    return query.split<int32_t>(containerCharacterizationQuantityKey);
+    return query.split<fem::CharacterizationQuantity>(containerCharacterizationQuantityKey);
 }

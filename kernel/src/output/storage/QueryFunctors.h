@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fem/MeshIdentifier.h"
+#include "input/Enumerations.h"
 #include "output/storage/Container.h"
 #include "output/storage/Query.h"
 
@@ -21,7 +22,7 @@ bool compareContainersByMesh(const ContainerPtr& a, const ContainerPtr& b);
 extern const std::function<bool(const ContainerPtr&, const ContainerPtr&)> compareContainersByCharacterizationQuantity;
 extern const std::function<double(const ContainerPtr&)> containerTimeKey;
 extern const std::function<fem::MeshIdentifier(const ContainerPtr&)> containerMeshKey;
-extern const std::function<int32_t(const ContainerPtr&)> containerCharacterizationQuantityKey;
+extern const std::function<fem::CharacterizationQuantity(const ContainerPtr&)> containerCharacterizationQuantityKey;
 
 // Each sorts the given query in place and cuts it into runs of equal key.
 std::vector<ContainerQuery> groupByTime(ContainerQuery& query);
