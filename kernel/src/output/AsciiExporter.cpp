@@ -81,19 +81,19 @@ void AsciiExporter::exportGlobalData(const ContainerQuery& query, fem::Discretiz
     if (containers.results.empty()) return;
     const boost::filesystem::path file = outputDirectory / (name + "_" + globalDataName + textFileExtension);
     // The table must not go missing quietly: a file that cannot be made or written fully fails the export.
-    try {
-        std::ofstream out(file.string(), std::ios::out | std::ios::trunc);
-        if (!out.is_open()) throw std::runtime_error("unable to open file " + file.string());
-        out << std::fixed << std::setprecision(6) << std::scientific;
-        writeSolutionSection(containers, out);
-        writeCharacterizationSection(containers, out);
-        out.close();
-        if (out.fail()) throw std::runtime_error("unable to write file " + file.string());
-    } catch (const std::exception& e) {
-        const std::string text = std::string("failed to export ASCII file (") + e.what() + ")";
+    // Other errors (memory) pass out as they are.
+    const auto fail = [](const std::string& cause) {
+        const std::string text = "failed to export ASCII file (" + cause + ")";
         logging::LogService::log(text);
         throw std::runtime_error(text);
-    }
+    };
+    std::ofstream out(file.string(), std::ios::out | std::ios::trunc);
+    if (!out.is_open()) fail("unable to open file " + file.string());
+    out << std::fixed << std::setprecision(6) << std::scientific;
+    writeSolutionSection(containers, out);
+    writeCharacterizationSection(containers, out);
+    out.close();
+    if (out.fail()) fail("unable to write file " + file.string());
 }
 
 }  // namespace output

@@ -20,7 +20,7 @@ public:
     void writeDocument(const ContainerQuery& group, const fem::Mesh& mesh, const boost::filesystem::path& file,
                        ExportedFileDetails* record);
 
-    // Shortest text that reads back to the same double, as "%.17g" gives it.
+    // 17 significant digits as "%.17g" gives them; nan and inf spelled the same on every platform.
     static std::string formatNumber(double value);
 
 protected:
