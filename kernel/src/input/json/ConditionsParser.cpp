@@ -177,12 +177,17 @@ MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_
         record.rSquare = r.getConverter().fromSI(r.getValueSI(), r.getUnit());
         record.rSquareUnit = r.getUnit();
     } else if (working.conductivityGiven) {
-        // A zero or missing thickness would make the grid a perfect conductor (or NaN).
+        // A zero or missing thickness would make the grid a perfect conductor (or NaN); a product
+        // too small to invert would hand the solver an infinite sheet resistance.
         const double product = working.conductivity.getValueSI() * electrodeThickness;
         if (!(product > 0.0) || !std::isfinite(product))
             throw std::invalid_argument("invalid material condition '" + working.name +
                                         "', conductivity times electrode thickness must be > 0 (" +
                                         numberText(product) + ")");
+        if (!std::isfinite(1.0 / product))
+            throw std::invalid_argument("invalid material condition '" + working.name +
+                                        "', conductivity times electrode thickness (" + numberText(product) +
+                                        ") is too small for a finite sheet resistance");
         units::ElectricalResistanceUnit r;
         r.setValue(1.0 / product, "ohm");
         record.rSquare = r.getConverter().fromSI(r.getValueSI(), "ohm");

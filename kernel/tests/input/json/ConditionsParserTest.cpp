@@ -134,6 +134,10 @@ TEST(ConditionsParser, RefusesBadConditionsWithTheWrapperChainOfEveryLevel)
         {under(e, material(R"(, "conductivity": {"value": 1e300, "unit": "S/m"})")), 1e300,
          chain + "invalid 'material' object\ninvalid material condition 'grid', conductivity times electrode "
                  "thickness must be > 0 (inf)"},
+        // positive and finite, but its inverse is not
+        {under(e, material(R"(, "conductivity": {"value": 1e-300, "unit": "S/m"})")), 1e-10,
+         chain + "invalid 'material' object\ninvalid material condition 'grid', conductivity times electrode "
+                 "thickness (1e-310) is too small for a finite sheet resistance"},
     };
     for (const auto& c : cases) {
         input::ConditionParameters conditions;
