@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <stdexcept>
 #include <string>
 
 #include "fem/GaussRules.h"
 #include "fem/GaussRules2D.h"
+#include "TestLog.h"
 
 namespace {
 
@@ -76,6 +78,49 @@ TEST(GaussRules, DegreeOneIsTheCellCentre)
     EXPECT_EQ(GaussRules::getWeights(EleType::LINE2, 1)[0], 2.0);
 }
 
+double factorial(int n) { return n <= 1 ? 1.0 : n * factorial(n - 1); }
+
+// Exact integrals of r^a s^b over the reference cells.
+double exactLine(int a) { return a % 2 == 1 ? 0.0 : 2.0 / (a + 1); }
+double exactSquare(int a, int b) { return exactLine(a) * exactLine(b); }
+double exactTriangle(int a, int b) { return factorial(a) * factorial(b) / factorial(a + b + 2); }
+
+double quadrature(EleType type, int degree, int a, int b)
+{
+    const auto& w = GaussRules::getWeights(type, degree);
+    const auto& p = GaussRules::getIntPoints(type, degree);
+    double sum = 0.0;
+    for (std::size_t q = 0; q < w.size(); ++q)
+        sum += w[q] * std::pow(p[q][0], a) * (type == EleType::LINE2 ? 1.0 : std::pow(p[q][1], b));
+    return sum;
+}
+
+TEST(GaussRules, IntegratePolynomialsExactlyUpToTheirDegree)
+{
+    // Lines: n Gauss-Legendre points integrate degree 2n - 1.
+    for (int n = 1; n <= 4; ++n)
+        for (int a = 0; a <= 2 * n - 1; ++a)
+            EXPECT_NEAR(quadrature(EleType::LINE2, n, a, 0), exactLine(a), 1e-15) << n << " r^" << a;
+    // Triangles: total degree up to the rule's (the six-point table holds 14 digits).
+    const int triangleDegree[] = {0, 1, 2, 4, 4};
+    for (int degree = 1; degree <= 4; ++degree)
+        for (int a = 0; a <= triangleDegree[degree]; ++a)
+            for (int b = 0; a + b <= triangleDegree[degree]; ++b)
+                EXPECT_NEAR(quadrature(EleType::TRI3, degree, a, b), exactTriangle(a, b), 1e-14)
+                    << degree << " r^" << a << " s^" << b;
+    // Squares: tensor rules, exact per direction up to 1, 3, 5 (limited by the ten stored digits).
+    const int squareDegree[] = {0, 1, 3, 3, 5, 5};
+    for (int degree = 1; degree <= 5; ++degree)
+        for (int a = 0; a <= squareDegree[degree]; ++a)
+            for (int b = 0; b <= squareDegree[degree]; ++b)
+                EXPECT_NEAR(quadrature(EleType::QUAD4, degree, a, b), exactSquare(a, b), 1e-8)
+                    << degree << " r^" << a << " s^" << b;
+    // One degree more is not integrated: the tables are not larger than they claim.
+    EXPECT_GT(std::abs(quadrature(EleType::LINE2, 2, 4, 0) - exactLine(4)), 1e-4);
+    EXPECT_GT(std::abs(quadrature(EleType::TRI3, 2, 3, 0) - exactTriangle(3, 0)), 1e-4);
+    EXPECT_GT(std::abs(quadrature(EleType::QUAD4, 4, 6, 0) - exactSquare(6, 0)), 1e-4);
+}
+
 TEST(GaussRules, DegreeAliasesShareOneTable)
 {
     EXPECT_EQ(&GaussRules2D::getWeights(3), &GaussRules2D::getWeights(4));
@@ -134,6 +179,12 @@ TEST(GaussRules, RejectedDegreesAndTypes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.expected);
+
+    // The text reaches the log before it is thrown.
+    std::string thrown;
+    const std::string logged = logDuring([&] { thrown = messageOf([] { GaussRules2D::getWeightsQuad(7); }); });
+    EXPECT_EQ(thrown, quad + "in GaussRules2D::getWeightsQuad(...The specified degree = 7 .\n");
+    EXPECT_NE(logged.find("]: " + thrown), std::string::npos) << logged;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -57,6 +58,49 @@ TEST(SplineInterpolation, FourPointTableJoinsItsEndLines)
     EXPECT_NEAR(valueAt(s, -1e-9), -5.0 / 3.0 * 1e-9, 1e-14);
     // The linear continuation: S(x) = y_end + slope (x - x_end).
     EXPECT_DOUBLE_EQ(valueAt(s, 5.0), 1.0 + 2.0 * 5.0 / 3.0);
+}
+
+// Uneven spacing, so that a mixed-up interval width in the knot system shows.
+const std::vector<double> unevenX{-1.0, -0.7, 0.0, 0.2, 1.1, 1.3, 2.5, 4.0};
+
+TEST(SplineInterpolation, StraightLinesAreReproducedEverywhere)
+{
+    std::vector<double> ys;
+    for (double x : unevenX)
+        ys.push_back(3.0 - 2.0 * x);
+    SplineInterpolation s;
+    ASSERT_TRUE(s.init(1, unevenX, ys)); // the kind argument is ignored
+    for (double x : {-5.0, -1.0, -0.85, 0.1, 1.2, 3.3, 4.0, 9.0}) {
+        EXPECT_NEAR(valueAt(s, x), 3.0 - 2.0 * x, 1e-13) << x;
+        EXPECT_NEAR(slopeAt(s, x), -2.0, 1e-13) << x;
+    }
+}
+
+TEST(SplineInterpolation, NaturalCubicThroughEveryKnotWithContinuousCurvature)
+{
+    std::vector<double> ys;
+    for (double x : unevenX)
+        ys.push_back(std::sin(1.7 * x) + 0.3 * x * x);
+    SplineInterpolation s;
+    ASSERT_TRUE(s.init(unevenX, ys));
+    const double e = 1e-5;
+    // Second derivative seen from the left and from the right of a point.
+    auto curvatureLeft = [&](double x) { return (slopeAt(s, x - e) - slopeAt(s, x - 2 * e)) / e; };
+    auto curvatureRight = [&](double x) { return (slopeAt(s, x + 2 * e) - slopeAt(s, x + e)) / e; };
+    for (std::size_t k = 0; k < unevenX.size(); ++k) {
+        SCOPED_TRACE(k);
+        const double xk = unevenX[k];
+        EXPECT_NEAR(valueAt(s, xk), ys[k], 1e-14);
+        EXPECT_NEAR(valueAt(s, xk - e), valueAt(s, xk + e) - 2 * e * slopeAt(s, xk), 1e-9);
+        EXPECT_NEAR(slopeAt(s, xk - e), slopeAt(s, xk + e), 1e-4);
+        if (k > 0 && k + 1 < unevenX.size())
+            EXPECT_NEAR(curvatureLeft(xk), curvatureRight(xk), 1e-3);
+    }
+    // Natural ends: no curvature at the first and the last knot, so the end lines are tangents.
+    EXPECT_NEAR(curvatureRight(unevenX.front()), 0.0, 1e-3);
+    EXPECT_NEAR(curvatureLeft(unevenX.back()), 0.0, 1e-3);
+    EXPECT_NEAR(slopeAt(s, unevenX.front() - 1.0), slopeAt(s, unevenX.front() + e), 1e-4);
+    EXPECT_NEAR(slopeAt(s, unevenX.back() + 1.0), slopeAt(s, unevenX.back() - e), 1e-4);
 }
 
 TEST(SplineInterpolation, RefusedTables)
