@@ -276,14 +276,19 @@ TEST(RobinCondition, FluxScaleAndRefusedFunctions)
     const struct {
         std::vector<double> x;
         std::vector<double> y;
-    } refused[] = {{{0, 1}, {0, 1}}, {{0, 1, 2}, {0, 1}}, {{0, 1, 1, 1, 2}, {0, 1, 2, 3, 4}}};
+        const char* reason;
+    } refused[] = {{{0, 1}, {0, 1}, "at least 3 rows are needed"},
+                   {{0, 1, 2}, {0, 1}, "the x and y columns differ in length"},
+                   // The spline would take these in file order and answer wrong or non-finite fluxes.
+                   {{0, 1, 1, 1, 2}, {0, 1, 2, 3, 4}, "the x values must rise strictly (table row 3)"},
+                   {{2, 1, 0}, {0, 1, 0}, "the x values must rise strictly (table row 2)"}};
     for (const auto& t : refused) {
         auto tabular = robin(RobinBCFunctionType::Tabular);
         tabular.tabularValues.tabularValuesFile = "short.csv";
         tabular.tabularValues.xValues = t.x;
         tabular.tabularValues.yValues = t.y;
-        const std::string message = messageOf<std::invalid_argument>([&] { fem::RobinCondition c(tabular); });
-        EXPECT_NE(message.find("\"short.csv\""), std::string::npos) << message;
+        EXPECT_EQ(messageOf<std::invalid_argument>([&] { fem::RobinCondition c(tabular); }),
+                  std::string("tabular robin values of file \"short.csv\": ") + t.reason);
     }
 }
 
