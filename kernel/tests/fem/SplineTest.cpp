@@ -112,6 +112,7 @@ TEST(SplineInterpolation, RefusedTables)
     EXPECT_FALSE(twoPoints.evaluate(0.5, v));
     EXPECT_FALSE(twoPoints.evaluateDerivative(0.5, v));
     EXPECT_EQ(v, 42.0);
+    EXPECT_EQ(twoPoints.findInterval(0.5), 0u); // nothing to search, nothing read
 
     SplineInterpolation unequal;
     EXPECT_FALSE(unequal.init({0, 1, 2}, {0, 1}));

@@ -126,6 +126,9 @@ bool SplineInterpolation::solveTridiagonal(const std::vector<double>& a, const s
 unsigned SplineInterpolation::findInterval(double at) const
 {
     const std::size_t n = x.size();
+    // An unbuilt table has no interval to search.
+    if (n < 2)
+        return 0;
     const std::uint32_t hint = lastInterval.load(std::memory_order_relaxed);
     if (hint + 1 < n && x[hint] <= at && at <= x[hint + 1])
         return hint;
