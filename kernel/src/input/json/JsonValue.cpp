@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -180,7 +181,16 @@ public:
     bool boolean(bool val) override { return put(Value(val)); }
     bool number_integer(number_integer_t val) override { return put(Value(static_cast<std::int64_t>(val))); }
     bool number_unsigned(number_unsigned_t val) override { return put(Value(static_cast<std::uint64_t>(val))); }
-    bool number_float(number_float_t val, const string_t&) override { return put(Value(static_cast<double>(val))); }
+    bool number_float(number_float_t val, const string_t& text) override
+    {
+        // The parser falls back to a double for an integer beyond 64 bits; written without
+        // fraction or exponent it is no real, and no integer we can hold.
+        if (text.find_first_of(".eE") == std::string::npos) {
+            overflowingInteger = text;
+            return false;
+        }
+        return put(Value(static_cast<double>(val)));
+    }
     bool string(string_t& val) override { return put(Value(std::move(val))); }
     bool binary(binary_t&) override { return false; }
 
@@ -210,6 +220,7 @@ public:
     }
 
     bool tooDeep = false;
+    std::string overflowingInteger;
     std::size_t errorPosition = 0;
     std::string errorReason;
 
@@ -276,6 +287,35 @@ std::size_t offsetOfTooDeep(const std::string& text)
     return text.size();
 }
 
+// Byte offset of the first number token outside strings that reads as token.
+std::size_t offsetOfNumber(const std::string& text, const std::string& token)
+{
+    bool inString = false;
+    bool escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            constexpr std::string_view numberChars = "+-.eE0123456789";
+            std::size_t end = i;
+            while (end < text.size() && numberChars.find(text[end]) != std::string_view::npos)
+                ++end;
+            if (text.compare(i, end - i, token) == 0)
+                return i;
+            i = end - 1;
+        }
+    }
+    return text.size();
+}
+
 // The parser's own text without its "[json.exception.<kind>] " tag and, for syntax errors,
 // without its "parse error at line x, column y: " position (ours is given separately).
 std::string reasonText(const std::string& what)
@@ -322,6 +362,10 @@ void read_string_or_throw(const std::string& text, Value& value)
     if (builder.tooDeep) {
         throw positionOf(text, offsetOfTooDeep(text),
                          "nesting deeper than " + std::to_string(maxNestingDepth) + " levels");
+    }
+    if (!builder.overflowingInteger.empty()) {
+        throw positionOf(text, offsetOfNumber(text, builder.overflowingInteger),
+                         "number overflow parsing '" + builder.overflowingInteger + "'");
     }
     // The parser counts the offending character as read.
     const std::size_t offset = builder.errorPosition > 0 ? builder.errorPosition - 1 : 0;

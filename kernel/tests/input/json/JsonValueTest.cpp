@@ -163,6 +163,8 @@ TEST(JsonValue, MalformedTextGivesLineAndColumnOfTheOffendingCharacter)
         {"{\"a\": 1} {}", 1, 10},
         {"[1]]", 1, 4},
         {"[1e400]", 1, 6},              // number too large for a double
+        {"[\"99999999999999999999\",\n 1, 99999999999999999999]", 2, 5},  // integer beyond 64 bits
+        {"[-9223372036854775809]", 1, 2},
     };
     for (const Case& c : cases) {
         const json_spirit::Error_position e = parseError(c.text);
@@ -171,6 +173,9 @@ TEST(JsonValue, MalformedTextGivesLineAndColumnOfTheOffendingCharacter)
         EXPECT_FALSE(e.reason_.empty());
         EXPECT_EQ(e.reason_.find("[json.exception"), std::string::npos) << e.reason_;
     }
+    // An integer that no 64-bit kind holds is not taken for a real.
+    EXPECT_EQ(parseError("[18446744073709551616]").reason_, "number overflow parsing '18446744073709551616'");
+    EXPECT_EQ(parse("18446744073709551615").get_uint64(), 18446744073709551615u);
 }
 
 TEST(JsonValue, BlankTextAroundTheDocumentIsAccepted)
