@@ -10,17 +10,18 @@ using input::Config;
 using input::json::JsonBinder;
 using json_spirit::Value;
 
-void bindConfigKeys(JsonBinder<Config>& binder, const fs::path& file)
+template <>
+JsonBinder<Config>::JsonBinder(const fs::path& file)
 {
-    binder.bind("inputFormat", false, [](Config& c, const Value& v) { c.setInputFormat(v.get_str()); });
-    binder.bind("storageType", false, [](Config& c, const Value& v) { c.setStorageType(v.get_str()); });
-    binder.bind("sweeperType", false, [](Config& c, const Value& v) { c.setSweeperType(v.get_str()); });
-    binder.bind("meshTool", false, [](Config& c, const Value& v) { bindMeshToolConfig(v.get_obj(), c); });
-    binder.bind("exporter", false, [](Config& c, const Value& v) { bindExporterList(v, c); });
-    binder.bind("meshCacheConfig", false,
-                [file](Config& c, const Value& v) { bindMeshCacheConfig(v.get_obj(), c, file); });
-    binder.bind("processingConfig", false, [](Config& c, const Value& v) { bindProcessingConfig(v.get_obj(), c); });
-    binder.bind("enableSweepStepCache", false, [](Config& c, const Value& v) { c.enableSweepStepCache = v.get_bool(); });
+    bind("inputFormat", false, [](Config& c, const Value& v) { c.setInputFormat(v.get_str()); });
+    bind("storageType", false, [](Config& c, const Value& v) { c.setStorageType(v.get_str()); });
+    bind("sweeperType", false, [](Config& c, const Value& v) { c.setSweeperType(v.get_str()); });
+    bind("meshTool", false, [](Config& c, const Value& v) { bindMeshToolConfig(v.get_obj(), c); });
+    bind("exporter", false, [](Config& c, const Value& v) { bindExporterList(v, c); });
+    bind("meshCacheConfig", false,
+         [file](Config& c, const Value& v) { bindMeshCacheConfig(v.get_obj(), c, file); });
+    bind("processingConfig", false, [](Config& c, const Value& v) { bindProcessingConfig(v.get_obj(), c); });
+    bind("enableSweepStepCache", false, [](Config& c, const Value& v) { c.enableSweepStepCache = v.get_bool(); });
 }
 
 void bindMeshToolConfig(const json_spirit::Object& object, Config& config)
@@ -76,8 +77,7 @@ void bindExporterList(const Value& value, Config& config)
 void readConfigFile(const fs::path& file, Config& config)
 {
     logging::LogService::log("parsing config file \"" + file.string() + "\"");
-    JsonBinder<Config> binder;
-    bindConfigKeys(binder, file);
+    JsonBinder<Config> binder(file);
     try {
         input::FileStreamInput input(file);
         Value document;

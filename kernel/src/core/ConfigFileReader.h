@@ -8,8 +8,11 @@
 // Reads the kernel configuration file into config, key by key in document order; throws on failure.
 void readConfigFile(const boost::filesystem::path& file, input::Config& config);
 
-// Key tables of the configuration file; each applies its own binder to one object.
-void bindConfigKeys(input::json::JsonBinder<input::Config>& binder, const boost::filesystem::path& file);
+// The top-level key table of the configuration file, bound around the file's path.
+template <>
+input::json::JsonBinder<input::Config>::JsonBinder(const boost::filesystem::path& file);
+
+// Key tables of the nested objects; each applies its own binder to one object.
 void bindMeshToolConfig(const json_spirit::Object& object, input::Config& config);
 void bindGmshConfig(const json_spirit::Object& object, input::Config& config);
 void bindMeshCacheConfig(const json_spirit::Object& object, input::Config& config,

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include <boost/filesystem/path.hpp>
+
 #include "input/json/JsonValue.h"
 
 namespace units {
@@ -38,6 +40,9 @@ public:
     };
 
     JsonBinder() = default;
+    // For a record whose binder binds its own keys around the path of the file it reads
+    // (the kernel configuration); defined only for such records.
+    explicit JsonBinder(const boost::filesystem::path& file);
     virtual ~JsonBinder() = default;
 
     // A key bound twice keeps its first binding.
