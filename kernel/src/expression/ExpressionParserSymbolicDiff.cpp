@@ -7,6 +7,7 @@
 #include "expression/ev3/Simplify.h"
 
 #include <limits>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -69,7 +70,8 @@ void ExpressionParserSymbolicDiff::setConstant(const std::string& name, double v
 }
 
 void ExpressionParserSymbolicDiff::bindParameter(const std::string& name, double* value) {
-    variablesMap_.erase(name);
+    // A compiled expression still reads the variable's double, so its node is kept alive.
+    if (auto node = variablesMap_.extract(name)) retiredVariables_.push_back(std::move(node));
     constantsMap_.erase(name);
     if (ptrsMap_.count(name) != 0)
         throw std::runtime_error(

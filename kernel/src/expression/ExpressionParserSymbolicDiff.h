@@ -44,4 +44,5 @@ private:
     std::map<std::string, double> variablesMap_;
     std::map<std::string, double> constantsMap_;
     std::map<std::string, double*> ptrsMap_;
+    std::vector<std::map<std::string, double>::node_type> retiredVariables_;
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -89,6 +90,13 @@ TEST(ExpressionParser, ValuesAndDerivatives) {
     // A variable keeps reaching the compiled expressions after the parse.
     Law withT("T*V");
     withT.parser.setParameter("T", 10.0, false);
+    EXPECT_EQ(withT.value(2.0), 20.0);
+    EXPECT_EQ(withT.derivative(2.0), 10.0);
+    // Binding it afterwards must not free the double the compiled expressions read: they keep
+    // its last value (the map below would take over a freed node and change it).
+    double later = 5.0;
+    withT.parser.bindParameter("T", &later);
+    std::map<std::string, double> reuse{{"T", -1.0}};
     EXPECT_EQ(withT.value(2.0), 20.0);
     EXPECT_EQ(withT.derivative(2.0), 10.0);
     // A constant does not.
