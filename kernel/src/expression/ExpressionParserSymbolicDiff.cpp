@@ -21,6 +21,9 @@ const NamedConstant kPhysicalConstants[] = {{"eps0", 8.854187817e-12}, {"q", 1.6
                                             {"kb", 1.38064852e-23},    {"c", 299792458.0},
                                             {"h", 6.62606896e-34},     {"emass", 9.1e-31}};
 
+// The evaluator's standard "epsilon" is its comparison tolerance, not the machine epsilon.
+constexpr double kStandardEpsilon = 1e-10;
+
 const char* const kStandardConstantNames[] = {"e", "pi", "epsilon", "inf"};
 
 }  // namespace
@@ -111,7 +114,7 @@ void ExpressionParserSymbolicDiff::registerSymbols(CompiledExpression::SymbolTab
 void ExpressionParserSymbolicDiff::registerBuiltinSymbols(CompiledExpression::SymbolTable& table) const {
     table.addConstant("e", 2.718281828459045);
     if (table.addConstant("pi", 3.141592653589793) &&
-        table.addConstant("epsilon", std::numeric_limits<double>::epsilon()))
+        table.addConstant("epsilon", kStandardEpsilon))
         table.addConstant("inf", std::numeric_limits<double>::infinity());
     table.withSign = true;
     for (const auto& k : kPhysicalConstants) table.addConstant(k.name, k.value);

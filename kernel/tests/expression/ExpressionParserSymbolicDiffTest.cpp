@@ -77,7 +77,9 @@ TEST(ExpressionParser, ValuesAndDerivatives) {
     Law vPi("V^pi");
     EXPECT_DOUBLE_EQ(vPi.derivative(1.5), M_PI * std::pow(1.5, M_PI - 1));
     Law eV("e*V + epsilon*V");
-    EXPECT_DOUBLE_EQ(eV.derivative(3.0), std::exp(1.0) + std::numeric_limits<double>::epsilon());
+    EXPECT_DOUBLE_EQ(eV.derivative(3.0), std::exp(1.0) + 1e-10);
+    Law epsV("epsilon*V");
+    EXPECT_EQ(epsV.value(1.0), 1e-10);
     Law kbV("kb*V");
     EXPECT_EQ(kbV.value(2.0), 1.38064852e-23 * 2.0);
     EXPECT_EQ(kbV.derivative(2.0), 1.38064852e-23);
