@@ -260,24 +260,41 @@ private:
     std::string pendingKey;
 };
 
+// Follows a JSON text character by character and tells which characters belong to a string.
+class StringTracker {
+public:
+    // True when c is part of a string literal, its quotes included.
+    bool consume(char c)
+    {
+        if (inString_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (c == '\\')
+                escaped_ = true;
+            else if (c == '"')
+                inString_ = false;
+            return true;
+        }
+        if (c == '"')
+            inString_ = true;
+        return inString_;
+    }
+
+private:
+    bool inString_ = false;
+    bool escaped_ = false;
+};
+
 // Byte offset of the opening bracket that goes past the nesting limit.
 std::size_t offsetOfTooDeep(const std::string& text)
 {
     unsigned depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    StringTracker strings;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
+        if (strings.consume(c))
+            continue;
+        if (c == '{' || c == '[') {
             if (++depth > maxNestingDepth)
                 return i;
         } else if (c == '}' || c == ']') {
@@ -290,20 +307,12 @@ std::size_t offsetOfTooDeep(const std::string& text)
 // Byte offset of the first number token outside strings that reads as token.
 std::size_t offsetOfNumber(const std::string& text, const std::string& token)
 {
-    bool inString = false;
-    bool escaped = false;
+    StringTracker strings;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
+        if (strings.consume(c))
+            continue;
+        if (c == '-' || (c >= '0' && c <= '9')) {
             constexpr std::string_view numberChars = "+-.eE0123456789";
             std::size_t end = i;
             while (end < text.size() && numberChars.find(text[end]) != std::string_view::npos)
