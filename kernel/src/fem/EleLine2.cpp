@@ -42,12 +42,7 @@ void EleLine2::getHalfLength(double& halfLength) const { halfLength = 0.5 * leng
 
 void EleLine2::checkLocalNode(unsigned localNode) const
 {
-    if (localNode < 2u)
-        return;
-    std::ostringstream text;
-    text << "error: Line2 element has only two nodes! " << "The current localNodeIndex = " << localNode << " ."
-         << std::endl;
-    logAndThrowInvalidArgument(text.str());
+    checkLocalNodeIndex(localNode, 2u, "Line2", "two");
 }
 
 double EleLine2::getShapeFunction(unsigned localNode, const LocalPoint& point) const

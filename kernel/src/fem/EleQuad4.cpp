@@ -19,11 +19,7 @@ std::ostream& EleQuad4::print(std::ostream& out) const
 
 void EleQuad4::checkLocalNode(unsigned localNode) const
 {
-    if (localNode < 4u)
-        return;
-    std::ostringstream text;
-    text << "error: Quad4 element has only four nodes! " << "The current localNodeIndex = " << localNode << " ." << std::endl;
-    logAndThrowInvalidArgument(text.str());
+    checkLocalNodeIndex(localNode, 4u, "Quad4", "four");
 }
 
 double EleQuad4::getShapeFunction(unsigned localNode, const LocalPoint& point) const
@@ -43,10 +39,7 @@ double EleQuad4::getShapeFunction(unsigned localNode, const LocalPoint& point) c
 double EleQuad4::getShapeFunctionDerivativeR(unsigned localNode, const LocalPoint& point) const
 {
     checkLocalNode(localNode);
-    const double r = point[0];
     const double s = point[1];
-    (void)r;
-    (void)s;
     switch (localNode) {
     case 0: return -(1.0 - s) / 4.0;
     case 1: return (1.0 - s) / 4.0;
@@ -60,9 +53,6 @@ double EleQuad4::getShapeFunctionDerivativeS(unsigned localNode, const LocalPoin
 {
     checkLocalNode(localNode);
     const double r = point[0];
-    const double s = point[1];
-    (void)r;
-    (void)s;
     switch (localNode) {
     case 0: return -(1.0 - r) / 4.0;
     case 1: return -(1.0 + r) / 4.0;
@@ -77,20 +67,6 @@ double EleQuad4::getShapeFunctionDerivativeT(unsigned, const LocalPoint&) const
     std::ostringstream text;
     text << "error: The basis function of the Quad4 element " << "has no derivative with respect to t " << std::endl;
     logAndThrowInvalidArgument(text.str());
-}
-
-void EleQuad4::getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
-                                        Eigen::Vector2d& gradient) const
-{
-    gradient[0] = getShapeFunctionDerivativeR(localNode, point);
-    gradient[1] = getShapeFunctionDerivativeS(localNode, point);
-}
-
-void EleQuad4::getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
-                                      Eigen::VectorXd& gradient) const
-{
-    gradient[0] = getShapeFunctionDerivativeR(localNode, point);
-    gradient[1] = getShapeFunctionDerivativeS(localNode, point);
 }
 
 } // namespace fem

@@ -13,10 +13,6 @@ public:
     double getShapeFunctionDerivativeR(unsigned localNode, const LocalPoint& point) const override;
     double getShapeFunctionDerivativeS(unsigned localNode, const LocalPoint& point) const override;
     double getShapeFunctionDerivativeT(unsigned localNode, const LocalPoint& point) const override;
-    void getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
-                                    Eigen::Vector2d& gradient) const override;
-    void getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
-                                  Eigen::VectorXd& gradient) const override;
 
 protected:
 

@@ -19,11 +19,7 @@ std::ostream& EleQuad8::print(std::ostream& out) const
 
 void EleQuad8::checkLocalNode(unsigned localNode) const
 {
-    if (localNode < 8u)
-        return;
-    std::ostringstream text;
-    text << "error: Quad8 element has only eight nodes! " << "The current localNodeIndex = " << localNode << " ." << std::endl;
-    logAndThrowInvalidArgument(text.str());
+    checkLocalNodeIndex(localNode, 8u, "Quad8", "eight");
 }
 
 double EleQuad8::getShapeFunction(unsigned localNode, const LocalPoint& point) const
@@ -49,8 +45,6 @@ double EleQuad8::getShapeFunctionDerivativeR(unsigned localNode, const LocalPoin
     checkLocalNode(localNode);
     const double r = point[0];
     const double s = point[1];
-    (void)r;
-    (void)s;
     switch (localNode) {
     case 0: return (1.0 - s) * (2.0 * r + s) / 4.0;
     case 1: return (1.0 - s) * (2.0 * r - s) / 4.0;
@@ -69,8 +63,6 @@ double EleQuad8::getShapeFunctionDerivativeS(unsigned localNode, const LocalPoin
     checkLocalNode(localNode);
     const double r = point[0];
     const double s = point[1];
-    (void)r;
-    (void)s;
     switch (localNode) {
     case 0: return (1.0 - r) * (2.0 * s + r) / 4.0;
     case 1: return (1.0 + r) * (2.0 * s - r) / 4.0;
@@ -89,20 +81,6 @@ double EleQuad8::getShapeFunctionDerivativeT(unsigned, const LocalPoint&) const
     std::ostringstream text;
     text << "error: The basis function of the Quad8 element " << "has no derivative with respect to t " << std::endl;
     logAndThrowInvalidArgument(text.str());
-}
-
-void EleQuad8::getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
-                                        Eigen::Vector2d& gradient) const
-{
-    gradient[0] = getShapeFunctionDerivativeR(localNode, point);
-    gradient[1] = getShapeFunctionDerivativeS(localNode, point);
-}
-
-void EleQuad8::getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
-                                      Eigen::VectorXd& gradient) const
-{
-    gradient[0] = getShapeFunctionDerivativeR(localNode, point);
-    gradient[1] = getShapeFunctionDerivativeS(localNode, point);
 }
 
 unsigned EleQuad8::boundaryNode(unsigned k) const

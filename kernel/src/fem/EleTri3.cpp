@@ -19,11 +19,7 @@ std::ostream& EleTri3::print(std::ostream& out) const
 
 void EleTri3::checkLocalNode(unsigned localNode) const
 {
-    if (localNode < 3u)
-        return;
-    std::ostringstream text;
-    text << "error: TRI3 element has only three nodes! " << "The current localNodeIndex = " << localNode << " ." << std::endl;
-    logAndThrowInvalidArgument(text.str());
+    checkLocalNodeIndex(localNode, 3u, "TRI3", "three");
 }
 
 double EleTri3::getShapeFunction(unsigned localNode, const LocalPoint& point) const
@@ -39,13 +35,9 @@ double EleTri3::getShapeFunction(unsigned localNode, const LocalPoint& point) co
     }
 }
 
-double EleTri3::getShapeFunctionDerivativeR(unsigned localNode, const LocalPoint& point) const
+double EleTri3::getShapeFunctionDerivativeR(unsigned localNode, const LocalPoint&) const
 {
     checkLocalNode(localNode);
-    const double r = point[0];
-    const double s = point[1];
-    (void)r;
-    (void)s;
     switch (localNode) {
     case 0: return -1.0;
     case 1: return 1.0;
@@ -54,13 +46,9 @@ double EleTri3::getShapeFunctionDerivativeR(unsigned localNode, const LocalPoint
     }
 }
 
-double EleTri3::getShapeFunctionDerivativeS(unsigned localNode, const LocalPoint& point) const
+double EleTri3::getShapeFunctionDerivativeS(unsigned localNode, const LocalPoint&) const
 {
     checkLocalNode(localNode);
-    const double r = point[0];
-    const double s = point[1];
-    (void)r;
-    (void)s;
     switch (localNode) {
     case 0: return -1.0;
     case 1: return 0.0;
@@ -74,20 +62,6 @@ double EleTri3::getShapeFunctionDerivativeT(unsigned, const LocalPoint&) const
     std::ostringstream text;
     text << "error: The basis function of the TRI3 element " << "has no derivative with respect to t " << std::endl;
     logAndThrowInvalidArgument(text.str());
-}
-
-void EleTri3::getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
-                                        Eigen::Vector2d& gradient) const
-{
-    gradient[0] = getShapeFunctionDerivativeR(localNode, point);
-    gradient[1] = getShapeFunctionDerivativeS(localNode, point);
-}
-
-void EleTri3::getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
-                                      Eigen::VectorXd& gradient) const
-{
-    gradient[0] = getShapeFunctionDerivativeR(localNode, point);
-    gradient[1] = getShapeFunctionDerivativeS(localNode, point);
 }
 
 } // namespace fem

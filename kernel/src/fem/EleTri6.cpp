@@ -19,11 +19,7 @@ std::ostream& EleTri6::print(std::ostream& out) const
 
 void EleTri6::checkLocalNode(unsigned localNode) const
 {
-    if (localNode < 6u)
-        return;
-    std::ostringstream text;
-    text << "error: TRI6 element has only six nodes! " << "The current localNodeIndex = " << localNode << " ." << std::endl;
-    logAndThrowInvalidArgument(text.str());
+    checkLocalNodeIndex(localNode, 6u, "TRI6", "six");
 }
 
 double EleTri6::getShapeFunction(unsigned localNode, const LocalPoint& point) const
@@ -47,8 +43,6 @@ double EleTri6::getShapeFunctionDerivativeR(unsigned localNode, const LocalPoint
     checkLocalNode(localNode);
     const double r = point[0];
     const double s = point[1];
-    (void)r;
-    (void)s;
     switch (localNode) {
     case 0: return 4.0 * r + 4.0 * s - 3.0;
     case 1: return 4.0 * r - 1.0;
@@ -65,8 +59,6 @@ double EleTri6::getShapeFunctionDerivativeS(unsigned localNode, const LocalPoint
     checkLocalNode(localNode);
     const double r = point[0];
     const double s = point[1];
-    (void)r;
-    (void)s;
     switch (localNode) {
     case 0: return 4.0 * r + 4.0 * s - 3.0;
     case 1: return 0.0;
@@ -83,20 +75,6 @@ double EleTri6::getShapeFunctionDerivativeT(unsigned, const LocalPoint&) const
     std::ostringstream text;
     text << "error: The basis function of the TRI6 element " << "has no derivative with respect to t " << std::endl;
     logAndThrowInvalidArgument(text.str());
-}
-
-void EleTri6::getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
-                                        Eigen::Vector2d& gradient) const
-{
-    gradient[0] = getShapeFunctionDerivativeR(localNode, point);
-    gradient[1] = getShapeFunctionDerivativeS(localNode, point);
-}
-
-void EleTri6::getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
-                                      Eigen::VectorXd& gradient) const
-{
-    gradient[0] = getShapeFunctionDerivativeR(localNode, point);
-    gradient[1] = getShapeFunctionDerivativeS(localNode, point);
 }
 
 unsigned EleTri6::boundaryNode(unsigned k) const

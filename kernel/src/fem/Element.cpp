@@ -1,10 +1,12 @@
 #include "fem/Element.h"
 
 #include <cmath>
+#include <sstream>
 
 #include <Eigen/LU>
 
 #include "fem/GaussRules.h"
+#include "fem/ErrorReporting.h"
 #include "fem/Node.h"
 
 namespace fem {
@@ -139,6 +141,31 @@ void invertJacobian2x2(const Eigen::Matrix2d& jacobian, Eigen::Matrix2d& inverse
     }
     inverse = jacobian.partialPivLu().solve(Eigen::Matrix2d::Identity());
     determinant = jacobian(0, 0) * jacobian(1, 1) - jacobian(0, 1) * jacobian(1, 0);
+}
+
+void Element::getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
+                                         Eigen::Vector2d& gradient) const
+{
+    gradient[0] = getShapeFunctionDerivativeR(localNode, point);
+    gradient[1] = getShapeFunctionDerivativeS(localNode, point);
+}
+
+void Element::getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
+                                       Eigen::VectorXd& gradient) const
+{
+    gradient[0] = getShapeFunctionDerivativeR(localNode, point);
+    gradient[1] = getShapeFunctionDerivativeS(localNode, point);
+}
+
+void Element::checkLocalNodeIndex(unsigned localNode, unsigned count, const char* elementName,
+                                  const char* countWord)
+{
+    if (localNode < count)
+        return;
+    std::ostringstream text;
+    text << "error: " << elementName << " element has only " << countWord << " nodes! "
+         << "The current localNodeIndex = " << localNode << " ." << std::endl;
+    logAndThrowInvalidArgument(text.str());
 }
 
 } // namespace fem

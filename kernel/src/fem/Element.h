@@ -42,11 +42,12 @@ public:
     virtual double getShapeFunctionDerivativeR(unsigned localNode, const LocalPoint& point) const = 0;
     virtual double getShapeFunctionDerivativeS(unsigned localNode, const LocalPoint& point) const = 0;
     virtual double getShapeFunctionDerivativeT(unsigned localNode, const LocalPoint& point) const = 0;
+    // Reference gradient (d/dr, d/ds); line elements write d/dr only.
     virtual void getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
-                                            Eigen::Vector2d& gradient) const = 0;
+                                            Eigen::Vector2d& gradient) const;
     // Writes the first reference-dimension entries of a vector the caller has sized.
     virtual void getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
-                                          Eigen::VectorXd& gradient) const = 0;
+                                          Eigen::VectorXd& gradient) const;
 
     const std::vector<Node*>& getNodes() const { return nodes; }
     unsigned getReferenceDimension() const { return referenceDimension; }
@@ -58,6 +59,9 @@ public:
 protected:
     // Local index of the k-th node met when walking the element boundary.
     virtual unsigned boundaryNode(unsigned k) const { return k; }
+    // Refuses a local node index at or past count, naming the element ("Quad4") and its count ("four").
+    static void checkLocalNodeIndex(unsigned localNode, unsigned count, const char* elementName,
+                                    const char* countWord);
 
     std::vector<Node*> nodes;
     unsigned referenceDimension;
