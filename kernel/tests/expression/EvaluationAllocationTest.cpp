@@ -5,28 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
-namespace {
-
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-void* allocate(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "../AllocationCounting.h"
 
 TEST(ExpressionParser, EvaluationDoesNotAllocate) {
     ExpressionParserSymbolicDiff parser;
@@ -37,22 +17,25 @@ TEST(ExpressionParser, EvaluationDoesNotAllocate) {
     parser.parseExpression("A*exp(V/0.0259) - 1 + sin(V)*V^2 - T*abs(V)", "V", true);
 
     // The counter itself must see an allocation, or the test proves nothing.
-    counting = true;
-    int* volatile probe = new int(1);
-    counting = false;
-    delete probe;
-    ASSERT_EQ(allocations, 1);
-
-    allocations = 0;
-    double sum = 0.0;
-    counting = true;
-    for (int i = 0; i < 1000; ++i) {
-        V = 0.001 * i;
-        sum += parser.getValue() + parser.getDerivative();
-        const auto both = parser.getValueAndDerivative();
-        sum += both.first - both.second;
+    {
+        allocation_counting::Scope probeScope;
+        int* volatile probe = new int(1);
+        delete probe;
+        ASSERT_EQ(probeScope.allocations(), 1);
     }
-    counting = false;
+
+    double sum = 0.0;
+    long allocations = 0;
+    {
+        allocation_counting::Scope scope;
+        for (int i = 0; i < 1000; ++i) {
+            V = 0.001 * i;
+            sum += parser.getValue() + parser.getDerivative();
+            const auto both = parser.getValueAndDerivative();
+            sum += both.first - both.second;
+        }
+        allocations = scope.allocations();
+    }
     EXPECT_EQ(allocations, 0);
     EXPECT_TRUE(std::isfinite(sum));
 }
