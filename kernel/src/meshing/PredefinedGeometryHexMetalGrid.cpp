@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include <boost/geometry.hpp>
 
@@ -29,9 +30,18 @@ GeometryDefinition PredefinedGeometryHexMetalGrid::generateGeometry(const std::v
                                  "or increase width/height");
     }
 
+    // counted in doubles: a tiny radius or line width makes them overflow an int
+    const double columns = std::trunc((W - 2.0 * S) / (3.0 * R + std::sqrt(3.0) * S));
+    const double rows = std::trunc((H - 2.0 * S) / ((std::sqrt(3.0) * R + S) / 2.0));
+    if ((columns + 3.0) * (rows + 3.0) > kMaxLayoutCells) {
+        throw std::invalid_argument("Illegal parameters: The layout would need more than " +
+                                    std::to_string(kMaxLayoutCells) +
+                                    " hexagons: Increase hexagon radius a/metal grid width s or reduce width w/height h");
+    }
+
     const GeoPolygon hexagon = makeHexagonTemplate(R);
-    const int ni = static_cast<int>((W - 2.0 * S) / (3.0 * R + std::sqrt(3.0) * S));
-    const int nj = static_cast<int>((H - 2.0 * S) / ((std::sqrt(3.0) * R + S) / 2.0));
+    const int ni = static_cast<int>(columns);
+    const int nj = static_cast<int>(rows);
     GeoMultiPolygon hexagons;
     for (int i = -1; i <= ni + 1; ++i) {
         for (int j = -1; j <= nj + 1; ++j) {

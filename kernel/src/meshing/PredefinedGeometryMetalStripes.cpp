@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include "meshing/PredefinedGeometryParameters.h"
 
@@ -24,13 +25,18 @@ GeometryDefinition PredefinedGeometryMetalStripes::generateGeometry(const std::v
         throw std::invalid_argument(
             "Illegal parameters: The combined widths of all stripes must be smaller than the width of the entire cell");
     }
-    const int n = static_cast<int>(std::round(N));
-    const double g = (W - n * S) / (n + 1);
+    const double rounded = std::round(N);
+    const double g = (W - rounded * S) / (rounded + 1);
     if (!(g > 0.0)) {
         // the rounded count leaves no room for the gaps
         throw std::invalid_argument("Illegal value of parameter l in predefinedGeometryParameters: "
                                     "the rounded number of stripes leaves no gap between them");
     }
+    if (rounded > kMaxLayoutCells) {
+        throw std::invalid_argument("Illegal value of parameter l in predefinedGeometryParameters: "
+                                    "more than " + std::to_string(kMaxLayoutCells) + " metal stripes");
+    }
+    const int n = static_cast<int>(rounded);
 
     GeometryDefinition geo;
     for (int i = 0; i <= n; ++i) {

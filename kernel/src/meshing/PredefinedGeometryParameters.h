@@ -15,4 +15,9 @@ void parsePredefinedGeometryParameters(const std::vector<std::string>& items,
 void requirePositiveSize(const std::string& key, double value);
 void requireCountAtLeast(const std::string& key, double value, double minimum);
 
+// Most cells (stripes, grid cells, hexagons) one layout may hold: the polygon
+// building and the meshers grow faster than linearly with them, and a tiny
+// cell size would otherwise ask for an unbounded number of edges.
+constexpr int kMaxLayoutCells = 20000;
+
 }  // namespace meshing

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include "meshing/GridGeometryBuilder.h"
 #include "meshing/PredefinedGeometryParameters.h"
@@ -29,6 +30,10 @@ GeometryDefinition PredefinedGeometryRectMetalGrid::generateGeometry(const std::
     const double cw = (W - (m + 1) * B) / m;
     if (ch <= 0.0 || cw <= 0.0) {
         throw std::runtime_error("Too many cells/metal grid too thick to create geometry");
+    }
+    if (m * n > kMaxLayoutCells) {
+        throw std::invalid_argument("Illegal parameters: The layout would need more than " +
+                                    std::to_string(kMaxLayoutCells) + " cells: Reduce the number of cells m/n");
     }
 
     GeometryDefinition geo;

@@ -233,6 +233,42 @@ TEST(PredefinedGeometry, HexMetalGrid)
               "Module is too small to contain one hexagon: Reduce hexagon size/metal grid width or increase width/height");
 }
 
+// Cells far smaller than the device are refused before anything is built,
+// instead of asking for millions of edges (or overflowing the cell counts).
+TEST(PredefinedGeometry, TooManyCellsAreRefusedBeforeTheLayoutIsBuilt)
+{
+    const std::string hexagons = "Illegal parameters: The layout would need more than 20000 hexagons: Increase "
+                                 "hexagon radius a/metal grid width s or reduce width w/height h";
+    const std::string cells = "Illegal parameters: The layout would need more than 20000 cells: Reduce the number "
+                              "of cells m/n";
+    const std::string stripes =
+        "Illegal value of parameter l in predefinedGeometryParameters: more than 20000 metal stripes";
+    struct Case {
+        std::string geometry;
+        std::vector<std::string> items;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"hexmetalgrid", {"a=0.0001", "s=0.0001"}, hexagons},
+        {"hexmetalgrid", {"a=1e-300", "s=1e-300"}, hexagons},
+        {"hexmetalgrid", {"w=1e300", "h=1e300"}, hexagons},
+        {"rectmetalgrid", {"m=1000", "n=1000", "b=1e-6", "s=1e-6"}, cells},
+        {"rectmetalgrid", {"m=1e12", "n=1", "b=1e-15"}, cells},
+        {"metalstripes", {"l=1e9", "s=1e-12"}, stripes},
+    };
+    for (const auto& c : cases) {
+        try {
+            build(c.geometry, c.items);
+            ADD_FAILURE() << c.geometry << " " << c.items[0];
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.geometry << " " << c.items[0];
+        }
+    }
+    // a fine grid below the limit is still built
+    EXPECT_GT(build("hexmetalgrid", {"a=0.01", "s=0.002"}).edges.size(), 3000u * 6);
+    EXPECT_EQ(build("rectmetalgrid", {"m=100", "n=200", "b=0.001", "s=0.001"}).edges.size(), 4u * 20000 + 4);
+}
+
 TEST(PredefinedGeometry, EveryDefaultLayoutPassesTheGeometryChecks)
 {
     for (const char* name : {"basicrect", "metalfinger", "metalstripes", "rectmetalgrid", "hexmetalgrid"}) {
