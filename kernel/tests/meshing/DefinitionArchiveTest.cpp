@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <streambuf>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -244,6 +245,31 @@ TEST(MeshArchive, BrokenInputFailsWithLogicErrorCarryingTheArchiveMessage)
             EXPECT_EQ(std::string(e.what()).rfind(c.messageStart, 0), 0u) << e.what();
         }
     }
+}
+
+// A stream buffer that takes no byte, as a full disk does.
+struct RefusingBuffer : std::streambuf {};
+
+TEST(DefinitionArchive, FailedBinaryWriteIsALogicErrorAndReleasesTheLock)
+{
+    RefusingBuffer full;
+    std::ostream out(&full);
+    const GeometryDefinition rect = PredefinedGeometryBasicRect().generateGeometry({});
+    for (int repeat = 0; repeat < 2; ++repeat) {  // the second try would block on a held lock
+        try {
+            GeometryDefinition::save(rect, out, ".bin");
+            ADD_FAILURE() << "geometry written to a full stream";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Failed to write ", 0), 0u) << e.what();
+        }
+        try {
+            MeshDefinition::save(sampleMesh(), out, ".bin");
+            ADD_FAILURE() << "mesh written to a full stream";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Failed to write ", 0), 0u) << e.what();
+        }
+    }
+    EXPECT_EQ(saveGeometry(rect, ".bin").size(), 532u);
 }
 
 TEST(MeshArchive, HugeCountInBinaryStreamFailsCleanly)
