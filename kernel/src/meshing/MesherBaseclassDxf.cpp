@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include <dime/Input.h>
@@ -102,6 +103,15 @@ bool blocksInsertThemselves(dimeModel& model)
     return false;
 }
 
+bool isBinaryDrawing(std::FILE* file)
+{
+    static const char sentinel[] = "AutoCAD Binary DXF";
+    char head[sizeof(sentinel) - 1] = {};
+    const std::size_t got = std::fread(head, 1, sizeof(head), file);
+    std::rewind(file);
+    return got == sizeof(head) && std::memcmp(head, sentinel, sizeof(head)) == 0;
+}
+
 // The library asserts (and so aborts the process) on a binary drawing whose
 // first group code is not 0 or that ends inside its sentinel; such a file is
 // refused as unreadable before the library sees it.
@@ -119,6 +129,93 @@ bool binaryStartIsBroken(std::FILE* file)
     return got <= firstCodePosition || head[firstCodePosition] != 0;
 }
 
+// The library crashes on some malformed text drawings, among them one that ends inside a
+// section or whose group code 0 names nothing. Such a file is refused as unreadable before the
+// library sees it. Returns the 1-based line of the first structural fault, or 0 for none.
+int textStructureFault(std::FILE* file)
+{
+    std::string text;
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;) {
+        text.append(buffer, got);
+    }
+    std::rewind(file);
+
+    auto trimmed = [](const std::string& line) {
+        std::size_t begin = 0;
+        std::size_t end = line.size();
+        while (begin < end && std::isspace(static_cast<unsigned char>(line[begin]))) {
+            ++begin;
+        }
+        while (end > begin && std::isspace(static_cast<unsigned char>(line[end - 1]))) {
+            --end;
+        }
+        return line.substr(begin, end - begin);
+    };
+    auto isGroupCode = [](const std::string& code) {
+        std::size_t i = (!code.empty() && (code[0] == '-' || code[0] == '+')) ? 1 : 0;
+        if (i == code.size() || code.size() - i > 6) {
+            return false;
+        }
+        for (; i < code.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(code[i]))) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    std::size_t position = 0;
+    int lineNumber = 0;
+    auto nextLine = [&](std::string& line) {
+        if (position >= text.size()) {
+            return false;
+        }
+        std::size_t end = text.find('\n', position);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        line = text.substr(position, end - position);
+        position = end + 1;
+        ++lineNumber;
+        return true;
+    };
+
+    bool inSection = false;
+    std::string code;
+    std::string value;
+    while (nextLine(code)) {
+        const int codeLine = lineNumber;
+        code = trimmed(code);
+        if (!isGroupCode(code) || !nextLine(value)) {
+            return codeLine;
+        }
+        if (std::stoi(code) != 0) {
+            continue;
+        }
+        const std::string name = trimmed(value);
+        if (name.empty()) {
+            return codeLine;
+        }
+        if (name == "SECTION") {
+            if (inSection) {
+                return codeLine;
+            }
+            inSection = true;
+        } else if (name == "ENDSEC") {
+            if (!inSection) {
+                return codeLine;
+            }
+            inSection = false;
+        } else if (name == "EOF") {
+            return inSection ? codeLine : 0;
+        } else if (!inSection) {
+            return codeLine;
+        }
+    }
+    return lineNumber > 0 ? lineNumber : 1;
+}
+
 }  // namespace
 
 void MesherBaseclass::importDxf(const boost::filesystem::path& drawing)
@@ -130,6 +227,11 @@ void MesherBaseclass::importDxf(const boost::filesystem::path& drawing)
     }
     if (binaryStartIsBroken(file.get())) {
         GeometryError(kDxfReadFailed).int1(22).raise();
+    }
+    if (!isBinaryDrawing(file.get())) {
+        if (const int line = textStructureFault(file.get())) {
+            GeometryError(kDxfReadFailed).int1(line).raise();
+        }
     }
     GeometryModel model;
     {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include <boost/exception/errinfo_file_name.hpp>
 
 #include "meshing/MesherBaseclass.h"
@@ -207,6 +210,8 @@ TEST(DxfImport, BrokenAndHostileFilesGiveTheirKinds)
     DxfText huge;
     huge.beginBlock("b").line(0, 0, 1, 0).endBlock();
     huge.entity("0\nINSERT\n8\n0\n2\nb\n10\n0\n20\n0\n30\n0\n70\n30000\n71\n30000\n44\n2\n45\n2\n");
+    std::string unended = square().str();
+    unended.resize(unended.rfind("0\nENDSEC"));
     std::string truncated = square().str();
     truncated.resize(truncated.size() / 2);
     std::string binaryGarbage(4096, '\0');
@@ -233,6 +238,12 @@ TEST(DxfImport, BrokenAndHostileFilesGiveTheirKinds)
         {"empty", "", {7}},
         // 30000 x 30000 copies of a block: refused instead of expanded
         {"hugearray", huge.str(), {8}},
+        // The reading library itself crashes on these: a section the file ends in, a group 0 that
+        // names nothing.
+        {"entitiesunended", "0\nSECTION\n2\nENTITIES\n0\n\n", {7}},
+        {"noendsec", unended, {7}},
+        {"noeof", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n", {7}},
+        {"unnamedgroup", "0\nSECTION\n2\nENTITIES\n0\n  \n0\nENDSEC\n0\nEOF\n", {7}},
     };
     for (const auto& c : cases) {
         MesherBaseclass mesher;
@@ -241,6 +252,45 @@ TEST(DxfImport, BrokenAndHostileFilesGiveTheirKinds)
         EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), kindOf(*e)), c.kinds.end())
             << c.name << " gave kind " << kindOf(*e);
     }
+}
+
+// Random damage to real drawings: every file is read or refused with a geometry error.
+TEST(DxfImport, DamagedDrawingsNeverCrash)
+{
+    TempDir dir;
+    DxfText blocks;
+    blocks.beginBlock("subdomain_a").line(0, 0, 1, 0).line(1, 0, 1, 1).endBlock();
+    blocks.beginBlock("Inside_Subdomain_a").point(0.5, 0.5).endBlock();
+    blocks.line(1, 1, 0, 1).line(0, 1, 0, 0).insert("subdomain_a").insert("Inside_Subdomain_a", 0.1, 0.1);
+    const std::vector<std::string> seeds{blocks.str(), square().str()};
+    const char* tokens[] = {"0\n", "INSERT\n", "BLOCK\n", "ENDBLK\n", "2\n", "70\n", "\n",
+                            "-1\n", "99999999\n", "SECTION\n", "ENDSEC\n", "EOF\n", "1e38\n", "nan\n"};
+    std::mt19937 random(12345);
+    int read = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = seeds[round % seeds.size()];
+        for (unsigned k = 0, changes = 1 + random() % 4; k < changes; ++k) {
+            const std::size_t at = random() % (text.size() + 1);
+            switch (random() % 4) {
+            case 0:
+                if (at < text.size())
+                    text[at] = static_cast<char>(random());
+                break;
+            case 1: text.insert(at, tokens[random() % std::size(tokens)]); break;
+            case 2: text.erase(at, random() % 20); break;
+            default: text.insert(at, text.substr(random() % (text.size() + 1), random() % 60)); break;
+            }
+        }
+        MesherBaseclass mesher;
+        try {
+            mesher.importDxf(dir.write("damaged.dxf", text));
+            ++read;
+        } catch (const VANTOException&) {
+        }
+    }
+    // Most damage is refused, some is harmless; both must occur or the mutations prove nothing.
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, 4000);
 }
 
 TEST(DxfImport, ReadFailureReportsThePosition)
