@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <streambuf>
 #include <stdexcept>
@@ -175,6 +176,32 @@ TEST(MeshArchive, RoundTripsInBothFormsWithExactSizes)
         std::istringstream in(saveMesh(m, extension));
         EXPECT_EQ(MeshDefinition(in, extension), m) << extension;
     }
+}
+
+// The member names of a JSON archive in the order they are written.
+std::vector<std::string> jsonKeys(const std::string& json)
+{
+    std::vector<std::string> keys;
+    const std::regex key("\"([A-Za-z_]+)\":");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), key); it != std::sregex_iterator(); ++it) {
+        keys.push_back((*it)[1]);
+    }
+    return keys;
+}
+
+TEST(MeshArchive, JsonMemberOrderAndVersionOnlyInFirstElement)
+{
+    MeshDefinition m = sampleMesh();
+    m.nodes.resize(2);
+    m.elements.resize(1);
+    m.boundaryConditions.resize(1);
+    const std::vector<std::string> expected = {
+        "MeshDefinition", "cereal_class_version",
+        "nodes", "cereal_class_version", "id", "x", "y", "z", "id", "x", "y", "z",
+        "elements", "cereal_class_version", "id", "type", "nodes",
+        "boundaryConditions", "cereal_class_version", "name", "type", "indices",
+        "subDomains", "cereal_class_version", "name", "indices"};
+    EXPECT_EQ(jsonKeys(saveMesh(m, ".json")), expected);
 }
 
 TEST(MeshArchive, ReadingRenumbersIdsToPositions)

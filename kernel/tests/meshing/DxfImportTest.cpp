@@ -131,23 +131,64 @@ TEST(DxfImport, InsertsAreExplodedWithTheirTransformAndNestedBlocksEndTheOuterGr
 
 TEST(DxfImport, UnsupportedEntitiesAreCountedByKind)
 {
+    const std::string polyline =
+        "0\nPOLYLINE\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n"
+        "0\nVERTEX\n8\n0\n10\n1\n20\n1\n30\n0\n0\nSEQEND\n8\n0\n";
+    const std::string lwpolyline = "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n10\n1\n20\n1\n";
+    const std::string arc = "0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n50\n0\n51\n90\n";
+    const std::string ellipse =
+        "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n40\n0.5\n41\n0\n42\n6.28\n";
+    const std::string spline =
+        "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n40\n0\n40\n0\n40\n0\n40\n0\n"
+        "40\n1\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n10\n2\n20\n0\n30\n0\n"
+        "10\n3\n20\n1\n30\n0\n";
+    const std::string solid =
+        "0\nSOLID\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n";
+    // a different count per kind, so that two swapped counters show
     TempDir dir;
     DxfText dxf;
-    dxf.line(0, 0, 1, 0).circle(0, 0, 1).circle(2, 2, 1).text("hello");
-    dxf.entity("0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n50\n0\n51\n90\n");
-    dxf.entity("0\nSOLID\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n");
+    dxf.line(0, 0, 1, 0).entity(polyline);
+    for (int i = 0; i < 2; ++i) {
+        dxf.text("hello");
+    }
+    for (int i = 0; i < 3; ++i) {
+        dxf.circle(i, 0, 1);
+    }
+    for (int i = 0; i < 4; ++i) {
+        dxf.entity(arc);
+    }
+    for (int i = 0; i < 5; ++i) {
+        dxf.entity(lwpolyline);
+    }
+    for (int i = 0; i < 6; ++i) {
+        dxf.entity(ellipse);
+    }
+    for (int i = 0; i < 7; ++i) {
+        dxf.entity(spline).entity(solid);
+    }
     dxf.insert("missing");
     const auto e = catchGeometryError([&] { import(dir.write("unsupported.dxf", dxf.str())); });
     ASSERT_TRUE(e);
     EXPECT_EQ(kindOf(*e), 9);
-    EXPECT_EQ(info<VANTOExceptionUnsuppCircles>(*e), 2);
-    EXPECT_EQ(info<VANTOExceptionUnsuppTexts>(*e), 1);
-    EXPECT_EQ(info<VANTOExceptionUnsuppArcs>(*e), 1);
-    EXPECT_EQ(info<VANTOExceptionUnsuppOther>(*e), 2);  // the solid and the insert of a missing block
-    EXPECT_EQ(info<VANTOExceptionUnsuppPolylines>(*e), 0);
-    EXPECT_EQ(info<VANTOExceptionUnsuppLWPolylines>(*e), 0);
-    EXPECT_EQ(info<VANTOExceptionUnsuppEllipses>(*e), 0);
-    EXPECT_EQ(info<VANTOExceptionUnsuppSplines>(*e), 0);
+    EXPECT_EQ(info<VANTOExceptionUnsuppPolylines>(*e), 1);
+    EXPECT_EQ(info<VANTOExceptionUnsuppTexts>(*e), 2);
+    EXPECT_EQ(info<VANTOExceptionUnsuppCircles>(*e), 3);
+    EXPECT_EQ(info<VANTOExceptionUnsuppArcs>(*e), 4);
+    EXPECT_EQ(info<VANTOExceptionUnsuppLWPolylines>(*e), 5);
+    EXPECT_EQ(info<VANTOExceptionUnsuppEllipses>(*e), 6);
+    EXPECT_EQ(info<VANTOExceptionUnsuppSplines>(*e), 7);
+    EXPECT_EQ(info<VANTOExceptionUnsuppOther>(*e), 8);  // the solids and the insert of a missing block
+
+    // every count is attached, zeros included
+    DxfText circles;
+    circles.circle(0, 0, 1).circle(2, 2, 1).text("t");
+    const auto zeros = catchGeometryError([&] { import(dir.write("circles.dxf", circles.str())); });
+    ASSERT_TRUE(zeros);
+    EXPECT_EQ(info<VANTOExceptionUnsuppCircles>(*zeros), 2);
+    EXPECT_EQ(info<VANTOExceptionUnsuppTexts>(*zeros), 1);
+    EXPECT_EQ(info<VANTOExceptionUnsuppPolylines>(*zeros), 0);
+    EXPECT_EQ(info<VANTOExceptionUnsuppSplines>(*zeros), 0);
+    EXPECT_EQ(info<VANTOExceptionUnsuppOther>(*zeros), 0);
 }
 
 TEST(DxfImport, DuplicateAndZeroLengthLinesAreRefused)
