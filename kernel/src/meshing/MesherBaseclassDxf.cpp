@@ -26,17 +26,22 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::string cleanName(const std::string& raw)
+std::string trimmed(const std::string& text)
 {
     std::size_t begin = 0;
-    std::size_t end = raw.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(raw[begin]))) {
+    std::size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
         ++begin;
     }
-    while (end > begin && std::isspace(static_cast<unsigned char>(raw[end - 1]))) {
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
         --end;
     }
-    std::string name = raw.substr(begin, end - begin);
+    return text.substr(begin, end - begin);
+}
+
+std::string cleanName(const std::string& raw)
+{
+    std::string name = trimmed(raw);
     for (char& c : name) {
         if (static_cast<signed char>(c) <= 32) {
             c = '_';
@@ -141,17 +146,6 @@ int textStructureFault(std::FILE* file)
     }
     std::rewind(file);
 
-    auto trimmed = [](const std::string& line) {
-        std::size_t begin = 0;
-        std::size_t end = line.size();
-        while (begin < end && std::isspace(static_cast<unsigned char>(line[begin]))) {
-            ++begin;
-        }
-        while (end > begin && std::isspace(static_cast<unsigned char>(line[end - 1]))) {
-            --end;
-        }
-        return line.substr(begin, end - begin);
-    };
     auto isGroupCode = [](const std::string& code) {
         std::size_t i = (!code.empty() && (code[0] == '-' || code[0] == '+')) ? 1 : 0;
         if (i == code.size() || code.size() - i > 6) {
