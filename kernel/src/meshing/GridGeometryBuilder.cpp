@@ -78,4 +78,14 @@ void placeHexagon(const GeoPolygon& hexagonTemplate, int i, int j, double r, dou
     hexagons.push_back(std::move(moved));
 }
 
+void addFrameAndMetalGroup(double w, double h, double s, GeometryDefinition& geometry, VertexSearchTree& tree)
+{
+    const int e1 = addSegmentEdge(GeoPoint(0.0, 0.0), GeoPoint(w, 0.0), geometry, tree);
+    const int e2 = addSegmentEdge(GeoPoint(w, 0.0), GeoPoint(w, h), geometry, tree);
+    const int e3 = addSegmentEdge(GeoPoint(w, h), GeoPoint(0.0, h), geometry, tree);
+    const int e4 = addSegmentEdge(GeoPoint(0.0, h), GeoPoint(0.0, 0.0), geometry, tree);
+    geometry.groups = {{"edge1", 0, {e1}}, {"edge2", 0, {e2}}, {"edge3", 0, {e3}}, {"edge4", 0, {e4}}, {"metal", 1, {}}};
+    geometry.namedVertices.push_back({"metal", 1, s / 2.0, s / 2.0, 0.0});
+}
+
 }  // namespace meshing

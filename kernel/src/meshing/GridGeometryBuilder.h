@@ -20,6 +20,10 @@ int findOrAddVertex(double x, double y, GeometryDefinition& geometry, VertexSear
 int addSegmentEdge(const GeoPoint& start, const GeoPoint& end, GeometryDefinition& geometry,
                    VertexSearchTree& tree);
 
+// Closes a grid layout: the four outer edges of the w x h rectangle as the groups "edge1" (bottom)
+// to "edge4" (left), the group "metal" and its named point at (s/2, s/2).
+void addFrameAndMetalGroup(double w, double h, double s, GeometryDefinition& geometry, VertexSearchTree& tree);
+
 // Flat-topped hexagon of circumradius r with its bounding box corner at the origin.
 GeoPolygon makeHexagonTemplate(double r);
 

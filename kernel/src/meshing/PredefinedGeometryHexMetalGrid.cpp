@@ -63,12 +63,7 @@ GeometryDefinition PredefinedGeometryHexMetalGrid::generateGeometry(const std::v
             addSegmentEdge(ring[k], ring[k + 1], geo, tree);
         }
     }
-    const int e1 = addSegmentEdge(GeoPoint(0.0, 0.0), GeoPoint(W, 0.0), geo, tree);
-    const int e2 = addSegmentEdge(GeoPoint(W, 0.0), GeoPoint(W, H), geo, tree);
-    const int e3 = addSegmentEdge(GeoPoint(W, H), GeoPoint(0.0, H), geo, tree);
-    const int e4 = addSegmentEdge(GeoPoint(0.0, H), GeoPoint(0.0, 0.0), geo, tree);
-    geo.groups = {{"edge1", 0, {e1}}, {"edge2", 0, {e2}}, {"edge3", 0, {e3}}, {"edge4", 0, {e4}}, {"metal", 1, {}}};
-    geo.namedVertices.push_back({"metal", 1, S / 2.0, S / 2.0, 0.0});
+    addFrameAndMetalGroup(W, H, S, geo, tree);
     return geo;
 }
 

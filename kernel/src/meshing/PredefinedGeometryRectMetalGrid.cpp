@@ -54,12 +54,7 @@ GeometryDefinition PredefinedGeometryRectMetalGrid::generateGeometry(const std::
     }
     const double w = m * (cw + B) + B;
     const double h = n * (ch + S) + S;
-    const int e1 = addSegmentEdge(GeoPoint(0.0, 0.0), GeoPoint(w, 0.0), geo, tree);
-    const int e2 = addSegmentEdge(GeoPoint(w, 0.0), GeoPoint(w, h), geo, tree);
-    const int e3 = addSegmentEdge(GeoPoint(w, h), GeoPoint(0.0, h), geo, tree);
-    const int e4 = addSegmentEdge(GeoPoint(0.0, h), GeoPoint(0.0, 0.0), geo, tree);
-    geo.groups = {{"edge1", 0, {e1}}, {"edge2", 0, {e2}}, {"edge3", 0, {e3}}, {"edge4", 0, {e4}}, {"metal", 1, {}}};
-    geo.namedVertices.push_back({"metal", 1, S / 2.0, S / 2.0, 0.0});
+    addFrameAndMetalGroup(w, h, S, geo, tree);
     return geo;
 }
 
