@@ -9,6 +9,7 @@
 #include "input/CSVFileParser.h"
 #include "input/FileStreamInput.h"
 #include "input/KeywordTables.h"
+#include "input/json/CouplingParametersBinder.h"
 #include "input/json/JsonBinder.h"
 #include "units/TemperatureUnit.h"
 #include "units/VoltageUnit.h"
@@ -127,24 +128,6 @@ RobinConditionParameters::LinearFunctionParameters parseLinear(const json_spirit
     binder.bind("b", true, [readCoefficient](Record& r, const json_spirit::Value& v) { readCoefficient(v, r.b, r.bUnit); });
     binder.parse(linear, object);
     return linear;
-}
-
-RobinConditionParameters::DiodeModelParameters parseDiode(const json_spirit::Object& object)
-{
-    using Record = RobinConditionParameters::DiodeModelParameters;
-    Record diode;
-    JsonBinder<Record> binder;
-    binder.bind("idealityFactor", true, [](Record& r, const json_spirit::Value& v) { r.idealityFactor = v.get_real(); });
-    binder.bind("darkSaturationCurrent", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.darkSaturationCurrent); });
-    binder.bind("shortCircuitCurrent", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.shortCircuitCurrent); });
-    binder.bind("parallelConductivity", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.parallelConductivity); });
-    binder.bind("temperature", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.temperature); });
-    binder.parse(diode, object);
-    return diode;
 }
 
 RobinConditionParameters::ExpressionParameters parseExpression(const json_spirit::Object& object)
@@ -351,7 +334,7 @@ RobinConditionParameters BoundaryDefinitionsParser::parseRobin(const json_spirit
     binder.bind("linearParameters", false,
                 [](Record& r, const json_spirit::Value& v) { r.linearParameters = parseLinear(v.get_obj()); });
     binder.bind("diodeModelParameters", false,
-                [](Record& r, const json_spirit::Value& v) { r.diodeModelParameters = parseDiode(v.get_obj()); });
+                [](Record& r, const json_spirit::Value& v) { r.diodeModelParameters = readDiodeModelParameters(v.get_obj()); });
     binder.bind("tabularValues", false, [this](Record& r, const json_spirit::Value& v) {
         using Tabular = RobinConditionParameters::TabularValues;
         Tabular tabular;

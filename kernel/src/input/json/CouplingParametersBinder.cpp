@@ -176,10 +176,9 @@ CouplingParameters::OhmParameters CouplingParametersBinder::parseOhmParameters(c
     return record;
 }
 
-CouplingParameters::DiodeModelParameters
-CouplingParametersBinder::parseDiodeModelParameters(const json_spirit::Object& object) const
+DiodeModelParameters readDiodeModelParameters(const json_spirit::Object& object)
 {
-    using Record = CouplingParameters::DiodeModelParameters;
+    using Record = DiodeModelParameters;
     Record record;
     JsonBinder<Record> binder;
     binder.bind("idealityFactor", true, [](Record& r, const json_spirit::Value& v) { r.idealityFactor = v.get_real(); });
@@ -193,6 +192,12 @@ CouplingParametersBinder::parseDiodeModelParameters(const json_spirit::Object& o
                 [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.temperature); });
     binder.parse(record, object);
     return record;
+}
+
+CouplingParameters::DiodeModelParameters
+CouplingParametersBinder::parseDiodeModelParameters(const json_spirit::Object& object) const
+{
+    return readDiodeModelParameters(object);
 }
 
 CouplingParameters::JouleHeatingParameters
@@ -328,6 +333,19 @@ CouplingParametersBinder::parseLocalTempJVFileParameters(const json_spirit::Obje
         record.voltageValues = columns[1];
         record.currentDensityValues = columns[2];
     };
+    // Both measurement formats carry temperature, voltage and current density with their units.
+    const auto readMeasurement = [&](auto parser, const std::string& format) {
+        if (!parser.parse(path))
+            throw std::invalid_argument("Could not open " + format + " file");
+        if (parser.data.size() != 3)
+            throw std::invalid_argument("Illegal " + format + " file");
+        store(parser.data);
+        record.tempUnit = parser.getUnit(0);
+        record.vUnit = parser.getUnit(1);
+        record.jUnit = parser.getUnit(2);
+        if (!allOfLength(parser.data, parser.data[0].size()))
+            throw std::invalid_argument("Illegal " + format + " file");
+    };
     switch (record.importedJVTFileType) {
     case ImportedJVTFileType::CSV: {
         CSVFileParser csv;
@@ -340,34 +358,12 @@ CouplingParametersBinder::parseLocalTempJVFileParameters(const json_spirit::Obje
             throw std::invalid_argument("Not equal amount of values in columns of CSV file");
         break;
     }
-    case ImportedJVTFileType::DulemKeyFigures: {
-        DULEMFileParser dulem;
-        if (!dulem.parse(path))
-            throw std::invalid_argument("Could not open DULEM file");
-        if (dulem.data.size() != 3)
-            throw std::invalid_argument("Illegal DULEM file");
-        store(dulem.data);
-        record.tempUnit = dulem.getUnit(0);
-        record.vUnit = dulem.getUnit(1);
-        record.jUnit = dulem.getUnit(2);
-        if (!allOfLength(dulem.data, dulem.data[0].size()))
-            throw std::invalid_argument("Illegal DULEM file");
+    case ImportedJVTFileType::DulemKeyFigures:
+        readMeasurement(DULEMFileParser(), "DULEM");
         break;
-    }
-    case ImportedJVTFileType::TorvikElectricFigures: {
-        TORVIKFileParser torvik;
-        if (!torvik.parse(path))
-            throw std::invalid_argument("Could not open TORVIK file");
-        if (torvik.data.size() != 3)
-            throw std::invalid_argument("Illegal TORVIK file");
-        store(torvik.data);
-        record.tempUnit = torvik.getUnit(0);
-        record.vUnit = torvik.getUnit(1);
-        record.jUnit = torvik.getUnit(2);
-        if (!allOfLength(torvik.data, torvik.data[0].size()))
-            throw std::invalid_argument("Illegal TORVIK file");
+    case ImportedJVTFileType::TorvikElectricFigures:
+        readMeasurement(TORVIKFileParser(), "TORVIK");
         break;
-    }
     }
     return record;
 }

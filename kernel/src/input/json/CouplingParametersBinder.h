@@ -40,4 +40,7 @@ private:
     boost::filesystem::path inputFilePath;
 };
 
+// The diode law keys, shared by the electric coupling law and the diode Robin condition.
+DiodeModelParameters readDiodeModelParameters(const json_spirit::Object& object);
+
 } // namespace input::json
