@@ -1,5 +1,7 @@
 #include "expression/ExpressionParserSymbolicDiff.h"
 
+#include "core/PhysicalConstants.h"
+
 #include "expression/ev3/ErrBase.h"
 #include "expression/ev3/ExpressionNode.h"
 #include "expression/ev3/InfixParser.h"
@@ -17,9 +19,10 @@ struct NamedConstant {
     double value;
 };
 
-const NamedConstant kPhysicalConstants[] = {{"eps0", 8.854187817e-12}, {"q", 1.60217653e-19},
-                                            {"kb", 1.38064852e-23},    {"c", 299792458.0},
-                                            {"h", 6.62606896e-34},     {"emass", 9.1e-31}};
+const NamedConstant kPhysicalConstants[] = {
+    {"eps0", constants::vacuumPermittivity}, {"q", constants::elementaryCharge},
+    {"kb", constants::boltzmann},            {"c", constants::speedOfLight},
+    {"h", constants::planck},                {"emass", constants::electronMass}};
 
 // The evaluator's standard "epsilon" is its comparison tolerance, not the machine epsilon.
 constexpr double kStandardEpsilon = 1e-10;

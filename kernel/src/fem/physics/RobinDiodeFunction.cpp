@@ -2,20 +2,15 @@
 
 #include <cmath>
 
+#include "core/PhysicalConstants.h"
+
 namespace fem {
-
-namespace {
-
-constexpr double elementaryCharge = 1.60217653e-19;
-constexpr double boltzmann = 1.38064852e-23;
-
-} // namespace
 
 RobinDiodeFunction::RobinDiodeFunction(double darkSaturationCurrent, double shortCircuitCurrent,
                                        double parallelConductivity, double temperature, double idealityFactor)
     : J0(darkSaturationCurrent), Jsc(shortCircuitCurrent), Gp(parallelConductivity), T(temperature),
       n(idealityFactor), c0(-darkSaturationCurrent - shortCircuitCurrent),
-      inverseThermalVoltage(elementaryCharge / (temperature * boltzmann * idealityFactor))
+      inverseThermalVoltage(constants::elementaryCharge / (temperature * constants::boltzmann * idealityFactor))
 {
 }
 

@@ -1,5 +1,7 @@
 #include "fem/physics/RobinExpressionFunction.h"
 
+#include "core/PhysicalConstants.h"
+
 #include <omp.h>
 
 #include <stdexcept>
@@ -16,12 +18,12 @@ RobinExpressionFunction::RobinExpressionFunction(const input::RobinConditionPara
     for (int t = 0; t < threads || t == 0; ++t) {
         auto parser = std::make_shared<ExpressionParserSymbolicDiff>();
         auto variable = std::make_shared<double>(0.0);
-        parser->setConstant("eps0", 8.854187817e-12);
-        parser->setConstant("q", 1.60217653e-19);
-        parser->setConstant("kb", 1.38064852e-23);
-        parser->setConstant("c", 299792458);
-        parser->setConstant("h", 6.62606896e-34);
-        parser->setConstant("emass", 9.1e-31);
+        parser->setConstant("eps0", constants::vacuumPermittivity);
+        parser->setConstant("q", constants::elementaryCharge);
+        parser->setConstant("kb", constants::boltzmann);
+        parser->setConstant("c", constants::speedOfLight);
+        parser->setConstant("h", constants::planck);
+        parser->setConstant("emass", constants::electronMass);
         for (const auto& parameter : p.parameters)
             parser->setConstant(parameter.parametername, parameter.value);
         parser->bindParameter(p.solutionParamName, variable.get());
