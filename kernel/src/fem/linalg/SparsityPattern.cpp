@@ -72,6 +72,19 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
                 *slot++ = find(b.elementRows[r], b.elementColumns[k]);
     }
 
+    buildTranspose();
+}
+
+SparsityPattern::SparsityPattern(const Matrix& a)
+    : n(static_cast<int>(a.rows())), rowStart{0}, columnStart{0}, slotStart{0} {
+    if (a.rows() != a.cols() || !a.isCompressed())
+        throw std::invalid_argument("SparsityPattern: the matrix must be square and compressed");
+    outer.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.cols() + 1);
+    inner.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+    buildTranspose();
+}
+
+void SparsityPattern::buildTranspose() {
     transpose.resize(inner.size());
     bool symmetric = true;
 #pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)

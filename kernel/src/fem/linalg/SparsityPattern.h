@@ -21,6 +21,8 @@ public:
     using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
     explicit SparsityPattern(const SparsityPatternBuilder& builder);
+    // The pattern of an existing compressed matrix with sorted columns, without elements.
+    explicit SparsityPattern(const Matrix& a);
 
     int size() const { return n; }
     int nonZeros() const { return static_cast<int>(inner.size()); }
@@ -68,6 +70,8 @@ public:
     bool isSymmetric(const Matrix& a, double relTol = 1e-12) const;
 
 private:
+    void buildTranspose();
+
     int n;
     std::vector<int> outer;
     std::vector<int> inner;
