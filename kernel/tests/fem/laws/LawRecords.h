@@ -61,7 +61,7 @@ inline Sub record(Law electric = Law::None, Thermal thermal = Thermal::None, con
 
     auto& j = s.jouleHeatingParameters;
     j.verticalThermalConductivity.setValueSI(0.2);
-    j.stackThickness.setValueSI(1e-6);
+    j.stackThickness.setValueSI(1e-4);
     j.ambientTemperature.setValueSI(300.0);
     j.heatTransferTop.setValueSI(10.0);
     j.heatTransferBottom.setValueSI(5.0);
