@@ -84,7 +84,7 @@ TEST(HotPath, ElementsGaussRulesAndUnknownLookupsDoNotAllocate)
                 }
             }
             if (e.getType() != fem::EleType::LINE2)
-                sum += e.computeMeasure(0);
+                sum += e.computeMeasure();
         }
         sum += numbered.getDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential)[1];
         allocations = scope.allocations();
