@@ -13,6 +13,7 @@
 #include "fem/GaussRules.h"
 #include "fem/Mesh.h"
 #include "fem/Node.h"
+#include "fem/ShapeTable.h"
 
 namespace {
 
@@ -79,6 +80,25 @@ double elementPass(const fem::Mesh& mesh, int degree)
     return sum;
 }
 
+// Through the tabulated shape functions and the mesh's flat arrays.
+double tablePass(const fem::Mesh& mesh, int degree)
+{
+    double sum = 0.0;
+    const fem::MeshArrays& arrays = mesh.getArrays();
+    fem::ElementCoordinates x;
+    fem::ShapeGradients mapped;
+    for (std::size_t e = 0; e < arrays.elementCount(); ++e) {
+        const fem::ShapeTable& table = fem::ShapeTable::get(arrays.types[e], degree);
+        mesh.getElementCoordinates(e, x);
+        for (int q = 0; q < table.pointCount; ++q) {
+            const Eigen::Matrix2d jacobian = fem::computeJacobian(x, table.gradients[q]);
+            const double w = table.weights[q] * fem::mapGradients(jacobian, table.gradients[q], mapped);
+            sum += w * (table.values[q].sum() + mapped.sum());
+        }
+    }
+    return sum;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,13 +106,15 @@ int main(int argc, char** argv)
     const int n = argc > 1 ? std::atoi(argv[1]) : 708; // 2 * 708^2 ~ 1.0e6 elements
     const int degree = argc > 2 ? std::atoi(argv[2]) : 2;
     const auto mesh = makeMesh(n);
+    mesh->buildFlatArrays();
     const double elements = static_cast<double>(mesh->getElements().size());
     volatile double sink = 0.0;
 
     // Warm-up, then the best of three passes of each kind.
-    sink = sink + floorPass(*mesh) + elementPass(*mesh, degree);
+    sink = sink + floorPass(*mesh) + elementPass(*mesh, degree) + tablePass(*mesh, degree);
     double tFloor = 1e30;
     double tElement = 1e30;
+    double tTable = 1e30;
     for (int run = 0; run < 3; ++run) {
         auto start = Clock::now();
         sink = sink + floorPass(*mesh);
@@ -100,6 +122,9 @@ int main(int argc, char** argv)
         start = Clock::now();
         sink = sink + elementPass(*mesh, degree);
         tElement = std::min(tElement, seconds(start));
+        start = Clock::now();
+        sink = sink + tablePass(*mesh, degree);
+        tTable = std::min(tTable, seconds(start));
     }
 
     std::printf("%.0f TRI3 elements, %d Gauss points each\n", elements,
@@ -107,6 +132,8 @@ int main(int argc, char** argv)
     std::printf("floor (read coordinates): %8.2f ns/element\n", 1e9 * tFloor / elements);
     std::printf("element objects:          %8.2f ns/element, ratio %.2f\n", 1e9 * tElement / elements,
                 tElement / tFloor);
+    std::printf("shape tables, flat mesh:  %8.2f ns/element, ratio %.2f\n", 1e9 * tTable / elements,
+                tTable / tFloor);
     (void)sink;
     return 0;
 }

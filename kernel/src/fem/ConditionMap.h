@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fem/MeshIdentifier.h"
-#include "input/Enumerations.h"
+#include "fem/Enumerations.h"
 
 namespace fem {
 

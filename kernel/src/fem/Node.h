@@ -5,7 +5,7 @@
 
 #include <boost/container/flat_map.hpp>
 
-#include "input/Enumerations.h"
+#include "fem/Enumerations.h"
 
 namespace fem {
 

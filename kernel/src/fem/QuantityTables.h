@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "input/Enumerations.h"
+#include "fem/Enumerations.h"
 
 namespace fem {
 

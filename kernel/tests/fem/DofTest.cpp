@@ -199,3 +199,35 @@ TEST(Dof, DataBlocksAndContainers)
 }
 
 } // namespace
+
+namespace {
+
+// The offsets, the block look-ups and the nodes' index lists are one numbering.
+TEST(Dof, OffsetsAgreeWithBlocksOppositesAndNodes)
+{
+    const auto meshes = meshesOf(3);
+    const auto structure = fem::makeSolverBlockStructure(0, 7); // [tp, bp], [tt, bt]
+    Dof dof;
+    dof.initialize(structure, meshes);
+    Dof::numberNodes(structure, meshes);
+    for (unsigned b = 0; b < 2; ++b) {
+        const PdeType pde = b == 0 ? elec : therm;
+        const SolutionQuantity q = b == 0 ? pot : temp;
+        for (MeshIdentifier m : {top, bottom}) {
+            const Dof::Offsets* o = dof.findOffsets(b, m, pde, q);
+            ASSERT_NE(o, nullptr);
+            const auto& block = dof.findSolutionQuantityBlock(b, m, pde, q);
+            EXPECT_EQ(o->start, block.start);
+            ASSERT_TRUE(o->hasOpposite);
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                const auto local = static_cast<unsigned>(meshes.at(m)->getNodes()[k]->getDofIndices(pde, q)[0]);
+                EXPECT_EQ(Dof::globalIndex(*o, k), block.start + local - block.localOffset);
+                EXPECT_EQ(dof.getOppositeDofIndex(b, m, pde, q, local), o->opposite + local - o->localOffset);
+            }
+        }
+        EXPECT_EQ(dof.findOffsets(b, top, pde, b == 0 ? temp : pot), nullptr);
+    }
+    EXPECT_EQ(dof.findOffsets(2, top, elec, pot), nullptr);
+}
+
+} // namespace
