@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fem/MeshIdentifier.h"
-#include "fem/Enumerations.h"
+#include "input/Enumerations.h"
 
 namespace fem {
 

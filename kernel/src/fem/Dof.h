@@ -9,7 +9,7 @@
 
 #include "fem/BlockData.h"
 #include "fem/MeshIdentifier.h"
-#include "fem/Enumerations.h"
+#include "input/Enumerations.h"
 
 namespace fem {
 

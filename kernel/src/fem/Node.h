@@ -5,7 +5,7 @@
 
 #include <boost/container/flat_map.hpp>
 
-#include "fem/Enumerations.h"
+#include "input/Enumerations.h"
 
 namespace fem {
 

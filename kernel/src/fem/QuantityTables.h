@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fem/Enumerations.h"
+#include "input/Enumerations.h"
 
 namespace fem {
 
