@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "output/storage/QueryFunctors.h"
+#include "core/AlmostEqual.h"
 #include "platform/BamgProcess.h"
 #include "platform/ChildProcess.h"
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "core/logging/LogService.h"
-#include "output/storage/QueryFunctors.h"
+#include "core/AlmostEqual.h"
 #include "platform/ChildProcess.h"
 
 namespace nglib {
