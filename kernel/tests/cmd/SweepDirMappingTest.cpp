@@ -8,26 +8,13 @@
 #include <boost/filesystem.hpp>
 
 #include "cmd/SweepDirMapping.h"
+#include "TestSupport.h"
 
 namespace {
 
 namespace fs = boost::filesystem;
 using cmd::ChangeRequest;
 using Type = ChangeRequest::Type;
-
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / fs::unique_path("dirmap-%%%%%%%%");
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 ChangeRequest potential(double v) { return {Type::Condition, "Condition.Dirichlet.Potential", "top", {}, v}; }
 ChangeRequest rSquare(double r) { return {Type::Electrode, "Electrode.ElectricTransfer.RSquare", "both", {"a", "b"}, r}; }
@@ -43,7 +30,7 @@ TEST(SweepDirMapping, NamesPerDistinctSetAndTable)
     EXPECT_EQ(mapping.getDirectoryName({potential(0.25)}), "sweep_4"); // no column value: 0
 
     mapping.write(dir.path / "sweepdirmapping.txt");
-    EXPECT_EQ(readFile(dir.path / "sweepdirmapping.txt"),
+    EXPECT_EQ(readTextFile(dir.path / "sweepdirmapping.txt"),
               "Path\tCondition.Dirichlet.Potential_top\tElectrode.ElectricTransfer.RSquare_both_a;b (a,b)\n"
               "sweep_1\t0\t1e-07\n"
               "sweep_2\t0.5\t1e-07\n"
@@ -64,7 +51,11 @@ TEST(SweepDirMapping, UnwritableFileIsAnError)
     TempDir dir;
     cmd::SweepDirMapping mapping;
     mapping.getDirectoryName({potential(0)});
-    EXPECT_THROW(mapping.write(dir.path / "missing" / "sweepdirmapping.txt"), std::runtime_error);
+    const std::string log = logDuring(
+        [&] { EXPECT_THROW(mapping.write(dir.path / "missing" / "sweepdirmapping.txt"), std::runtime_error); });
+    EXPECT_NE(log.find("unable to open file " + (dir.path / "missing" / "sweepdirmapping.txt").string()),
+              std::string::npos)
+        << log;
     if (fs::exists("/dev/full"))
         EXPECT_THROW(mapping.write("/dev/full"), std::runtime_error);
 }

@@ -11,6 +11,7 @@
 #include <boost/filesystem.hpp>
 
 #include "cmd/SweepStepResultCache.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ namespace fs = boost::filesystem;
 using cmd::ChangeRequest;
 using Cache = cmd::SweepStepResultCache;
 using Type = ChangeRequest::Type;
-
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / fs::unique_path("sweep-cache-%%%%%%%%");
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 ChangeRequest potential(double v)
 {

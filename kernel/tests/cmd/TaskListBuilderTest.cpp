@@ -73,14 +73,15 @@ public:
     std::vector<fs::path> directories;
 };
 
-struct TempDir {
+// A path that does not exist yet; removed with whatever the test made there.
+struct FreshPath {
     fs::path path = fs::temp_directory_path() / fs::unique_path("tasklist-%%%%%%%%");
-    ~TempDir() { fs::remove_all(path); }
+    ~FreshPath() { fs::remove_all(path); }
 };
 
 TEST(TaskListBuilder, OneTaskPerCombinationWithStepDirectories)
 {
-    TempDir dir;
+    FreshPath dir;
     input::Config config;
     config.outputDirectory = dir.path;
     auto parameters = std::make_shared<input::SimulationParameters>();
@@ -128,7 +129,7 @@ TEST(TaskListBuilder, Refusals)
 
 TEST(SweepStepDirectory, SingleRunAndRepeatedSets)
 {
-    TempDir dir;
+    FreshPath dir;
     SimulationInfo info;
     cmd::SweepDirMapping mapping;
     EXPECT_EQ(cmd::prepareSweepStepDirectory(dir.path, {}, &mapping, &info), dir.path);
