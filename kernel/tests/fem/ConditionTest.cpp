@@ -16,6 +16,7 @@
 #include "fem/physics/NodeOutputCondition.h"
 #include "fem/physics/OutputCondition.h"
 #include "fem/physics/RobinCondition.h"
+#include "../MessageOf.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ using fem::PdeType;
 using fem::SolutionQuantity;
 using input::RobinBCFluxType;
 using input::RobinBCFunctionType;
-
-template <typename E, typename F>
-std::string messageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no exception of the expected kind>";
-}
 
 input::DirichletConditionParameters dirichlet(double value, const std::string& unit,
                                               SolutionQuantity q = SolutionQuantity::Potential)

@@ -16,23 +16,13 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/physics/SolverBlockStructure.h"
+#include "../MessageOf.h"
 
 namespace {
 
 using fem::MeshIdentifier;
 using fem::PdeType;
 using fem::SolutionQuantity;
-
-template <typename E, typename F>
-std::string messageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no exception of the expected kind>";
-}
 
 // Captures standard output while the call runs.
 template <typename F>

@@ -9,6 +9,7 @@
 #include "fem/Mesh.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "output/storage/Container.h"
+#include "../MessageOf.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ Dof::MeshMap meshesOf(unsigned nodes, bool withBottom = true)
         meshes[id] = mesh;
     }
     return meshes;
-}
-
-template <typename E, typename F>
-std::string messageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no exception of the expected kind>";
 }
 
 TEST(Dof, TwoSolverBlocksOfOnePotentialEach)

@@ -8,6 +8,7 @@
 #include "fem/GaussRules.h"
 #include "fem/GaussRules2D.h"
 #include "TestLog.h"
+#include "../MessageOf.h"
 
 namespace {
 
@@ -133,17 +134,6 @@ TEST(GaussRules, DegreeAliasesShareOneTable)
     EXPECT_EQ(&GaussRules::getIntPoints(EleType::QUAD4, 4), &GaussRules::getIntPoints(EleType::QUAD8, 4));
 }
 
-template <typename F>
-std::string messageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "<no std::invalid_argument>";
-}
-
 TEST(GaussRules, RejectedDegreesAndTypes)
 {
     const std::string tri = "Error: Only the degrees 1,2,3,4 are considered! ";
@@ -153,27 +143,27 @@ TEST(GaussRules, RejectedDegreesAndTypes)
         std::string got;
         std::string expected;
     } cases[] = {
-        {messageOf([] { GaussRules2D::getWeights(0); }),
+        {messageOf<std::invalid_argument>([] { GaussRules2D::getWeights(0); }),
          tri + "in GaussRules2D::getWeights(...The specified degree = 0 .\n"},
-        {messageOf([] { GaussRules2D::getWeights(5); }),
+        {messageOf<std::invalid_argument>([] { GaussRules2D::getWeights(5); }),
          tri + "in GaussRules2D::getWeights(...The specified degree = 5 .\n"},
-        {messageOf([] { GaussRules2D::getWeightsLin(5); }),
+        {messageOf<std::invalid_argument>([] { GaussRules2D::getWeightsLin(5); }),
          tri + "in GaussRules2D::getWeightsLin(...The specified degree = 5 .\n"},
-        {messageOf([] { GaussRules2D::getWeightsQuad(6); }),
+        {messageOf<std::invalid_argument>([] { GaussRules2D::getWeightsQuad(6); }),
          quad + "in GaussRules2D::getWeightsQuad(...The specified degree = 6 .\n"},
-        {messageOf([] { GaussRules::getIntPointsTri(5); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getIntPointsTri(5); }),
          triPts + "in GaussRules::getIntPointsTri(...The specified degree = 5 .\n"},
-        {messageOf([] { GaussRules::getIntPointsLin(0); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getIntPointsLin(0); }),
          triPts + "in GaussRules::getIntPointsLin(...The specified degree = 0 .\n"},
-        {messageOf([] { GaussRules::getIntPointsQuad(0); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getIntPointsQuad(0); }),
          quad + "in GaussRules::getIntPointsQuad(...The specified degree = 0 .\n"},
         // Degrees are written as unsigned numbers.
-        {messageOf([] { GaussRules::getIntPoints(EleType::LINE2, -1); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getIntPoints(EleType::LINE2, -1); }),
          triPts + "in GaussRules::getIntPointsLin(...The specified degree = 4294967295 .\n"},
-        {messageOf([] { GaussRules::getWeights(static_cast<EleType>(5), 1); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getWeights(static_cast<EleType>(5), 1); }),
          "Error: Only EleType::TRI3, EleType::TRI6, EleType::QUAD4, EleType::QUAD8 and EleType::LINE2 elements "
          "are considered!;In GaussRules::getWeights(...\n"},
-        {messageOf([] { GaussRules::getIntPoints(static_cast<EleType>(-1), 1); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getIntPoints(static_cast<EleType>(-1), 1); }),
          "Error: Only EleType::TRI3, EleType::TRI6, EleType::QUAD4, EleType::QUAD8 and EleType::LINE2 elements "
          "are considered!;In GaussRules::getIntPoints(...\n"},
     };
@@ -182,7 +172,7 @@ TEST(GaussRules, RejectedDegreesAndTypes)
 
     // The text reaches the log before it is thrown.
     std::string thrown;
-    const std::string logged = logDuring([&] { thrown = messageOf([] { GaussRules2D::getWeightsQuad(7); }); });
+    const std::string logged = logDuring([&] { thrown = messageOf<std::invalid_argument>([] { GaussRules2D::getWeightsQuad(7); }); });
     EXPECT_EQ(thrown, quad + "in GaussRules2D::getWeightsQuad(...The specified degree = 7 .\n");
     EXPECT_NE(logged.find("]: " + thrown), std::string::npos) << logged;
 }

@@ -15,8 +15,10 @@
 #include "fem/EleTri6.h"
 #include "fem/GaussRules.h"
 #include "fem/Node.h"
+#include "fem/physics/laws/TransferLawMap.h"
 
 #include "../AllocationCounting.h"
+#include "laws/LawRecords.h"
 
 namespace {
 
@@ -90,5 +92,36 @@ TEST(HotPath, ElementsGaussRulesAndUnknownLookupsDoNotAllocate)
         allocations = scope.allocations();
     }
     EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(std::isfinite(sum));
+}
+
+// The assembler evaluates the transfer laws at every Gauss point.
+TEST(HotPath, TransferLawEvaluationDoesNotAllocate)
+{
+    using namespace lawtest;
+    std::vector<std::shared_ptr<fem::ElTransferLaw>> electric;
+    std::vector<std::unique_ptr<fem::ThermTransferLaw>> thermal;
+    for (Law law : {Law::Ohm, Law::MottGurney, Law::DiodeModel, Law::LocalJvFile, Law::MathExpression, Law::LocalTempJvFile})
+        for (Thermal heat : {Thermal::None, Thermal::JouleHeatingOnlyOled, Thermal::JouleHeatingOnlyOpv,
+                             Thermal::FullElectrothermalCouplingOled, Thermal::FullElectrothermalCouplingOpv}) {
+            if (law == Law::MathExpression && heat == Thermal::FullElectrothermalCouplingOpv)
+                continue;
+            const Sub s = record(law, heat);
+            electric.push_back(fem::createElTransferLaw(s, timeIntegration(), nullptr));
+            thermal.push_back(fem::createThermTransferLaw(s, timeIntegration(), true, nullptr, electric.back()));
+        }
+    double sum = 0.0;
+    allocation_counting::Scope probe;
+    for (const auto& law : thermal)
+        for (int mesh : {1, 2})
+            for (int quantity : {1, 2}) {
+                sum += law->evaluateFunction(0.6, 0.1, 305.0, 301.0, mesh, quantity);
+                for (int dm : {1, 2})
+                    for (int dq : {1, 2})
+                        sum += law->evaluateDerivateFunction(0.6, 0.1, 305.0, 301.0, mesh, quantity, dm, dq);
+            }
+    for (const auto& law : electric)
+        sum += law->getCurrentDensity(0.5, 0.0, 1) + law->getCurrentDensityDerivative(0.5, 1) + law->getLuminance(0.5);
+    EXPECT_EQ(probe.allocations(), 0);
     EXPECT_TRUE(std::isfinite(sum));
 }
