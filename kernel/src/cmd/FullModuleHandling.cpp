@@ -122,8 +122,7 @@ void processFullModuleSweepResult(const input::SimulationParameters& parameters,
 
 double getFullModuleArea(const input::SimulationParameters& parameters)
 {
-    const auto& module = parameters.fullModuleSimulation;
-    return toMetres(module.width, module.unit) * toMetres(module.height, module.unit);
+    return parameters.fullModuleSimulation.getArea();
 }
 
 } // namespace cmd

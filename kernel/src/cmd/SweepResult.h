@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cmd/ChangeRequest.h"
+#include "fem/characterization/SweepTable.h"
 #include "input/Enumerations.h"
 #include "output/storage/QueryFunctors.h"
 
@@ -19,9 +20,9 @@ namespace cmd {
 
 class SweepDirMapping;
 
-// The sweep table: one row per sweep step, parameter columns keyed by the change request's
-// extended id (byte-wise order), characterisation columns by quantity, one validity bit per row.
-class SweepResult {
+// The sweep table of a finished sweep, one row per sweep step (the columns are those of
+// fem::SweepTable), with the step data it is collected from.
+class SweepResult : public fem::SweepTable {
 public:
     // One sweep step: its change requests and the characterisation results it stored.
     struct Row {
@@ -31,7 +32,7 @@ public:
 
     SweepResult() = default;
     explicit SweepResult(std::vector<Row> rows);
-    virtual ~SweepResult() = default;
+    ~SweepResult() override = default;
 
     // The row of one task: a copy of its requests and every characterisation container in its
     // storage (a file storage reads them all back).
@@ -48,9 +49,6 @@ public:
                                                   const std::string& extendedId);
 
     std::vector<Row> rows;
-    std::map<std::string, std::vector<double>> parameterColumns;
-    std::map<fem::CharacterizationQuantity, std::vector<double>> characterizationColumns;
-    std::vector<bool> rowValid;
 };
 
 // The display label of a characterisation quantity; std::out_of_range "invalid map<K, T> key"

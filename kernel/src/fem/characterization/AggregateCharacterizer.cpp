@@ -1,6 +1,6 @@
 #include "fem/characterization/AggregateCharacterizer.h"
 
-#include "cmd/SweepResult.h"
+#include "fem/characterization/SweepTable.h"
 
 namespace fem {
 
@@ -8,7 +8,7 @@ namespace {
 
 const std::string potentialPrefix = "Condition.Dirichlet.Potential";
 
-std::vector<double> columnOf(const cmd::SweepResult& result, CharacterizationQuantity quantity)
+std::vector<double> columnOf(const SweepTable& result, CharacterizationQuantity quantity)
 {
     const auto it = result.characterizationColumns.find(quantity);
     return it == result.characterizationColumns.end() ? std::vector<double>{} : it->second;
@@ -16,7 +16,7 @@ std::vector<double> columnOf(const cmd::SweepResult& result, CharacterizationQua
 
 } // namespace
 
-void AggregateCharacterizer::aggregate(const cmd::SweepResult& result)
+void AggregateCharacterizer::aggregate(const SweepTable& result)
 {
     labels.clear();
     columns.clear();

@@ -6,11 +6,9 @@
 
 #include "input/Enumerations.h"
 
-namespace cmd {
-class SweepResult;
-}
-
 namespace fem {
+
+struct SweepTable;
 
 // Quantities that combine sweep-table columns row by row: the power per device area
 // V * I / A from the swept potential, the top source current and the electrode area.
@@ -19,7 +17,7 @@ public:
     AggregateCharacterizer() = default;
     virtual ~AggregateCharacterizer() = default;
 
-    void aggregate(const cmd::SweepResult& result);
+    void aggregate(const SweepTable& result);
     std::vector<CharacterizationQuantity> getQuantities() const;
     // Empty for a quantity that was not aggregated.
     std::vector<double> getResult(CharacterizationQuantity quantity) const;

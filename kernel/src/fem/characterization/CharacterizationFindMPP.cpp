@@ -10,8 +10,7 @@
 #include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/roots.hpp>
 
-#include "cmd/FullModuleHandling.h"
-#include "cmd/SweepResult.h"
+#include "fem/characterization/SweepTable.h"
 #include "fem/characterization/SplineInterpolation.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
@@ -185,7 +184,7 @@ void CharacterizationFindMPP::evaluateCurve(const std::vector<double>& voltagesI
     }
 }
 
-void CharacterizationFindMPP::setup(const cmd::SweepResult& result)
+void CharacterizationFindMPP::setup(const SweepTable& result)
 {
     parameterNames.clear();
     voltages.clear();
@@ -325,7 +324,7 @@ void CharacterizationFindMPP::write(std::ostream& out)
     }
 
     const bool fullModule = parameters && parameters->fullModuleSimulation.enabled;
-    const double moduleArea = fullModule ? cmd::getFullModuleArea(*parameters) : 0.0;
+    const double moduleArea = fullModule ? parameters->fullModuleSimulation.getArea() : 0.0;
     out << "\n";
     for (const auto& name : parameterNames)
         out << name << "\t";

@@ -10,11 +10,9 @@ namespace input {
 class SimulationParameters;
 }
 
-namespace cmd {
-class SweepResult;
-}
-
 namespace fem {
+
+struct SweepTable;
 
 // Maximum power point, open-circuit voltage, short-circuit current and fill factor of the J-V
 // curves of a potential sweep: one curve per combination of the other swept parameters.
@@ -23,7 +21,7 @@ public:
     CharacterizationFindMPP(const input::SimulationParameters* parameters, SimulationInfo* simulationInfo);
     virtual ~CharacterizationFindMPP() = default;
 
-    void setup(const cmd::SweepResult& result);
+    void setup(const SweepTable& result);
     // Writes the report block with the stream's own number format and records every curve.
     void write(std::ostream& out);
 

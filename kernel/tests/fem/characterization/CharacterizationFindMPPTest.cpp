@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/SweepResult.h"
+#include "fem/characterization/SweepTable.h"
 #include "fem/characterization/CharacterizationFindMPP.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
@@ -107,9 +107,9 @@ TEST(CharacterizationFindMPP, MinimumAtTheLowestVoltageSearchesTheFirstInterval)
     EXPECT_LE(f.vMppI, 0.1);
 }
 
-cmd::SweepResult singleCurveResult()
+fem::SweepTable singleCurveResult()
 {
-    cmd::SweepResult result;
+    fem::SweepTable result;
     result.parameterColumns["Condition.Dirichlet.Potential_top_anode"] = curveV;
     result.characterizationColumns[CharacterizationQuantity::SourceCurrentTopElectrode] = curveI;
     result.characterizationColumns[CharacterizationQuantity::ElectrodeArea] = std::vector<double>(5, 1e-4);
@@ -183,9 +183,9 @@ TEST(CharacterizationFindMPP, InvalidTablesWriteNothing)
 }
 
 // Two sheet resistances, three potentials each (odometer order: the potential fastest).
-cmd::SweepResult combinationResult()
+fem::SweepTable combinationResult()
 {
-    cmd::SweepResult result;
+    fem::SweepTable result;
     result.parameterColumns["Condition.Dirichlet.Potential_top_anode"] = {0.0, 0.4, 0.6, 0.0, 0.4, 0.6};
     result.parameterColumns["Electrode.ElectricTransfer.RSquare_top_electrode"] = {10, 10, 10, 20, 20, 20};
     result.characterizationColumns[CharacterizationQuantity::SourceCurrentTopElectrode] = {
