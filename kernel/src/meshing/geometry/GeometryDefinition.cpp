@@ -1,15 +1,11 @@
 #include "meshing/geometry/GeometryDefinition.h"
 
-#include <mutex>
 #include <ostream>
-#include <stdexcept>
 
-#include <cereal/archives/binary.hpp>
-#include <cereal/archives/json.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
-#include "core/GlobalLocks.h"
+#include "meshing/geometry/DefinitionArchive.h"
 
 namespace meshing {
 
@@ -60,20 +56,7 @@ void GeometryDefinition::clear()
 void GeometryDefinition::save(const GeometryDefinition& definition, std::ostream& out,
                               const std::string& extension)
 {
-    std::lock_guard<boost::mutex> lock(globalLocks.serializationMutex);
-    try {
-        if (extension == ".json") {
-            cereal::JSONOutputArchive archive(
-                out, cereal::JSONOutputArchive::Options(
-                         324, cereal::JSONOutputArchive::Options::IndentChar::space, 4));
-            archive(cereal::make_nvp("GeometryDefinition", definition));
-        } else {
-            cereal::BinaryOutputArchive archive(out);
-            archive(cereal::make_nvp("GeometryDefinition", definition));
-        }
-    } catch (const cereal::Exception& e) {
-        throw std::logic_error(e.what());
-    }
+    saveDefinitionArchive(definition, "GeometryDefinition", out, extension);
 }
 
 }  // namespace meshing

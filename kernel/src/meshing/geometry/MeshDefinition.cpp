@@ -2,16 +2,12 @@
 
 #include <istream>
 #include <map>
-#include <mutex>
 #include <ostream>
-#include <stdexcept>
 
-#include <cereal/archives/binary.hpp>
-#include <cereal/archives/json.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
-#include "core/GlobalLocks.h"
+#include "meshing/geometry/DefinitionArchive.h"
 
 namespace meshing {
 
@@ -55,38 +51,12 @@ bool MeshDefinition::operator==(const MeshDefinition& other) const
 void MeshDefinition::save(const MeshDefinition& definition, std::ostream& out,
                           const std::string& extension)
 {
-    std::lock_guard<boost::mutex> lock(globalLocks.serializationMutex);
-    try {
-        if (extension == ".json") {
-            cereal::JSONOutputArchive archive(
-                out, cereal::JSONOutputArchive::Options(
-                         324, cereal::JSONOutputArchive::Options::IndentChar::space, 4));
-            archive(cereal::make_nvp("MeshDefinition", definition));
-        } else {
-            cereal::BinaryOutputArchive archive(out);
-            archive(cereal::make_nvp("MeshDefinition", definition));
-        }
-    } catch (const cereal::Exception& e) {
-        throw std::logic_error(e.what());
-    }
+    saveDefinitionArchive(definition, "MeshDefinition", out, extension);
 }
 
 MeshDefinition::MeshDefinition(std::istream& in, const std::string& extension)
 {
-    {
-        std::lock_guard<boost::mutex> lock(globalLocks.serializationMutex);
-        try {
-            if (extension == ".json") {
-                cereal::JSONInputArchive archive(in);
-                archive(cereal::make_nvp("MeshDefinition", *this));
-            } else {
-                cereal::BinaryInputArchive archive(in);
-                archive(cereal::make_nvp("MeshDefinition", *this));
-            }
-        } catch (const cereal::Exception& e) {
-            throw std::logic_error(e.what());
-        }
-    }
+    loadDefinitionArchive(*this, "MeshDefinition", in, extension);
     renumber();
 }
 

@@ -28,14 +28,11 @@ GeometryDefinition PredefinedGeometryBasicRect::generateGeometry(const std::vect
 
 PredefinedGeometryParameterInfo PredefinedGeometryBasicRect::describeParameter(const std::string& key)
 {
-    PredefinedGeometryParameterInfo info;
-    info.valueKind = 2;
-    if (key == "x1") {
-        info.description = "width";
-    } else if (key == "x2") {
-        info.description = "height";
-    }
-    return info;
+    static const ParameterDescriptionRow table[] = {
+        {"x1", "width", 2},
+        {"x2", "height", 2},
+    };
+    return describeFromTable(key, table);
 }
 
 }  // namespace meshing

@@ -69,18 +69,13 @@ GeometryDefinition PredefinedGeometryHexMetalGrid::generateGeometry(const std::v
 
 PredefinedGeometryParameterInfo PredefinedGeometryHexMetalGrid::describeParameter(const std::string& key)
 {
-    PredefinedGeometryParameterInfo info;
-    info.valueKind = 2;
-    if (key == "w") {
-        info.description = "width of the device";
-    } else if (key == "h") {
-        info.description = "height of the device";
-    } else if (key == "a") {
-        info.description = "hexagon radius";
-    } else if (key == "s") {
-        info.description = "width of the metal grid";
-    }
-    return info;
+    static const ParameterDescriptionRow table[] = {
+        {"w", "width of the device", 2},
+        {"h", "height of the device", 2},
+        {"a", "hexagon radius", 2},
+        {"s", "width of the metal grid", 2},
+    };
+    return describeFromTable(key, table);
 }
 
 }  // namespace meshing

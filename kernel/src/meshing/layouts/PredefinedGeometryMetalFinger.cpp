@@ -40,20 +40,14 @@ GeometryDefinition PredefinedGeometryMetalFinger::generateGeometry(const std::ve
 
 PredefinedGeometryParameterInfo PredefinedGeometryMetalFinger::describeParameter(const std::string& key)
 {
-    PredefinedGeometryParameterInfo info;
-    info.valueKind = 2;
-    if (key == "w") {
-        info.description = "width of the device";
-    } else if (key == "h") {
-        info.description = "height of the device";
-    } else if (key == "u") {
-        info.description = "width of the metal finger";
-    } else if (key == "v") {
-        info.description = "height of the metal finger";
-    } else if (key == "p") {
-        info.description = "distance of the metal finger from the bottom (base weight)";
-    }
-    return info;
+    static const ParameterDescriptionRow table[] = {
+        {"w", "width of the device", 2},
+        {"h", "height of the device", 2},
+        {"u", "width of the metal finger", 2},
+        {"v", "height of the metal finger", 2},
+        {"p", "distance of the metal finger from the bottom (base weight)", 2},
+    };
+    return describeFromTable(key, table);
 }
 
 }  // namespace meshing

@@ -76,19 +76,13 @@ GeometryDefinition PredefinedGeometryMetalStripes::generateGeometry(const std::v
 
 PredefinedGeometryParameterInfo PredefinedGeometryMetalStripes::describeParameter(const std::string& key)
 {
-    PredefinedGeometryParameterInfo info;
-    info.valueKind = 2;
-    if (key == "w") {
-        info.description = "width of the device";
-    } else if (key == "h") {
-        info.description = "height of the device";
-    } else if (key == "s") {
-        info.description = "width of one metal stripe";
-    } else if (key == "l") {
-        info.description = "number of metal stripes";
-        info.valueKind = 1;
-    }
-    return info;
+    static const ParameterDescriptionRow table[] = {
+        {"w", "width of the device", 2},
+        {"h", "height of the device", 2},
+        {"s", "width of one metal stripe", 2},
+        {"l", "number of metal stripes", 1},
+    };
+    return describeFromTable(key, table);
 }
 
 }  // namespace meshing

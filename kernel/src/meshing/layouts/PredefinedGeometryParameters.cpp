@@ -49,4 +49,19 @@ void requireCountAtLeast(const std::string& key, double value, double minimum)
     }
 }
 
+PredefinedGeometryParameterInfo describeFromTable(const std::string& key,
+                                                  std::span<const ParameterDescriptionRow> table)
+{
+    PredefinedGeometryParameterInfo info;
+    info.valueKind = 2;
+    for (const auto& row : table) {
+        if (key == row.key) {
+            info.description = row.description;
+            info.valueKind = row.valueKind;
+            break;
+        }
+    }
+    return info;
+}
+
 }  // namespace meshing

@@ -60,24 +60,15 @@ GeometryDefinition PredefinedGeometryRectMetalGrid::generateGeometry(const std::
 
 PredefinedGeometryParameterInfo PredefinedGeometryRectMetalGrid::describeParameter(const std::string& key)
 {
-    PredefinedGeometryParameterInfo info;
-    info.valueKind = 2;
-    if (key == "w") {
-        info.description = "width of the device";
-    } else if (key == "h") {
-        info.description = "height of the device";
-    } else if (key == "b") {
-        info.description = "metal grid width";
-    } else if (key == "s") {
-        info.description = "metal grid height";
-    } else if (key == "m") {
-        info.description = "number of cells in horizontal direction";
-        info.valueKind = 1;
-    } else if (key == "n") {
-        info.description = "number of cells in vertical direction";
-        info.valueKind = 1;
-    }
-    return info;
+    static const ParameterDescriptionRow table[] = {
+        {"w", "width of the device", 2},
+        {"h", "height of the device", 2},
+        {"b", "metal grid width", 2},
+        {"s", "metal grid height", 2},
+        {"m", "number of cells in horizontal direction", 1},
+        {"n", "number of cells in vertical direction", 1},
+    };
+    return describeFromTable(key, table);
 }
 
 }  // namespace meshing
