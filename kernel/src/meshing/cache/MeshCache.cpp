@@ -13,7 +13,7 @@
 #include <sqlite3.h>
 #include <zstd.h>
 
-#include "output/storage/QueryFunctors.h"
+#include "core/NumberComparison.h"
 
 namespace {
 
