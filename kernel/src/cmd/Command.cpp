@@ -1,0 +1,3 @@
+#include "cmd/Command.h"
+
+Command::~Command() = default;

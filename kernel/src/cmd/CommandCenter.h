@@ -1,0 +1,31 @@
+#pragma once
+
+#include <list>
+#include <memory>
+
+#include <boost/filesystem/path.hpp>
+
+#include "cmd/Command.h"
+#include "cmd/CommandLine.h"
+#include "core/Config.h"
+
+// Parses the options, prepares output directory, log and configuration, and runs the command.
+class CommandCenter {
+public:
+    explicit CommandCenter(const CommandLine& commandLine);
+    virtual ~CommandCenter();
+
+    // Every exception passes to the caller.
+    void run();
+
+private:
+    void parseCommandLine();
+    void startUp();
+    void readConfig();
+
+    bool runRequested;
+    std::list<std::shared_ptr<Command>> commands;
+    CommandLine commandLine;
+    std::shared_ptr<input::Config> config;
+    boost::filesystem::path configFile;
+};

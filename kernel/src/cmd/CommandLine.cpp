@@ -1,0 +1,5 @@
+#include "cmd/CommandLine.h"
+
+CommandLine::CommandLine(int argc, char** argv) : argc(argc), argv(argv) {}
+
+CommandLine::~CommandLine() = default;

@@ -1,0 +1,106 @@
+#include "cmd/SimulationCommand.h"
+
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include <boost/exception/diagnostic_information.hpp>
+
+#include "cmd/TaskRunner.h"
+#include "core/GlobalDefinitions.h"
+#include "core/VANTOException.h"
+#include "core/XMLResources.h"
+#include "core/logging/LogService.h"
+#include "input/InputParser.h"
+
+namespace {
+
+std::string quoted(const boost::filesystem::path& path)
+{
+    std::ostringstream text;
+    text << path;
+    return text.str();
+}
+
+} // namespace
+
+SimulationCommand::SimulationCommand(std::shared_ptr<input::Config> config) : config(std::move(config)) {}
+
+SimulationCommand::~SimulationCommand() = default;
+
+void SimulationCommand::execute()
+{
+    const XMLResources xmlResources;
+    startTime = std::chrono::system_clock::now();
+
+    try {
+        std::cout << ":: Parse simulation input file.. " << std::flush;
+        readSimulationInput();
+        parameters->copyTopMeshSettingsToBottom();
+        parameters->validate();
+        if (parameters->fullModuleSimulation.enabled)
+            cmd::TaskRunner::prepareFullModule(*parameters);
+        std::cout << "done." << std::endl;
+
+        cmd::TaskRunner::run(*config, parameters, simulationInfo);
+    } catch (const VANTOException& e) {
+        logging::LogService::log("caught exception: (" + boost::diagnostic_information(e) + ") in simulation command");
+        ExceptionInfo info;
+        makeExceptionInfo(e, info);
+        simulationInfo.addExceptionInfo(info);
+        writeSimulationInfoAfterFailure();
+        throw;
+    } catch (const std::exception& e) {
+        logging::LogService::log("caught exception: (" + std::string(e.what()) + ") in simulation command");
+        ExceptionInfo info;
+        info.what = e.what();
+        simulationInfo.addExceptionInfo(info);
+        writeSimulationInfoAfterFailure();
+        throw;
+    }
+
+    // Wall-clock seconds, whatever the clock's tick.
+    const double seconds = std::chrono::duration<double>(std::chrono::system_clock::now() - startTime).count();
+    std::ostringstream elapsed;
+    elapsed << "CPU time elapsed: " << std::fixed << std::setprecision(3) << seconds << " s";
+    logging::LogService::log(elapsed.str());
+    std::cout << std::endl << elapsed.str() << std::endl;
+
+    writeSimulationInfo();
+}
+
+void SimulationCommand::readSimulationInput()
+{
+    input::InputParser parser(config->inputFormat);
+    try {
+        parameters = std::make_shared<input::SimulationParameters>(parser.parse(config->inputFile));
+    } catch (const std::exception& e) {
+        throw std::runtime_error("failed to read simulation input file (" + quoted(config->inputFile) + ") - " +
+                                 e.what());
+    }
+    if (parameters->topElectrode.mesh.meshSource == input::MeshSource::Geometry)
+        config->meshTool = input::MeshTool::geometry;
+}
+
+void SimulationCommand::writeSimulationInfo() const
+{
+    simulationInfo.writeToFile(config->outputDirectory / simulationInfoJsonFileName);
+    simulationInfo.writeToFile(config->outputDirectory / simulationInfoBinFileName);
+}
+
+void SimulationCommand::writeSimulationInfoAfterFailure() const noexcept
+{
+    // writeToFile logs its own failures; each file gets its own chance.
+    for (const std::string* name : {&simulationInfoJsonFileName, &simulationInfoBinFileName}) {
+        try {
+            simulationInfo.writeToFile(config->outputDirectory / *name);
+        } catch (const std::exception& e) {
+            try {
+                logging::LogService::log("failed to write run record: " + std::string(e.what()));
+            } catch (...) {
+            }
+        } catch (...) {
+        }
+    }
+}

@@ -1,3 +1,0 @@
-#include "core/Command.h"
-
-Command::~Command() = default;

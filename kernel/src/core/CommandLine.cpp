@@ -1,5 +1,0 @@
-#include "core/CommandLine.h"
-
-CommandLine::CommandLine(int argc, char** argv) : argc(argc), argv(argv) {}
-
-CommandLine::~CommandLine() = default;
