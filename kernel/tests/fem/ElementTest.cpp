@@ -165,7 +165,7 @@ TEST(Element, JacobianAndMeasureOfAffineMaps)
                 EXPECT_NEAR(f.element->computeJacobianDeterminant(p), det, 1e-12);
                 EXPECT_NEAR(f.element->computeJacobianDeterminantLU(p), det, 1e-12);
             }
-            EXPECT_NEAR(f.element->computeMeasure(1), det * refArea, 1e-12);
+            EXPECT_NEAR(f.element->computeMeasure(), det * refArea, 1e-12);
             EXPECT_NEAR(f.element->computePolygonArea(), det * refArea, 1e-12);
         }
     }
@@ -175,14 +175,14 @@ TEST(Element, MeasuresOfSmallCells)
 {
     Fixture ccw = make(EleType::TRI3, {{0, 0}, {1, 0}, {0, 1}});
     Fixture cw = make(EleType::TRI3, {{0, 0}, {0, 1}, {1, 0}});
-    EXPECT_DOUBLE_EQ(ccw.element->computeMeasure(1), 0.5);
+    EXPECT_DOUBLE_EQ(ccw.element->computeMeasure(), 0.5);
     EXPECT_DOUBLE_EQ(ccw.element->computePolygonArea(), 0.5);
-    EXPECT_DOUBLE_EQ(cw.element->computeMeasure(1), -0.5);
+    EXPECT_DOUBLE_EQ(cw.element->computeMeasure(), -0.5);
     EXPECT_DOUBLE_EQ(cw.element->computePolygonArea(), -0.5);
     EXPECT_DOUBLE_EQ(ccw.element->getMeanEdgeLength(), (2.0 + std::sqrt(2.0)) / 3.0);
 
     Fixture square = make(EleType::QUAD4, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    EXPECT_DOUBLE_EQ(square.element->computeMeasure(1), 1.0);
+    EXPECT_DOUBLE_EQ(square.element->computeMeasure(), 1.0);
     EXPECT_DOUBLE_EQ(square.element->computePolygonArea(), 1.0);
 
     // Quadratic cells walk corners and mid-side nodes in boundary order.
@@ -206,7 +206,7 @@ TEST(Element, MeasuresOfSmallCells)
     EXPECT_EQ(jd.rows(), 1);
     EXPECT_DOUBLE_EQ(jd(0, 0), 1.0);
     EXPECT_DOUBLE_EQ(line.element->getMeanEdgeLength(), 2.0);
-    EXPECT_EQ(line.element->computeMeasure(1), 0.0);
+    EXPECT_EQ(line.element->computeMeasure(), 0.0);
     EXPECT_EQ(line.element->computePolygonArea(), 0.0);
     EXPECT_EQ(line.element->getType(), EleType::LINE2);
     EXPECT_EQ(line.element->getReferenceDimension(), 1u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 
 #include "fem/GaussRules.h"
 #include "fem/GaussRules2D.h"
+#include "fem/ShapeTable.h"
 #include "TestLog.h"
 #include "../MessageOf.h"
 
@@ -178,3 +180,45 @@ TEST(GaussRules, RejectedDegreesAndTypes)
 }
 
 } // namespace
+
+// The tables hold what the elements compute at the rule's points, and mapped gradients of a
+// linear field are exact on a distorted cell.
+TEST(ShapeTable, MatchesTheElementsAndMapsLinearFieldsExactly)
+{
+    using fem::EleType;
+    struct Case {
+        EleType type;
+        std::vector<std::array<double, 2>> xy;
+    };
+    const Case cases[] = {
+        {EleType::TRI3, {{0, 0}, {2, 0.2}, {0.3, 1}}},
+        {EleType::TRI6, {{0, 0}, {2, 0.2}, {0.3, 1}, {1, 0.1}, {1.15, 0.6}, {0.15, 0.5}}},
+        {EleType::QUAD4, {{0, 0}, {2, 0.2}, {2.2, 1.1}, {-0.1, 1}}},
+        {EleType::QUAD8, {{0, 0}, {2, 0.2}, {2.2, 1.1}, {-0.1, 1}, {1, 0.1}, {2.1, 0.65}, {1.05, 1.05}, {-0.05, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        for (int degree : {1, 2, 4}) {
+            const fem::ShapeTable& table = fem::ShapeTable::get(c.type, degree);
+            ASSERT_EQ(table.pointCount, static_cast<int>(GaussRules::getWeights(c.type, degree).size()));
+            fem::ElementCoordinates x(2, table.nodeCount);
+            for (int i = 0; i < table.nodeCount; ++i)
+                x.col(i) << c.xy[i][0], c.xy[i][1];
+            for (int q = 0; q < table.pointCount; ++q) {
+                EXPECT_NEAR(table.values[q].sum(), 1.0, 1e-12) << c.type;
+                fem::ShapeGradients mapped;
+                const double det = fem::mapGradients(fem::computeJacobian(x, table.gradients[q]),
+                                                     table.gradients[q], mapped);
+                EXPECT_GT(det, 0.0);
+                // u = 3x - 2y + 1 at the nodes.
+                Eigen::VectorXd u(table.nodeCount);
+                for (int i = 0; i < table.nodeCount; ++i)
+                    u[i] = 3 * x(0, i) - 2 * x(1, i) + 1;
+                const Eigen::Vector2d g = mapped * u;
+                EXPECT_NEAR(g[0], 3.0, 1e-10) << c.type << " degree " << degree;
+                EXPECT_NEAR(g[1], -2.0, 1e-10) << c.type << " degree " << degree;
+            }
+        }
+    }
+    EXPECT_THROW(fem::ShapeTable::get(EleType::TRI3, 5), std::invalid_argument);
+    EXPECT_EQ(&fem::ShapeTable::get(EleType::QUAD4, 2), &fem::ShapeTable::get(EleType::QUAD4, 2));
+}

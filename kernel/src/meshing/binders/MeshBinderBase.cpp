@@ -35,7 +35,8 @@ void bindList(List& list, int meshId, const std::string& kind, Fetch fetch)
             continue;
         }
         const std::string& name = condition->getIdentifier();
-        condition->setEntities(fetchForCondition(kind, name, [&] { return fetch(name); }));
+        const auto set = fetchForCondition(kind, name, [&] { return fetch(name); });
+        condition->setEntities({set.begin(), set.end()});
     }
 }
 

@@ -13,7 +13,7 @@
 #include <sqlite3.h>
 #include <zstd.h>
 
-#include "core/NumberComparison.h"
+#include "core/AlmostEqual.h"
 
 namespace {
 

@@ -140,4 +140,26 @@ int MesherBaseclass::findEdge(int a, int b, const NodeEdgeIndex& index) const
     return -1;
 }
 
+std::map<std::string, int> MesherBaseclass::subdomainOrdinals() const
+{
+    std::map<std::string, int> ordinals;
+    int next = 0;
+    for (const auto& group : geometry_.groups) {
+        if (group.type == 1) {
+            ordinals[group.name] = next++;
+        }
+    }
+    return ordinals;
+}
+
+int MesherBaseclass::polygonDomain(const GeometryPolygon& polygon, const std::map<std::string, int>& ordinals)
+{
+    if (polygon.name.empty()) {
+        return 1;
+    }
+    // A marker name without its group must not take another group's material.
+    const auto it = ordinals.find(polygon.name);
+    return it == ordinals.end() ? 1 : it->second + 2;
+}
+
 }  // namespace meshing

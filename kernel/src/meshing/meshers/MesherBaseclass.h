@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,13 @@ public:
     int findGroupOfEdge(int edge) const;
     std::set<int> groupsAtNode(int node) const;
     std::vector<int> findUniqueEdges(const std::vector<GeometryPolygon>& polygons) const;
+
+    // Subdomain-group name -> ordinal: subdomain groups numbered in group order,
+    // a repeated name keeping its last number.
+    std::map<std::string, int> subdomainOrdinals() const;
+    // Mesher domain number of a polygon: ordinal + 2 for a name some subdomain
+    // group bears; 1, the unnamed domain ("none"), for no name or any other name.
+    static int polygonDomain(const GeometryPolygon& polygon, const std::map<std::string, int>& ordinals);
 
     std::set<int> neighbourNodes(int node, const NodeEdgeIndex& index) const;
     int findEdge(int a, int b, const NodeEdgeIndex& index) const;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/NumberComparison.h"
+#include "core/AlmostEqual.h"
 #include "fem/MeshIdentifier.h"
 #include "input/Enumerations.h"
 #include "output/storage/Container.h"

@@ -66,7 +66,7 @@ TEST(GeometryMeshBinder, BindsConditionsByExactNameAndMesh)
     GeometryMeshBinder binder(unitSquareMesh(), map);
     const auto mesh = binder.createMesh("TopElectrode", fem::TopElectrode, meshParameters("m"));
 
-    EXPECT_EQ(corner->getEntities(), (std::set<fem::Node*>{mesh->getNodes()[0].get()}));
+    EXPECT_EQ(corner->getEntities(), (std::vector<fem::Node*>{mesh->getNodes()[0].get()}));
     EXPECT_TRUE(cornerAsLines->getEntities().empty());
     // two records of one name: concatenated, element 1 once
     EXPECT_EQ(outer->getEntities().size(), 4u);

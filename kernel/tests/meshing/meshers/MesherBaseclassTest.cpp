@@ -120,3 +120,23 @@ TEST(MesherBaseclass, NodeNeighboursAndEdgeLookup)
 
 }  // namespace
 }  // namespace meshing
+
+namespace meshing::test {
+namespace {
+
+TEST(MesherBaseclass, PolygonDomainsFollowSubdomainGroupsAndUnmatchedNamesAreUnnamed)
+{
+    MesherBaseclass mesher;
+    mesher.geometry().groups = {{"edge", 0, {0}}, {"a", 1, {}}, {"b", 1, {}}, {"a", 1, {}}};
+    const auto ordinals = mesher.subdomainOrdinals();
+    EXPECT_EQ(ordinals, (std::map<std::string, int>{{"a", 2}, {"b", 1}}));
+    GeometryPolygon polygon;
+    const std::pair<std::string, int> cases[] = {{"", 1}, {"a", 4}, {"b", 3}, {"edge", 1}, {"stray", 1}};
+    for (const auto& [name, domain] : cases) {
+        polygon.name = name;
+        EXPECT_EQ(MesherBaseclass::polygonDomain(polygon, ordinals), domain) << name;
+    }
+}
+
+}  // namespace
+}  // namespace meshing::test

@@ -1,4 +1,4 @@
-#include "core/NumberComparison.h"
+#include "core/AlmostEqual.h"
 
 #include <algorithm>
 #include <cfloat>
