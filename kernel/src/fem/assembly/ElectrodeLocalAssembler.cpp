@@ -251,12 +251,10 @@ double ElectrodeLocalAssembler::lawDerivative(int g, SolutionQuantity q, MeshIde
 
 void ElectrodeLocalAssembler::computeLawDerivativeMatrix(SolutionQuantity q)
 {
-    lawDerivativeMatrix.setZero(n, n);
-    for (int g = 0; g < nG; ++g) {
-        const double d = lawDerivative(g, q, meshIdentifier, q);
-        lawDerivativeMatrix.noalias() +=
-            (weight(g) * d * jacobianDeterminants(g)) * (shapeValues.row(g).transpose() * shapeValues.row(g));
-    }
+    GaussVector factor(nG);
+    for (int g = 0; g < nG; ++g)
+        factor(g) = weight(g) * lawDerivative(g, q, meshIdentifier, q) * jacobianDeterminants(g);
+    addShapeProducts(factor, lawDerivativeMatrix);
 }
 
 void ElectrodeLocalAssembler::computeLawLoad(SolutionQuantity q)
@@ -327,12 +325,10 @@ void ElectrodeLocalAssembler::computeJouleHeating(PdeType p, SolutionQuantity q)
 void ElectrodeLocalAssembler::computeCouplingDerivative(LocalMatrix& coupling, SolutionQuantity q,
                                                         MeshIdentifier otherMesh, SolutionQuantity otherQuantity)
 {
-    coupling.setZero(n, n);
-    for (int g = 0; g < nG; ++g) {
-        const double d = lawDerivative(g, q, otherMesh, otherQuantity);
-        coupling.noalias() +=
-            (weight(g) * d * jacobianDeterminants(g)) * (shapeValues.row(g).transpose() * shapeValues.row(g));
-    }
+    GaussVector factor(nG);
+    for (int g = 0; g < nG; ++g)
+        factor(g) = weight(g) * lawDerivative(g, q, otherMesh, otherQuantity) * jacobianDeterminants(g);
+    addShapeProducts(factor, coupling);
 }
 
 void ElectrodeLocalAssembler::assembleCouplingMatrix(LocalMatrix& coupling, PdeType p, SolutionQuantity q,
