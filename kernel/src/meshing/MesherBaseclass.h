@@ -10,7 +10,7 @@
 #include "meshing/EdgeChain.h"
 #include "meshing/GeometryDefinition.h"
 #include "meshing/GeometryPolygon.h"
-#include "meshing/MeshRefinementDefinition.h"
+#include "fem/MeshRefinementDefinition.h"
 
 namespace meshing {
 
