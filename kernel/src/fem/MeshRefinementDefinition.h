@@ -8,7 +8,8 @@
 
 namespace meshing {
 
-// Refinement state of one task run; each mesher holds a copy.
+// Refinement state of one task run; each mesher holds a copy. It sits with the fem layer because
+// the solvers read it to decide which refinement step stores its results.
 struct MeshRefinementDefinition {
     bool refinedStep = false;
     int stepIndex = 0;
