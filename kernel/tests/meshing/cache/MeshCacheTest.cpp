@@ -185,6 +185,18 @@ TEST(MeshCache, DamagedRowsFailTheLookup)
         }
     }
     {
+        // decodes, but an element names a node the mesh does not have
+        auto broken = unitSquareMesh();
+        broken.elements[5].nodes[1] = 4;
+        const auto blob = MeshCache::writeMeshBlob(broken);
+        RawDb raw(path);
+        raw.exec("DELETE FROM MeshCache;");
+        raw.insertBlob(hash, std::string(blob.begin(), blob.end()), "2020-01-01 00:00:00");
+        MeshCache cache;
+        cache.open(path);
+        EXPECT_THROW(cache.lookup(basicKey(), out), std::logic_error);
+    }
+    {
         RawDb raw(path);
         raw.exec("UPDATE MeshCache SET hmin='small';");
         MeshCache cache;
