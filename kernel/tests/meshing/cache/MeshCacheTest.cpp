@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -117,6 +118,19 @@ TEST(MeshCache, MissHitAndNearMisses)
         change(key);
         EXPECT_FALSE(cache.lookup(key, out));
     }
+}
+
+TEST(MeshCache, ReadsTheCacheFileOfAnEarlierBuild)
+{
+    // data/meshcache-v2.db holds one row written by an earlier build: basicKey() and the unit square
+    TempDir dir;
+    const auto path = dir.path() / "cache.db";
+    std::filesystem::copy_file(dataFile("meshcache-v2.db"), path);
+    MeshCache cache;
+    cache.open(path.string());
+    MeshDefinition out;
+    ASSERT_TRUE(cache.lookup(basicKey(), out));
+    EXPECT_EQ(out, unitSquareMesh());
 }
 
 TEST(MeshCache, LastMatchingRowWins)
