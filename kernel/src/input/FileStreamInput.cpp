@@ -10,6 +10,9 @@ namespace input {
 
 void requireRegularFile(const boost::filesystem::path& file)
 {
+    const std::string& text = file.native();
+    if (text.find('\0') != std::string::npos)
+        throw std::invalid_argument("file name contains a NUL character (" + text.substr(0, text.find('\0')) + ")");
     const boost::filesystem::file_status status = boost::filesystem::status(file);
     if (!boost::filesystem::is_regular_file(status))
         throw std::invalid_argument("file could not be found (" + file.string() + ")");
