@@ -4,8 +4,8 @@
 #include <Eigen/Core>
 
 #include "core/Banner.h"
-#include "core/CommandCenter.h"
-#include "core/CommandLine.h"
+#include "cmd/CommandCenter.h"
+#include "cmd/CommandLine.h"
 #include "core/VANTOException.h"
 
 int main(int argc, char** argv)

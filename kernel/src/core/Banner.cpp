@@ -2,11 +2,10 @@
 
 #include <iomanip>
 
-namespace {
-
-const std::string frameLine = "::" + std::string(75, '=') + "::";
-
-} // namespace
+std::string frameLine(char fill)
+{
+    return "::" + std::string(75, fill) + "::";
+}
 
 void printBannerLine(const std::string& title, std::ostream& out)
 {
@@ -17,7 +16,7 @@ void printBannerLine(const std::string& title, std::ostream& out)
 void printBanner(const std::string& title, std::ostream& out)
 {
     out << std::endl << std::endl;
-    out << frameLine << std::endl;
+    out << frameLine('=') << std::endl;
     printBannerLine(title, out);
-    out << frameLine << std::endl << std::endl << std::endl;
+    out << frameLine('=') << std::endl << std::endl << std::endl;
 }

@@ -54,14 +54,9 @@ using VANTOExceptionUnsuppCircles = boost::error_info<tag_VANTOExceptionUnsuppCi
 using VANTOExceptionUnsuppTexts = boost::error_info<tag_VANTOExceptionUnsuppTexts, int>;
 using VANTOExceptionUnsuppOther = boost::error_info<tag_VANTOExceptionUnsuppOther, int>;
 
-struct ExceptionInfo;
-
 // The program's own exception; raise it with boost::throw_exception so that it can be cloned.
 // Its text follows the attached kind, looked up anew on every call.
 struct VANTOException : virtual std::exception, virtual boost::exception {
     ~VANTOException() noexcept override;
     const char* what() const noexcept override;
 };
-
-// Fills the run record's summary from e; file and function keep their values when none was recorded.
-void makeExceptionInfo(const VANTOException& e, ExceptionInfo& out);

@@ -1,6 +1,9 @@
 #include "fem/ConditionMap.h"
 
 #include <algorithm>
+#include <unordered_map>
+
+#include "fem/Mesh.h"
 
 #include "fem/ErrorReporting.h"
 #include "fem/physics/CouplingCondition.h"
@@ -72,14 +75,38 @@ std::vector<std::shared_ptr<RobinCondition>> ConditionMap::getRobinConditions(Me
 MaterialCondition* ConditionMap::findMaterialCondition(const Element* element, MeshIdentifier mesh, PdeType pde,
                                                        SolutionQuantity quantity) const
 {
-    Element* key = const_cast<Element*>(element);
+    const Element* key = element;
     for (const auto& condition : materialConditions) {
         if (condition->getBoundaryGeomType() != static_cast<int>(input::MaterialConditionType::MetalGridSurface))
             continue;
-        if (matches(*condition, mesh, pde, quantity) && condition->getEntities().count(key) != 0)
+        if (matches(*condition, mesh, pde, quantity) && condition->contains(key))
             return condition.get();
     }
     return nullptr;
+}
+
+std::vector<std::int32_t> ConditionMap::getMaterialIndices(const Mesh& mesh, PdeType pde,
+                                                          SolutionQuantity quantity) const
+{
+    const auto& elements = mesh.getElements();
+    std::unordered_map<const Element*, std::size_t> position;
+    position.reserve(elements.size());
+    for (std::size_t e = 0; e < elements.size(); ++e)
+        position.emplace(elements[e].get(), e);
+    std::vector<std::int32_t> result(elements.size(), -1);
+    for (std::size_t c = 0; c < materialConditions.size(); ++c) {
+        const MaterialCondition& condition = *materialConditions[c];
+        if (condition.getBoundaryGeomType() != static_cast<int>(input::MaterialConditionType::MetalGridSurface) ||
+            !matches(condition, mesh.getMeshIdentifier(), pde, quantity))
+            continue;
+        for (const Element* element : condition.getEntities()) {
+            const auto it = position.find(element);
+            // The first condition in input order wins, as in findMaterialCondition.
+            if (it != position.end() && result[it->second] < 0)
+                result[it->second] = static_cast<std::int32_t>(c);
+        }
+    }
+    return result;
 }
 
 std::vector<std::shared_ptr<Condition>> ConditionMap::getAllConditions() const

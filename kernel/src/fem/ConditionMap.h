@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ class CouplingCondition;
 class DirichletCondition;
 class Element;
 class MaterialCondition;
+class Mesh;
 class NeumannCondition;
 class NodeOutputCondition;
 class OutputCondition;
@@ -52,6 +54,9 @@ public:
     // The first metal-grid surface condition covering the element, or null.
     MaterialCondition* findMaterialCondition(const Element* element, MeshIdentifier mesh, PdeType pde,
                                              SolutionQuantity quantity) const;
+    // Per element of the mesh, the position in getMaterialConditionList() of the condition that
+    // findMaterialCondition gives it, or -1: one pass, for the assembly loops.
+    std::vector<std::int32_t> getMaterialIndices(const Mesh& mesh, PdeType pde, SolutionQuantity quantity) const;
     std::vector<std::shared_ptr<Condition>> getAllConditions() const;
     // Logs the region names that no condition carries.
     void reportUnusedConditions(const std::vector<std::string>& names) const;

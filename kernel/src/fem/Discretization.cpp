@@ -63,7 +63,7 @@ std::array<double, 3> crossProduct(const std::array<double, 3>& v, const std::ar
 
 Discretization::Discretization()
     : meshes(std::make_shared<MeshMap>()), solutionMap(std::make_shared<SolutionMap>()),
-      dof(std::make_shared<Dof>(*meshes)), conditionMap(std::make_shared<ConditionMap>()),
+      dof(std::make_shared<Dof>()), conditionMap(std::make_shared<ConditionMap>()),
       layout(std::make_shared<DiscretizationLayout>())
 {
 }
@@ -102,15 +102,13 @@ void Discretization::setupSolverBlocks(const SolverBlockStructurePtr& structure)
 {
     if (!structure || structure->empty())
         throw std::logic_error("empty solver block structure (mesh initialization)");
-    for (const auto& block : *structure) {
-        unsigned counter = 0;
-        for (const BlockDataGroup& group : *block) {
-            if (group.empty())
-                continue;
-            const BlockData& field = group.front();
-            counter = getMesh(field.meshIdentifier)->addSolutionQuantity(field, counter);
-        }
-    }
+    for (const auto& block : *structure)
+        for (const BlockDataGroup& group : *block)
+            if (!group.empty())
+                getMesh(group.front().meshIdentifier);
+    Dof::numberNodes(structure, *meshes);
+    for (const auto& [id, mesh] : *meshes)
+        mesh->buildFlatArrays();
 }
 
 void Discretization::printInfo() const

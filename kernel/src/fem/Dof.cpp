@@ -6,9 +6,6 @@
 
 #include "fem/Mesh.h"
 #include "fem/QuantityTables.h"
-#include "output/storage/Container.h"
-#include "output/storage/MeshDataType.h"
-#include "output/storage/QuantityIdentifier.h"
 
 namespace fem {
 
@@ -21,7 +18,7 @@ std::string triple(int m, int p, int q)
 
 } // namespace
 
-Dof::Dof(const MeshMap& meshes) : meshes(meshes), solution(std::make_shared<Eigen::VectorXd>()) {}
+Dof::Dof() : solution(std::make_shared<Eigen::VectorXd>()) {}
 
 Dof::~Dof() = default;
 
@@ -42,32 +39,114 @@ std::uint32_t Dof::addSolutionQuantityBlock(MeshBlock& meshBlock, std::uint32_t 
     return offset + size;
 }
 
-void Dof::initialize(const SolverBlockStructurePtr& structure)
+std::vector<Dof::SolverBlock> Dof::buildBlocks(const SolverBlockStructurePtr& structure, const MeshMap& meshes)
 {
-    solverBlocks.clear();
+    std::vector<SolverBlock> blocks;
     std::uint32_t offset = 0;
-    if (structure) {
-        for (const auto& block : *structure) {
-            SolverBlock solverBlock;
-            solverBlock.start = offset;
-            std::uint32_t localCounter = 0;
-            for (const BlockDataGroup& group : *block) {
-                if (group.empty())
-                    continue;
-                const BlockData& field = group.front();
-                const auto mesh = meshes.find(field.meshIdentifier);
-                if (mesh == meshes.end())
-                    throw std::out_of_range("invalid map<K, T> key");
-                const auto nodeCount = static_cast<std::uint32_t>(mesh->second->getNodes().size());
-                offset = addSolutionQuantityBlock(solverBlock.meshBlocks[field.meshIdentifier], offset, nodeCount,
-                                                  field.pdeType, field.solutionQuantity, localCounter);
+    if (!structure)
+        return blocks;
+    for (const auto& block : *structure) {
+        SolverBlock solverBlock;
+        solverBlock.start = offset;
+        std::uint32_t localCounter = 0;
+        for (const BlockDataGroup& group : *block) {
+            if (group.empty())
+                continue;
+            const BlockData& field = group.front();
+            const auto mesh = meshes.find(field.meshIdentifier);
+            if (mesh == meshes.end())
+                throw std::out_of_range("invalid map<K, T> key");
+            const auto nodeCount = static_cast<std::uint32_t>(mesh->second->getNodes().size());
+            offset = addSolutionQuantityBlock(solverBlock.meshBlocks[field.meshIdentifier], offset, nodeCount,
+                                              field.pdeType, field.solutionQuantity, localCounter);
+        }
+        solverBlock.end = offset;
+        blocks.push_back(std::move(solverBlock));
+    }
+    return blocks;
+}
+
+std::int32_t Dof::fieldSlot(MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity) const
+{
+    const auto m = static_cast<unsigned>(mesh);
+    const auto p = static_cast<unsigned>(pde);
+    const auto q = static_cast<unsigned>(quantity);
+    if (m >= meshSlots || p >= pdeSlots || q >= quantitySlots)
+        return -1;
+    return static_cast<std::int32_t>((m * pdeSlots + p) * quantitySlots + q);
+}
+
+void Dof::buildTables()
+{
+    const std::size_t n = solverBlocks.size();
+    quantityBlocks.clear();
+    offsets.clear();
+    offsetTable.assign(n * meshSlots * pdeSlots * quantitySlots, -1);
+    meshPresent.assign(n * meshSlots, 0);
+    pdePresent.assign(n * meshSlots * pdeSlots, 0);
+    lastStart.assign(meshSlots * pdeSlots * quantitySlots, -1);
+    for (std::size_t b = 0; b < n; ++b) {
+        for (const auto& [meshId, meshBlock] : solverBlocks[b].meshBlocks) {
+            const auto m = static_cast<unsigned>(meshId);
+            if (m >= meshSlots)
+                throw std::out_of_range("invalid mesh identifier " + std::to_string(meshId));
+            meshPresent[b * meshSlots + m] = 1;
+            for (const auto& [pde, pdeBlock] : meshBlock.pdeBlocks) {
+                const auto p = static_cast<unsigned>(pde);
+                if (p >= pdeSlots)
+                    throw std::out_of_range("invalid PDE type " + std::to_string(p));
+                pdePresent[(b * meshSlots + m) * pdeSlots + p] = 1;
+                for (const SolutionQuantityBlock& q : pdeBlock.quantityBlocks) {
+                    const std::int32_t field = fieldSlot(meshId, pde, q.quantity);
+                    if (field < 0)
+                        throw std::out_of_range("invalid solution quantity " +
+                                                std::to_string(static_cast<int>(q.quantity)));
+                    lastStart[static_cast<std::size_t>(field)] = q.start;
+                    std::int32_t& entry =
+                        offsetTable[static_cast<std::size_t>(slot(static_cast<unsigned>(b), meshId, pde, q.quantity))];
+                    // A field listed twice in a block: the first one counts.
+                    if (entry >= 0)
+                        continue;
+                    entry = static_cast<std::int32_t>(offsets.size());
+                    quantityBlocks.push_back(q);
+                    offsets.push_back({q.start, q.localOffset, getSolutionQuantityDimension(q.quantity), 0, false});
+                }
             }
-            solverBlock.end = offset;
-            solverBlocks.push_back(std::move(solverBlock));
         }
     }
-    solution->setZero(offset);
+    // The opposite field is known once every block is in.
+    for (std::size_t b = 0; b < n; ++b)
+        for (const auto& [meshId, meshBlock] : solverBlocks[b].meshBlocks) {
+            if (meshId != TopElectrode && meshId != BottomElectrode)
+                continue;
+            for (const auto& [pde, pdeBlock] : meshBlock.pdeBlocks)
+                for (const SolutionQuantityBlock& q : pdeBlock.quantityBlocks) {
+                    const std::int32_t other = fieldSlot(getOppositeMeshIdentifier(meshId), pde, q.quantity);
+                    Offsets& o = offsets[static_cast<std::size_t>(
+                        offsetTable[static_cast<std::size_t>(slot(static_cast<unsigned>(b), meshId, pde, q.quantity))])];
+                    if (lastStart[static_cast<std::size_t>(other)] >= 0) {
+                        o.opposite = static_cast<std::uint32_t>(lastStart[static_cast<std::size_t>(other)]);
+                        o.hasOpposite = true;
+                    }
+                }
+        }
+}
+
+void Dof::initialize(const SolverBlockStructurePtr& structure, const MeshMap& meshes)
+{
+    solverBlocks = buildBlocks(structure, meshes);
+    buildTables();
+    solution->setZero(solverBlocks.empty() ? 0 : solverBlocks.back().end);
     validate();
+}
+
+void Dof::numberNodes(const SolverBlockStructurePtr& structure, const MeshMap& meshes)
+{
+    for (const SolverBlock& block : buildBlocks(structure, meshes))
+        for (const auto& [meshId, meshBlock] : block.meshBlocks)
+            for (const auto& [pde, pdeBlock] : meshBlock.pdeBlocks)
+                for (const SolutionQuantityBlock& q : pdeBlock.quantityBlocks)
+                    meshes.at(meshId)->addSolutionQuantity({meshId, pde, q.quantity}, q.localOffset);
 }
 
 void Dof::validate() const
@@ -103,16 +182,14 @@ void Dof::validate() const
 const Dof::SolutionQuantityBlock& Dof::findSolutionQuantityBlock(unsigned solverBlock, MeshIdentifier mesh,
                                                                  PdeType pde, SolutionQuantity quantity) const
 {
-    const SolverBlock& block = solverBlocks[solverBlock];
-    const auto meshBlock = block.meshBlocks.find(mesh);
-    if (meshBlock != block.meshBlocks.end()) {
-        const auto pdeBlock = meshBlock->second.pdeBlocks.find(pde);
-        if (pdeBlock == meshBlock->second.pdeBlocks.end())
-            throw std::out_of_range("invalid map<K, T> key");
-        for (const SolutionQuantityBlock& q : pdeBlock->second.quantityBlocks)
-            if (q.quantity == quantity)
-                return q;
-    }
+    const std::int32_t k = slot(solverBlock, mesh, pde, quantity);
+    if (k >= 0 && offsetTable[static_cast<std::size_t>(k)] >= 0)
+        return quantityBlocks[static_cast<std::size_t>(offsetTable[static_cast<std::size_t>(k)])];
+    const auto m = static_cast<unsigned>(mesh);
+    const auto p = static_cast<unsigned>(pde);
+    if (solverBlock < solverBlocks.size() && m < meshSlots && meshPresent[solverBlock * meshSlots + m] &&
+        (p >= pdeSlots || !pdePresent[(solverBlock * meshSlots + m) * pdeSlots + p]))
+        throw std::out_of_range("invalid map<K, T> key");
     throw std::logic_error("Dof::findSolutionQuantityBlock: could not find requested dof offset " +
                            triple(mesh, static_cast<int>(pde), static_cast<int>(quantity)));
 }
@@ -124,37 +201,16 @@ double Dof::getValue(unsigned solverBlock, MeshIdentifier mesh, PdeType pde, Sol
     return (*solution)[b.start + localIndex - b.localOffset];
 }
 
-bool Dof::findLastBlockStart(MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity,
-                             std::uint32_t& start) const
-{
-    bool found = false;
-    for (const SolverBlock& block : solverBlocks) {
-        const auto meshBlock = block.meshBlocks.find(mesh);
-        if (meshBlock == block.meshBlocks.end())
-            continue;
-        const auto pdeBlock = meshBlock->second.pdeBlocks.find(pde);
-        if (pdeBlock == meshBlock->second.pdeBlocks.end())
-            continue;
-        for (const SolutionQuantityBlock& q : pdeBlock->second.quantityBlocks) {
-            if (q.quantity == quantity) {
-                start = q.start;
-                found = true;
-            }
-        }
-    }
-    return found;
-}
-
 unsigned Dof::getOppositeDofIndex(unsigned solverBlock, MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity,
                                   unsigned localIndex) const
 {
     const MeshIdentifier opposite = getOppositeMeshIdentifier(mesh);
     const std::uint32_t own = findSolutionQuantityBlock(solverBlock, mesh, pde, quantity).localOffset;
-    std::uint32_t start = 0;
-    if (!findLastBlockStart(opposite, pde, quantity, start))
+    const std::int32_t field = fieldSlot(opposite, pde, quantity);
+    if (field < 0 || lastStart[static_cast<std::size_t>(field)] < 0)
         throw std::logic_error("Dof::getOppositeDofIndex: could not find opposite block " +
                                triple(mesh, static_cast<int>(pde), static_cast<int>(quantity)));
-    return start + localIndex - own;
+    return static_cast<unsigned>(lastStart[static_cast<std::size_t>(field)]) + localIndex - own;
 }
 
 unsigned Dof::getOtherSolQDofIndex(unsigned solverBlock, MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity,
@@ -162,11 +218,11 @@ unsigned Dof::getOtherSolQDofIndex(unsigned solverBlock, MeshIdentifier mesh, Pd
                                    SolutionQuantity otherQuantity) const
 {
     const std::uint32_t own = findSolutionQuantityBlock(solverBlock, mesh, pde, quantity).localOffset;
-    std::uint32_t start = 0;
-    if (!findLastBlockStart(otherMesh, otherPde, otherQuantity, start))
+    const std::int32_t field = fieldSlot(otherMesh, otherPde, otherQuantity);
+    if (field < 0 || lastStart[static_cast<std::size_t>(field)] < 0)
         throw std::logic_error("Dof::getOtherSolQDofIndex: could not find opposite block " +
                                triple(otherMesh, static_cast<int>(otherPde), static_cast<int>(otherQuantity)));
-    return start + localIndex - own;
+    return static_cast<unsigned>(lastStart[static_cast<std::size_t>(field)]) + localIndex - own;
 }
 
 Eigen::VectorXd Dof::getBlockSolution(unsigned solverBlock) const
@@ -190,7 +246,12 @@ void Dof::insertSolution(const Eigen::VectorXd& values)
     *solution = values;
 }
 
-void Dof::setSolution(const Eigen::VectorXd& values) { *solution = values; }
+void Dof::setSolution(const Eigen::VectorXd& values)
+{
+    if (values.size() != solution->size())
+        throw std::logic_error("invalid size of solution for Dof::setSolution");
+    *solution = values;
+}
 
 double Dof::getBlockSolutionL2Norm(unsigned solverBlock) const
 {
@@ -206,27 +267,6 @@ double Dof::getBlockSolutionRmsNorm(unsigned solverBlock) const
     if (n == 0)
         return 0.0;
     return std::sqrt(solution->segment(b.start, n).squaredNorm() / static_cast<double>(n));
-}
-
-std::vector<std::shared_ptr<Container>> Dof::createBlockContainers(unsigned solverBlock) const
-{
-    std::vector<std::shared_ptr<Container>> result;
-    const SolverBlock& block = solverBlocks[solverBlock];
-    for (const auto& [meshId, meshBlock] : block.meshBlocks) {
-        for (const auto& [pde, pdeBlock] : meshBlock.pdeBlocks) {
-            for (const SolutionQuantityBlock& q : pdeBlock.quantityBlocks) {
-                if (q.start == q.end)
-                    continue;
-                const std::string name = getSolutionQuantityName(q.quantity) + "_" + std::to_string(solverBlock);
-                auto container = std::make_shared<Container>(
-                    name, QuantityIdentifier(QUANTITY_SOLUTION, static_cast<std::int32_t>(q.quantity), 0), DOF_SET,
-                    static_cast<std::int32_t>(meshId), static_cast<std::int32_t>(pde));
-                container->fieldValues.assign(solution->data() + q.start, solution->data() + q.end);
-                result.push_back(std::move(container));
-            }
-        }
-    }
-    return result;
 }
 
 unsigned Dof::getNumberOfDofDataBlocks() const

@@ -34,7 +34,7 @@ void EleLine2::computeJacobian(Eigen::MatrixXd& jacobian, const LocalPoint&) con
     jacobian(0, 0) = 0.5 * length();
 }
 
-double EleLine2::computeMeasure(int) const { return 0.0; }
+double EleLine2::computeMeasure() const { return 0.0; }
 
 double EleLine2::computePolygonArea() const { return 0.0; }
 

@@ -11,7 +11,7 @@ public:
 
     void computeJacobian2D(Eigen::Matrix2d& jacobian, const LocalPoint& point) const override;
     void computeJacobian(Eigen::MatrixXd& jacobian, const LocalPoint& point) const override;
-    double computeMeasure(int unused) const override;
+    double computeMeasure() const override;
     double computePolygonArea() const override;
     double getShapeFunction(unsigned localNode, const LocalPoint& point) const override;
     double getShapeFunctionDerivativeR(unsigned localNode, const LocalPoint& point) const override;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <vector>
 
 namespace fem {
 
@@ -14,8 +14,9 @@ enum EleType : std::int32_t {
     QUAD8 = 4,
 };
 
-// Reference coordinates (r, s) of a point in an element; line elements read only r.
-using LocalPoint = std::vector<double>;
+// Reference coordinates (r, s) of a point in an element; line elements read only r. Fixed size,
+// so that passing and storing points never touches the heap.
+using LocalPoint = std::array<double, 2>;
 
 // Nodes and elements of this kernel are always planar.
 inline constexpr std::int32_t coordinateDimension = 2;

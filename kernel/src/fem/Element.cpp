@@ -45,11 +45,12 @@ void Element::computeJacobian2D(Eigen::Matrix2d& jacobian, const LocalPoint& poi
 
 void Element::computeJacobian(Eigen::MatrixXd& jacobian, const LocalPoint& point) const
 {
+    // Resizes only a matrix of another size; the gradient stays on the stack.
     const unsigned d = coordinateDimension;
     jacobian.setZero(d, d);
-    Eigen::VectorXd g = Eigen::VectorXd::Zero(d);
+    Eigen::Vector2d g;
     for (unsigned i = 0; i < nodes.size(); ++i) {
-        getShapeFunctionGradient(i, point, g);
+        getShapeFunctionGradient2D(i, point, g);
         for (unsigned j = 0; j < d; ++j) {
             const double x = nodes[i]->getCoordinate(j);
             for (unsigned k = 0; k < d; ++k)
@@ -70,6 +71,12 @@ double Element::computeJacobianDeterminant(const LocalPoint& point) const
 
 double Element::computeJacobianDeterminantLU(const LocalPoint& point) const
 {
+    // Planar cells, and lines whose 2x2 form carries a unit second direction: no heap matrix.
+    if (coordinateDimension == 2 || referenceDimension == 1) {
+        Eigen::Matrix2d j;
+        computeJacobian2D(j, point);
+        return j.partialPivLu().determinant();
+    }
     Eigen::MatrixXd j;
     computeJacobian(j, point);
     if (j.size() == 0)
@@ -77,7 +84,7 @@ double Element::computeJacobianDeterminantLU(const LocalPoint& point) const
     return j.partialPivLu().determinant();
 }
 
-double Element::computeMeasure(int) const
+double Element::computeMeasure() const
 {
     const std::vector<double>& weights = GaussRules::getWeights(type, 1);
     const GaussRules::PointTable& points = GaussRules::getIntPoints(type, 1);

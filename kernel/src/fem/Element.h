@@ -28,7 +28,7 @@ public:
     virtual void computeJacobian2D(Eigen::Matrix2d& jacobian, const LocalPoint& point) const;
     virtual void computeJacobian(Eigen::MatrixXd& jacobian, const LocalPoint& point) const;
     virtual double computeJacobianDeterminant(const LocalPoint& point) const;
-    virtual double computeMeasure(int unused) const;
+    virtual double computeMeasure() const;
     virtual double computePolygonArea() const;
     virtual double getMeanEdgeLength() const;
     virtual unsigned getDimension() const { return coordinateDimension; }

@@ -36,13 +36,6 @@ const GaussRules::PointTable linPoints4{{-0.8611363115940526, -0.861136311594052
                                         {0.33998104358485626, 0.33998104358485626},
                                         {0.8611363115940526, 0.8611363115940526}};
 
-[[noreturn]] void rejectDegree(const char* allowed, const char* where, int degree)
-{
-    std::ostringstream text;
-    text << allowed << where << static_cast<unsigned>(degree) << " ." << std::endl;
-    logAndThrowInvalidArgument(text.str());
-}
-
 [[noreturn]] void rejectType(const char* where)
 {
     std::ostringstream text;
@@ -86,7 +79,7 @@ const GaussRules::PointTable& GaussRules::getIntPointsTri(int degree)
     case 3:
     case 4: return triPoints4;
     default:
-        rejectDegree("Error: Only the degrees 1,2,3 and 4 are considered! ",
+        rejectGaussDegree("Error: Only the degrees 1,2,3 and 4 are considered! ",
                      "in GaussRules::getIntPointsTri(...The specified degree = ", degree);
     }
 }
@@ -100,7 +93,7 @@ const GaussRules::PointTable& GaussRules::getIntPointsQuad(int degree)
     case 4:
     case 5: return quadPoints5;
     default:
-        rejectDegree("Error: Only the degrees 1 to 5 are considered! ",
+        rejectGaussDegree("Error: Only the degrees 1 to 5 are considered! ",
                      "in GaussRules::getIntPointsQuad(...The specified degree = ", degree);
     }
 }
@@ -113,7 +106,7 @@ const GaussRules::PointTable& GaussRules::getIntPointsLin(int degree)
     case 3: return linPoints3;
     case 4: return linPoints4;
     default:
-        rejectDegree("Error: Only the degrees 1,2,3 and 4 are considered! ",
+        rejectGaussDegree("Error: Only the degrees 1,2,3 and 4 are considered! ",
                      "in GaussRules::getIntPointsLin(...The specified degree = ", degree);
     }
 }

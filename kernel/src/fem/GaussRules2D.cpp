@@ -30,13 +30,6 @@ const std::vector<double> linWeights3{0.5555555555555556, 0.8888888888888888, 0.
 const std::vector<double> linWeights4{0.34785484513745385, 0.6521451548625461, 0.6521451548625461,
                                       0.34785484513745385};
 
-[[noreturn]] void rejectDegree(const char* allowed, const char* where, int degree)
-{
-    std::ostringstream text;
-    text << allowed << where << static_cast<unsigned>(degree) << " ." << std::endl;
-    logAndThrowInvalidArgument(text.str());
-}
-
 } // namespace
 
 const std::vector<double>& GaussRules2D::getWeights(int degree)
@@ -47,7 +40,7 @@ const std::vector<double>& GaussRules2D::getWeights(int degree)
     case 3:
     case 4: return triWeights4;
     default:
-        rejectDegree("Error: Only the degrees 1,2,3,4 are considered! ",
+        rejectGaussDegree("Error: Only the degrees 1,2,3,4 are considered! ",
                      "in GaussRules2D::getWeights(...The specified degree = ", degree);
     }
 }
@@ -61,7 +54,7 @@ const std::vector<double>& GaussRules2D::getWeightsQuad(int degree)
     case 4:
     case 5: return quadWeights5;
     default:
-        rejectDegree("Error: Only the degrees 1 to 5 are considered! ",
+        rejectGaussDegree("Error: Only the degrees 1 to 5 are considered! ",
                      "in GaussRules2D::getWeightsQuad(...The specified degree = ", degree);
     }
 }
@@ -74,7 +67,7 @@ const std::vector<double>& GaussRules2D::getWeightsLin(int degree)
     case 3: return linWeights3;
     case 4: return linWeights4;
     default:
-        rejectDegree("Error: Only the degrees 1,2,3,4 are considered! ",
+        rejectGaussDegree("Error: Only the degrees 1,2,3,4 are considered! ",
                      "in GaussRules2D::getWeightsLin(...The specified degree = ", degree);
     }
 }

@@ -32,6 +32,38 @@ unsigned Mesh::addSolutionQuantity(const BlockData& block, unsigned firstIndex)
     return k;
 }
 
+void Mesh::buildFlatArrays()
+{
+    MeshArrays a;
+    std::unordered_map<const Node*, std::int32_t> position;
+    position.reserve(nodes.size());
+    a.coordinates.reserve(2 * nodes.size());
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        position.emplace(nodes[k].get(), static_cast<std::int32_t>(k));
+        a.coordinates.push_back(nodes[k]->getX());
+        a.coordinates.push_back(nodes[k]->getY());
+    }
+    const auto flatten = [&](const ElementList& list, std::vector<std::int32_t>& offsets,
+                             std::vector<std::int32_t>& connectivity, std::vector<EleType>& types) {
+        offsets.reserve(list.size() + 1);
+        types.reserve(list.size());
+        offsets.push_back(0);
+        for (const auto& element : list) {
+            for (const Node* node : static_cast<const Element&>(*element).getNodes()) {
+                const auto it = position.find(node);
+                if (it == position.end())
+                    throw std::logic_error("mesh " + name + ": an element refers to a node outside the mesh");
+                connectivity.push_back(it->second);
+            }
+            offsets.push_back(static_cast<std::int32_t>(connectivity.size()));
+            types.push_back(element->getType());
+        }
+    };
+    flatten(elements, a.offsets, a.connectivity, a.types);
+    flatten(boundaryElements, a.boundaryOffsets, a.boundaryConnectivity, a.boundaryTypes);
+    arrays = std::move(a);
+}
+
 unsigned Mesh::getNumberOfDofs() const
 {
     unsigned perNode = 0;
@@ -45,7 +77,7 @@ double Mesh::getTotalArea() const
     double sum = 0.0;
     double c = 0.0;
     for (const auto& element : elements) {
-        const double y = element->computeMeasure(1) - c;
+        const double y = element->computeMeasure() - c;
         const double t = sum + y;
         c = (t - sum) - y;
         sum = t;

@@ -13,8 +13,26 @@
 #include "fem/Element.h"
 #include "fem/MeshIdentifier.h"
 #include "fem/Node.h"
+#include "fem/ShapeTable.h"
 
 namespace fem {
+
+// Flat copies of a mesh for the assembly loops. Node k is the k-th entry of the mesh's node
+// list, element e the e-th of its element list (boundary: of its boundary element list).
+struct MeshArrays {
+    std::vector<double> coordinates; // x, y of node k at [2k], [2k + 1]
+    // Nodes of element e: connectivity[offsets[e] .. offsets[e + 1]), in local node order.
+    std::vector<std::int32_t> offsets;
+    std::vector<std::int32_t> connectivity;
+    std::vector<EleType> types;
+    std::vector<std::int32_t> boundaryOffsets;
+    std::vector<std::int32_t> boundaryConnectivity;
+    std::vector<EleType> boundaryTypes;
+
+    std::size_t elementCount() const { return types.size(); }
+    const std::int32_t* nodesOf(std::size_t e) const { return connectivity.data() + offsets[e]; }
+    int nodeCountOf(std::size_t e) const { return offsets[e + 1] - offsets[e]; }
+};
 
 // The mesh of one electrode sheet; it owns its nodes, area elements and line
 // elements. Node k lies opposite node k of the other electrode's mesh.
@@ -42,6 +60,22 @@ public:
     double getTotalArea() const;
     void printStatistics(std::ostream& out) const;
 
+    // Rebuilds the flat arrays from the node and element lists; call once the mesh is complete
+    // (setting up the solver blocks does). Refuses an element whose node is not in the list.
+    void buildFlatArrays();
+    const MeshArrays& getArrays() const { return arrays; }
+    // Coordinates of element e's nodes, column per local node, from the flat arrays.
+    void getElementCoordinates(std::size_t e, ElementCoordinates& x) const
+    {
+        const int n = arrays.nodeCountOf(e);
+        const std::int32_t* nodes = arrays.nodesOf(e);
+        x.resize(2, n);
+        for (int i = 0; i < n; ++i) {
+            x(0, i) = arrays.coordinates[2 * static_cast<std::size_t>(nodes[i])];
+            x(1, i) = arrays.coordinates[2 * static_cast<std::size_t>(nodes[i]) + 1];
+        }
+    }
+
     std::vector<BoundaryEdgeMatch> findBoundaryEdgeElements(const std::set<Node*>& nodeSet) const;
     std::vector<BoundaryEdgeMatch> findConditionEdgeElements(const std::set<Element*>& lineElements) const;
 
@@ -52,6 +86,7 @@ private:
     ElementList boundaryElements;
     NodeList nodes;
     std::map<SolutionQuantity, unsigned> quantityDimensions;
+    MeshArrays arrays;
 };
 
 } // namespace fem

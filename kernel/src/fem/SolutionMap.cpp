@@ -29,10 +29,10 @@ std::shared_ptr<Dof>& SolutionMap::getSecondSolution() { return at(*solutions, s
 
 void SolutionMap::initialize(const SolverBlockStructurePtr& structure, const Dof::MeshMap& meshes)
 {
-    (*solutions)[firstKey] = std::make_shared<Dof>(meshes);
-    (*solutions)[secondKey] = std::make_shared<Dof>(meshes);
-    (*solutions)[firstKey]->initialize(structure);
-    (*solutions)[secondKey]->initialize(structure);
+    (*solutions)[firstKey] = std::make_shared<Dof>();
+    (*solutions)[secondKey] = std::make_shared<Dof>();
+    (*solutions)[firstKey]->initialize(structure, meshes);
+    (*solutions)[secondKey]->initialize(structure, meshes);
 }
 
 void SolutionMap::copySecondToFirst()

@@ -24,3 +24,8 @@ struct ExceptionInfo
 };
 
 CEREAL_CLASS_VERSION(ExceptionInfo, 0)
+
+struct VANTOException;
+
+// Fills the run record's summary from e; file and function keep their values when none was recorded.
+void makeExceptionInfo(const VANTOException& e, ExceptionInfo& out);

@@ -6,6 +6,7 @@
 #include <boost/filesystem.hpp>
 
 #include "core/Config.h"
+#include "../MessageOf.h"
 
 namespace fs = boost::filesystem;
 
@@ -29,17 +30,6 @@ protected:
     fs::path dir;
 };
 
-template <class Call>
-std::string invalidArgumentText(Call call)
-{
-    try {
-        call();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "<no std::invalid_argument>";
-}
-
 TEST(ConfigKeywords, SettersMapKeywordsAndRejectOthersListingTheTableInByteOrder)
 {
     input::Config config;
@@ -51,17 +41,17 @@ TEST(ConfigKeywords, SettersMapKeywordsAndRejectOthersListingTheTableInByteOrder
     EXPECT_EQ(input::SweeperType::thread, config.sweeperType);
 
     EXPECT_EQ("invalid 'input format' instance (JSON), valid instances are { json xml }",
-              invalidArgumentText([&] { config.setInputFormat("JSON"); }));
+              messageOf<std::invalid_argument>([&] { config.setInputFormat("JSON"); }));
     EXPECT_EQ("invalid 'storage type' instance (disk), valid instances are { database file memory }",
-              invalidArgumentText([&] { config.setStorageType("disk"); }));
+              messageOf<std::invalid_argument>([&] { config.setStorageType("disk"); }));
     EXPECT_EQ("invalid 'sweeper type' instance (), valid instances are { mpi simple thread }",
-              invalidArgumentText([&] { config.setSweeperType(""); }));
+              messageOf<std::invalid_argument>([&] { config.setSweeperType(""); }));
     EXPECT_EQ("invalid 'exporter' instance (vtu), valid instances are { cereal vtk }",
-              invalidArgumentText([&] { config.addExporter("vtu"); }));
+              messageOf<std::invalid_argument>([&] { config.addExporter("vtu"); }));
     input::DofInitializationType dof = input::DofInitializationType::zero;
     EXPECT_EQ("invalid 'dof initilization type' instance (one), valid instances are "
               "{ bcrange random_1 random_bcrange zero }",
-              invalidArgumentText([&] { input::json::readDofInitializationType("dof initilization type", "one", dof); }));
+              messageOf<std::invalid_argument>([&] { input::json::readDofInitializationType("dof initilization type", "one", dof); }));
     input::json::readDofInitializationType("dof initilization type", "random_bcrange", dof);
     EXPECT_EQ(input::DofInitializationType::random_bcrange, dof);
 
@@ -119,7 +109,7 @@ TEST_F(ConfigOnDisk, ValidateChecksInOrderAndNamesTheOffendingValue)
         if (c.message.empty()) {
             EXPECT_NO_THROW(config.validate()) << c.name;
         } else {
-            EXPECT_EQ(c.message, invalidArgumentText([&] { config.validate(); })) << c.name;
+            EXPECT_EQ(c.message, messageOf<std::invalid_argument>([&] { config.validate(); })) << c.name;
         }
         EXPECT_EQ(before.inputFile, config.inputFile);
     }

@@ -1,5 +1,6 @@
 #include "expression/ExpressionParserInterface.h"
 #include "expression/ExpressionParserSymbolicDiff.h"
+#include "../MessageOf.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -22,15 +23,6 @@ const std::string kNotVariable =
     "ExpressionParserSymbolicDiff::parseExpression--> Variable of differentiation not in our member variables!";
 const std::string kEv3Error =
     "ExpressionParserSymbolicDiff::deriveExpression--> error while parsing the expression with Ev3!\nisSimplified = 0";
-
-std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 
 // The calling order of the laws: constants, the bound solution quantity, then the parse.
 struct Law {
@@ -127,13 +119,13 @@ TEST(ExpressionParser, RefusedExpressions) {
                              "V := 2", "V += 1", "V -= 1", "V *= 2", "V /= 2", "V % 2", "V > 0 ? V : 0",
                              "while(V)", "for(V)", "repeat", "return(V)", "switch", "V, 2", "V; 2", "2V", "V V",
                              "", "()", "V +", "sin V", "unknownName*V", "(V", "V)", "Q*V", "PI*V"};
-    for (const char* text : refused) EXPECT_EQ(messageOf([&] { Law law(text); }), kExprtkError) << text;
+    for (const char* text : refused) EXPECT_EQ(messageOf<std::runtime_error>([&] { Law law(text); }), kExprtkError) << text;
 }
 
 TEST(ExpressionParser, FormsTheDerivativeCannotReadAreParseErrors) {
     // Accepted by the evaluator, but no function the derivative knows.
     for (const char* text : {"min(V, 1)", "max(V, 2)", "sum(V, 1)", "avg(V, 3)"})
-        EXPECT_EQ(messageOf([&] { Law law(text); }), kEv3Error) << text;
+        EXPECT_EQ(messageOf<std::runtime_error>([&] { Law law(text); }), kEv3Error) << text;
     // Accepted without a derivative.
     Law minLaw("min(V, 1)", false);
     EXPECT_EQ(minLaw.value(3.0), 1.0);
@@ -149,21 +141,21 @@ TEST(ExpressionParser, UndefinedConstantMathematicsIsARuntimeError) {
                           {"V + sqrt(-1)", "Expression Building::SqrtLink: sqrt(<0) is complex, can't do"},
                           {"V + lngamma(V)", "error while parsing the expression with exprtk!"}};
     for (const auto& c : cases) {
-        const std::string msg = messageOf([&] { Law law(c.text); });
+        const std::string msg = messageOf<std::runtime_error>([&] { Law law(c.text); });
         EXPECT_NE(msg.find(c.contains), std::string::npos) << c.text << ": " << msg;
     }
-    const std::string msg = messageOf([] { Law law("V + 1/0"); });
+    const std::string msg = messageOf<std::runtime_error>([] { Law law("V + 1/0"); });
     EXPECT_EQ(msg.rfind("ExpressionParserSymbolicDiff::deriveExpression--> ", 0), 0u) << msg;
 }
 
 TEST(ExpressionParser, VariableOfDifferentiation) {
     ExpressionParserSymbolicDiff p;
     p.setConstant("A", 1.0);
-    EXPECT_EQ(messageOf([&] { p.parseExpression("A*2", "A", true); }), kNotVariable);
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { p.parseExpression("A*2", "A", true); }), kNotVariable);
     ExpressionParserSymbolicDiff q;
     double v = 1.0;
     q.bindParameter("V", &v);
-    EXPECT_EQ(messageOf([&] { q.parseExpression("V*2", "W", true); }), kNotVariable);
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { q.parseExpression("V*2", "W", true); }), kNotVariable);
     // A plain variable may be the variable of differentiation.
     ExpressionParserSymbolicDiff r;
     r.setParameter("T", 2.0, false);
@@ -176,7 +168,7 @@ TEST(ExpressionParser, ParameterTables) {
     double v = 0.0;
     double w = 0.0;
     p.setParameter("X", 1.0, false);
-    EXPECT_EQ(messageOf([&] { p.setConstant("X", 2.0); }),
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { p.setConstant("X", 2.0); }),
               "ExpressionParserSymbolicDiff::setConstant--> Parameter previously set to variable,  can't be changed "
               "to constant");
     p.setConstant("C", 1.0);
@@ -189,13 +181,13 @@ TEST(ExpressionParser, ParameterTables) {
     p.bindParameter("X", &w);
     EXPECT_FALSE(p.isConstant("K"));
     EXPECT_TRUE(p.isVariable("K"));
-    EXPECT_EQ(messageOf([&] { p.bindParameter("K", &w); }),
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { p.bindParameter("K", &w); }),
               "ExpressionParserSymbolicDiff::bindParameter--> Parameter previously bound with a *double, modify the "
               "bound value instead");
-    EXPECT_EQ(messageOf([&] { p.setConstant("K", 1.0); }),
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { p.setConstant("K", 1.0); }),
               "ExpressionParserSymbolicDiff::setConstant--> Parameter previously bound with a *double, can't use "
               "setConstant, modify the bound value instead");
-    EXPECT_EQ(messageOf([&] { p.setParameter("K", 1.0, false); }),
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { p.setParameter("K", 1.0, false); }),
               "ExpressionParserSymbolicDiff::setParameter--> Parameter previously bound with a *double, can't use "
               "setParameter, modify the bound value instead");
 
@@ -221,7 +213,7 @@ TEST(ExpressionParser, UserNamesWinOverBuiltInSymbols) {
         ExpressionParserSymbolicDiff r;
         r.setConstant("pi", 3.0);
         r.bindParameter("V", &v);
-        EXPECT_EQ(messageOf([&] { r.parseExpression(text, "V", true); }), kExprtkError) << text;
+        EXPECT_EQ(messageOf<std::runtime_error>([&] { r.parseExpression(text, "V", true); }), kExprtkError) << text;
     }
 }
 

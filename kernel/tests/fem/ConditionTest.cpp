@@ -16,6 +16,7 @@
 #include "fem/physics/NodeOutputCondition.h"
 #include "fem/physics/OutputCondition.h"
 #include "fem/physics/RobinCondition.h"
+#include "../MessageOf.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ using fem::PdeType;
 using fem::SolutionQuantity;
 using input::RobinBCFluxType;
 using input::RobinBCFunctionType;
-
-template <typename E, typename F>
-std::string messageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no exception of the expected kind>";
-}
 
 input::DirichletConditionParameters dirichlet(double value, const std::string& unit,
                                               SolutionQuantity q = SolutionQuantity::Potential)
@@ -97,9 +87,9 @@ struct Lines {
     std::vector<std::unique_ptr<fem::Node>> nodes;
     std::vector<std::unique_ptr<fem::Element>> elements;
 
-    std::set<fem::Element*> make(const std::vector<double>& lengths, bool withTriangle = false)
+    std::vector<fem::Element*> make(const std::vector<double>& lengths, bool withTriangle = false)
     {
-        std::set<fem::Element*> set;
+        std::vector<fem::Element*> set;
         double x = 0.0;
         for (double length : lengths) {
             nodes.push_back(std::make_unique<fem::Node>(0, x, 0.0, 0.0));
@@ -107,12 +97,12 @@ struct Lines {
             x += 1.0;
             elements.push_back(std::make_unique<fem::EleLine2>(
                 2, std::vector<fem::Node*>{nodes[nodes.size() - 2].get(), nodes.back().get()}));
-            set.insert(elements.back().get());
+            set.push_back(elements.back().get());
         }
         if (withTriangle) {
             elements.push_back(std::make_unique<fem::EleTri3>(
                 2, std::vector<fem::Node*>{nodes[0].get(), nodes[1].get(), nodes[2].get()}));
-            set.insert(elements.back().get());
+            set.push_back(elements.back().get());
         }
         return set;
     }
@@ -146,8 +136,8 @@ TEST(NeumannCondition, TotalFluxIsSpreadOverTheLineLength)
     EXPECT_DOUBLE_EQ(c.getFluxScale(), 2.0);
 
     fem::NeumannCondition noLines(neumann({1}, "A", RobinBCFluxType::TotalFlux), nullptr);
-    noLines.setEntities({});
-    EXPECT_TRUE(std::isinf(noLines.getFluxScale()));
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { noLines.setEntities({}); }),
+              "condition \"edge\": a total flux cannot be spread over lines of zero length");
 
     // Other flux types keep their scale.
     fem::NeumannCondition perLength(neumann({3, -4}, "mA/cm", RobinBCFluxType::FluxPerLength), nullptr);
@@ -263,6 +253,8 @@ TEST(RobinCondition, FluxScaleAndRefusedFunctions)
     Lines lines;
     spread.setEntities(lines.make({0.25, 0.25}));
     EXPECT_DOUBLE_EQ(spread.getValue(1.0), 2.0);
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { spread.setEntities(lines.make({0.0})); }),
+              "condition \"cooling\": a total flux cannot be spread over lines of zero length");
 
     auto unknown = robin(static_cast<RobinBCFunctionType>(4));
     EXPECT_EQ(messageOf<std::runtime_error>([&] { fem::RobinCondition c(unknown); }),
@@ -316,9 +308,19 @@ TEST(Conditions, MaterialCouplingAndOutputRecords)
     EXPECT_EQ(elements.getIdentifier(), "probe");
     EXPECT_EQ(elements.getPdeType(), 2);
     EXPECT_EQ(elements.getSolutionQuantity(), 2);
-    fem::Node a(0, 0, 0, 0);
-    nodes.setEntities({&a});
-    EXPECT_EQ(nodes.getEntities().count(&a), 1u);
+    // Entities come out by node index, without repeats, whatever their addresses.
+    fem::Node a(0, 0, 0, 0), b(2, 0, 0, 0), c(1, 0, 0, 0), outside(3, 0, 0, 0);
+    nodes.setEntities({&b, &a, &c, &b});
+    EXPECT_EQ(nodes.getEntities(), (std::vector<fem::Node*>{&a, &c, &b}));
+    EXPECT_TRUE(nodes.contains(&c));
+    EXPECT_FALSE(nodes.contains(&outside));
+
+    fem::EleLine2 ab(2, {&a, &b}), ac(2, {&a, &c}), cb(2, {&c, &b});
+    elements.setEntities({&cb, &ab, &ac, &cb});
+    EXPECT_EQ(elements.getEntities(), (std::vector<fem::Element*>{&ac, &ab, &cb}));
+    EXPECT_TRUE(elements.contains(&ab));
+    fem::EleLine2 ba(2, {&b, &a});
+    EXPECT_FALSE(elements.contains(&ba));
 }
 
 } // namespace

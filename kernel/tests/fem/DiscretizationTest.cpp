@@ -16,23 +16,13 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/physics/SolverBlockStructure.h"
+#include "../MessageOf.h"
 
 namespace {
 
 using fem::MeshIdentifier;
 using fem::PdeType;
 using fem::SolutionQuantity;
-
-template <typename E, typename F>
-std::string messageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no exception of the expected kind>";
-}
 
 // Captures standard output while the call runs.
 template <typename F>
@@ -87,7 +77,7 @@ TEST(Discretization, NumbersMeshesPerSolverBlock)
     EXPECT_EQ(indices(*joint.getMesh(MeshIdentifier::BottomElectrode)), (std::vector<std::int32_t>{4, 5, 6, 7}));
 
     // The numbering at the nodes and the Dof offsets agree: global equals local here.
-    joint.getDof()->initialize(structure);
+    joint.getDof()->initialize(structure, *joint.getMeshes());
     for (std::int32_t l : indices(*joint.getMesh(MeshIdentifier::BottomElectrode))) {
         const auto& b = joint.getDof()->findSolutionQuantityBlock(0, MeshIdentifier::BottomElectrode,
                                                                   PdeType::ElectricTransfer, SolutionQuantity::Potential);

@@ -8,7 +8,8 @@
 #include "fem/Dof.h"
 #include "fem/Mesh.h"
 #include "fem/physics/SolverBlockStructure.h"
-#include "output/storage/Container.h"
+#include "output/storage/DofContainers.h"
+#include "../MessageOf.h"
 
 namespace {
 
@@ -38,22 +39,11 @@ Dof::MeshMap meshesOf(unsigned nodes, bool withBottom = true)
     return meshes;
 }
 
-template <typename E, typename F>
-std::string messageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no exception of the expected kind>";
-}
-
 TEST(Dof, TwoSolverBlocksOfOnePotentialEach)
 {
     const auto meshes = meshesOf(4);
-    Dof dof(meshes);
-    dof.initialize(fem::makeSolverBlockStructure(0, 1));
+    Dof dof;
+    dof.initialize(fem::makeSolverBlockStructure(0, 1), meshes);
     ASSERT_EQ(dof.getSolverBlocks().size(), 2u);
     EXPECT_EQ(dof.getSolverBlocks()[0].start, 0u);
     EXPECT_EQ(dof.getSolverBlocks()[0].end, 4u);
@@ -71,8 +61,8 @@ TEST(Dof, TwoSolverBlocksOfOnePotentialEach)
 TEST(Dof, OneSolverBlockWithBothPotentials)
 {
     const auto meshes = meshesOf(4);
-    Dof dof(meshes);
-    dof.initialize(fem::makeSolverBlockStructure(0, 2));
+    Dof dof;
+    dof.initialize(fem::makeSolverBlockStructure(0, 2), meshes);
     ASSERT_EQ(dof.getSolverBlocks().size(), 1u);
     EXPECT_EQ(dof.getSolverBlocks()[0].end, 8u);
     const auto& b = dof.findSolutionQuantityBlock(0, bottom, elec, pot);
@@ -93,14 +83,14 @@ TEST(Dof, OneSolverBlockWithBothPotentials)
 TEST(Dof, OtherQuantityLookups)
 {
     const auto meshes = meshesOf(5);
-    Dof dof(meshes);
-    dof.initialize(fem::makeSolverBlockStructure(0, 3)); // top potential, top temperature
+    Dof dof;
+    dof.initialize(fem::makeSolverBlockStructure(0, 3), meshes); // top potential, top temperature
     for (unsigned l = 0; l < 5; ++l)
         EXPECT_EQ(dof.getOtherSolQDofIndex(0, top, elec, pot, l, top, therm, temp), 5 + l);
 
     // Split over solver blocks, the target is found in whichever block holds it.
-    Dof picard(meshes);
-    picard.initialize(fem::makeSolverBlockStructure(0, 5));
+    Dof picard;
+    picard.initialize(fem::makeSolverBlockStructure(0, 5), meshes);
     EXPECT_EQ(picard.getOtherSolQDofIndex(0, top, elec, pot, 3, top, therm, temp), 13u);
     EXPECT_EQ(picard.getOtherSolQDofIndex(3, bottom, therm, temp, 1, bottom, elec, pot), 6u);
     EXPECT_EQ(messageOf<std::logic_error>(
@@ -122,30 +112,30 @@ TEST(Dof, OtherQuantityLookups)
 TEST(Dof, InitializationFailures)
 {
     const auto meshes = meshesOf(3, false);
-    Dof dof(meshes);
-    EXPECT_EQ(messageOf<std::logic_error>([&] { dof.initialize(std::make_shared<fem::SolverBlockStructure>()); }),
+    Dof dof;
+    EXPECT_EQ(messageOf<std::logic_error>([&] { dof.initialize(std::make_shared<fem::SolverBlockStructure>(), meshes); }),
               "Dof object has no solver blocks defined");
     EXPECT_EQ(dof.getSolutionVector()->size(), 0);
-    EXPECT_EQ(messageOf<std::out_of_range>([&] { dof.initialize(fem::makeSolverBlockStructure(0, 2)); }),
+    EXPECT_EQ(messageOf<std::out_of_range>([&] { dof.initialize(fem::makeSolverBlockStructure(0, 2), meshes); }),
               "invalid map<K, T> key");
 
     // An electrode without nodes leaves an empty mesh block.
     auto emptyMeshes = meshesOf(0, false);
-    Dof empty(emptyMeshes);
-    EXPECT_EQ(messageOf<std::logic_error>([&] { empty.initialize(fem::makeSolverBlockStructure(0, 0)); }),
+    Dof empty;
+    EXPECT_EQ(messageOf<std::logic_error>([&] { empty.initialize(fem::makeSolverBlockStructure(0, 0), emptyMeshes); }),
               "Dof object has at least one empty mesh block");
 
     auto bad = std::make_shared<fem::SolverBlockStructure>();
     bad->push_back(std::make_shared<fem::SolverBlock>(
         fem::SolverBlock{{{top, elec, SolutionQuantity::None}}}));
-    EXPECT_EQ(messageOf<std::out_of_range>([&] { dof.initialize(bad); }), "invalid map<K, T> key");
+    EXPECT_EQ(messageOf<std::out_of_range>([&] { dof.initialize(bad, meshes); }), "invalid map<K, T> key");
 }
 
 TEST(Dof, BlockCopiesAndNorms)
 {
     const auto meshes = meshesOf(2);
-    Dof dof(meshes);
-    dof.initialize(fem::makeSolverBlockStructure(0, 1));
+    Dof dof;
+    dof.initialize(fem::makeSolverBlockStructure(0, 1), meshes);
     Eigen::VectorXd block(2);
     block << 3.0, 4.0;
     dof.insertBlockSolution(1, block);
@@ -160,15 +150,16 @@ TEST(Dof, BlockCopiesAndNorms)
     EXPECT_EQ(messageOf<std::logic_error>([&] { dof.insertSolution(Eigen::VectorXd::Ones(3)); }),
               "invalid size of solution for insertion in Dof");
     EXPECT_EQ(dof.getBlockSolution(0), Eigen::VectorXd::Zero(2)); // nothing written
-    dof.setSolution(Eigen::VectorXd::Ones(3));                    // no size check
-    EXPECT_EQ(dof.getSolutionVector()->size(), 3);
+    EXPECT_EQ(messageOf<std::logic_error>([&] { dof.setSolution(Eigen::VectorXd::Ones(3)); }),
+              "invalid size of solution for Dof::setSolution");
+    EXPECT_EQ(dof.getSolutionVector()->size(), 4);
 }
 
 TEST(Dof, DataBlocksAndContainers)
 {
     const auto meshes = meshesOf(3);
-    Dof dof(meshes);
-    dof.initialize(fem::makeSolverBlockStructure(0, 7)); // [tp, bp], [tt, bt]
+    Dof dof;
+    dof.initialize(fem::makeSolverBlockStructure(0, 7), meshes); // [tp, bp], [tt, bt]
     ASSERT_EQ(dof.getNumberOfDofDataBlocks(), 4u);
     const std::int32_t expected[4][6] = {{0, 1, 1, 1, 0, 3}, {0, 2, 1, 1, 3, 3}, {1, 1, 2, 2, 6, 3}, {1, 2, 2, 2, 9, 3}};
     for (unsigned k = 0; k < 4; ++k) {
@@ -184,7 +175,7 @@ TEST(Dof, DataBlocksAndContainers)
     for (int i = 0; i < 12; ++i)
         values[i] = i;
     dof.insertSolution(values);
-    const auto containers = dof.createBlockContainers(1);
+    const auto containers = fem::createBlockContainers(dof, 1);
     ASSERT_EQ(containers.size(), 2u);
     EXPECT_EQ(containers[0]->name, "Temperature_1");
     EXPECT_EQ(containers[0]->quantityIdentifier, fem::QuantityIdentifier(1, 2, 0));
@@ -194,7 +185,39 @@ TEST(Dof, DataBlocksAndContainers)
     EXPECT_EQ(containers[0]->fieldValues, (std::vector<double>{6, 7, 8}));
     EXPECT_EQ(containers[1]->meshId, 2);
     EXPECT_EQ(containers[1]->fieldValues, (std::vector<double>{9, 10, 11}));
-    EXPECT_EQ(dof.createBlockContainers(0)[0]->name, "Potential_0");
+    EXPECT_EQ(fem::createBlockContainers(dof, 0)[0]->name, "Potential_0");
+}
+
+} // namespace
+
+namespace {
+
+// The offsets, the block look-ups and the nodes' index lists are one numbering.
+TEST(Dof, OffsetsAgreeWithBlocksOppositesAndNodes)
+{
+    const auto meshes = meshesOf(3);
+    const auto structure = fem::makeSolverBlockStructure(0, 7); // [tp, bp], [tt, bt]
+    Dof dof;
+    dof.initialize(structure, meshes);
+    Dof::numberNodes(structure, meshes);
+    for (unsigned b = 0; b < 2; ++b) {
+        const PdeType pde = b == 0 ? elec : therm;
+        const SolutionQuantity q = b == 0 ? pot : temp;
+        for (MeshIdentifier m : {top, bottom}) {
+            const Dof::Offsets* o = dof.findOffsets(b, m, pde, q);
+            ASSERT_NE(o, nullptr);
+            const auto& block = dof.findSolutionQuantityBlock(b, m, pde, q);
+            EXPECT_EQ(o->start, block.start);
+            ASSERT_TRUE(o->hasOpposite);
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                const auto local = static_cast<unsigned>(meshes.at(m)->getNodes()[k]->getDofIndices(pde, q)[0]);
+                EXPECT_EQ(Dof::globalIndex(*o, k), block.start + local - block.localOffset);
+                EXPECT_EQ(dof.getOppositeDofIndex(b, m, pde, q, local), o->opposite + local - o->localOffset);
+            }
+        }
+        EXPECT_EQ(dof.findOffsets(b, top, pde, b == 0 ? temp : pot), nullptr);
+    }
+    EXPECT_EQ(dof.findOffsets(2, top, elec, pot), nullptr);
 }
 
 } // namespace

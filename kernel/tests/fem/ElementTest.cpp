@@ -14,6 +14,7 @@
 #include "fem/EleTri6.h"
 #include "fem/Node.h"
 #include "TestLog.h"
+#include "../MessageOf.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST(Element, JacobianAndMeasureOfAffineMaps)
                 EXPECT_NEAR(f.element->computeJacobianDeterminant(p), det, 1e-12);
                 EXPECT_NEAR(f.element->computeJacobianDeterminantLU(p), det, 1e-12);
             }
-            EXPECT_NEAR(f.element->computeMeasure(1), det * refArea, 1e-12);
+            EXPECT_NEAR(f.element->computeMeasure(), det * refArea, 1e-12);
             EXPECT_NEAR(f.element->computePolygonArea(), det * refArea, 1e-12);
         }
     }
@@ -174,14 +175,14 @@ TEST(Element, MeasuresOfSmallCells)
 {
     Fixture ccw = make(EleType::TRI3, {{0, 0}, {1, 0}, {0, 1}});
     Fixture cw = make(EleType::TRI3, {{0, 0}, {0, 1}, {1, 0}});
-    EXPECT_DOUBLE_EQ(ccw.element->computeMeasure(1), 0.5);
+    EXPECT_DOUBLE_EQ(ccw.element->computeMeasure(), 0.5);
     EXPECT_DOUBLE_EQ(ccw.element->computePolygonArea(), 0.5);
-    EXPECT_DOUBLE_EQ(cw.element->computeMeasure(1), -0.5);
+    EXPECT_DOUBLE_EQ(cw.element->computeMeasure(), -0.5);
     EXPECT_DOUBLE_EQ(cw.element->computePolygonArea(), -0.5);
     EXPECT_DOUBLE_EQ(ccw.element->getMeanEdgeLength(), (2.0 + std::sqrt(2.0)) / 3.0);
 
     Fixture square = make(EleType::QUAD4, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    EXPECT_DOUBLE_EQ(square.element->computeMeasure(1), 1.0);
+    EXPECT_DOUBLE_EQ(square.element->computeMeasure(), 1.0);
     EXPECT_DOUBLE_EQ(square.element->computePolygonArea(), 1.0);
 
     // Quadratic cells walk corners and mid-side nodes in boundary order.
@@ -205,21 +206,10 @@ TEST(Element, MeasuresOfSmallCells)
     EXPECT_EQ(jd.rows(), 1);
     EXPECT_DOUBLE_EQ(jd(0, 0), 1.0);
     EXPECT_DOUBLE_EQ(line.element->getMeanEdgeLength(), 2.0);
-    EXPECT_EQ(line.element->computeMeasure(1), 0.0);
+    EXPECT_EQ(line.element->computeMeasure(), 0.0);
     EXPECT_EQ(line.element->computePolygonArea(), 0.0);
     EXPECT_EQ(line.element->getType(), EleType::LINE2);
     EXPECT_EQ(line.element->getReferenceDimension(), 1u);
-}
-
-template <typename F>
-std::string messageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "<no std::invalid_argument>";
 }
 
 TEST(Element, RejectedNodeIndicesAndMissingDerivatives)
@@ -232,22 +222,22 @@ TEST(Element, RejectedNodeIndicesAndMissingDerivatives)
     const LocalPoint p{0.1, 0.1};
     Eigen::Vector2d g;
     const std::string idx = "The current localNodeIndex = ";
-    EXPECT_EQ(messageOf([&] { tri3.element->getShapeFunction(3, p); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { tri3.element->getShapeFunction(3, p); }),
               "error: TRI3 element has only three nodes! " + idx + "3 .\n");
-    EXPECT_EQ(messageOf([&] { line.element->getShapeFunction(2, p); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { line.element->getShapeFunction(2, p); }),
               "error: Line2 element has only two nodes! " + idx + "2 .\n");
-    EXPECT_EQ(messageOf([&] { tri6.element->getShapeFunctionDerivativeR(6, p); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { tri6.element->getShapeFunctionDerivativeR(6, p); }),
               "error: TRI6 element has only six nodes! " + idx + "6 .\n");
-    EXPECT_EQ(messageOf([&] { quad4.element->getShapeFunctionGradient2D(4, p, g); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { quad4.element->getShapeFunctionGradient2D(4, p, g); }),
               "error: Quad4 element has only four nodes! " + idx + "4 .\n");
-    EXPECT_EQ(messageOf([&] { quad8.element->getShapeFunctionDerivativeS(8, p); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { quad8.element->getShapeFunctionDerivativeS(8, p); }),
               "error: Quad8 element has only eight nodes! " + idx + "8 .\n");
 
-    EXPECT_EQ(messageOf([&] { line.element->getShapeFunctionDerivativeS(0, p); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { line.element->getShapeFunctionDerivativeS(0, p); }),
               "error: The basis functions of the Line2 element has no derivative with respect to s \n");
-    EXPECT_EQ(messageOf([&] { line.element->getShapeFunctionDerivativeT(0, p); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { line.element->getShapeFunctionDerivativeT(0, p); }),
               "error: The basis functions of the Line2 element has no derivative with respect to t \n");
-    EXPECT_EQ(messageOf([&] { tri3.element->getShapeFunctionDerivativeT(0, p); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { tri3.element->getShapeFunctionDerivativeT(0, p); }),
               "error: The basis function of the TRI3 element has no derivative with respect to t \n");
     for (fem::Element* e : {tri6.element.get(), quad4.element.get(), quad8.element.get()})
         EXPECT_THROW(e->getShapeFunctionDerivativeT(0, p), std::invalid_argument);
@@ -257,7 +247,7 @@ TEST(Element, FailuresAreLoggedBeforeTheyAreThrown)
 {
     Fixture tri3 = makeAffine(EleType::TRI3, 1, 0, 0, 1);
     std::string thrown;
-    const std::string logged = logDuring([&] { thrown = messageOf([&] { tri3.element->getShapeFunction(3, {0, 0}); }); });
+    const std::string logged = logDuring([&] { thrown = messageOf<std::invalid_argument>([&] { tri3.element->getShapeFunction(3, {0, 0}); }); });
     EXPECT_EQ(thrown, "error: TRI3 element has only three nodes! The current localNodeIndex = 3 .\n");
     EXPECT_NE(logged.find("]: " + thrown), std::string::npos) << logged;
 }

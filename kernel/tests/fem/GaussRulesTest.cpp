@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -7,7 +8,9 @@
 
 #include "fem/GaussRules.h"
 #include "fem/GaussRules2D.h"
+#include "fem/ShapeTable.h"
 #include "TestLog.h"
+#include "../MessageOf.h"
 
 namespace {
 
@@ -133,17 +136,6 @@ TEST(GaussRules, DegreeAliasesShareOneTable)
     EXPECT_EQ(&GaussRules::getIntPoints(EleType::QUAD4, 4), &GaussRules::getIntPoints(EleType::QUAD8, 4));
 }
 
-template <typename F>
-std::string messageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "<no std::invalid_argument>";
-}
-
 TEST(GaussRules, RejectedDegreesAndTypes)
 {
     const std::string tri = "Error: Only the degrees 1,2,3,4 are considered! ";
@@ -153,27 +145,27 @@ TEST(GaussRules, RejectedDegreesAndTypes)
         std::string got;
         std::string expected;
     } cases[] = {
-        {messageOf([] { GaussRules2D::getWeights(0); }),
+        {messageOf<std::invalid_argument>([] { GaussRules2D::getWeights(0); }),
          tri + "in GaussRules2D::getWeights(...The specified degree = 0 .\n"},
-        {messageOf([] { GaussRules2D::getWeights(5); }),
+        {messageOf<std::invalid_argument>([] { GaussRules2D::getWeights(5); }),
          tri + "in GaussRules2D::getWeights(...The specified degree = 5 .\n"},
-        {messageOf([] { GaussRules2D::getWeightsLin(5); }),
+        {messageOf<std::invalid_argument>([] { GaussRules2D::getWeightsLin(5); }),
          tri + "in GaussRules2D::getWeightsLin(...The specified degree = 5 .\n"},
-        {messageOf([] { GaussRules2D::getWeightsQuad(6); }),
+        {messageOf<std::invalid_argument>([] { GaussRules2D::getWeightsQuad(6); }),
          quad + "in GaussRules2D::getWeightsQuad(...The specified degree = 6 .\n"},
-        {messageOf([] { GaussRules::getIntPointsTri(5); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getIntPointsTri(5); }),
          triPts + "in GaussRules::getIntPointsTri(...The specified degree = 5 .\n"},
-        {messageOf([] { GaussRules::getIntPointsLin(0); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getIntPointsLin(0); }),
          triPts + "in GaussRules::getIntPointsLin(...The specified degree = 0 .\n"},
-        {messageOf([] { GaussRules::getIntPointsQuad(0); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getIntPointsQuad(0); }),
          quad + "in GaussRules::getIntPointsQuad(...The specified degree = 0 .\n"},
         // Degrees are written as unsigned numbers.
-        {messageOf([] { GaussRules::getIntPoints(EleType::LINE2, -1); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getIntPoints(EleType::LINE2, -1); }),
          triPts + "in GaussRules::getIntPointsLin(...The specified degree = 4294967295 .\n"},
-        {messageOf([] { GaussRules::getWeights(static_cast<EleType>(5), 1); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getWeights(static_cast<EleType>(5), 1); }),
          "Error: Only EleType::TRI3, EleType::TRI6, EleType::QUAD4, EleType::QUAD8 and EleType::LINE2 elements "
          "are considered!;In GaussRules::getWeights(...\n"},
-        {messageOf([] { GaussRules::getIntPoints(static_cast<EleType>(-1), 1); }),
+        {messageOf<std::invalid_argument>([] { GaussRules::getIntPoints(static_cast<EleType>(-1), 1); }),
          "Error: Only EleType::TRI3, EleType::TRI6, EleType::QUAD4, EleType::QUAD8 and EleType::LINE2 elements "
          "are considered!;In GaussRules::getIntPoints(...\n"},
     };
@@ -182,9 +174,51 @@ TEST(GaussRules, RejectedDegreesAndTypes)
 
     // The text reaches the log before it is thrown.
     std::string thrown;
-    const std::string logged = logDuring([&] { thrown = messageOf([] { GaussRules2D::getWeightsQuad(7); }); });
+    const std::string logged = logDuring([&] { thrown = messageOf<std::invalid_argument>([] { GaussRules2D::getWeightsQuad(7); }); });
     EXPECT_EQ(thrown, quad + "in GaussRules2D::getWeightsQuad(...The specified degree = 7 .\n");
     EXPECT_NE(logged.find("]: " + thrown), std::string::npos) << logged;
 }
 
 } // namespace
+
+// The tables hold what the elements compute at the rule's points, and mapped gradients of a
+// linear field are exact on a distorted cell.
+TEST(ShapeTable, MatchesTheElementsAndMapsLinearFieldsExactly)
+{
+    using fem::EleType;
+    struct Case {
+        EleType type;
+        std::vector<std::array<double, 2>> xy;
+    };
+    const Case cases[] = {
+        {EleType::TRI3, {{0, 0}, {2, 0.2}, {0.3, 1}}},
+        {EleType::TRI6, {{0, 0}, {2, 0.2}, {0.3, 1}, {1, 0.1}, {1.15, 0.6}, {0.15, 0.5}}},
+        {EleType::QUAD4, {{0, 0}, {2, 0.2}, {2.2, 1.1}, {-0.1, 1}}},
+        {EleType::QUAD8, {{0, 0}, {2, 0.2}, {2.2, 1.1}, {-0.1, 1}, {1, 0.1}, {2.1, 0.65}, {1.05, 1.05}, {-0.05, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        for (int degree : {1, 2, 4}) {
+            const fem::ShapeTable& table = fem::ShapeTable::get(c.type, degree);
+            ASSERT_EQ(table.pointCount, static_cast<int>(GaussRules::getWeights(c.type, degree).size()));
+            fem::ElementCoordinates x(2, table.nodeCount);
+            for (int i = 0; i < table.nodeCount; ++i)
+                x.col(i) << c.xy[i][0], c.xy[i][1];
+            for (int q = 0; q < table.pointCount; ++q) {
+                EXPECT_NEAR(table.values[q].sum(), 1.0, 1e-12) << c.type;
+                fem::ShapeGradients mapped;
+                const double det = fem::mapGradients(fem::computeJacobian(x, table.gradients[q]),
+                                                     table.gradients[q], mapped);
+                EXPECT_GT(det, 0.0);
+                // u = 3x - 2y + 1 at the nodes.
+                Eigen::VectorXd u(table.nodeCount);
+                for (int i = 0; i < table.nodeCount; ++i)
+                    u[i] = 3 * x(0, i) - 2 * x(1, i) + 1;
+                const Eigen::Vector2d g = mapped * u;
+                EXPECT_NEAR(g[0], 3.0, 1e-10) << c.type << " degree " << degree;
+                EXPECT_NEAR(g[1], -2.0, 1e-10) << c.type << " degree " << degree;
+            }
+        }
+    }
+    EXPECT_THROW(fem::ShapeTable::get(EleType::TRI3, 5), std::invalid_argument);
+    EXPECT_EQ(&fem::ShapeTable::get(EleType::QUAD4, 2), &fem::ShapeTable::get(EleType::QUAD4, 2));
+}

@@ -14,9 +14,14 @@
 #include "fem/EleTri3.h"
 #include "fem/EleTri6.h"
 #include "fem/GaussRules.h"
+#include "fem/Mesh.h"
+#include "fem/ShapeTable.h"
 #include "fem/Node.h"
+#include "fem/Dof.h"
+#include "fem/physics/laws/TransferLawMap.h"
 
 #include "../AllocationCounting.h"
+#include "laws/LawRecords.h"
 
 namespace {
 
@@ -84,11 +89,103 @@ TEST(HotPath, ElementsGaussRulesAndUnknownLookupsDoNotAllocate)
                 }
             }
             if (e.getType() != fem::EleType::LINE2)
-                sum += e.computeMeasure(0);
+                sum += e.computeMeasure();
         }
         sum += numbered.getDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential)[1];
         allocations = scope.allocations();
     }
     EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(std::isfinite(sum));
+}
+
+// The assembler evaluates the transfer laws at every Gauss point.
+TEST(HotPath, TransferLawEvaluationDoesNotAllocate)
+{
+    using namespace lawtest;
+    std::vector<std::shared_ptr<fem::ElTransferLaw>> electric;
+    std::vector<std::unique_ptr<fem::ThermTransferLaw>> thermal;
+    for (Law law : {Law::Ohm, Law::MottGurney, Law::DiodeModel, Law::LocalJvFile, Law::MathExpression, Law::LocalTempJvFile})
+        for (Thermal heat : {Thermal::None, Thermal::JouleHeatingOnlyOled, Thermal::JouleHeatingOnlyOpv,
+                             Thermal::FullElectrothermalCouplingOled, Thermal::FullElectrothermalCouplingOpv}) {
+            if (law == Law::MathExpression && heat == Thermal::FullElectrothermalCouplingOpv)
+                continue;
+            const Sub s = record(law, heat);
+            electric.push_back(fem::createElTransferLaw(s, timeIntegration(), nullptr));
+            thermal.push_back(fem::createThermTransferLaw(s, timeIntegration(), true, nullptr, electric.back()));
+        }
+    double sum = 0.0;
+    allocation_counting::Scope probe;
+    for (const auto& law : thermal)
+        for (int mesh : {1, 2})
+            for (int quantity : {1, 2}) {
+                sum += law->evaluateFunction(0.6, 0.1, 305.0, 301.0, mesh, quantity);
+                for (int dm : {1, 2})
+                    for (int dq : {1, 2})
+                        sum += law->evaluateDerivateFunction(0.6, 0.1, 305.0, 301.0, mesh, quantity, dm, dq);
+            }
+    for (const auto& law : electric)
+        sum += law->getCurrentDensity(0.5, 0.0, 1) + law->getCurrentDensityDerivative(0.5, 1) + law->getLuminance(0.5);
+    EXPECT_EQ(probe.allocations(), 0);
+    EXPECT_TRUE(std::isfinite(sum));
+}
+
+// The pass an assembler makes over a whole mesh: tabulated values and gradients, Jacobians and
+// mapped gradients from the flat arrays, global indices from the Dof offsets.
+TEST(HotPath, GaussPointPassOverAMeshDoesNotAllocate)
+{
+    fem::Mesh mesh("m", fem::TopElectrode);
+    const int n = 4;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            mesh.getNodes().push_back(std::make_unique<fem::Node>(j * (n + 1) + i, 0.1 * i, 0.2 * j + 0.01 * i, 0.0));
+    auto node = [&](int i, int j) { return mesh.getNodes()[static_cast<std::size_t>(j * (n + 1) + i)].get(); };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            if ((i + j) % 2)
+                mesh.getElements().push_back(std::make_unique<fem::EleQuad4>(
+                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)}));
+            else {
+                mesh.getElements().push_back(std::make_unique<fem::EleTri3>(
+                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1)}));
+                mesh.getElements().push_back(std::make_unique<fem::EleTri3>(
+                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j + 1), node(i, j + 1)}));
+            }
+        }
+    mesh.buildFlatArrays();
+    fem::Dof::MeshMap meshes;
+    meshes[fem::TopElectrode] = std::shared_ptr<fem::Mesh>(&mesh, [](fem::Mesh*) {});
+    const auto structure = std::make_shared<fem::SolverBlockStructure>();
+    structure->push_back(std::make_shared<fem::SolverBlock>(fem::SolverBlock{
+        {{fem::TopElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential}}}));
+    fem::Dof dof;
+    dof.initialize(structure, meshes);
+    fem::ShapeTable::get(fem::TRI3, 2); // tables are built once, outside the loop
+    fem::ShapeTable::get(fem::QUAD4, 2);
+
+    const fem::MeshArrays& arrays = mesh.getArrays();
+    fem::ElementCoordinates x;
+    fem::ShapeGradients mapped;
+    double area = 0.0;
+    double sum = 0.0;
+    long allocations = 0;
+    {
+        allocation_counting::Scope scope;
+        const fem::Dof::Offsets* o =
+            dof.findOffsets(0, fem::TopElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential);
+        for (std::size_t e = 0; e < arrays.elementCount(); ++e) {
+            const fem::ShapeTable& table = fem::ShapeTable::get(arrays.types[e], 2);
+            mesh.getElementCoordinates(e, x);
+            for (int q = 0; q < table.pointCount; ++q) {
+                const Eigen::Matrix2d jacobian = fem::computeJacobian(x, table.gradients[q]);
+                const double det = fem::mapGradients(jacobian, table.gradients[q], mapped);
+                area += table.weights[q] * det;
+                sum += table.values[q].sum() + mapped.sum();
+            }
+            sum += fem::Dof::globalIndex(*o, static_cast<std::uint32_t>(arrays.nodesOf(e)[0]));
+        }
+        allocations = scope.allocations();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_NEAR(area, mesh.getTotalArea(), 1e-12);
     EXPECT_TRUE(std::isfinite(sum));
 }

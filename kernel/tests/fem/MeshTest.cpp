@@ -10,22 +10,12 @@
 #include "fem/EleQuad4.h"
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
+#include "../MessageOf.h"
 
 namespace {
 
 using fem::BlockData;
 using fem::Mesh;
-
-template <typename E, typename F>
-std::string messageOf(F&& call)
-{
-    try {
-        call();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no exception of the expected kind>";
-}
 
 // Unit square split into two triangles, nodes 0 (0,0) 1 (1,0) 2 (1,1) 3 (0,1), four boundary lines.
 std::shared_ptr<Mesh> unitSquare(fem::MeshIdentifier id = fem::TopElectrode)

@@ -1,67 +1,40 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <sstream>
+#include <boost/throw_exception.hpp>
 
-#include <cereal/archives/binary.hpp>
-#include <cereal/archives/json.hpp>
-
+#include "core/VANTOException.h"
 #include "info/ExceptionInfo.h"
 
-namespace
+namespace {
+
+TEST(MakeExceptionInfo, WithoutSourceLocationKeepsTextsEmptyAndLineZero)
 {
-ExceptionInfo sample()
-{
-    ExceptionInfo e;
-    e.what = "bad";
-    e.exceptionType = 23;
-    e.throwFile = "f.cpp";
-    e.throwFunction = "fn";
-    e.throwLine = -7;
-    return e;
+    try {
+        boost::throw_exception(VANTOException() << VANTOExceptionTypeInfo(NoUniqueSurroundingEdge));
+    } catch (const VANTOException& e) {
+        ExceptionInfo info;
+        makeExceptionInfo(e, info);
+        EXPECT_EQ("No unique edge found for surrounding polygon", info.what);
+        EXPECT_EQ(23, info.exceptionType);
+        EXPECT_EQ("", info.throwFile);
+        EXPECT_EQ("", info.throwFunction);
+        EXPECT_EQ(0, info.throwLine);
+    }
 }
+
+TEST(MakeExceptionInfo, TakesARecordedLocationAndZeroForNoKind)
+{
+    try {
+        BOOST_THROW_EXCEPTION(VANTOException());
+    } catch (const VANTOException& e) {
+        ExceptionInfo info;
+        makeExceptionInfo(e, info);
+        EXPECT_EQ("VANTOException", info.what);
+        EXPECT_EQ(0, info.exceptionType);
+        EXPECT_NE(std::string::npos, info.throwFile.find("ExceptionInfoTest.cpp"));
+        EXPECT_FALSE(info.throwFunction.empty());
+        EXPECT_GT(info.throwLine, 0);
+    }
+}
+
 } // namespace
-
-TEST(ExceptionInfoArchive, JsonMembersInOrderWithVersion)
-{
-    std::ostringstream os;
-    {
-        cereal::JSONOutputArchive ar(os);
-        ar(cereal::make_nvp("e", sample()));
-    }
-    EXPECT_EQ(os.str(), "{\n"
-                        "    \"e\": {\n"
-                        "        \"cereal_class_version\": 0,\n"
-                        "        \"what\": \"bad\",\n"
-                        "        \"exceptionType\": 23,\n"
-                        "        \"throwFile\": \"f.cpp\",\n"
-                        "        \"throwFunction\": \"fn\",\n"
-                        "        \"throwLine\": -7\n"
-                        "    }\n"
-                        "}");
-}
-
-TEST(ExceptionInfoArchive, BinaryLayout)
-{
-    std::ostringstream os;
-    {
-        cereal::BinaryOutputArchive ar(os);
-        ar(sample());
-    }
-    std::string expected;
-    auto put = [&](const void* p, std::size_t n) { expected.append(static_cast<const char*>(p), n); };
-    auto putStr = [&](const std::string& s) {
-        std::uint64_t n = s.size();
-        put(&n, 8);
-        expected += s;
-    };
-    std::uint32_t version = 0;
-    std::int32_t type = 23, line = -7;
-    put(&version, 4);
-    putStr("bad");
-    put(&type, 4);
-    putStr("f.cpp");
-    putStr("fn");
-    put(&line, 4);
-    EXPECT_EQ(os.str(), expected);
-}

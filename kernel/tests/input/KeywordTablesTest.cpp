@@ -204,7 +204,7 @@ TEST(KeywordTables, MatchingIsExactAndCaseSensitive)
     EXPECT_THROW(input::json::readMeshFormatType("salome-unv", format), std::invalid_argument);
 }
 
-TEST(KeywordTables, NormMessageForTheSpecExampleAndEmptyKeyword)
+TEST(KeywordTables, UnknownNormKeywordMessageListsTheValidNorms)
 {
     input::NormType norm{};
     try {

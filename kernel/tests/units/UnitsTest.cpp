@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "units/Units.h"
+#include "../MessageOf.h"
 
 namespace {
 
@@ -54,16 +55,6 @@ const std::vector<UnitCase>& unitCases()
     return cases;
 }
 
-std::string invalidText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 }  // namespace
 
 TEST(UnitClasses, TablesNamesAndFreshState)
@@ -104,14 +95,14 @@ TEST(UnitClasses, UnknownSymbolListsTheClassSymbolsInKeyOrder)
             expected += entry.first + " ";
         expected += "}";
         auto unit = c.make();
-        EXPECT_EQ(invalidText([&] { unit->setValue(1.0, "furlong"); }), expected) << c.className;
-        EXPECT_EQ(invalidText([&] { unit->getConverter().fromSI(1.0, ""); }), expected) << c.className;
+        EXPECT_EQ(messageOf<std::invalid_argument>([&] { unit->setValue(1.0, "furlong"); }), expected) << c.className;
+        EXPECT_EQ(messageOf<std::invalid_argument>([&] { unit->getConverter().fromSI(1.0, ""); }), expected) << c.className;
     }
     units::ElectricalResistanceUnit resistance;
-    EXPECT_EQ(invalidText([&] { resistance.setValue(1.0, "kohm"); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { resistance.setValue(1.0, "kohm"); }),
               "invalid unit, can use: { Kohm Mohm mohm nohm ohm uohm }");
     units::TimeUnit time;
-    EXPECT_EQ(invalidText([&] { time.setValue(1.0, "h"); }), "invalid unit, can use: { ms ns s us }");
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { time.setValue(1.0, "h"); }), "invalid unit, can use: { ms ns s us }");
 }
 
 TEST(BaseUnit, SymbolsAreExactAndCaseSensitive)
@@ -172,13 +163,13 @@ TEST(BaseUnit, CheckPositiveRefusesZeroNegativeAndNonFiniteValues)
     for (const Case& c : refused) {
         units::LengthUnit length;
         length.setValueSI(c.value);
-        EXPECT_EQ(invalidText([&] { length.checkPositive("thickness"); }),
+        EXPECT_EQ(messageOf<std::invalid_argument>([&] { length.checkPositive("thickness"); }),
                   std::string("thickness (length) must be a positive value (is ") + c.shown + ").");
     }
     // the SI value is shown, not the value in the unit of entry
     units::LinCurrentDensityUnit linear;
     linear.setValue(-2.0, "mA/cm");
-    EXPECT_EQ(invalidText([&] { linear.checkPositive("jsc"); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { linear.checkPositive("jsc"); }),
               "jsc (current density) must be a positive value (is -0.2).");
     units::LengthUnit tiny;
     tiny.setValue(1e-300, "nm");

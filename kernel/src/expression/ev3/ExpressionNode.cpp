@@ -25,7 +25,6 @@ ExpressionNode::~ExpressionNode() {
 
 double ExpressionNode::GetValue() const {
     if (opCode != opConstant) return constant;
-    if (dependency == 1 && constantRef != nullptr) return *constantRef;
     const double e = exponent;
     if (e == 1.0) return coefficient * constant;
     if (e == 2.0) return constant * coefficient * constant;
@@ -33,12 +32,10 @@ double ExpressionNode::GetValue() const {
 }
 
 double ExpressionNode::GetCoeff() const {
-    if (dependency == 2 && coefficientRef != nullptr) return *coefficientRef;
     return coefficient;
 }
 
 double ExpressionNode::GetExponent() const {
-    if (dependency == 3 && exponentRef != nullptr) return *exponentRef;
     return exponent;
 }
 

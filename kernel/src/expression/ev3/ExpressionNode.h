@@ -19,13 +19,10 @@ public:
     int32_t opCode = opConstant;
     int32_t dependency = 0;
     double constant = 0.0;
-    double* constantRef = nullptr;
     int32_t varIndex = -1;
     std::string varName;
     double coefficient = 1.0;
-    double* coefficientRef = nullptr;
     double exponent = 1.0;
-    double* exponentRef = nullptr;
     std::vector<Expression> nodes;
 
     bool isConstantLeaf() const { return opCode == opConstant; }

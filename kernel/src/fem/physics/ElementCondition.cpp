@@ -1,13 +1,47 @@
 #include "fem/physics/ElementCondition.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "fem/Element.h"
+#include "fem/ErrorReporting.h"
 #include "fem/Node.h"
 
 namespace fem {
 
-double totalLineLength(const std::set<Element*>& elements)
+namespace {
+
+// Orders by the node indices, then by the number of nodes: never by address.
+bool byNodes(const Element* a, const Element* b)
+{
+    const auto& na = a->getNodes();
+    const auto& nb = b->getNodes();
+    return std::lexicographical_compare(na.begin(), na.end(), nb.begin(), nb.end(),
+                                        [](const Node* x, const Node* y) { return x->getIndex() < y->getIndex(); });
+}
+
+} // namespace
+
+void ElementCondition::setEntities(const Entities& elements)
+{
+    Entities unique;
+    unique.reserve(elements.size());
+    std::unordered_set<const Element*> seen;
+    for (Element* element : elements)
+        if (seen.insert(element).second)
+            unique.push_back(element);
+    std::stable_sort(unique.begin(), unique.end(), byNodes);
+    entities = std::move(unique);
+}
+
+bool ElementCondition::contains(const Element* element) const
+{
+    const auto range = std::equal_range(entities.begin(), entities.end(), const_cast<Element*>(element), byNodes);
+    return std::find(range.first, range.second, element) != range.second;
+}
+
+double totalLineLength(const std::vector<Element*>& elements)
 {
     double total = 0.0;
     for (Element* element : elements) {
@@ -22,6 +56,15 @@ double totalLineLength(const std::set<Element*>& elements)
         total += std::sqrt(squared);
     }
     return total;
+}
+
+double totalFluxScale(const std::vector<Element*>& elements, const std::string& conditionName)
+{
+    const double length = totalLineLength(elements);
+    if (!(length > 0.0))
+        logAndThrowInvalidArgument("condition \"" + conditionName +
+                                   "\": a total flux cannot be spread over lines of zero length");
+    return 1.0 / length;
 }
 
 } // namespace fem

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <set>
+#include <string>
+#include <vector>
 
 #include "fem/physics/Condition.h"
 
@@ -8,22 +9,25 @@ namespace fem {
 
 class Element;
 
-// A condition on a set of mesh elements (not owned).
+// A condition on mesh elements (not owned), kept without repeats and sorted by the indices of
+// their nodes, so that every pass over them sums in the same order from run to run.
 class ElementCondition : public Condition {
 public:
-    virtual std::set<Element*>& getEntities() { return entities; }
-    virtual void setEntities(const std::set<Element*>& elements)
-    {
-        if (&elements != &entities)
-            entities = elements;
-    }
-    const std::set<Element*>& getEntities() const { return entities; }
+    using Entities = std::vector<Element*>;
+
+    virtual Entities& getEntities() { return entities; }
+    virtual void setEntities(const Entities& elements);
+    const Entities& getEntities() const { return entities; }
+    bool contains(const Element* element) const;
 
 protected:
-    std::set<Element*> entities;
+    Entities entities;
 };
 
-// Summed length of the two-node line elements of a set.
-double totalLineLength(const std::set<Element*>& elements);
+// Summed length of the two-node line elements of a list.
+double totalLineLength(const std::vector<Element*>& elements);
+
+// 1 / total length, for spreading a total flux; a zero length is refused naming the condition.
+double totalFluxScale(const std::vector<Element*>& elements, const std::string& conditionName);
 
 } // namespace fem

@@ -62,11 +62,11 @@ NeumannCondition::NeumannCondition(const input::NeumannConditionParameters& para
     }
 }
 
-void NeumannCondition::setEntities(const std::set<Element*>& elements)
+void NeumannCondition::setEntities(const Entities& elements)
 {
     ElementCondition::setEntities(elements);
     if (parameters.fluxType == input::RobinBCFluxType::TotalFlux)
-        fluxScale = 1.0 / totalLineLength(entities);
+        fluxScale = totalFluxScale(entities, parameters.base.identifier);
 }
 
 double NeumannCondition::getValueSI() const

@@ -21,7 +21,7 @@ public:
     int getMeshIdentifier() const override { return parameters.base.meshIdentifier; }
     int getPdeType() const override { return static_cast<int>(parameters.base.pdeType); }
     int getSolutionQuantity() const override { return static_cast<int>(parameters.base.solutionQuantity); }
-    void setEntities(const std::set<Element*>& elements) override;
+    void setEntities(const Entities& elements) override;
     virtual int getBoundaryGeomType() const { return static_cast<int>(parameters.geomtype); }
     virtual bool isScalar() const { return parameters.values.size() == 1; }
     virtual bool isVector() const { return parameters.values.size() > 1; }

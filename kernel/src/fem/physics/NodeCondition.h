@@ -1,6 +1,6 @@
 #pragma once
 
-#include <set>
+#include <vector>
 
 #include "fem/physics/Condition.h"
 
@@ -8,19 +8,19 @@ namespace fem {
 
 class Node;
 
-// A condition on a set of mesh nodes (not owned).
+// A condition on mesh nodes (not owned), kept without repeats and sorted by node index, so
+// that every pass over them runs in the same order from run to run.
 class NodeCondition : public Condition {
 public:
-    virtual std::set<Node*>& getEntities() { return entities; }
-    virtual void setEntities(const std::set<Node*>& nodes)
-    {
-        if (&nodes != &entities)
-            entities = nodes;
-    }
-    const std::set<Node*>& getEntities() const { return entities; }
+    using Entities = std::vector<Node*>;
+
+    virtual Entities& getEntities() { return entities; }
+    virtual void setEntities(const Entities& nodes);
+    const Entities& getEntities() const { return entities; }
+    bool contains(const Node* node) const;
 
 protected:
-    std::set<Node*> entities;
+    Entities entities;
 };
 
 } // namespace fem

@@ -10,11 +10,11 @@ RobinCondition::RobinCondition(const input::RobinConditionParameters& parameters
         fluxScale = parameters.stackThickness.getValueSI();
 }
 
-void RobinCondition::setEntities(const std::set<Element*>& elements)
+void RobinCondition::setEntities(const Entities& elements)
 {
     ElementCondition::setEntities(elements);
     if (parameters.fluxType == input::RobinBCFluxType::TotalFlux)
-        fluxScale = 1.0 / totalLineLength(entities);
+        fluxScale = totalFluxScale(entities, parameters.base.identifier);
 }
 
 } // namespace fem

@@ -17,7 +17,7 @@ public:
     int getMeshIdentifier() const override { return parameters.base.meshIdentifier; }
     int getPdeType() const override { return static_cast<int>(parameters.base.pdeType); }
     int getSolutionQuantity() const override { return static_cast<int>(parameters.base.solutionQuantity); }
-    void setEntities(const std::set<Element*>& elements) override;
+    void setEntities(const Entities& elements) override;
     virtual int getBoundaryGeomType() const { return static_cast<int>(parameters.geomtype); }
     virtual double getValue(double u) const { return function->getValue(u) * fluxScale; }
     virtual double getDerivative(double u) const { return function->getDerivative(u) * fluxScale; }

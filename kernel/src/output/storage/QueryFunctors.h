@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/AlmostEqual.h"
 #include "fem/MeshIdentifier.h"
 #include "input/Enumerations.h"
 #include "output/storage/Container.h"
@@ -11,9 +12,6 @@
 
 using ContainerPtr = std::shared_ptr<fem::Container>;
 using ContainerQuery = Query<fem::Container>;
-
-// Equal, or at most 100 machine epsilons apart in relative terms.
-bool almostEqual(double a, double b);
 
 // Strict "less" by time step, then by iteration; NaN time steps order after every number.
 bool compareContainersByTime(const ContainerPtr& a, const ContainerPtr& b);

@@ -1,4 +1,5 @@
 #include "input/json/JsonValue.h"
+#include "../../MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -27,26 +28,6 @@ json_spirit::Error_position parseError(const std::string& text)
     }
     ADD_FAILURE() << "no parse error for: " << text;
     return {};
-}
-
-std::string runtimeText(const std::function<void()>& read)
-{
-    try {
-        read();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
-std::string invalidText(const std::function<void()>& read)
-{
-    try {
-        read();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 }  // namespace
@@ -111,7 +92,7 @@ TEST(JsonValue, TypedReadOfWrongKindNamesBothKinds)
     };
     for (const Case& c : cases) {
         const Value value = parse(c.text);
-        EXPECT_EQ(runtimeText([&] { c.read(value); }), c.message) << c.text;
+        EXPECT_EQ(messageOf<std::runtime_error>([&] { c.read(value); }), c.message) << c.text;
     }
 }
 
@@ -140,7 +121,7 @@ TEST(JsonValue, IntegerThatDoesNotFitIsInvalidArgumentNamingTheValue)
     };
     for (const Case& c : cases) {
         const Value value = parse(c.text);
-        EXPECT_EQ(invalidText([&] { c.read(value); }), c.message) << c.text;
+        EXPECT_EQ(messageOf<std::invalid_argument>([&] { c.read(value); }), c.message) << c.text;
     }
     EXPECT_EQ(parse("2147483647").get_int(), 2147483647);
     EXPECT_EQ(parse("-2147483648").get_int(), -2147483647 - 1);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/Command.h"
+#include "cmd/Command.h"
 #include "core/Config.h"
 
 namespace cmd {

@@ -1,4 +1,4 @@
-#include "core/CommandCenter.h"
+#include "cmd/CommandCenter.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -6,10 +6,10 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/program_options.hpp>
 
-#include "core/ConfigFileReader.h"
+#include "input/ConfigFileReader.h"
 #include "core/GlobalDefinitions.h"
-#include "core/SimulationCommand.h"
-#include "core/ValidateCommand.h"
+#include "cmd/SimulationCommand.h"
+#include "cmd/ValidateCommand.h"
 #include "core/Version.h"
 #include "core/logging/LogService.h"
 #include "platform/MathLibraryVersion.h"

@@ -1,4 +1,4 @@
-#include "core/ValidateCommand.h"
+#include "cmd/ValidateCommand.h"
 
 #include <iostream>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "core/CommandCenter.h"
+#include "cmd/CommandCenter.h"
 
 namespace fs = boost::filesystem;
 

@@ -8,7 +8,7 @@
 #include <boost/filesystem.hpp>
 
 #include "core/Config.h"
-#include "core/SimulationCommand.h"
+#include "cmd/SimulationCommand.h"
 
 namespace fs = boost::filesystem;
 

@@ -5,8 +5,8 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "core/Command.h"
-#include "core/CommandLine.h"
+#include "cmd/Command.h"
+#include "cmd/CommandLine.h"
 #include "core/Config.h"
 
 // Parses the options, prepares output directory, log and configuration, and runs the command.

@@ -5,7 +5,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "core/ConfigFileReader.h"
+#include "input/ConfigFileReader.h"
 
 namespace fs = boost::filesystem;
 

@@ -1,3 +1,3 @@
-#include "core/Command.h"
+#include "cmd/Command.h"
 
 Command::~Command() = default;

@@ -1,4 +1,4 @@
-#include "core/CommandLine.h"
+#include "cmd/CommandLine.h"
 
 CommandLine::CommandLine(int argc, char** argv) : argc(argc), argv(argv) {}
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "core/Command.h"
+#include "cmd/Command.h"
 #include "core/Config.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"

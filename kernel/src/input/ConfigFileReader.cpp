@@ -1,4 +1,4 @@
-#include "core/ConfigFileReader.h"
+#include "input/ConfigFileReader.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "core/SimulationCommand.h"
+#include "cmd/SimulationCommand.h"
 
 #include <iomanip>
 #include <iostream>

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "input/CouplingParameters.h"
+#include "input/TimeIntegrationParameters.h"
+
+class SimulationInfo;
+
+namespace fem {
+
+// The current density that the device stack passes from the top sheet (mesh 1) to the bottom
+// sheet (mesh 2) as a function of V = phiTop - phiBottom. Built once per subdomain; evaluation is
+// const, lock-free and allocation-free, so the assembly threads share one object.
+class ElTransferLaw {
+public:
+    ElTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
+                  const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* simulationInfo);
+    ElTransferLaw(const ElTransferLaw&) = default;
+    ElTransferLaw& operator=(const ElTransferLaw&) = default;
+    virtual ~ElTransferLaw();
+
+    // s*j(V) with s = +1 seen from mesh 1 and -1 from any other mesh; voltageChange only feeds
+    // the capacitive term of the laws that have one.
+    virtual double getCurrentDensity(double voltage, double voltageChange, int meshIdentifier) const = 0;
+    // dj/dV, unsigned and without the capacitive part.
+    virtual double getCurrentDensityDerivative(double voltage, int meshIdentifier) const = 0;
+    // cd/m^2.
+    virtual double getLuminance(double voltage) const;
+
+    bool isDirect = false;
+    double dt = 0.0;
+    double currentEfficiency = 0.0;
+    SimulationInfo* simulationInfo = nullptr;
+};
+
+// The value, or std::invalid_argument naming the law, the subdomain and the parameter.
+double requireFinite(double value, const std::string& law, const std::string& subdomain,
+                     const std::string& parameter);
+
+// +1 for mesh 1, -1 for any other mesh.
+inline double sheetSign(int meshIdentifier) { return meshIdentifier == 1 ? 1.0 : -1.0; }
+
+// 0 for 0, -1 when the sign bit is set, else +1.
+double signOf(double x);
+
+} // namespace fem

@@ -1,0 +1,127 @@
+#include "fem/physics/laws/ElTransferLawLocalJV.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "fem/physics/laws/ElTransferLawDiodeModel.h"
+#include "info/SimulationInfo.h"
+#include "units/CurrentDensityUnit.h"
+#include "units/LuminanceUnit.h"
+#include "units/VoltageUnit.h"
+
+namespace fem {
+
+namespace {
+
+std::string tableName(const std::string& subdomain, const input::CouplingParameters::LocalJVFileParameters& table)
+{
+    return "local J-V table of material/subdomain \"" + subdomain + "\" (file \"" + table.localJVFile + "\")";
+}
+
+std::vector<double> toSI(const std::vector<double>& values, const units::BaseUnit& unit, const std::string& text)
+{
+    std::vector<double> converted;
+    converted.reserve(values.size());
+    for (double v : values)
+        converted.push_back(unit.getConverter().toSI(v, text));
+    return converted;
+}
+
+void requireFiniteColumn(const std::vector<double>& values, const std::string& table, const std::string& column)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!std::isfinite(values[i]))
+            throw std::invalid_argument(table + ": " + column + " value in row " + std::to_string(i + 1) +
+                                        " is not finite");
+}
+
+// The spline neither sorts nor checks its abscissae; a falling voltage would give wrong currents.
+bool strictlyRising(const std::vector<double>& x)
+{
+    return std::adjacent_find(x.begin(), x.end(), [](double a, double b) { return !(a < b); }) == x.end();
+}
+
+} // namespace
+
+ElTransferLawLocalJV::ElTransferLawLocalJV(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
+                                           const input::TimeIntegrationParameters& timeIntegration,
+                                           SimulationInfo* info)
+    : ElTransferLaw(subdomain, timeIntegration, info), subdomainName(subdomain.subdomainName)
+{
+    const auto& table = subdomain.localJVFileParameters;
+    if (!isDirect)
+        requireFinite(defaultStackCapacitance() / dt, "local J-V table", subdomainName, "capacitance/dt");
+    buildCurrentSpline(table);
+
+    if (table.luminanceValues.size() == table.voltageValues.size()) {
+        const std::vector<double> v = toSI(table.voltageValues, units::VoltageUnit(), table.vUnit);
+        std::vector<double> l = table.luminanceValues;
+        if (!table.lUnit.empty())
+            l = toSI(l, units::LuminanceUnit(), table.lUnit);
+        // Without a usable luminance curve the efficiency rule stands in.
+        luminanceSpline.init(v, l);
+    }
+}
+
+void ElTransferLawLocalJV::buildCurrentSpline(const input::CouplingParameters::LocalJVFileParameters& table)
+{
+    const std::string name = tableName(subdomainName, table);
+    const std::vector<double> v = toSI(table.voltageValues, units::VoltageUnit(), table.vUnit);
+    const std::vector<double> j = toSI(table.currentDensityValues, units::CurrentDensityUnit(), table.jUnit);
+    if (v.size() != j.size())
+        throw std::invalid_argument(name + ": " + std::to_string(v.size()) + " voltages but " +
+                                    std::to_string(j.size()) + " current densities");
+    if (v.size() < 3)
+        throw std::invalid_argument(name + ": at least 3 rows are needed, has " + std::to_string(v.size()));
+    requireFiniteColumn(v, name, "voltage");
+    requireFiniteColumn(j, name, "current density");
+    if (!strictlyRising(v))
+        throw std::invalid_argument(name + ": the voltages must rise strictly");
+    currentSpline = SplineInterpolation();
+    if (!currentSpline.init(v, j))
+        throw std::invalid_argument(name + ": no spline through the table");
+}
+
+void ElTransferLawLocalJV::reportOutOfRange(double voltage) const
+{
+    if (simulationInfo && (voltage < currentSpline.getFirstX() || voltage > currentSpline.getLastX()))
+        simulationInfo->addImportedJVCurveOOB(subdomainName, voltage);
+}
+
+double ElTransferLawLocalJV::getCurrentDensity(double voltage, double voltageChange, int meshIdentifier) const
+{
+    reportOutOfRange(voltage);
+    double j = 0.0;
+    currentSpline.evaluate(voltage, j);
+    const double transient = isDirect ? 0.0 : voltageChange * defaultStackCapacitance() / dt;
+    return sheetSign(meshIdentifier) * (j + transient);
+}
+
+double ElTransferLawLocalJV::getCurrentDensityDerivative(double voltage, int) const
+{
+    reportOutOfRange(voltage);
+    double dj = 0.0;
+    currentSpline.evaluateDerivative(voltage, dj);
+    return dj;
+}
+
+double ElTransferLawLocalJV::getLuminance(double voltage) const
+{
+    if (!luminanceSpline.isInitialized())
+        return ElTransferLaw::getLuminance(voltage);
+    double l = 0.0;
+    luminanceSpline.evaluate(voltage, l);
+    return std::max(l, 0.0);
+}
+
+std::unique_ptr<ElTransferLawLocalJV>
+ElTransferLawLocalJV::createDarkCopy(const input::CouplingParameters::LocalJVFileParameters& dark) const
+{
+    auto copy = std::make_unique<ElTransferLawLocalJV>(*this);
+    copy->buildCurrentSpline(dark);
+    return copy;
+}
+
+} // namespace fem

@@ -1,0 +1,73 @@
+#include "fem/physics/laws/ThermTransferLaw.h"
+
+#include <stdexcept>
+
+namespace fem {
+
+ThermTransferLaw::ThermTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters&,
+                                   const input::TimeIntegrationParameters& timeIntegration, bool both,
+                                   SimulationInfo* info, const std::shared_ptr<ElTransferLaw>& electric)
+    : isDirect(timeIntegration.mode == input::TimeIntegrationMode::Direct), bothElectrodes(both),
+      dt(timeIntegration.oneStepTheta.dt.getValueSI()), simulationInfo(info), elTransferLaw(electric)
+{
+    if (!elTransferLaw)
+        throw std::invalid_argument("ThermTransferLaw: no electric transfer law given");
+}
+
+ThermTransferLaw::~ThermTransferLaw() = default;
+
+double ThermTransferLaw::evaluateFunction(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                          int meshIdentifier, int solutionQuantity) const
+{
+    if (solutionQuantity == 1)
+        return evaluateElectricSource(phiTop, phiBottom, Ttop, Tbottom, meshIdentifier);
+    return evaluateThermalSource(phiTop, phiBottom, Ttop, Tbottom, meshIdentifier);
+}
+
+double ThermTransferLaw::evaluateDerivateFunction(double pt, double pb, double tt, double tb, int mesh,
+                                                  int solutionQuantity, int derivativeMesh,
+                                                  int derivativeQuantity) const
+{
+    const bool meshOk = derivativeMesh == 1 || derivativeMesh == 2;
+    const bool quantityOk = derivativeQuantity == 1 || derivativeQuantity == 2;
+    if (meshOk && quantityOk) {
+        const bool top = derivativeMesh == 1;
+        const bool potential = derivativeQuantity == 1;
+        if (solutionQuantity == 1) {
+            if (potential)
+                return top ? electricSourceDerivPotentialTop(pt, pb, tt, tb, mesh)
+                           : electricSourceDerivPotentialBottom(pt, pb, tt, tb, mesh);
+            return top ? electricSourceDerivTemperatureTop(pt, pb, tt, tb, mesh)
+                       : electricSourceDerivTemperatureBottom(pt, pb, tt, tb, mesh);
+        }
+        if (solutionQuantity == 2) {
+            if (potential)
+                return top ? thermalSourceDerivPotentialTop(pt, pb, tt, tb, mesh)
+                           : thermalSourceDerivPotentialBottom(pt, pb, tt, tb, mesh);
+            return top ? thermalSourceDerivTemperatureTop(pt, pb, tt, tb, mesh)
+                       : thermalSourceDerivTemperatureBottom(pt, pb, tt, tb, mesh);
+        }
+    }
+    throw std::runtime_error("ThermTransferLaw::evaluateDerivateFunction: unsupported meshId/solQuant combination");
+}
+
+double ThermTransferLawNone::evaluateElectricSource(double phiTop, double phiBottom, double, double,
+                                                    int meshIdentifier) const
+{
+    return elTransferLaw->getCurrentDensity(phiTop - phiBottom, 0.0, meshIdentifier);
+}
+
+double ThermTransferLawNone::electricSourceDerivPotentialTop(double phiTop, double phiBottom, double, double,
+                                                             int meshIdentifier) const
+{
+    return sheetSign(meshIdentifier) * elTransferLaw->getCurrentDensityDerivative(phiTop - phiBottom, meshIdentifier);
+}
+
+double ThermTransferLawNone::electricSourceDerivPotentialBottom(double phiTop, double phiBottom, double, double,
+                                                                int meshIdentifier) const
+{
+    const double s2 = meshIdentifier == 2 ? 1.0 : -1.0;
+    return s2 * elTransferLaw->getCurrentDensityDerivative(phiTop - phiBottom, meshIdentifier);
+}
+
+} // namespace fem

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+
+#include "fem/physics/laws/ElTransferLaw.h"
+
+class SimulationInfo;
+
+namespace fem {
+
+// The two sources that couple the sheets of one subdomain, both seen from one sheet: the transfer
+// current density (solution quantity 1) and minus the net heat input per area (quantity 2),
+// with their partial derivatives by the four local unknowns phiTop, phiBottom, Ttop, Tbottom.
+// All evaluation is const, lock-free and allocation-free.
+class ThermTransferLaw {
+public:
+    ThermTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
+                     const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
+                     SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw);
+    ThermTransferLaw(const ThermTransferLaw&) = delete;
+    ThermTransferLaw& operator=(const ThermTransferLaw&) = delete;
+    virtual ~ThermTransferLaw();
+
+    // Quantity 1 gives the electric source, any other the thermal source.
+    virtual double evaluateFunction(double phiTop, double phiBottom, double Ttop, double Tbottom, int meshIdentifier,
+                                    int solutionQuantity) const;
+    virtual double evaluateThermalSource(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                         int meshIdentifier) const = 0;
+    virtual double evaluateElectricSource(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                          int meshIdentifier) const = 0;
+    // d(source of solutionQuantity)/d(unknown derivativeQuantity of sheet derivativeMesh);
+    // std::runtime_error for a combination outside {1,2}^3.
+    virtual double evaluateDerivateFunction(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                            int meshIdentifier, int solutionQuantity, int derivativeMesh,
+                                            int derivativeQuantity) const;
+    virtual double electricSourceDerivPotentialTop(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                                   int meshIdentifier) const = 0;
+    virtual double electricSourceDerivPotentialBottom(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                                      int meshIdentifier) const = 0;
+    virtual double electricSourceDerivTemperatureTop(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                                     int meshIdentifier) const = 0;
+    virtual double electricSourceDerivTemperatureBottom(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                                        int meshIdentifier) const = 0;
+    virtual double thermalSourceDerivPotentialTop(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                                  int meshIdentifier) const = 0;
+    virtual double thermalSourceDerivPotentialBottom(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                                     int meshIdentifier) const = 0;
+    virtual double thermalSourceDerivTemperatureTop(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                                    int meshIdentifier) const = 0;
+    virtual double thermalSourceDerivTemperatureBottom(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                                       int meshIdentifier) const = 0;
+
+    const ElTransferLaw& getElTransferLaw() const { return *elTransferLaw; }
+
+    bool isDirect = false;
+    bool bothElectrodes = false;
+    double dt = 0.0;
+    SimulationInfo* simulationInfo = nullptr;
+    std::shared_ptr<ElTransferLaw> elTransferLaw;
+};
+
+// No heat: the electric source is the electric law's and every thermal term is 0.
+class ThermTransferLawNone : public ThermTransferLaw {
+public:
+    using ThermTransferLaw::ThermTransferLaw;
+
+    double evaluateThermalSource(double, double, double, double, int) const override { return 0.0; }
+    double evaluateElectricSource(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                  int meshIdentifier) const override;
+    double electricSourceDerivPotentialTop(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                           int meshIdentifier) const override;
+    double electricSourceDerivPotentialBottom(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                              int meshIdentifier) const override;
+    double electricSourceDerivTemperatureTop(double, double, double, double, int) const override { return 0.0; }
+    double electricSourceDerivTemperatureBottom(double, double, double, double, int) const override { return 0.0; }
+    double thermalSourceDerivPotentialTop(double, double, double, double, int) const override { return 0.0; }
+    double thermalSourceDerivPotentialBottom(double, double, double, double, int) const override { return 0.0; }
+    double thermalSourceDerivTemperatureTop(double, double, double, double, int) const override { return 0.0; }
+    double thermalSourceDerivTemperatureBottom(double, double, double, double, int) const override { return 0.0; }
+};
+
+} // namespace fem

@@ -1,0 +1,110 @@
+#include "fem/physics/laws/ThermTransferLawFullCpl.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "core/PhysicalConstants.h"
+#include "fem/physics/laws/ElTransferLawDiodeModel.h"
+#include "fem/physics/laws/ElTransferLawLocalJV.h"
+#include "fem/physics/laws/ElTransferLawMottGurney.h"
+#include "fem/physics/laws/ElTransferLawNone.h"
+#include "fem/physics/laws/ElTransferLawOhm.h"
+
+namespace fem {
+
+ThermTransferLawFullCpl::ThermTransferLawFullCpl(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
+                                                 const input::TimeIntegrationParameters& timeIntegration, bool both,
+                                                 SimulationInfo* info,
+                                                 const std::shared_ptr<ElTransferLaw>& electric, PowerForm form,
+                                                 const char* law)
+    : ThermTransferLawJouleHeating(subdomain, timeIntegration, both, info, electric, form, law)
+{
+    const auto& p = subdomain.thermalToElectricCouplingParameters;
+    activationEnergy = requireFinite(p.activationEnergy.getValueSI(), law, subdomainName, "activationEnergy");
+    measurementTemperature =
+        requireFinite(p.measurementTemperature.getValueSI(), law, subdomainName, "measurementTemperature");
+    activationTemperature = activationEnergy / constants::boltzmann;
+    inverseMeasurementTemperature =
+        requireFinite(1.0 / measurementTemperature, law, subdomainName, "1/measurementTemperature");
+}
+
+double ThermTransferLawFullCpl::arrheniusFactor(double Ttop, double Tbottom) const
+{
+    return std::exp((inverseMeasurementTemperature - 2.0 / (Ttop + Tbottom)) * activationTemperature);
+}
+
+double ThermTransferLawFullCpl::arrheniusSlope(double Ttop, double Tbottom) const
+{
+    const double sum = Ttop + Tbottom;
+    return 2.0 * activationTemperature / (sum * sum);
+}
+
+ThermTransferLawFullCplOLED::ThermTransferLawFullCplOLED(
+    const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
+    const input::TimeIntegrationParameters& timeIntegration, bool both, SimulationInfo* info,
+    const std::shared_ptr<ElTransferLaw>& electric)
+    : ThermTransferLawFullCpl(subdomain, timeIntegration, both, info, electric, PowerForm::OLED,
+                              "full-electrothermal-coupling-oled")
+{
+}
+
+double ThermTransferLawFullCplOLED::current(double V, double Ttop, double Tbottom) const
+{
+    return elTransferLaw->getCurrentDensity(V, 0.0, 1) * arrheniusFactor(Ttop, Tbottom);
+}
+
+ThermTransferLawJouleHeating::Current ThermTransferLawFullCplOLED::currentWithDerivatives(double V, double Ttop,
+                                                                                          double Tbottom) const
+{
+    const double f = arrheniusFactor(Ttop, Tbottom);
+    const double J = elTransferLaw->getCurrentDensity(V, 0.0, 1) * f;
+    return {J, elTransferLaw->getCurrentDensityDerivative(V, 1) * f, arrheniusSlope(Ttop, Tbottom) * J};
+}
+
+namespace {
+
+std::shared_ptr<ElTransferLaw> darkLawOf(const ElTransferLaw& electric,
+                                         const input::CouplingParameters::SubdomainCouplingParameters& subdomain)
+{
+    if (const auto* diode = dynamic_cast<const ElTransferLawDiodeModel*>(&electric))
+        return diode->createDarkCopy();
+    if (const auto* table = dynamic_cast<const ElTransferLawLocalJV*>(&electric))
+        return table->createDarkCopy(subdomain.thermalToElectricCouplingParameters.localJVFileParametersDark);
+    if (const auto* mottGurney = dynamic_cast<const ElTransferLawMottGurney*>(&electric))
+        return mottGurney->createDarkCopy();
+    if (const auto* none = dynamic_cast<const ElTransferLawNone*>(&electric))
+        return std::make_shared<ElTransferLawNone>(*none);
+    if (const auto* ohm = dynamic_cast<const ElTransferLawOhm*>(&electric))
+        return std::make_shared<ElTransferLawOhm>(*ohm);
+    throw std::runtime_error("Configuration error: No dark transfer law found");
+}
+
+} // namespace
+
+ThermTransferLawFullCplOPV::ThermTransferLawFullCplOPV(
+    const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
+    const input::TimeIntegrationParameters& timeIntegration, bool both, SimulationInfo* info,
+    const std::shared_ptr<ElTransferLaw>& electric)
+    : ThermTransferLawFullCpl(subdomain, timeIntegration, both, info, electric, PowerForm::OPV,
+                              "full-electrothermal-coupling-opv"),
+      darkLaw(darkLawOf(*electric, subdomain))
+{
+}
+
+double ThermTransferLawFullCplOPV::current(double V, double Ttop, double Tbottom) const
+{
+    return elTransferLaw->getCurrentDensity(V, 0.0, 1) +
+           darkLaw->getCurrentDensity(V, 0.0, 1) * (arrheniusFactor(Ttop, Tbottom) - 1.0);
+}
+
+ThermTransferLawJouleHeating::Current ThermTransferLawFullCplOPV::currentWithDerivatives(double V, double Ttop,
+                                                                                         double Tbottom) const
+{
+    const double f = arrheniusFactor(Ttop, Tbottom);
+    const double dark = darkLaw->getCurrentDensity(V, 0.0, 1);
+    return {elTransferLaw->getCurrentDensity(V, 0.0, 1) + dark * (f - 1.0),
+            elTransferLaw->getCurrentDensityDerivative(V, 1) + darkLaw->getCurrentDensityDerivative(V, 1) * (f - 1.0),
+            arrheniusSlope(Ttop, Tbottom) * dark * f};
+}
+
+} // namespace fem

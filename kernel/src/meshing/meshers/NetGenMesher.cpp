@@ -1,0 +1,520 @@
+#include "meshing/meshers/NetGenMesher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/logging/LogService.h"
+#include "core/AlmostEqual.h"
+#include "platform/ChildProcess.h"
+
+namespace nglib {
+#include <nglib.h>
+}
+
+namespace meshing {
+
+namespace {
+
+constexpr int kOutsideDomain = 0;
+constexpr int kUnnamedDomain = 1;
+constexpr int kNoBoundary = 1;
+const char* const kNone = "none";
+
+// What the Netgen child hands back: plain arrays, 1-based point numbers.
+struct NetgenMesh {
+    int32_t status = 0;  // 0 meshed, otherwise Netgen's failure
+    std::string failure;
+    std::vector<double> points;      // x, y per point
+    std::vector<int32_t> segments;   // p1, p2, geometry segment number
+    std::vector<int32_t> triangles;  // p1, p2, p3, domain number
+};
+
+template <class T>
+void put(std::string& out, const T& value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <class T>
+void putVector(std::string& out, const std::vector<T>& values)
+{
+    put(out, static_cast<uint64_t>(values.size()));
+    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+
+class Reader {
+public:
+    explicit Reader(const std::string& data) : data_(data) {}
+    template <class T>
+    T get()
+    {
+        T value{};
+        take(&value, sizeof value);
+        return value;
+    }
+    template <class T>
+    std::vector<T> getVector()
+    {
+        const auto size = get<uint64_t>();
+        if (size > (data_.size() - pos_) / sizeof(T)) {
+            throw std::runtime_error("Netgen mesher: damaged result from the meshing process");
+        }
+        std::vector<T> values(size);
+        take(values.data(), size * sizeof(T));
+        return values;
+    }
+
+private:
+    void take(void* target, std::size_t size)
+    {
+        if (size > data_.size() - pos_) {
+            throw std::runtime_error("Netgen mesher: damaged result from the meshing process");
+        }
+        std::memcpy(target, data_.data() + pos_, size);
+        pos_ += size;
+    }
+    const std::string& data_;
+    std::size_t pos_ = 0;
+};
+
+std::string encode(const NetgenMesh& mesh)
+{
+    std::string out;
+    put(out, mesh.status);
+    std::vector<char> failure(mesh.failure.begin(), mesh.failure.end());
+    putVector(out, failure);
+    putVector(out, mesh.points);
+    putVector(out, mesh.segments);
+    putVector(out, mesh.triangles);
+    return out;
+}
+
+NetgenMesh decode(const std::string& data)
+{
+    Reader in(data);
+    NetgenMesh mesh;
+    mesh.status = in.get<int32_t>();
+    const auto failure = in.getVector<char>();
+    mesh.failure.assign(failure.begin(), failure.end());
+    mesh.points = in.getVector<double>();
+    mesh.segments = in.getVector<int32_t>();
+    mesh.triangles = in.getVector<int32_t>();
+    return mesh;
+}
+
+// Runs in the child process only.
+NetgenMesh runNetgen(const std::string& geometryFile, double hmin, double hmax)
+{
+    using namespace nglib;
+    struct Session {
+        Session() { Ng_Init(); }
+        ~Session() { Ng_Exit(); }
+    } session;
+
+    Ng_Geometry_2D* geometry = Ng_LoadGeometry_2D(geometryFile.c_str());
+    if (geometry == nullptr) {
+        throw std::runtime_error("Netgen cannot read the geometry");
+    }
+    Ng_Meshing_Parameters parameters;
+    parameters.maxh = hmax;
+    parameters.minh = hmin;
+    parameters.fineness = 0.4;
+    parameters.second_order = 0;
+
+    NetgenMesh result;
+    Ng_Mesh* mesh = nullptr;
+    try {
+        const Ng_Result status = Ng_GenerateMesh_2D(geometry, &mesh, &parameters);
+        if (status != NG_OK || mesh == nullptr) {
+            result.status = status != NG_OK ? static_cast<int32_t>(status) : -1;
+            result.failure = "Netgen reported failure " + std::to_string(result.status);
+            return result;
+        }
+    } catch (const std::exception& e) {
+        result.status = -1;
+        result.failure = e.what();
+        return result;
+    }
+
+    const int np = Ng_GetNP_2D(mesh);
+    result.points.reserve(2 * static_cast<std::size_t>(np));
+    for (int i = 1; i <= np; ++i) {
+        double x[3] = {0.0, 0.0, 0.0};
+        Ng_GetPoint_2D(mesh, i, x);
+        result.points.push_back(x[0]);
+        result.points.push_back(x[1]);
+    }
+    const int nseg = Ng_GetNSeg_2D(mesh);
+    for (int i = 1; i <= nseg; ++i) {
+        int p[8] = {0};
+        int segment = 0;
+        Ng_GetSegment_2D(mesh, i, p, &segment);
+        result.segments.insert(result.segments.end(), {p[0], p[1], segment});
+    }
+    const int ne = Ng_GetNE_2D(mesh);
+    for (int i = 1; i <= ne; ++i) {
+        int p[8] = {0};
+        int domain = 0;
+        Ng_GetElement_2D(mesh, i, p, &domain);
+        result.triangles.insert(result.triangles.end(), {p[0], p[1], p[2], domain});
+    }
+    return result;
+}
+
+// Which domain lies left and right of every edge.
+struct EdgeSides {
+    std::vector<int> left;
+    std::vector<int> right;
+};
+
+}  // namespace
+
+namespace {
+
+class GeometryTables {
+public:
+    explicit GeometryTables(const MesherBaseclass& mesher) : mesher_(mesher)
+    {
+        const auto& groups = mesher.geometry().groups;
+        int ordinal = 0;
+        for (const auto& group : groups) {
+            if (group.type == 1) {
+                ordinals_[group.name] = ordinal;
+                ++ordinal;
+            }
+        }
+    }
+
+    // A polygon whose name is no subdomain group's name is the unnamed domain.
+    int domainOf(const GeometryPolygon& polygon) const
+    {
+        if (polygon.name.empty()) {
+            return kUnnamedDomain;
+        }
+        const auto it = ordinals_.find(polygon.name);
+        return it == ordinals_.end() ? kUnnamedDomain : it->second + 2;
+    }
+
+    int ordinalOf(const std::string& name) const { return ordinals_.at(name); }
+
+    // -bc number of an edge: 1 outside every boundary group, else position + 2.
+    int boundaryOf(int edge) const
+    {
+        const int g = mesher_.findGroupOfEdge(edge);
+        if (g >= 0 && mesher_.geometry().groups[g].type != 1) {
+            return g + 2;
+        }
+        return kNoBoundary;
+    }
+
+    std::string boundaryName(int number) const
+    {
+        return number == kNoBoundary ? kNone : mesher_.geometry().groups[number - 2].name;
+    }
+
+    // Name of a domain as the materials section gives it.
+    std::string domainName(int domain) const
+    {
+        if (domain == kUnnamedDomain) {
+            return kNone;
+        }
+        for (const auto& [name, ordinal] : ordinals_) {
+            if (ordinal + 2 == domain) {
+                return name;
+            }
+        }
+        return "material" + std::to_string(domain);
+    }
+
+private:
+    const MesherBaseclass& mesher_;
+    std::map<std::string, int> ordinals_;
+};
+
+EdgeSides findEdgeSides(const MesherBaseclass& mesher, const GeometryTables& tables,
+                        const std::vector<GeometryPolygon>& polygons)
+{
+    const auto& edges = mesher.geometry().edges;
+    EdgeSides sides{std::vector<int>(edges.size(), -1), std::vector<int>(edges.size(), -1)};
+    std::vector<std::vector<int>> polygonsOfEdge(edges.size());
+    for (std::size_t p = 0; p < polygons.size(); ++p) {
+        for (int e : polygons[p].edges) {
+            if (e >= 0 && static_cast<std::size_t>(e) < edges.size()) {
+                auto& list = polygonsOfEdge[e];
+                if (std::find(list.begin(), list.end(), static_cast<int>(p)) == list.end()) {
+                    list.push_back(static_cast<int>(p));
+                }
+            }
+        }
+    }
+    const auto holds = [](const std::vector<int>& list, int value) {
+        return std::find(list.begin(), list.end(), value) != list.end();
+    };
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const auto& at = polygonsOfEdge[e];
+        std::vector<int> outer;
+        std::vector<int> inner;
+        for (int p : at) {
+            bool childOfOther = false;
+            bool parentOfOther = false;
+            for (int q : at) {
+                if (q == p) {
+                    continue;
+                }
+                childOfOther = childOfOther || holds(polygons[q].children, p);
+                parentOfOther = parentOfOther || holds(polygons[q].parents, p);
+            }
+            if (!childOfOther) {
+                outer.push_back(p);
+            }
+            if (!parentOfOther) {
+                inner.push_back(p);
+            }
+        }
+        const int u = edges[e].nodes.at(0);
+        const int v = edges[e].nodes.at(1);
+        const auto reversed = [&](const GeometryPolygon& polygon) {
+            return mesher.precedesInRing(u, v, polygon);
+        };
+        if (outer.size() == 1 && inner.size() == 1) {
+            const GeometryPolygon& k = polygons[outer[0]];
+            const GeometryPolygon& x = polygons[inner[0]];
+            int outside = kOutsideDomain;
+            if (!k.isOuter) {
+                if (k.parents.size() != 1) {
+                    throw std::runtime_error("Polygon is directly inside more than one polygon");
+                }
+                outside = tables.domainOf(polygons.at(k.parents[0]));
+            }
+            (reversed(k) ? sides.right : sides.left)[e] = outside;
+            (reversed(x) ? sides.left : sides.right)[e] = tables.domainOf(x);
+        } else if (outer.size() == 2 && inner.size() == 2) {
+            for (int p : inner) {
+                (reversed(polygons[p]) ? sides.left : sides.right)[e] = tables.domainOf(polygons[p]);
+            }
+        } else {
+            throw std::runtime_error("Error in detecting outermost and innermost polygon of an edge");
+        }
+    }
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        if (sides.left[e] < 0) {
+            throw std::runtime_error("Unknown subdomain left of edge " + std::to_string(e));
+        }
+    }
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        if (sides.right[e] < 0) {
+            throw std::runtime_error("Unknown subdomain right of edge " + std::to_string(e));
+        }
+    }
+    return sides;
+}
+
+std::vector<int32_t> sorted(const std::set<int32_t>& ids)
+{
+    return {ids.begin(), ids.end()};
+}
+
+std::string lastLines(const std::string& text, int count)
+{
+    std::size_t pos = text.size();
+    while (pos > 0 && (text[pos - 1] == '\n' || text[pos - 1] == '\r')) {
+        --pos;
+    }
+    const std::size_t end = pos;
+    for (int i = 0; i < count && pos > 0; ++i) {
+        pos = text.rfind('\n', pos - 1);
+        if (pos == std::string::npos) {
+            pos = 0;
+            break;
+        }
+    }
+    return text.substr(pos == 0 ? 0 : pos + 1, end - (pos == 0 ? 0 : pos + 1));
+}
+
+}  // namespace
+
+std::string NetGenMesher::buildGeometryText(double& hmin) const
+{
+    const GeometryTables tables(*this);
+    const std::vector<GeometryPolygon> polygons = buildPolygons();
+    const EdgeSides sides = findEdgeSides(*this, tables, polygons);
+
+    std::ostringstream out;
+    out << std::setprecision(17);
+    out << "# keyword for 2D geometry, version 2 \n"
+        << "splinecurves2dv2\n\n"
+        << "# a global grading factor\n"
+        << "2\n\n"
+        << "# the points (point number, x and y coordinates)\n"
+        << "points\n";
+    const auto& vertices = geometry_.vertices;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        out << std::setw(8) << i + 1 << std::setw(24) << vertices[i].x << std::setw(24) << vertices[i].y << "\n";
+    }
+
+    // Local sizes of a refinement step: points that no segment uses, each
+    // limiting the mesh size around it. Netgen of this version ignores a
+    // mesh-size file, but keeps these.
+    const auto& refinement = refinement_;
+    if (refinement.refinedStep && !refinement.targetSizes.empty()) {
+        if (refinement.targetSizes.size() != refinement.nodeCoordinates.size()) {
+            throw std::runtime_error(
+                "Internal error: Number of nodes in mesh is different from number of refinement factors");
+        }
+        std::size_t number = vertices.size();
+        for (std::size_t k = 0; k < refinement.targetSizes.size(); ++k) {
+            const double h = refinement.targetSizes[k];
+            if (!(h > 0.0) || !std::isfinite(h)) {
+                continue;
+            }
+            hmin = std::min(hmin, h);
+            out << std::setw(8) << ++number << std::setw(24) << refinement.nodeCoordinates[k].first
+                << std::setw(24) << refinement.nodeCoordinates[k].second << " -maxh=" << h << "\n";
+        }
+    }
+
+    out << "\n# boundary curves\nsegments\n";
+    const auto& edges = geometry_.edges;
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const int bc = tables.boundaryOf(static_cast<int>(e));
+        out << std::setw(8) << sides.left[e] << std::setw(8) << sides.right[e] << std::setw(8) << 2
+            << std::setw(8) << edges[e].nodes[0] + 1 << std::setw(8) << edges[e].nodes[1] + 1 << "  "
+            << "-bc=" << bc << " -bcname=" << tables.boundaryName(bc) << "\n";
+    }
+
+    out << "\nmaterials\n" << std::setw(8) << 1 << " none\n";
+    for (const auto& group : geometry_.groups) {
+        if (group.type == 1) {
+            out << std::setw(8) << tables.ordinalOf(group.name) + 2 << " " << group.name << "\n";
+        }
+    }
+    return out.str();
+}
+
+MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin, double hmax)
+{
+    geometryText = buildGeometryText(hmin);
+    const GeometryTables tables(*this);
+
+    NetgenMesh netgen;
+    {
+        platform::TemporaryDirectory directory("vanto-netgen");
+        const std::string file = (directory.path() / "geometry.in2d").string();
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << geometryText;
+            if (!out.flush()) {
+                throw std::runtime_error("Netgen mesher: cannot write " + file);
+            }
+        }
+        const platform::ContainedResult run = platform::runContained(
+            [&]() { return encode(runNetgen(file, hmin, hmax)); });
+        if (!run.completed) {
+            throw std::runtime_error("Netgen mesher failed: " + run.failure +
+                                     (run.output.empty() ? "" : "\n" + lastLines(run.output, 10)));
+        }
+        netgen = decode(run.payload);
+        if (netgen.status != 0) {
+            logging::LogService::log("Netgen could not mesh the geometry: " + netgen.failure +
+                                     (run.output.empty() ? "" : "\n" + lastLines(run.output, 10)));
+            return {};
+        }
+    }
+
+    const std::size_t pointCount = netgen.points.size() / 2;
+    const auto validPoint = [&](int32_t p) { return p >= 1 && static_cast<std::size_t>(p) <= pointCount; };
+    // Only points that carry an element become nodes (the local-size points
+    // of a refinement step carry none).
+    std::vector<int32_t> nodeOfPoint(pointCount + 1, -1);
+    const auto use = [&](int32_t p) {
+        if (!validPoint(p)) {
+            throw std::runtime_error("Netgen mesher: element with an unknown point " + std::to_string(p));
+        }
+        nodeOfPoint[p] = 0;
+    };
+    for (std::size_t i = 0; i < netgen.segments.size(); i += 3) {
+        use(netgen.segments[i]);
+        use(netgen.segments[i + 1]);
+    }
+    for (std::size_t i = 0; i < netgen.triangles.size(); i += 4) {
+        use(netgen.triangles[i]);
+        use(netgen.triangles[i + 1]);
+        use(netgen.triangles[i + 2]);
+    }
+
+    MeshDefinition mesh;
+    std::map<std::string, std::set<int32_t>> namedNodes;
+    for (std::size_t p = 1; p <= pointCount; ++p) {
+        if (nodeOfPoint[p] < 0) {
+            continue;
+        }
+        const auto id = static_cast<int32_t>(mesh.nodes.size());
+        nodeOfPoint[p] = id;
+        const double x = netgen.points[2 * (p - 1)];
+        const double y = netgen.points[2 * (p - 1) + 1];
+        mesh.nodes.push_back({id, x, y, 0.0});
+        for (const auto& named : geometry_.namedVertices) {
+            if (almostEqual(named.x, x) && almostEqual(named.y, y)) {
+                namedNodes[named.name].insert(id);
+            }
+        }
+    }
+
+    std::map<int, std::set<int32_t>> boundaryNodes;
+    std::map<int, std::set<int32_t>> boundaryElements;
+    const auto& edges = geometry_.edges;
+    for (std::size_t i = 0; i < netgen.segments.size(); i += 3) {
+        const auto id = static_cast<int32_t>(mesh.elements.size());
+        const int32_t a = nodeOfPoint[netgen.segments[i]];
+        const int32_t b = nodeOfPoint[netgen.segments[i + 1]];
+        mesh.elements.push_back({id, 0, {a, b}});
+        const int32_t segment = netgen.segments[i + 2];
+        if (segment >= 1 && static_cast<std::size_t>(segment) <= edges.size()) {
+            const int bc = tables.boundaryOf(segment - 1);
+            boundaryElements[bc].insert(id);
+            boundaryNodes[bc].insert(a);
+            boundaryNodes[bc].insert(b);
+        }
+    }
+    std::map<int, std::set<int32_t>> domainElements;
+    for (std::size_t i = 0; i < netgen.triangles.size(); i += 4) {
+        const auto id = static_cast<int32_t>(mesh.elements.size());
+        mesh.elements.push_back({id, 1,
+                                 {nodeOfPoint[netgen.triangles[i]], nodeOfPoint[netgen.triangles[i + 1]],
+                                  nodeOfPoint[netgen.triangles[i + 2]]}});
+        if (netgen.triangles[i + 3] != 0) {
+            domainElements[netgen.triangles[i + 3]].insert(id);
+        }
+    }
+
+    for (const auto& [name, ids] : namedNodes) {
+        mesh.boundaryConditions.push_back({name, 0, sorted(ids)});
+    }
+    for (const auto& [bc, ids] : boundaryNodes) {
+        if (tables.boundaryName(bc) != kNone) {
+            mesh.boundaryConditions.push_back({tables.boundaryName(bc), 0, sorted(ids)});
+        }
+    }
+    for (const auto& [bc, ids] : boundaryElements) {
+        if (tables.boundaryName(bc) != kNone) {
+            mesh.boundaryConditions.push_back({tables.boundaryName(bc), 1, sorted(ids)});
+        }
+    }
+    for (const auto& [domain, ids] : domainElements) {
+        const std::string name = tables.domainName(domain);
+        if (name != kNone) {
+            mesh.subDomains.push_back({name, sorted(ids)});
+        }
+    }
+    return mesh;
+}
+
+}  // namespace meshing

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem/path.hpp>
+
+namespace platform {
+
+// The BAMG mesh generator, run as the ffbamg program of Debian's freefem++.
+class BamgProcess {
+public:
+    BamgProcess(std::string program, std::chrono::milliseconds timeLimit);
+
+    // Runs the program with args in directory (all its files live there) and
+    // returns what it printed. Throws std::runtime_error when the program is
+    // missing, runs past the time limit, or fails.
+    std::string run(const std::vector<std::string>& args, const boost::filesystem::path& directory) const;
+
+private:
+    std::string program_;
+    std::chrono::milliseconds timeLimit_;
+};
+
+}  // namespace platform

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "meshing/PredefinedGeometryBasicRect.h"
+#include "meshing/meshers/BAMGMesher.h"
+
+namespace meshing {
+namespace {
+
+using Def = MeshDefinition;
+
+// Outer square 0..4 with an inner square 1..2 x 1..2 (edges 4..7) named
+// "metal"; the subdomain group "metal" sits at position 4 of the groups.
+GeometryDefinition squareWithMetal()
+{
+    GeometryDefinition g;
+    g.vertices = {{0, 0, 0, 0}, {1, 4, 0, 0}, {2, 4, 4, 0}, {3, 0, 4, 0},
+                  {4, 1, 1, 0}, {5, 2, 1, 0}, {6, 2, 2, 0}, {7, 1, 2, 0}};
+    g.edges = {{0, {0, 1}}, {1, {1, 2}}, {2, {2, 3}}, {3, {3, 0}},
+               {4, {4, 5}}, {5, {5, 6}}, {6, {6, 7}}, {7, {7, 4}}};
+    g.groups = {{"edge1", 0, {0}}, {"edge2", 0, {1}}, {"edge3", 0, {2}}, {"edge4", 0, {3}},
+                {"metal", 1, {4, 5, 6, 7}}};
+    g.namedVertices = {{"metal", 1, 1.5, 1.5, 0}};
+    return g;
+}
+
+BAMGMesher mesherFor(const GeometryDefinition& geometry)
+{
+    BAMGMesher mesher;
+    mesher.setGeometry(geometry);
+    mesher.buildGeometry();
+    return mesher;
+}
+
+const Def::BoundaryConditionDef* findCondition(const Def& mesh, const std::string& name, int type)
+{
+    for (const auto& bc : mesh.boundaryConditions) {
+        if (bc.name == name && bc.type == type) {
+            return &bc;
+        }
+    }
+    return nullptr;
+}
+
+std::array<double, 2> centroid(const Def& mesh, const Def::ElementDef& e)
+{
+    double x = 0;
+    double y = 0;
+    for (int n : e.nodes) {
+        x += mesh.nodes.at(n).x / 3;
+        y += mesh.nodes.at(n).y / 3;
+    }
+    return {x, y};
+}
+
+int countType(const Def& mesh, int type)
+{
+    return static_cast<int>(std::count_if(mesh.elements.begin(), mesh.elements.end(),
+                                          [&](const auto& e) { return e.type == type; }));
+}
+
+TEST(BAMGMesher, GeometryTextOfRectangleAndInnerPolygon)
+{
+    BAMGMesher rect = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=2", "x2=0.1"}));
+    EXPECT_EQ(rect.buildGeometryText(),
+              "MeshVersionFormatted 0\n"
+              "Dimension 2\n"
+              "Vertices 4\n"
+              "                       0                       0       1\n"
+              "                       2                       0       2\n"
+              "                       2     0.10000000000000001       3\n"
+              "                       0     0.10000000000000001       4\n"
+              "Edges 4\n"
+              "       1       2       1\n"
+              "       2       3       2\n"
+              "       3       4       3\n"
+              "       4       1       4\n"
+              "SubDomain 1\n"
+              "2 4 1 0\n");
+    const std::string text = mesherFor(squareWithMetal()).buildGeometryText();
+    EXPECT_NE(text.find("SubDomain 2\n2 4 1 0\n2 8 1 5\n"), std::string::npos) << text;
+}
+
+TEST(BAMGMesher, BasicRectGivesNamedVerticesAndEdges)
+{
+    BAMGMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=2", "x2=1"}));
+    std::string text;
+    const Def mesh = mesher.generateMesh(text, 0.0, 0.25, 50000);
+    EXPECT_EQ(text.rfind("MeshVersionFormatted 0\n", 0), 0u);
+    ASSERT_GT(countType(mesh, 1), 20);
+    EXPECT_EQ(mesh.elements.front().type, 0);
+    EXPECT_TRUE(mesh.subDomains.empty());
+
+    std::vector<std::pair<std::string, int>> kinds;
+    for (const auto& bc : mesh.boundaryConditions) {
+        kinds.emplace_back(bc.name, bc.type);
+    }
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"vertex1", 0}, {"vertex2", 0}, {"vertex3", 0}, {"vertex4", 0}, {"edge1", 0}, {"edge2", 0},
+        {"edge3", 0},   {"edge4", 0},   {"edge1", 1},   {"edge2", 1},   {"edge3", 1}, {"edge4", 1}};
+    EXPECT_EQ(kinds, expected);
+
+    // edge1 (y = 0): its inner vertices, not the named corners
+    const auto* edge1 = findCondition(mesh, "edge1", 0);
+    for (int n : edge1->indices) {
+        EXPECT_EQ(mesh.nodes[n].y, 0.0);
+        EXPECT_GT(mesh.nodes[n].x, 0.0);
+        EXPECT_LT(mesh.nodes[n].x, 2.0);
+    }
+    EXPECT_EQ(findCondition(mesh, "vertex2", 0)->indices.size(), 1u);
+    int lines = 0;
+    for (int k = 1; k <= 4; ++k) {
+        lines += static_cast<int>(findCondition(mesh, "edge" + std::to_string(k), 1)->indices.size());
+    }
+    EXPECT_EQ(lines, countType(mesh, 0));
+    EXPECT_GE(lines, 24);  // perimeter 6 at h 0.25
+
+    // the saved mesh carries its geometry
+    const std::string& saved = mesher.refinementDefinition().mesherText;
+    EXPECT_EQ(saved.rfind("MeshVersionFormatted", 0), 0u);
+    EXPECT_NE(saved.find("Geometry\n\"\"\n"), std::string::npos);
+    EXPECT_EQ(saved.find("Geometry\n\"geometry.mesh\""), std::string::npos);
+}
+
+TEST(BAMGMesher, InnerPolygonIsItsOwnSubdomain)
+{
+    BAMGMesher mesher = mesherFor(squareWithMetal());
+    std::string text;
+    const Def mesh = mesher.generateMesh(text, 0.0, 0.5, 50000);
+    ASSERT_EQ(mesh.subDomains.size(), 1u);
+    EXPECT_EQ(mesh.subDomains[0].name, "metal");
+    const std::set<int> metal(mesh.subDomains[0].indices.begin(), mesh.subDomains[0].indices.end());
+    int inside = 0;
+    int outside = 0;
+    for (const auto& e : mesh.elements) {
+        if (e.type != 1) {
+            continue;
+        }
+        const auto c = centroid(mesh, e);
+        const bool inMetal = c[0] > 1 && c[0] < 2 && c[1] > 1 && c[1] < 2;
+        EXPECT_EQ(metal.count(e.id) == 1, inMetal);
+        (inMetal ? inside : outside) += 1;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, inside);
+    // the inner edges are in no boundary group and give no names
+    for (const auto& bc : mesh.boundaryConditions) {
+        EXPECT_NE(bc.name, "metal");
+    }
+}
+
+TEST(BAMGMesher, RefinementAdaptsThePreviousMesh)
+{
+    BAMGMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=2", "x2=1"}));
+    std::string text;
+    const Def first = mesher.generateMesh(text, 0.0, 0.25, 50000);
+
+    MeshRefinementDefinition refinement = mesher.refinementDefinition();
+    refinement.refinedStep = true;
+    refinement.stepIndex = 1;
+    refinement.targetSizes.clear();
+    for (const auto& n : first.nodes) {
+        refinement.targetSizes.push_back(n.x < 0.5 ? 0.05 : 0.25);
+    }
+    mesher.setRefinementDefinition(refinement);
+    const Def second = mesher.generateMesh(text, 0.0, 0.25, 50000);
+
+    const auto meanArea = [](const Def& mesh, bool left) {
+        double sum = 0;
+        int count = 0;
+        for (const auto& e : mesh.elements) {
+            if (e.type != 1) {
+                continue;
+            }
+            const auto c = centroid(mesh, e);
+            if (left ? c[0] < 0.3 : c[0] > 1.2) {
+                const auto& a = mesh.nodes[e.nodes[0]];
+                const auto& b = mesh.nodes[e.nodes[1]];
+                const auto& d = mesh.nodes[e.nodes[2]];
+                sum += std::abs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) / 2;
+                ++count;
+            }
+        }
+        return sum / count;
+    };
+    EXPECT_LT(meanArea(second, true), 0.25 * meanArea(first, true));
+    EXPECT_GT(meanArea(second, false), 0.5 * meanArea(first, false));
+    EXPECT_NE(findCondition(second, "edge1", 1), nullptr);
+
+    // a third step reads the second step's mesh back
+    refinement = mesher.refinementDefinition();
+    refinement.targetSizes.assign(second.nodes.size(), 0.25);
+    mesher.setRefinementDefinition(refinement);
+    EXPECT_FALSE(mesher.generateMesh(text, 0.0, 0.25, 50000).nodes.empty());
+
+    // one size too many
+    refinement = mesher.refinementDefinition();
+    refinement.targetSizes.assign(refinement.targetSizes.size() + 1, 0.25);
+    mesher.setRefinementDefinition(refinement);
+    EXPECT_THROW(
+        {
+            try {
+                mesher.generateMesh(text, 0.0, 0.25, 50000);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(),
+                             "Internal error: Number of nodes in mesh is different from number of refinement factors");
+                throw;
+            }
+        },
+        std::runtime_error);
+}
+
+TEST(BAMGMesher, RefinementWithoutSavedMeshIsTheInternalError)
+{
+    BAMGMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({}));
+    MeshRefinementDefinition refinement;
+    refinement.refinedStep = true;
+    refinement.targetSizes = {0.1, 0.1, 0.1, 0.1};
+    mesher.setRefinementDefinition(refinement);
+    std::string text;
+    EXPECT_THROW(mesher.generateMesh(text, 0, 1, 1000), std::runtime_error);
+}
+
+class BAMGProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vanto-bamg-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "tmp");
+        const char* old = std::getenv("TMPDIR");
+        oldTmp_ = old != nullptr ? old : "";
+        hadTmp_ = old != nullptr;
+        ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadTmp_) {
+            ::setenv("TMPDIR", oldTmp_.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+        std::filesystem::remove_all(dir_);
+    }
+    std::string script(const std::string& body)
+    {
+        const auto path = dir_ / "fake-bamg";
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        ::chmod(path.c_str(), 0755);
+        return path.string();
+    }
+    std::string runError(BAMGMesher& mesher)
+    {
+        mesher.setGeometry(PredefinedGeometryBasicRect().generateGeometry({}));
+        std::string text;
+        try {
+            mesher.generateMesh(text, 0, 0.5, 1000);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+    bool tmpEmpty() const { return std::filesystem::is_empty(dir_ / "tmp"); }
+
+    std::filesystem::path dir_;
+    std::string oldTmp_;
+    bool hadTmp_ = false;
+};
+
+TEST_F(BAMGProcessTest, WorkFilesStayInTheirDirectoryAndGo)
+{
+    const auto cwd = std::filesystem::current_path();
+    std::set<std::filesystem::path> before(std::filesystem::directory_iterator(cwd), {});
+    BAMGMesher mesher = mesherFor(squareWithMetal());
+    std::string text;
+    EXPECT_FALSE(mesher.generateMesh(text, 0, 0.5, 1000).nodes.empty());
+    EXPECT_TRUE(tmpEmpty());
+    std::set<std::filesystem::path> after(std::filesystem::directory_iterator(cwd), {});
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(BAMGProcessTest, MissingProgramNamesItsPackage)
+{
+    BAMGMesher mesher("vanto-no-such-ffbamg", std::chrono::seconds(10));
+    const std::string message = runError(mesher);
+    EXPECT_NE(message.find("\"vanto-no-such-ffbamg\""), std::string::npos) << message;
+    EXPECT_NE(message.find("\"freefem++\""), std::string::npos) << message;
+}
+
+TEST_F(BAMGProcessTest, RunPastTheTimeLimitIsStopped)
+{
+    BAMGMesher mesher(script("exec sleep 30"), std::chrono::milliseconds(100));
+    const std::string message = runError(mesher);
+    EXPECT_NE(message.find("did not finish within 100 ms and was stopped"), std::string::npos) << message;
+    EXPECT_TRUE(tmpEmpty());
+}
+
+TEST_F(BAMGProcessTest, FailureCarriesTheProgramOutput)
+{
+    BAMGMesher mesher(script("echo Fatal error in the mesh generator; exit 3"), std::chrono::seconds(10));
+    const std::string message = runError(mesher);
+    EXPECT_NE(message.find("failed with exit code 3"), std::string::npos) << message;
+    EXPECT_NE(message.find("Fatal error in the mesh generator"), std::string::npos) << message;
+    EXPECT_TRUE(tmpEmpty());
+}
+
+}  // namespace
+}  // namespace meshing

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "meshing/PredefinedGeometryBasicRect.h"
+#include "meshing/meshers/NetGenMesher.h"
+
+namespace meshing {
+namespace {
+
+using Def = MeshDefinition;
+
+// Outer square 0..4 with an inner square 1..2 x 1..2 (edges 4..7).
+GeometryDefinition squareWithInner(const std::string& innerName, const std::vector<std::string>& subdomains)
+{
+    GeometryDefinition g;
+    g.vertices = {{0, 0, 0, 0}, {1, 4, 0, 0}, {2, 4, 4, 0}, {3, 0, 4, 0},
+                  {4, 1, 1, 0}, {5, 2, 1, 0}, {6, 2, 2, 0}, {7, 1, 2, 0}};
+    g.edges = {{0, {0, 1}}, {1, {1, 2}}, {2, {2, 3}}, {3, {3, 0}},
+               {4, {4, 5}}, {5, {5, 6}}, {6, {6, 7}}, {7, {7, 4}}};
+    for (const auto& name : subdomains) {
+        g.groups.push_back({name, 1, name == innerName ? std::vector<int>{4, 5, 6, 7} : std::vector<int>{}});
+    }
+    if (!innerName.empty()) {
+        g.namedVertices.push_back({innerName, 1, 1.5, 1.5, 0});
+    }
+    return g;
+}
+
+NetGenMesher mesherFor(const GeometryDefinition& geometry)
+{
+    NetGenMesher mesher;
+    mesher.setGeometry(geometry);
+    mesher.buildGeometry();
+    return mesher;
+}
+
+const Def::BoundaryConditionDef* findCondition(const Def& mesh, const std::string& name, int type)
+{
+    for (const auto& bc : mesh.boundaryConditions) {
+        if (bc.name == name && bc.type == type) {
+            return &bc;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const Def::ElementDef*> triangles(const Def& mesh)
+{
+    std::vector<const Def::ElementDef*> result;
+    for (const auto& e : mesh.elements) {
+        if (e.type == 1) {
+            result.push_back(&e);
+        }
+    }
+    return result;
+}
+
+std::array<double, 2> centroid(const Def& mesh, const Def::ElementDef& e)
+{
+    double x = 0;
+    double y = 0;
+    for (int n : e.nodes) {
+        x += mesh.nodes[n].x / 3;
+        y += mesh.nodes[n].y / 3;
+    }
+    return {x, y};
+}
+
+double meanEdge(const Def& mesh, const Def::ElementDef& e)
+{
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto& a = mesh.nodes[e.nodes[i]];
+        const auto& b = mesh.nodes[e.nodes[(i + 1) % 3]];
+        sum += std::hypot(a.x - b.x, a.y - b.y);
+    }
+    return sum / 3;
+}
+
+TEST(NetGenMesher, BasicRectGeometryText)
+{
+    NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=2.5", "x2=0.1"}));
+    double hmin = 0.0;
+    const std::string text = mesher.buildGeometryText(hmin);
+    const std::string expected =
+        "# keyword for 2D geometry, version 2 \n"
+        "splinecurves2dv2\n"
+        "\n"
+        "# a global grading factor\n"
+        "2\n"
+        "\n"
+        "# the points (point number, x and y coordinates)\n"
+        "points\n"
+        "       1                       0                       0\n"
+        "       2                     2.5                       0\n"
+        "       3                     2.5     0.10000000000000001\n"
+        "       4                       0     0.10000000000000001\n"
+        "\n"
+        "# boundary curves\n"
+        "segments\n"
+        "       1       0       2       1       2  -bc=2 -bcname=edge1\n"
+        "       1       0       2       2       3  -bc=3 -bcname=edge2\n"
+        "       1       0       2       3       4  -bc=4 -bcname=edge3\n"
+        "       1       0       2       4       1  -bc=5 -bcname=edge4\n"
+        "\n"
+        "materials\n"
+        "       1 none\n";
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(hmin, 0.0);
+}
+
+TEST(NetGenMesher, BasicRectMeshHasNamedVerticesEdgesAndNoSubdomain)
+{
+    NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=2", "x2=1"}));
+    std::string text;
+    const Def mesh = mesher.generateMesh(text, 0.0, 0.5);
+    ASSERT_FALSE(mesh.nodes.empty());
+    EXPECT_NE(text.find("splinecurves2dv2"), std::string::npos);
+
+    std::vector<std::pair<std::string, int>> kinds;
+    for (const auto& bc : mesh.boundaryConditions) {
+        kinds.emplace_back(bc.name, bc.type);
+    }
+    const std::vector<std::pair<std::string, int>> expectedKinds = {
+        {"vertex1", 0}, {"vertex2", 0}, {"vertex3", 0}, {"vertex4", 0}, {"edge1", 0}, {"edge2", 0},
+        {"edge3", 0},   {"edge4", 0},   {"edge1", 1},   {"edge2", 1},   {"edge3", 1}, {"edge4", 1}};
+    EXPECT_EQ(kinds, expectedKinds);
+    EXPECT_TRUE(mesh.subDomains.empty());
+
+    // corners: one node each, on the corner
+    const double cx[] = {0, 2, 2, 0};
+    const double cy[] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; ++k) {
+        const auto* v = findCondition(mesh, "vertex" + std::to_string(k + 1), 0);
+        ASSERT_EQ(v->indices.size(), 1u);
+        EXPECT_EQ(mesh.nodes[v->indices[0]].x, cx[k]);
+        EXPECT_EQ(mesh.nodes[v->indices[0]].y, cy[k]);
+    }
+    // edge1 is y = 0: its nodes lie there, its elements are lines on it, and
+    // together the four edges hold every line element once
+    const auto* nodes1 = findCondition(mesh, "edge1", 0);
+    for (int n : nodes1->indices) {
+        EXPECT_EQ(mesh.nodes[n].y, 0.0);
+    }
+    std::set<int> lines;
+    for (int k = 1; k <= 4; ++k) {
+        for (int id : findCondition(mesh, "edge" + std::to_string(k), 1)->indices) {
+            EXPECT_EQ(mesh.elements[id].type, 0);
+            EXPECT_TRUE(lines.insert(id).second);
+        }
+    }
+    int lineCount = 0;
+    for (const auto& e : mesh.elements) {
+        lineCount += e.type == 0;
+        EXPECT_EQ(e.id, &e - mesh.elements.data());
+    }
+    EXPECT_EQ(static_cast<int>(lines.size()), lineCount);
+    EXPECT_EQ(mesh.elements.front().type, 0);
+    EXPECT_EQ(mesh.elements.back().type, 1);
+    // the boundary of a 2 x 1 rectangle at h 0.5: at least 12 segments
+    EXPECT_GE(lineCount, 12);
+}
+
+TEST(NetGenMesher, NamedInnerPolygonIsItsOnlySubdomain)
+{
+    NetGenMesher mesher = mesherFor(squareWithInner("metal", {"metal"}));
+    double hmin = 0;
+    const std::string text = mesher.buildGeometryText(hmin);
+    EXPECT_NE(text.find("materials\n       1 none\n       2 metal\n"), std::string::npos);
+    // counter-clockwise edges: inside on the left; outer edges between 1 and 0,
+    // inner edges between 2 (the metal) and 1
+    EXPECT_NE(text.find("       1       0       2       1       2  -bc=1 -bcname=none\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("       2       1       2       5       6  -bc=1 -bcname=none\n"), std::string::npos) << text;
+
+    std::string out;
+    const Def mesh = mesher.generateMesh(out, 0, 1.0);
+    ASSERT_EQ(mesh.subDomains.size(), 1u);
+    EXPECT_EQ(mesh.subDomains[0].name, "metal");
+    EXPECT_TRUE(mesh.boundaryConditions.empty() ||
+                mesh.boundaryConditions[0].name == "metal");  // the subdomain point, if a node sits on it
+    const auto tris = triangles(mesh);
+    const std::set<int> metal(mesh.subDomains[0].indices.begin(), mesh.subDomains[0].indices.end());
+    for (const auto* t : tris) {
+        const auto c = centroid(mesh, *t);
+        const bool inside = c[0] > 1 && c[0] < 2 && c[1] > 1 && c[1] < 2;
+        EXPECT_EQ(metal.count(t->id) == 1, inside);
+    }
+}
+
+TEST(NetGenMesher, PolygonNameWithoutSubdomainGroupIsUnnamed)
+{
+    // the inner polygon is named "metal", but the only subdomain group is "other"
+    GeometryDefinition g = squareWithInner("metal", {"other"});
+    NetGenMesher mesher = mesherFor(g);
+    double hmin = 0;
+    const std::string text = mesher.buildGeometryText(hmin);
+    EXPECT_NE(text.find("       1       1       2       5       6"), std::string::npos) << text;
+    std::string out;
+    EXPECT_TRUE(mesher.generateMesh(out, 0, 1.0).subDomains.empty());
+}
+
+TEST(NetGenMesher, RefinementRefinesWhereAskedOnly)
+{
+    NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=2", "x2=1"}));
+    std::string text;
+    const Def first = mesher.generateMesh(text, 0.0, 0.25);
+    ASSERT_FALSE(first.nodes.empty());
+
+    // small sizes near the left end, the old size elsewhere
+    MeshRefinementDefinition refinement;
+    refinement.refinedStep = true;
+    refinement.stepIndex = 1;
+    for (const auto& n : first.nodes) {
+        refinement.nodeCoordinates.emplace_back(n.x, n.y);
+        refinement.targetSizes.push_back(n.x < 0.5 ? 0.05 : 0.25);
+    }
+    mesher.setRefinementDefinition(refinement);
+    double hmin = 0.1;
+    const std::string refinedText = mesher.buildGeometryText(hmin);
+    EXPECT_EQ(hmin, 0.05);
+    // one unreferenced point per target size, after the four corners
+    EXPECT_NE(refinedText.find("\n       5 "), std::string::npos);
+    std::size_t sizePoints = 0;
+    for (std::size_t pos = 0; (pos = refinedText.find(" -maxh=", pos)) != std::string::npos; ++pos) {
+        ++sizePoints;
+    }
+    EXPECT_EQ(sizePoints, first.nodes.size());
+    const Def second = mesher.generateMesh(text, 0.1, 0.25);
+
+    const auto meanSize = [](const Def& mesh, bool left) {
+        double sum = 0;
+        int count = 0;
+        for (const auto* t : triangles(mesh)) {
+            const auto c = centroid(mesh, *t);
+            if (left ? c[0] < 0.3 : c[0] > 1.2) {
+                sum += meanEdge(mesh, *t);
+                ++count;
+            }
+        }
+        return sum / count;
+    };
+    EXPECT_LT(meanSize(second, true), 0.5 * meanSize(first, true));
+    EXPECT_LT(meanSize(second, true), 0.08);
+    EXPECT_NEAR(meanSize(second, false), meanSize(first, false), 0.25 * meanSize(first, false));
+
+    // the local-size points never become nodes: every node carries an element
+    std::vector<int> used(second.nodes.size(), 0);
+    for (const auto& e : second.elements) {
+        for (int n : e.nodes) {
+            used.at(n) = 1;
+        }
+    }
+    EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0);
+    EXPECT_GT(second.nodes.size(), first.nodes.size());
+}
+
+TEST(NetGenMesher, RefinementNeedsOneSizePerNode)
+{
+    NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({}));
+    MeshRefinementDefinition refinement;
+    refinement.refinedStep = true;
+    refinement.nodeCoordinates = {{0, 0}, {1, 1}};
+    refinement.targetSizes = {0.1};
+    mesher.setRefinementDefinition(refinement);
+    std::string text;
+    EXPECT_THROW(mesher.generateMesh(text, 0, 1), std::runtime_error);
+}
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+TEST(NetGenMesher, MeshingManyTimesKeepsMemoryFlat)
+{
+    NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({}));
+    std::string text;
+    mesher.generateMesh(text, 0, 0.2);  // warm-up
+    const long before = residentKilobytes();
+    std::size_t nodes = 0;
+    for (int i = 0; i < 100; ++i) {
+        nodes = mesher.generateMesh(text, 0, 0.2).nodes.size();
+    }
+    const long growth = residentKilobytes() - before;
+    RecordProperty("rss_growth_kb", static_cast<int>(growth));
+    std::printf("100 meshings of %zu nodes: resident memory grew by %ld kB\n", nodes, growth);
+    // one mesh of this size is several hundred kB inside Netgen
+    EXPECT_LT(growth, 200);
+}
+
+}  // namespace
+}  // namespace meshing
