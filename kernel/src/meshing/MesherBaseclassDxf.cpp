@@ -198,6 +198,7 @@ int textStructureFault(std::FILE* file)
     };
 
     bool inSection = false;
+    int openBlocks = 0;  // the library leaks what it read of a block that never ends
     std::string code;
     std::string value;
     while (nextLine(code)) {
@@ -219,10 +220,14 @@ int textStructureFault(std::FILE* file)
             }
             inSection = true;
         } else if (name == "ENDSEC") {
-            if (!inSection) {
+            if (!inSection || openBlocks > 0) {
                 return codeLine;
             }
             inSection = false;
+        } else if (name == "BLOCK" && inSection) {
+            ++openBlocks;
+        } else if (name == "ENDBLK" && inSection) {
+            openBlocks = openBlocks > 0 ? openBlocks - 1 : 0;
         } else if (name == "EOF") {
             return inSection ? codeLine : 0;
         } else if (!inSection) {

@@ -298,6 +298,8 @@ TEST(DxfImport, BrokenAndHostileFilesGiveTheirKinds)
         {"entitiesunended", "0\nSECTION\n2\nENTITIES\n0\n\n", {7}},
         {"noendsec", unended, {7}},
         {"noeof", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n", {7}},
+        // a block that never ends: refused before the library reads (and leaks) it
+        {"blockunended", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n0\nENDFLK\n0\nENDSEC\n0\nEOF\n", {7}},
         {"unnamedgroup", "0\nSECTION\n2\nENTITIES\n0\n  \n0\nENDSEC\n0\nEOF\n", {7}},
     };
     for (const auto& c : cases) {
