@@ -3,7 +3,18 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "units/LengthUnit.h"
+
 namespace input {
+
+double FullModuleSimulation::getArea() const
+{
+    units::LengthUnit w;
+    w.setValue(width, unit);
+    units::LengthUnit h;
+    h.setValue(height, unit);
+    return w.getValueSI() * h.getValueSI();
+}
 
 void FullModuleSimulation::setCellCountRange(int start, int end, int step)
 {

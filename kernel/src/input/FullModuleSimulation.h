@@ -22,6 +22,8 @@ public:
     // Stores the range, then checks it and lists its cell counts.
     void setCellCountRange(int start, int end, int step);
     void validate() const;
+    // Width times height in m^2; a unit text that is no length throws the length unit's error.
+    double getArea() const;
 
     bool enabled = false;
     double width = 0.0;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cmd/ChangeRequest.h"
+#include "fem/characterization/SweepTable.h"
+#include "input/Enumerations.h"
+#include "output/storage/QueryFunctors.h"
+
+class SimulationInfo;
+class StorageManager;
+
+namespace input {
+class SimulationParameters;
+}
+
+namespace cmd {
+
+class SweepDirMapping;
+
+// The sweep table of a finished sweep, one row per sweep step (the columns are those of
+// fem::SweepTable), with the step data it is collected from.
+class SweepResult : public fem::SweepTable {
+public:
+    // One sweep step: its change requests and the characterisation results it stored.
+    struct Row {
+        std::vector<ChangeRequest> changeRequests;
+        ContainerQuery characterizations;
+    };
+
+    SweepResult() = default;
+    explicit SweepResult(std::vector<Row> rows);
+    ~SweepResult() override = default;
+
+    // The row of one task: a copy of its requests and every characterisation container in its
+    // storage (a file storage reads them all back).
+    static Row makeRow(const std::vector<ChangeRequest>& changeRequests, StorageManager& storage);
+
+    // Fills the columns and the validity bits; dirMapping and simulationInfo may be null
+    // (then every row is valid).
+    void collect(const input::SimulationParameters& parameters, SweepDirMapping* dirMapping,
+                 SimulationInfo* simulationInfo);
+
+    std::vector<double> getParameterColumn(const std::string& extendedId) const;
+    std::vector<double> getCharacterizationColumn(fem::CharacterizationQuantity quantity) const;
+    static const ChangeRequest& findChangeRequest(const std::vector<ChangeRequest>& requests,
+                                                  const std::string& extendedId);
+
+    std::vector<Row> rows;
+};
+
+// The display label of a characterisation quantity; std::out_of_range "invalid map<K, T> key"
+// for a value without one.
+const std::string& characterizationQuantityLabel(fem::CharacterizationQuantity quantity);
+
+} // namespace cmd

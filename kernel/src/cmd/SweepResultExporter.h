@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include <boost/filesystem/path.hpp>
+
+class SimulationInfo;
+
+namespace input {
+class SimulationParameters;
+}
+
+namespace cmd {
+
+class SweepResult;
+
+// Writes the sweep table as a tab-separated text file, followed by the maximum-power-point block.
+class SweepResultExporter {
+public:
+    SweepResultExporter(const input::SimulationParameters* parameters, const boost::filesystem::path& outputDirectory);
+    virtual ~SweepResultExporter() = default;
+
+    // A file that cannot be written is logged and thrown (std::runtime_error).
+    void write(const SweepResult& result, const std::string& fileName, SimulationInfo* simulationInfo) const;
+
+private:
+    const input::SimulationParameters* parameters = nullptr;
+    boost::filesystem::path outputDirectory;
+};
+
+} // namespace cmd

@@ -1,0 +1,165 @@
+#include "cmd/SweepStepResultCache.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include <boost/filesystem/operations.hpp>
+#include <cereal/archives/binary.hpp>
+
+#include "cmd/SweepStepResultCacheEntry.h"
+
+namespace cmd {
+
+namespace {
+
+const std::string potentialPrefix = "Condition.Dirichlet.Potential";
+const std::string conditionPrefix = "Condition.";
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+void removeQuietly(const boost::filesystem::path& file)
+{
+    boost::system::error_code ignored;
+    boost::filesystem::remove(file, ignored);
+}
+
+} // namespace
+
+bool SweepStepResultCache::DofDataBlockInfo::fitsCachedStep(std::size_t valueCount, std::size_t coordinateCount) const
+{
+    if (start < 0 || size < 0)
+        return false;
+    const auto end = static_cast<std::uint64_t>(start) + static_cast<std::uint64_t>(size);
+    return end <= valueCount && static_cast<std::size_t>(size) == coordinateCount;
+}
+
+SweepStepResultCache::SweepStepResultCache(const boost::filesystem::path& directory) : directory(directory) {}
+
+SweepStepResultCache::~SweepStepResultCache()
+{
+    for (const auto& entry : entries)
+        removeQuietly(getStepFilePath(entry.index));
+}
+
+boost::filesystem::path SweepStepResultCache::getStepFilePath(int index) const
+{
+    return directory / ("sweepStepResult_" + std::to_string(index) + ".bin");
+}
+
+void SweepStepResultCache::writeStepFile(int index, const std::vector<ChangeRequest>& requests,
+                                         const std::vector<double>& values, const Coordinates& nodeCoordinates,
+                                         const std::vector<DofDataBlockInfo>& blockInfos) const
+{
+    const SweepStepResultCacheEntry entry{requests, values, nodeCoordinates, blockInfos};
+    const auto file = getStepFilePath(index);
+    std::ofstream stream(file.string(), std::ios::binary | std::ios::out | std::ios::trunc);
+    // A step that cannot be cached only costs the later steps their warm start.
+    if (!stream.is_open())
+        return;
+    try {
+        cereal::BinaryOutputArchive archive(stream);
+        archive(entry);
+    } catch (const cereal::Exception& e) {
+        stream.close();
+        removeQuietly(file);
+        throw std::logic_error(e.what());
+    }
+    // The archive writes into the stream's buffer; a full disk only shows when it is flushed.
+    // A truncated file would later fail the step that reads it, so it goes.
+    stream.close();
+    if (stream.fail()) {
+        removeQuietly(file);
+        throw std::logic_error("Failed to write sweep step result file " + file.string());
+    }
+}
+
+void SweepStepResultCache::store(const std::vector<ChangeRequest>& requests, const std::vector<double>& values,
+                                 const Coordinates& nodeCoordinates, const std::vector<DofDataBlockInfo>& blockInfos)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& entry : entries) {
+        bool matches = true;
+        for (const auto& cached : entry.changeRequests) {
+            bool found = false;
+            for (const auto& request : requests)
+                if (cached == request) {
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                matches = false;
+                break;
+            }
+        }
+        if (matches) {
+            writeStepFile(entry.index, requests, values, nodeCoordinates, blockInfos);
+            return;
+        }
+    }
+    const auto index = static_cast<std::int32_t>(entries.size());
+    writeStepFile(index, requests, values, nodeCoordinates, blockInfos);
+    entries.push_back({requests, index});
+}
+
+bool SweepStepResultCache::findNearest(const std::vector<ChangeRequest>& requests, std::vector<double>& values,
+                                       Coordinates& nodeCoordinates, std::vector<DofDataBlockInfo>& blockInfos)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+
+    std::string key;
+    for (const auto& request : requests) {
+        const std::string id = request.getExtendedId();
+        if (startsWith(id, potentialPrefix))
+            key = potentialPrefix;
+        else if (startsWith(id, conditionPrefix) && key.empty())
+            key = request.identifier;
+    }
+
+    const Entry* best = nullptr;
+    double bestDistance = std::numeric_limits<double>::max();
+    for (const auto& entry : entries) {
+        bool ok = true;
+        double distance = std::numeric_limits<double>::max();
+        for (const auto& cached : entry.changeRequests) {
+            const std::string id = cached.getExtendedId();
+            const bool isKey = !key.empty() && startsWith(id, key);
+            for (const auto& request : requests) {
+                if (request.getExtendedId() != id)
+                    continue;
+                if (isKey)
+                    distance = std::abs(cached.value - request.value);
+                else if (!(cached.value == request.value))
+                    ok = false;
+            }
+        }
+        if (ok && bestDistance > distance) {
+            best = &entry;
+            bestDistance = distance;
+        }
+    }
+    if (!best)
+        return false;
+
+    std::ifstream stream(getStepFilePath(best->index).string(), std::ios::binary | std::ios::in);
+    if (!stream.is_open())
+        return false;
+    SweepStepResultCacheEntry entry;
+    try {
+        cereal::BinaryInputArchive archive(stream);
+        archive(entry);
+    } catch (const cereal::Exception& e) {
+        throw std::logic_error(e.what());
+    }
+    values = std::move(entry.values);
+    nodeCoordinates = std::move(entry.nodeCoordinates);
+    blockInfos = std::move(entry.dofDataBlockInfos);
+    return true;
+}
+
+} // namespace cmd

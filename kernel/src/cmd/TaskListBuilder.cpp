@@ -1,0 +1,56 @@
+#include "cmd/TaskListBuilder.h"
+
+#include <stdexcept>
+
+#include "cmd/CombinationGenerator.h"
+#include "cmd/TranslateSweepParameters.h"
+
+namespace cmd {
+
+TaskListBuilder::TaskListBuilder(const input::Config& config, std::shared_ptr<input::SimulationParameters> parameters,
+                                 std::shared_ptr<AbstractTaskFactory> taskFactory, SweepDirMapping* dirMapping,
+                                 SimulationInfo* simulationInfo)
+    : config(config), parameters(std::move(parameters)), taskFactory(std::move(taskFactory)), dirMapping(dirMapping),
+      simulationInfo(simulationInfo)
+{
+}
+
+std::vector<std::vector<ChangeRequest>> TaskListBuilder::buildCombinations() const
+{
+    if (!parameters || parameters->sweeps.empty())
+        throw std::logic_error("calling sweep task builder with empty sweep parameters list");
+    std::size_t count = 1;
+    for (const auto& sweep : parameters->sweeps)
+        count *= sweep.values.empty() ? 1 : sweep.values.size();
+
+    auto lists = std::make_shared<CombinationGenerator<ChangeRequest>::Lists>();
+    for (const auto& sweep : parameters->sweeps)
+        lists->push_back(translateSweepParameters(sweep));
+    // A list without values has no combination at all.
+    for (const auto& list : *lists)
+        if (list.empty())
+            return {};
+
+    std::vector<std::vector<ChangeRequest>> combinations;
+    combinations.reserve(count);
+    CombinationGenerator<ChangeRequest> generator(lists);
+    do {
+        combinations.push_back(generator.current());
+        generator.advance();
+    } while (!generator.isDone());
+    return combinations;
+}
+
+std::vector<std::shared_ptr<SimulationTask>> TaskListBuilder::build()
+{
+    const auto combinations = buildCombinations();
+    if (!taskFactory)
+        throw std::logic_error("calling sweep task builder without a task factory");
+    std::vector<std::shared_ptr<SimulationTask>> tasks;
+    tasks.reserve(combinations.size());
+    for (const auto& combination : combinations)
+        tasks.push_back(taskFactory->createTask(config, *parameters, combination, dirMapping, simulationInfo));
+    return tasks;
+}
+
+} // namespace cmd

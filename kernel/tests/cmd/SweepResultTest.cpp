@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cmd/FullModuleHandling.h"
+#include "cmd/SweepDirMapping.h"
+#include "cmd/SweepResult.h"
+#include "cmd/SweepResultExporter.h"
+#include "cmd/SweepStepDirectory.h"
+#include "fem/characterization/AggregateCharacterizer.h"
+#include "info/SimulationInfo.h"
+#include "input/SimulationParameters.h"
+#include "output/storage/StorageManager.h"
+#include "TestSupport.h"
+
+namespace {
+
+using cmd::ChangeRequest;
+using fem::CharacterizationQuantity;
+using Q = CharacterizationQuantity;
+using Type = ChangeRequest::Type;
+
+ContainerPtr total(Q quantity, double value, double timeStep = 0.0, std::uint32_t iteration = 0)
+{
+    auto c = std::make_shared<fem::Container>("c", fem::QuantityIdentifier(2, 0, static_cast<int>(quantity)), 0, 1, 1);
+    c->values = {value};
+    c->timeStep = timeStep;
+    c->iteration = iteration;
+    return c;
+}
+
+input::SweepParameters sweep(const std::string& id, const std::string& target, const std::vector<std::string>& conditions,
+                             const std::vector<double>& values)
+{
+    input::SweepParameters s;
+    s.id = id;
+    s.target = target;
+    s.conditions = conditions;
+    s.setValues(values);
+    return s;
+}
+
+ChangeRequest potential(double v) { return {Type::Condition, "Condition.Dirichlet.Potential", "both", {"anode"}, v}; }
+ChangeRequest rSquare(double r) { return {Type::Electrode, "Electrode.ElectricTransfer.RSquare", "top", {"electrode"}, r}; }
+
+input::SimulationParameters sweepParameters()
+{
+    input::SimulationParameters p;
+    p.sweeps = {sweep("Electrode.ElectricTransfer.RSquare", "top", {"electrode"}, {10, 20, 30}),
+                sweep("Condition.Dirichlet.Potential", "both", {"anode"}, {0.0, 0.6})};
+    p.characterizations.characterizations = {{3, true, false}, {8, true, false}, {5, false, true}};
+    return p;
+}
+
+// Six steps: two potentials over three sheet resistances; current -0.01 + 0.02 V per step.
+std::vector<cmd::SweepResult::Row> sixRows()
+{
+    std::vector<cmd::SweepResult::Row> rows;
+    for (const double r : {10.0, 20.0, 30.0})
+        for (const double v : {0.0, 0.6}) {
+            ContainerQuery query({total(Q::SourceCurrentTopElectrode, 99.0, 0.0), // an earlier time step
+                                  total(Q::SourceCurrentTopElectrode, -0.01 + 0.02 * v, 1e-3),
+                                  total(Q::ElectrodeArea, 1e-4)});
+            rows.push_back({{rSquare(r), potential(v)}, query});
+        }
+    return rows;
+}
+
+TEST(AggregateCharacterizer, PowerPerArea)
+{
+    cmd::SweepResult result;
+    result.parameterColumns["Condition.Dirichlet.Potential_top"] = {1.0, 0.5};
+    result.parameterColumns["Mesh.ElementSize_both"] = {1.0, 2.0};
+    result.characterizationColumns[Q::SourceCurrentTopElectrode] = {-0.002, 0.001};
+    result.characterizationColumns[Q::ElectrodeArea] = {1e-4, 1e-4};
+    fem::AggregateCharacterizer aggregator;
+    aggregator.aggregate(result);
+    EXPECT_EQ(aggregator.getQuantities(), std::vector<Q>{Q::PowerPerArea});
+    const auto power = aggregator.getResult(Q::PowerPerArea);
+    ASSERT_EQ(power.size(), 2u);
+    EXPECT_DOUBLE_EQ(power[0], -20.0);
+    EXPECT_DOUBLE_EQ(power[1], 5.0);
+    EXPECT_TRUE(aggregator.getResult(Q::SourcePower).empty());
+
+    const auto nothing = [](cmd::SweepResult r) {
+        fem::AggregateCharacterizer a;
+        a.aggregate(r);
+        return a.getQuantities().empty() && a.getResult(Q::PowerPerArea).empty();
+    };
+    auto twoPotentials = result;
+    twoPotentials.parameterColumns["Condition.Dirichlet.Potential_bottom"] = {1.0, 0.5};
+    EXPECT_TRUE(nothing(twoPotentials));
+    auto noPotential = result;
+    noPotential.parameterColumns.erase("Condition.Dirichlet.Potential_top");
+    EXPECT_TRUE(nothing(noPotential));
+    auto noArea = result;
+    noArea.characterizationColumns.erase(Q::ElectrodeArea);
+    EXPECT_TRUE(nothing(noArea));
+    auto shortColumn = result;
+    shortColumn.characterizationColumns[Q::ElectrodeArea] = {1e-4};
+    EXPECT_TRUE(nothing(shortColumn));
+}
+
+TEST(SweepResult, CollectColumnsInKeyAndQuantityOrder)
+{
+    cmd::SweepResult result(sixRows());
+    result.collect(sweepParameters(), nullptr, nullptr);
+    ASSERT_EQ(result.parameterColumns.size(), 2u);
+    EXPECT_EQ(result.parameterColumns.begin()->first, "Condition.Dirichlet.Potential_both_anode");
+    EXPECT_EQ(result.parameterColumns.begin()->second, (std::vector<double>{0, 0.6, 0, 0.6, 0, 0.6}));
+    EXPECT_EQ(result.parameterColumns["Electrode.ElectricTransfer.RSquare_top_electrode"],
+              (std::vector<double>{10, 10, 20, 20, 30, 30}));
+    // Totals only: quantity 5 asks for a local distribution alone. 9 is the aggregate.
+    std::vector<Q> quantities;
+    for (const auto& c : result.characterizationColumns)
+        quantities.push_back(c.first);
+    EXPECT_EQ(quantities, (std::vector<Q>{Q::SourceCurrentTopElectrode, Q::ElectrodeArea, Q::PowerPerArea}));
+    EXPECT_DOUBLE_EQ(result.characterizationColumns[Q::SourceCurrentTopElectrode][1], 0.002);
+    EXPECT_DOUBLE_EQ(result.characterizationColumns[Q::PowerPerArea][1], 0.6 * 0.002 / 1e-4);
+    EXPECT_EQ(result.rowValid, std::vector<bool>(6, true));
+}
+
+TEST(SweepResult, LatestTimeStepThenHighestIteration)
+{
+    std::vector<cmd::SweepResult::Row> rows = {
+        {{potential(0)}, ContainerQuery({total(Q::ElectrodeArea, 2.0, 1e-3, 0), total(Q::ElectrodeArea, 1.0, 0.0, 5)})},
+        {{potential(1)}, ContainerQuery({total(Q::ElectrodeArea, 4.0, 1e-3, 2), total(Q::ElectrodeArea, 3.0, 1e-3, 1)})}};
+    cmd::SweepResult result(rows);
+    EXPECT_EQ(result.getCharacterizationColumn(Q::ElectrodeArea), (std::vector<double>{2.0, 4.0}));
+}
+
+TEST(SweepResult, MissingValuesAreErrors)
+{
+    cmd::SweepResult result(sixRows());
+    try {
+        result.getCharacterizationColumn(Q::Luminance);
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "requested characterization quantity 'Luminance' could not be found in result set");
+    }
+    EXPECT_THROW(result.getCharacterizationColumn(static_cast<Q>(42)), std::out_of_range);
+    try {
+        result.getParameterColumn("Condition.Dirichlet.Potential_top");
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "ChangeRequest with id 'Condition.Dirichlet.Potential_top' could not be found in result set");
+    }
+    std::vector<cmd::SweepResult::Row> rows = {{{potential(0)}, ContainerQuery({total(Q::ElectrodeArea, 1.0)})}};
+    rows[0].characterizations.results[0]->values.clear();
+    EXPECT_THROW(cmd::SweepResult(rows).getCharacterizationColumn(Q::ElectrodeArea), std::logic_error);
+}
+
+TEST(SweepResult, LastConvergenceRecordOfAStepDecides)
+{
+    TempDir dir;
+    const auto parameters = sweepParameters();
+    cmd::SweepDirMapping mapping;
+    SimulationInfo info;
+    std::vector<boost::filesystem::path> steps;
+    for (const auto& row : sixRows())
+        steps.push_back(cmd::prepareSweepStepDirectory(dir.path, row.changeRequests, &mapping, &info));
+    // Step 2: converged early, not at the end (hidden). Step 4: only its last record converged.
+    // Step 5 is named by its directory alone.
+    info.addConvergenceInfo({steps[1].string(), 0, true});
+    info.addConvergenceInfo({steps[1].string(), 1, false});
+    info.addConvergenceInfo({steps[3].string(), 0, false});
+    info.addConvergenceInfo({steps[3].string(), 1, true});
+    info.addConvergenceInfo({"sweep_5", 0, false});
+    cmd::SweepResult result(sixRows());
+    result.collect(parameters, &mapping, &info);
+    EXPECT_EQ(result.rowValid, (std::vector<bool>{true, false, true, true, false, true}));
+}
+
+TEST(SweepResult, RowsFromATaskStorage)
+{
+    TempDir dir;
+    StorageManager storage(input::StorageType::memory, dir.path);
+    storage.getStorage()->store(total(Q::ElectrodeArea, 1e-4));
+    auto solution = std::make_shared<fem::Container>("u", fem::QuantityIdentifier(1, 1, 0), 1, 1, 1);
+    storage.getStorage()->store(solution);
+    const auto row = cmd::SweepResult::makeRow({potential(0.5)}, storage);
+    EXPECT_EQ(row.changeRequests.size(), 1u);
+    ASSERT_EQ(row.characterizations.results.size(), 1u);
+    EXPECT_EQ(row.characterizations.results[0]->quantityIdentifier.characterizationQuantity, 8);
+}
+
+TEST(FullModuleHandling, PrepareAddsTheCellHeightSweep)
+{
+    input::SimulationParameters p;
+    auto& module = p.fullModuleSimulation;
+    module.enabled = true;
+    module.width = 100;
+    module.height = 50;
+    module.gapsize = 1;
+    module.unit = "mm";
+    module.setCellCountRange(1, 3, 1);
+    p.topElectrode.mesh.geometryFormatType = input::GeometryFormatType::PredefinedGeom;
+    p.topElectrode.mesh.meshLengthUnit = "mm";
+    p.topElectrode.mesh.predefinedGeometryParameters = {"x1=1", "x2=1", "x1"};
+    p.bottomElectrode.mesh.predefinedGeometryParameters = {"x9=1"};
+    p.sweeps.push_back(sweep("Condition.Dirichlet.Potential", "top", {}, {0.5}));
+
+    auto metres = p;
+    metres.topElectrode.mesh.meshLengthUnit = "m";
+    cmd::prepareFullModuleSimulation(p);
+    EXPECT_EQ(p.topElectrode.mesh.predefinedGeometryParameters, (std::vector<std::string>{"x1=100", "x2=1", "x1"}));
+    EXPECT_EQ(p.bottomElectrode.mesh.predefinedGeometryParameters, p.topElectrode.mesh.predefinedGeometryParameters);
+    ASSERT_EQ(p.sweeps.size(), 2u);
+    const auto& added = p.sweeps[1];
+    EXPECT_EQ(added.id, "Geometry.PredefinedGeometryParameter.x2");
+    EXPECT_EQ(added.unit, "m");
+    EXPECT_EQ(added.target, "both");
+    EXPECT_TRUE(added.conditions.empty());
+    ASSERT_EQ(added.values.size(), 3u);
+    const std::vector<double> heights(added.values.begin(), added.values.end());
+    EXPECT_NEAR(heights[0], 0.016, 1e-15);
+    EXPECT_NEAR(heights[1], 0.0245, 1e-15);
+    EXPECT_NEAR(heights[2], 0.05, 1e-15);
+    EXPECT_NEAR(added.range.start, 0.05, 1e-15);
+    EXPECT_NEAR(added.range.end, 0.016, 1e-15);
+    EXPECT_NEAR(added.range.step, -0.017, 1e-15);
+
+    cmd::prepareFullModuleSimulation(metres);
+    EXPECT_EQ(metres.topElectrode.mesh.predefinedGeometryParameters[0], "x1=0.10000000000000001");
+
+    input::SimulationParameters dxf = metres;
+    dxf.topElectrode.mesh.geometryFormatType = input::GeometryFormatType::Dxf;
+    try {
+        cmd::prepareFullModuleSimulation(dxf);
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Full module simulation only works with predefined geometry");
+    }
+    EXPECT_DOUBLE_EQ(cmd::getFullModuleArea(p), 0.005);
+}
+
+TEST(FullModuleHandling, ProcessScalesPotentialAndDissipationPerRow)
+{
+    input::SimulationParameters p;
+    auto& module = p.fullModuleSimulation;
+    module.enabled = true;
+    module.width = 100;
+    module.height = 50;
+    module.gapsize = 1;
+    module.unit = "mm";
+    module.setCellCountRange(1, 3, 1);
+
+    const std::string x2 = "Geometry.PredefinedGeometryParameter.x2_both";
+    cmd::SweepResult result;
+    result.parameterColumns[x2] = {0.016, 0.0245, 0.05};
+    result.parameterColumns["Condition.Dirichlet.Potential_top"] = {0.5, 0.5, 0.5};
+    result.characterizationColumns[Q::DissipationTopElectrode] = {1, 1, 1};
+    result.characterizationColumns[Q::DissipationBottomElectrode] = {2, 2, 2};
+    result.characterizationColumns[Q::SourceCurrentTopElectrode] = {-1, -1, -1};
+    result.characterizationColumns[Q::PowerPerArea] = {-5, -5, -5};
+
+    SimulationInfo info;
+    for (const double h : {0.016, 0.0245, 0.05}) {
+        SweepStepInfo step;
+        step.path = "sweep";
+        step.changeRequests.push_back({2, h, "Geometry.PredefinedGeometryParameter.x2", "both", {}, x2});
+        info.addSweepStepInfo(step);
+    }
+    info.addSweepStepInfo({"other", {}, {}});
+    cmd::processFullModuleSweepResult(p, result, &info);
+    EXPECT_EQ(result.parameterColumns["Condition.Dirichlet.Potential_top"], (std::vector<double>{1.5, 1.0, 0.5}));
+    EXPECT_EQ(result.characterizationColumns[Q::DissipationTopElectrode], (std::vector<double>{3, 2, 1}));
+    EXPECT_EQ(result.characterizationColumns[Q::DissipationBottomElectrode], (std::vector<double>{6, 4, 2}));
+    EXPECT_EQ(result.characterizationColumns[Q::SourceCurrentTopElectrode], (std::vector<double>(3, -1)));
+    EXPECT_EQ(result.characterizationColumns[Q::PowerPerArea], (std::vector<double>(3, -5)));
+    EXPECT_EQ(result.parameterColumns[x2], (std::vector<double>{0.016, 0.0245, 0.05}));
+
+    ASSERT_EQ(info.fullModuleHandlingInfos.size(), 1u);
+    EXPECT_EQ(info.fullModuleHandlingInfos[0].unit, "mm");
+    EXPECT_EQ(info.fullModuleHandlingInfos[0].rangeEnd, 3);
+    ASSERT_EQ(info.sweepStepInfos[1].fullModuleHandlingSweepDetails.size(), 1u);
+    EXPECT_EQ(info.sweepStepInfos[1].fullModuleHandlingSweepDetails[0].connectedChangeRequestExtId, x2);
+    EXPECT_EQ(info.sweepStepInfos[1].fullModuleHandlingSweepDetails[0].numberOfCellsX, 1.0);
+    EXPECT_EQ(info.sweepStepInfos[0].fullModuleHandlingSweepDetails[0].numberOfCellsY, 3.0);
+    EXPECT_EQ(info.sweepStepInfos[1].fullModuleHandlingSweepDetails[0].numberOfCellsY, 2.0);
+    EXPECT_EQ(info.sweepStepInfos[2].fullModuleHandlingSweepDetails[0].numberOfCellsY, 1.0);
+    EXPECT_TRUE(info.sweepStepInfos[3].fullModuleHandlingSweepDetails.empty());
+}
+
+TEST(SweepResultExporter, TableRowsAndMaximumPowerPointBlock)
+{
+    TempDir dir;
+    input::SimulationParameters p;
+    p.sweeps = {sweep("Condition.Dirichlet.Potential", "both", {"anode"}, {-0.2, 0, 0.2, 0.4, 0.6})};
+    p.characterizations.characterizations = {{3, true, false}, {8, true, false}};
+    const std::vector<double> v = {-0.2, 0, 0.2, 0.4, 0.6};
+    const std::vector<double> current = {-0.01, -0.01, -0.009, -0.006, 0.002};
+    std::vector<cmd::SweepResult::Row> rows;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        rows.push_back({{potential(v[i])}, ContainerQuery({total(Q::SourceCurrentTopElectrode, current[i]),
+                                                           total(Q::ElectrodeArea, 1e-4)})});
+    cmd::SweepResult result(rows);
+    result.collect(p, nullptr, nullptr);
+    SimulationInfo info;
+    cmd::SweepResultExporter(&p, dir.path / "out").write(result, "sweepResult.txt", &info);
+    const std::string text = readTextFile(dir.path / "out" / "sweepResult.txt");
+    const std::string expectedStart =
+        "#\n# Sweep result for VANTO\n#\n\n"
+        "# Condition.Dirichlet.Potential_both_anode ()\tSource Current Top Electrode\tElectrode area\tPower per area\t\n"
+        "-2.000000e-01\t-1.000000e-02\t1.000000e-04\t2.000000e+01\t\n"
+        "0.000000e+00\t-1.000000e-02\t1.000000e-04\t-0.000000e+00\t\n";
+    EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart) << text;
+    EXPECT_NE(text.find("6.000000e-01\t2.000000e-03\t1.000000e-04\t1.200000e+01\t\n\n"
+                        "Maximum Power Point (discrete): 4.000000e-01\t(power: -2.400000e-03 W, power/area: "
+                        "-2.400000e+01 W/m2)\n"
+                        "Maximum Power Point (interpolated): "),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(info.solarCellCharacterizationData.size(), 1u);
+
+    // A hidden row leaves no trace; the others keep their order.
+    result.rowValid[1] = false;
+    cmd::SweepResultExporter(&p, dir.path).write(result, "sweepResult.txt", nullptr);
+    const std::string hidden = readTextFile(dir.path / "sweepResult.txt");
+    EXPECT_EQ(hidden.find("0.000000e+00\t-1.000000e-02"), std::string::npos);
+    EXPECT_LT(hidden.find("-2.000000e-01\t"), hidden.find("2.000000e-01\t-9"));
+}
+
+TEST(SweepResultExporter, NoDataAndUnwritableFile)
+{
+    TempDir dir;
+    input::SimulationParameters p;
+    cmd::SweepResult empty;
+    cmd::SweepResultExporter(&p, dir.path).write(empty, "sweepResult.txt", nullptr);
+    EXPECT_EQ(readTextFile(dir.path / "sweepResult.txt"), "#\n# Sweep result for VANTO\n#\n\n# \n\n# NO DATA\n");
+
+    boost::filesystem::create_directories(dir.path / "sweepResult.txt.d");
+    const std::string log = logDuring([&] {
+        EXPECT_THROW(cmd::SweepResultExporter(&p, dir.path).write(empty, "sweepResult.txt.d", nullptr),
+                     std::runtime_error);
+    });
+    EXPECT_NE(log.find("unable to open file"), std::string::npos) << log;
+}
+
+} // namespace
