@@ -38,6 +38,9 @@ void LogService::setLogFile(const boost::filesystem::path& file)
     }
     createDirectory(file.parent_path());
 
+    // Fails with the file system's own error when the parent is no directory.
+    if (!file.parent_path().empty())
+        boost::filesystem::create_directories(file.parent_path());
     // A symbolic link in place of the log is replaced, never followed: the run must not overwrite
     // whatever file the link points to. O_NOFOLLOW refuses a link that appears in between.
     if (boost::filesystem::is_symlink(boost::filesystem::symlink_status(file)))
