@@ -1,16 +1,9 @@
 #include "fem/physics/solvers/SystemAssembly.h"
 
-#include <stdexcept>
-
-#if __has_include("fem/assembly/GlobalAssembler.h")
-#include "fem/assembly/ElLocalAssemblerFactory.h"
+#include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
-#define VANTO_HAS_GLOBAL_ASSEMBLER 1
-#endif
 
 namespace fem {
-
-#ifdef VANTO_HAS_GLOBAL_ASSEMBLER
 
 namespace {
 
@@ -54,16 +47,5 @@ std::unique_ptr<SystemAssembly> createGlobalSystemAssembly(int blockIndex, const
                                                   rightHandSide, transferLawMap);
 }
 
-#else
-
-std::unique_ptr<SystemAssembly> createGlobalSystemAssembly(int, const SolverBlock&, Discretization&,
-                                                           const input::Config&,
-                                                           std::shared_ptr<SparseSystemMatrix>&,
-                                                           std::shared_ptr<Eigen::VectorXd>&, const TransferLawMap*)
-{
-    throw std::logic_error("global assembler not built into this kernel");
-}
-
-#endif
 
 } // namespace fem
