@@ -16,6 +16,7 @@
 #include "fem/physics/solvers/LinearSolver.h"
 #include "fem/physics/solvers/MKLPardisoSolver.h"
 #include "fem/physics/solvers/SparseLUSolver.h"
+#include "output/storage/Container.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ struct StripSystem {
         const auto structure = fem::makeSolverBlockStructure(0, couplingMethod);
         d.setupSolverBlocks(structure);
         d.getSolutionMap()->initialize(structure, *d.getMeshes());
-        d.getDof()->initialize(structure);
+        d.getDof()->initialize(structure, *d.getMeshes());
         unknowns = static_cast<int>(solution().getBlockSolution(0).size());
     }
 
@@ -93,6 +94,14 @@ TEST(LinearSolverFactory, SelectsBySolverNameExactly) {
     EXPECT_NE(dynamic_cast<fem::SparseLUSolver*>(s.make("SparseLU").get()), nullptr);
     for (const char* name : {"", "bicgstab", "SparseLU ", "Pardiso", "UMFPACK"})
         EXPECT_NE(dynamic_cast<fem::MKLPardisoSolver*>(s.make(name).get()), nullptr) << '"' << name << '"';
+}
+
+TEST(LinearSolverFactory, HandsOutTheBlockSolutionAsContainers) {
+    StripSystem s(2, 3);
+    const auto containers = s.make("")->getSolution();
+    ASSERT_EQ(containers.size(), 2u);
+    EXPECT_EQ(containers[0]->name, "Potential_0");
+    EXPECT_EQ(containers[1]->name, "Temperature_0");
 }
 
 TEST(LinearSolverNorms, SixteenNormsOnHandVectors) {

@@ -19,6 +19,8 @@ namespace {
 // Below this a denominator counts as zero and the absolute value is returned instead.
 constexpr double relativeFloor = 2.220446049250313e-14;
 
+BlockContainerMaker containerMaker = nullptr;
+
 double over(double a, double b) { return b > relativeFloor ? a / b : a; }
 
 double l1(const Eigen::VectorXd& v) { return v.size() == 0 ? 0.0 : v.lpNorm<1>(); }
@@ -60,8 +62,12 @@ void LinearSolver::storeUpdate(const Eigen::VectorXd& x) {
     updateSolution();
 }
 
+void setBlockContainerMaker(BlockContainerMaker maker) { containerMaker = maker; }
+
 std::vector<std::shared_ptr<Container>> LinearSolver::getSolution() {
-    return solution->createBlockContainers(blockIndex);
+    if (!containerMaker)
+        throw std::logic_error("LinearSolver::getSolution: no result container maker registered");
+    return containerMaker(*solution, static_cast<unsigned>(blockIndex));
 }
 
 double LinearSolver::getNorm() {
