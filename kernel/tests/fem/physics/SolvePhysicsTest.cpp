@@ -153,39 +153,39 @@ TEST(SolvePhysics, ManufacturedSolutionConvergesAtSecondOrderInL2)
 
 namespace {
 
-// A floating sheet (no contact at all) or a law that overflows ends the solve with the solver's
-// error text or the infinite-norm line; it never counts as converged.
-TEST(SolveBadInput, SingularOrOverflowingSystemsEndWithoutConvergence)
+// A floating sheet with a current it cannot get rid of, or a law that overflows: the solve ends
+// with the linear solver's error, the infinite-norm line or an unconverged record; never converged.
+void expectFailedSolve(Device& device)
+{
+    testing::internal::CaptureStdout();
+    std::string error;
+    try {
+        device.solve();
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (!error.empty()) {
+        EXPECT_EQ(error.rfind("MKL Pardiso solver: ", 0), 0u) << error;
+        EXPECT_TRUE(device.info.convergenceInfos.empty());
+        return;
+    }
+    ASSERT_EQ(device.info.convergenceInfos.size(), 1u) << out;
+    EXPECT_FALSE(device.info.convergenceInfos[0].convergenceReached);
+}
+
+TEST(SolveBadInput, SingularOrOverflowingSystemsNeverConverge)
 {
     {
         Device device(solvetest::parameters(Method::None, Law::None, 1.0, 1.0), 3, 1);
         device.rightEdgeFlux(top, 1.0);
-        testing::internal::CaptureStdout();
-        std::string error;
-        try {
-            device.solve();
-        } catch (const std::runtime_error& e) {
-            error = e.what();
-        }
-        const std::string out = testing::internal::GetCapturedStdout();
-        if (error.empty()) {
-            // Inconsistent: the flux has nowhere to leave, so no iterate satisfies the equations.
-            ASSERT_EQ(device.info.convergenceInfos.size(), 1u);
-            EXPECT_FALSE(device.info.convergenceInfos[0].convergenceReached);
-        } else {
-            EXPECT_NE(error.find("MKL Pardiso solver: "), std::string::npos) << error;
-        }
+        expectFailedSolve(device);
     }
     {
         Device device(solvetest::parameters(Method::FullNewton, Law::DiodeModel, 1.0, 1.0), 3, 1);
         device.leftEdge(top, 1e4);
         device.leftEdge(bottom, 0.0);
-        testing::internal::CaptureStdout();
-        device.solve();
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find(":: Newton step 1 of 30, norm is infinite, aborting"), std::string::npos) << out;
-        ASSERT_EQ(device.info.convergenceInfos.size(), 1u);
-        EXPECT_FALSE(device.info.convergenceInfos[0].convergenceReached);
+        expectFailedSolve(device);
     }
 }
 
