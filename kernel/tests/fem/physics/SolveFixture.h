@@ -23,7 +23,7 @@
 #include "fem/physics/laws/TransferLawMap.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
-#include "output/storage/StorageManager.h"
+#include "storage/StorageManager.h"
 
 namespace solvetest {
 
@@ -108,6 +108,7 @@ struct Device {
             discretization.addMesh(rectangle(fem::MeshIdentifier::BottomElectrode, nx, ny, length, width));
         laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
         config.outputDirectory = "/tmp/unused-output";
+        storage = std::make_shared<StorageManager>(input::StorageType::memory, config.outputDirectory);
     }
 
     fem::Mesh& mesh(fem::MeshIdentifier id) { return *discretization.getMesh(id); }
