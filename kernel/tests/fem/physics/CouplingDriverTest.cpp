@@ -74,6 +74,21 @@ TEST(CouplingDrivers, BannerTitleAndStepLinesOfEveryCouplingMethod)
     }
 }
 
+TEST(CouplingDrivers, UnknownCouplingMethodEndsTheStepBeforeAnyOutput)
+{
+    Device device(solvetest::parameters(Method::None, Law::None, 1.0, 1.0), 2, 1);
+    device.parameters.couplingElectric.method = static_cast<Method>(9);
+    testing::internal::CaptureStdout();
+    std::string message;
+    try {
+        device.solve();
+    } catch (const std::logic_error& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(message, "unsupported coupling method");
+}
+
 TEST(CouplingDrivers, TransientStepsAreNumberedAndEachIsRecorded)
 {
     auto p = solvetest::parameters(Method::FullNewton, Law::Ohm, 1.0, 1.0);
@@ -98,7 +113,7 @@ TEST(CouplingDrivers, TransientStepsAreNumberedAndEachIsRecorded)
     }
 }
 
-TEST(CouplingDrivers, ConvergenceIsRecordedOnlyInTheLastRefinementStep)
+TEST(CouplingDrivers, ConvergenceAndResultsOnlyInTheLastRefinementStep)
 {
     for (Method method : {Method::FullNewton, Method::Piccard}) {
         SCOPED_TRACE(static_cast<int>(method));
@@ -117,6 +132,8 @@ TEST(CouplingDrivers, ConvergenceIsRecordedOnlyInTheLastRefinementStep)
             device.solve();
             testing::internal::GetCapturedStdout();
             EXPECT_EQ(device.info.convergenceInfos.size(), stepIndex == 1 ? 1u : 0u);
+            // So are the results: one container per electrode potential.
+            EXPECT_EQ(device.storage->querySolutions().results.size(), stepIndex == 1 ? 2u : 0u);
         }
     }
 }

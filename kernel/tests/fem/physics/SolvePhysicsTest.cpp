@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -77,6 +79,23 @@ TEST(SolvePhysics, OhmStripMatchesTheTransmissionLineWithFullNewtonAndPicard)
         EXPECT_TRUE(device.info.convergenceInfos[0].convergenceReached);
         EXPECT_EQ(device.refinement.blockSolutions.size(), 2u);
     }
+}
+
+TEST(SolvePhysics, OneThreadAndSeveralGiveTheSameSolution)
+{
+    const int original = omp_get_max_threads();
+    std::vector<Eigen::VectorXd> solutions;
+    for (int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        Device device(solvetest::parameters(Method::FullNewton, Law::DiodeModel, 10.0, 2.0), 20, 4, 0.01, 0.002);
+        device.leftEdge(top, 0.7);
+        device.rightEdge(bottom, 0.0);
+        solveQuietly(device);
+        ASSERT_TRUE(device.info.convergenceInfos.at(0).convergenceReached);
+        solutions.push_back(*device.discretization.getSolution(2)->getSolutionVector());
+    }
+    omp_set_num_threads(original);
+    EXPECT_LT((solutions[0] - solutions[1]).cwiseAbs().maxCoeff(), 1e-12);
 }
 
 TEST(SolvePhysics, DiodeAtUniformVoltageReproducesItsJV)

@@ -31,9 +31,10 @@ public:
         functor(x, f, J);
         A = Matrix(J.transpose() * J);
         g = J.transpose() * f;
+        // A missing diagonal entry counts as 0.
         Scalar largest = 0;
         for (Eigen::Index i = 0; i < A.rows(); ++i)
-            largest = i == 0 ? A.coeff(0, 0) : std::max(largest, A.coeff(i, i));
+            largest = std::max(largest, A.coeff(i, i));
         mu = tau * largest;
     }
 
