@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/VANTOException.h"
-#include "meshing/GeometryDefinition.h"
+#include "meshing/geometry/GeometryDefinition.h"
 
 namespace meshing::test {
 

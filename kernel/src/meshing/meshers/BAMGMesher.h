@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "meshing/MeshDefinition.h"
-#include "meshing/MesherBaseclass.h"
+#include "meshing/geometry/MeshDefinition.h"
+#include "meshing/meshers/MesherBaseclass.h"
 
 namespace meshing {
 

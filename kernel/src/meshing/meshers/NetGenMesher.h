@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "meshing/MeshDefinition.h"
-#include "meshing/MesherBaseclass.h"
+#include "meshing/geometry/MeshDefinition.h"
+#include "meshing/meshers/MesherBaseclass.h"
 
 namespace meshing {
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "meshing/PredefinedGeometryBasicRect.h"
+#include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/BAMGMesher.h"
 
 namespace meshing {

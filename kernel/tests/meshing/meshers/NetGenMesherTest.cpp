@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "meshing/PredefinedGeometryBasicRect.h"
+#include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/NetGenMesher.h"
 
 namespace meshing {

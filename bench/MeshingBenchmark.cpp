@@ -1,0 +1,119 @@
+// Binding, mesh cache and resampling at growing mesh sizes. The mesh is a
+// structured triangulation of the unit square standing in for a mesher's
+// output; meshing itself is timed once the Netgen mesher is in the build.
+// Times are printed as ratios against a floor measured in this run: one pass
+// over the node coordinates.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "fem/ConditionMap.h"
+#include "fem/Mesh.h"
+#include "input/MeshParameters.h"
+#include "meshing/binders/GeometryMeshBinder.h"
+#include "meshing/cache/MeshCache.h"
+#include "meshing/layouts/PredefinedGeometryBasicRect.h"
+#include "meshing/resample/MeshResampleHelper.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class F>
+double seconds(F&& f)
+{
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+meshing::MeshDefinition gridMesh(int n)
+{
+    meshing::MeshDefinition m;
+    const double h = 1.0 / n;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            m.nodes.push_back({static_cast<int>(m.nodes.size()), i * h, j * h, 0.0});
+        }
+    }
+    auto id = [n](int i, int j) { return j * (n + 1) + i; };
+    meshing::MeshDefinition::BoundaryConditionDef outer{"outer", 1, {}};
+    for (int i = 0; i < n; ++i) {
+        for (const auto& [a, b] : {std::pair{id(i, 0), id(i + 1, 0)}, std::pair{id(i, n), id(i + 1, n)},
+                                   std::pair{id(0, i), id(0, i + 1)}, std::pair{id(n, i), id(n, i + 1)}}) {
+            outer.indices.push_back(static_cast<int>(m.elements.size()));
+            m.elements.push_back({static_cast<int>(m.elements.size()), 0, {a, b}});
+        }
+    }
+    meshing::MeshDefinition::SubDomainDef domain{"absorber", {}};
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            for (const auto& tri : {std::vector<int>{id(i, j), id(i + 1, j), id(i + 1, j + 1)},
+                                    std::vector<int>{id(i, j), id(i + 1, j + 1), id(i, j + 1)}}) {
+                domain.indices.push_back(static_cast<int>(m.elements.size()));
+                m.elements.push_back({static_cast<int>(m.elements.size()), 1, tri});
+            }
+        }
+    }
+    m.boundaryConditions.push_back(outer);
+    m.boundaryConditions.push_back({"corner", 0, {0}});
+    m.subDomains.push_back(domain);
+    return m;
+}
+
+}  // namespace
+
+int main()
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("vanto_bench_mesh_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    MeshCacheKey key;
+    key.geometry = meshing::PredefinedGeometryBasicRect().generateGeometry({"x1=1", "x2=1"});
+    key.mesher = "netgen";
+    key.hmax = 1.0;
+    input::MeshParameters parameters;
+    std::printf("%10s %10s %10s %10s %10s %10s %10s\n", "nodes", "floor[s]", "bind", "insert", "hit", "resample",
+                "hit/insert");
+    for (int n : {100, 300, 1000}) {
+        const auto definition = gridMesh(n);
+        fem::ConditionMap conditions;
+        std::shared_ptr<fem::Mesh> mesh;
+        double sum = 0.0;
+        const double floor = seconds([&] {
+            for (const auto& node : definition.nodes) {
+                sum += node.x * node.y;
+            }
+        });
+        const double bind = seconds([&] {
+            mesh = meshing::GeometryMeshBinder(definition, conditions)
+                       .createMesh("TopElectrode", fem::TopElectrode, parameters);
+        });
+        const auto path = dir / ("cache" + std::to_string(n) + ".db");
+        const double insert = seconds([&] {
+            MeshCache cache;
+            cache.setMaxSize(std::int64_t{1} << 40);
+            cache.open(path.string());
+            cache.insert(key, definition);
+        });
+        meshing::MeshDefinition cached;
+        const double hit = seconds([&] {
+            MeshCache cache;
+            cache.open(path.string());
+            cache.lookup(key, cached);
+        });
+        std::vector<double> values(definition.nodes.size(), 1.0);
+        std::vector<double> out;
+        const double resample = seconds([&] {
+            meshing::MeshResampleHelper helper;
+            helper.buildSearchTree(meshing::collectNodeCoordinates(*mesh));
+            helper.interpolate(values, out, *mesh);
+        });
+        const double f = floor > 0 ? floor : 1e-9;
+        std::printf("%10zu %10.2e %10.0f %10.0f %10.0f %10.0f %10.3f%s\n", definition.nodes.size(), f, bind / f,
+                    insert / f, hit / f, resample / f, hit / insert, sum < 0 ? "!" : "");
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -1,7 +1,0 @@
-#include "meshing/PredefinedGeometryInterface.h"
-
-namespace meshing {
-
-PredefinedGeometryInterface::~PredefinedGeometryInterface() = default;
-
-}  // namespace meshing

@@ -1,0 +1,112 @@
+#include "meshing/binders/MeshBinderBase.h"
+
+#include <stdexcept>
+
+#include "fem/ConditionMap.h"
+#include "fem/Mesh.h"
+#include "fem/physics/CouplingCondition.h"
+#include "fem/physics/DirichletCondition.h"
+#include "fem/physics/MaterialCondition.h"
+#include "fem/physics/NeumannCondition.h"
+#include "fem/physics/NodeOutputCondition.h"
+#include "fem/physics/OutputCondition.h"
+#include "fem/physics/RobinCondition.h"
+
+namespace fem {
+
+namespace {
+
+// Rethrows a region error with the condition that asked for the region.
+template <class Fetch>
+auto fetchForCondition(const std::string& kind, const std::string& name, Fetch fetch)
+{
+    try {
+        return fetch();
+    } catch (const std::logic_error& e) {
+        throw std::logic_error(kind + " condition '" + name + "': " + e.what());
+    }
+}
+
+template <class List, class Fetch>
+void bindList(List& list, int meshId, const std::string& kind, Fetch fetch)
+{
+    for (const auto& condition : list) {
+        if (condition->getMeshIdentifier() != meshId) {
+            continue;
+        }
+        const std::string& name = condition->getIdentifier();
+        const auto set = fetchForCondition(kind, name, [&] { return fetch(name); });
+        condition->setEntities({set.begin(), set.end()});
+    }
+}
+
+}  // namespace
+
+void MeshBinderBase::bindBoundaryConditions(Mesh& mesh, ConditionMap& conditions) const
+{
+    const int meshId = static_cast<int>(mesh.getMeshIdentifier());
+    auto nodes = [&](const std::string& name) { return getNodeSet(mesh, name); };
+    auto boundary = [&](const std::string& name) { return getBoundaryElementSet(mesh, name); };
+    auto domain = [&](const std::string& name) { return getElementSet(mesh, name); };
+    bindList(conditions.getDirichletConditionList(), meshId, "dirichlet", nodes);
+    bindList(conditions.getNeumannConditionList(), meshId, "neumann", boundary);
+    bindList(conditions.getRobinConditionList(), meshId, "robin", boundary);
+    bindList(conditions.getMaterialConditionList(), meshId, "material", domain);
+    bindList(conditions.getCouplingConditionList(), meshId, "coupling", domain);
+    bindList(conditions.getOutputConditionList(), meshId, "output", domain);
+    bindList(conditions.getNodeOutputConditionList(), meshId, "output", nodes);
+}
+
+std::set<Node*> MeshBinderBase::getNodeSet(Mesh& mesh, const std::string& region) const
+{
+    auto& nodes = mesh.getNodes();
+    std::set<Node*> result;
+    for (const int index : getNodeIndices(region)) {
+        if (index < 0 || static_cast<std::size_t>(index) >= nodes.size()) {
+            throw std::logic_error("region '" + region + "' refers to node " + std::to_string(index) +
+                                   ", the mesh has " + std::to_string(nodes.size()) + " nodes");
+        }
+        result.insert(nodes[index].get());
+    }
+    return result;
+}
+
+std::set<Element*> MeshBinderBase::getElementSet(Mesh& mesh, const std::string& region) const
+{
+    auto& elements = mesh.getElements();
+    const auto nb = static_cast<long>(mesh.getBoundaryElements().size());
+    std::set<Element*> result;
+    for (const int index : getElementIndices(region, false)) {
+        const long position = static_cast<long>(index) - nb;
+        if (index >= 0 && position < 0) {
+            throw std::logic_error("region '" + region + "' is a line region, not a subdomain");
+        }
+        if (index < 0 || static_cast<std::size_t>(position) >= elements.size()) {
+            throw std::logic_error("region '" + region + "' refers to element " + std::to_string(index) +
+                                   " outside the mesh");
+        }
+        result.insert(elements[position].get());
+    }
+    return result;
+}
+
+std::set<Element*> MeshBinderBase::getBoundaryElementSet(Mesh& mesh, const std::string& region) const
+{
+    auto& boundary = mesh.getBoundaryElements();
+    const auto total = boundary.size() + mesh.getElements().size();
+    std::set<Element*> result;
+    for (const int index : getElementIndices(region, true)) {
+        if (index >= 0 && static_cast<std::size_t>(index) >= boundary.size() &&
+            static_cast<std::size_t>(index) < total) {
+            throw std::logic_error("region '" + region + "' is a subdomain, not a line region");
+        }
+        if (index < 0 || static_cast<std::size_t>(index) >= boundary.size()) {
+            throw std::logic_error("region '" + region + "' refers to element " + std::to_string(index) +
+                                   " outside the mesh");
+        }
+        result.insert(boundary[index].get());
+    }
+    return result;
+}
+
+}  // namespace fem

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+namespace input {
+class Config;
+class ConditionParameters;
+class SimulationParameters;
+class TimeIntegrationParameters;
+}  // namespace input
+
+namespace meshing {
+struct MeshRefinementDefinition;
+}
+
+namespace fem {
+
+class ConditionMap;
+class Discretization;
+
+// Builds the discretisation of one refinement step: the conditions of both
+// electrodes first, then the meshes, whose binders attach those conditions.
+class DiscretizationFactory {
+public:
+    virtual ~DiscretizationFactory() = default;
+
+    // The conditions, then the meshes; on a throw nothing is returned.
+    virtual std::unique_ptr<Discretization> createDiscretization(const input::SimulationParameters& parameters,
+                                                                 meshing::MeshRefinementDefinition& refinement);
+    virtual void generateMeshes(const input::SimulationParameters& parameters, Discretization& discretization,
+                                meshing::MeshRefinementDefinition& refinement) = 0;
+    // Converts the records of both electrodes, enabled or not.
+    virtual void setupConditions(const input::SimulationParameters& parameters, Discretization& discretization);
+
+    // One condition object per record, appended to its list; the Dirichlet and
+    // Neumann conditions of this call share one start-up curve.
+    static void createConditions(const input::ConditionParameters& records,
+                                 const input::TimeIntegrationParameters& timeIntegration, ConditionMap& conditions);
+};
+
+// The factory of the configuration's mesh tool.
+std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(input::Config& config);
+
+}  // namespace fem

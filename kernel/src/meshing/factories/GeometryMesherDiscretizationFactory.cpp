@@ -1,0 +1,190 @@
+#include "meshing/factories/GeometryMesherDiscretizationFactory.h"
+
+#include <stdexcept>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "core/Config.h"
+#include "core/GlobalDefinitions.h"
+#include "core/logging/LogService.h"
+#include "fem/ConditionMap.h"
+#include "fem/Discretization.h"
+#include "fem/Mesh.h"
+#include "input/SimulationParameters.h"
+#include "meshing/binders/GeometryMeshBinder.h"
+#include "meshing/cache/MeshCache.h"
+#include "meshing/dxf/GeometryDxfExport.h"
+#include "meshing/layouts/PredefinedGeometryRegistry.h"
+#include "meshing/meshers/MesherBaseclass.h"
+
+namespace meshing {
+
+std::mutex mesherMutex;
+
+namespace {
+
+void log(const std::string& message)
+{
+    logging::LogService::log(message);
+}
+
+MeshCacheKey makeKey(const GeometryDefinition& geometry, const input::MeshParameters& parameters)
+{
+    MeshCacheKey key;
+    key.geometry = geometry;
+    key.mesher = parameters.meshTool;
+    key.hmin = parameters.hmin;
+    key.hmax = parameters.hmax;
+    key.maxnumvert = parameters.maxnodes;
+    key.version = 2;
+    return key;
+}
+
+}  // namespace
+
+GeometryMesherDiscretizationFactory::GeometryMesherDiscretizationFactory(const input::Config& config)
+    : config_(config)
+{
+}
+
+GeometryMesherDiscretizationFactory::~GeometryMesherDiscretizationFactory() = default;
+
+void GeometryMesherDiscretizationFactory::generateMeshes(const input::SimulationParameters& parameters,
+                                                         fem::Discretization& discretization,
+                                                         MeshRefinementDefinition& refinement)
+{
+    log("geometry mesher discretization factory: running");
+    const auto& top = parameters.topElectrode;
+    const auto& bottom = parameters.bottomElectrode;
+    // Both sheets come from one mesh and are coupled node to node: they must be the same size.
+    if (top.enabled && bottom.enabled && top.mesh.meshLengthUnit != bottom.mesh.meshLengthUnit) {
+        throw std::invalid_argument("the top electrode's mesh length unit '" + top.mesh.meshLengthUnit +
+                                    "' differs from the bottom electrode's '" + bottom.mesh.meshLengthUnit +
+                                    "': both electrodes are meshed from one geometry");
+    }
+    fem::ConditionMap& conditions = *discretization.getConditionMap();
+    if (top.enabled) {
+        log("generate top mesh");
+        generateElectrodeMesh(top.mesh, refinement);
+        discretization.addMesh(bindMesh(topElectrodeMeshName, fem::TopElectrode, top.mesh, conditions));
+        refinement.previousNodeCoordinates = refinement.nodeCoordinates;
+        refinement.nodeCoordinates.assign(meshDefinition_.nodes.size(), {0.0, 0.0});
+        for (const auto& node : meshDefinition_.nodes) {
+            refinement.nodeCoordinates.at(static_cast<std::size_t>(node.id)) = {node.x, node.y};
+        }
+    }
+    if (bottom.enabled) {
+        log("generate bottom mesh");
+        if (!top.enabled) {
+            generateElectrodeMesh(bottom.mesh, refinement);
+        }
+        discretization.addMesh(bindMesh(bottomElectrodeMeshName, fem::BottomElectrode, bottom.mesh, conditions));
+    }
+    log("geometry mesher discretization factory: terminated successfully");
+}
+
+void GeometryMesherDiscretizationFactory::generateElectrodeMesh(const input::MeshParameters& parameters,
+                                                                MeshRefinementDefinition& refinement)
+{
+    namespace fs = boost::filesystem;
+    GeometryDefinition geometry;
+    const fs::path geometryPath(parameters.meshPath);
+    if (parameters.geometryFormatType == input::GeometryFormatType::Dxf) {
+        boost::system::error_code error;
+        const fs::file_status status = fs::status(geometryPath, error);
+        if (error || !fs::exists(status)) {
+            throw std::logic_error("Geometry input file not found ");
+        }
+        if (parameters.meshSource != input::MeshSource::Geometry) {
+            throw std::logic_error("Illegal parameter for mesh source type");
+        }
+        MesherBaseclass reader;
+        reader.importDxf(geometryPath);
+        geometry = reader.geometry();
+    } else if (parameters.geometryFormatType == input::GeometryFormatType::PredefinedGeom) {
+        const auto layout = createPredefinedGeometry(parameters.predefinedGeometryName);
+        if (!layout) {
+            throw std::logic_error("Unkonwn predefined geometry name");
+        }
+        geometry = layout->generateGeometry(parameters.getPredefinedGeometryParameters());
+        exportGeometryDxf(geometry, config_.outputDirectory / geometryDxfFileName);
+    }
+
+    if (!geometry.vertices.empty() && config_.maxSize > 0 && refinement.refinementIterations == 0 &&
+        lookupCache(geometry, parameters)) {
+        return;
+    }
+
+    auto mesher = createMesher(parameters.meshTool);
+    if (parameters.geometryFormatType == input::GeometryFormatType::Dxf) {
+        mesher->importDxf(geometryPath);
+    } else if (parameters.geometryFormatType == input::GeometryFormatType::PredefinedGeom) {
+        mesher->setGeometry(geometry);
+    }
+    mesher->buildGeometry();
+    mesher->setRefinementDefinition(refinement);
+    {
+        std::string geometryText;
+        std::lock_guard<std::mutex> lock(mesherMutex);
+        meshDefinition_ = runMesher(*mesher, parameters.meshTool, geometryText, parameters);
+    }
+    if (parameters.meshTool == "bamg") {
+        refinement.mesherText = mesher->refinementDefinition().mesherText;
+    }
+
+    if (config_.maxSize > 0 && !refinement.refinedStep) {
+        insertCache(geometry, parameters);
+    }
+}
+
+bool GeometryMesherDiscretizationFactory::lookupCache(const GeometryDefinition& geometry,
+                                                      const input::MeshParameters& parameters)
+{
+    // The cache only saves time: whatever goes wrong with it, the mesh is made anew.
+    try {
+        MeshCache cache;
+        cache.setMaxSize(config_.maxSize);
+        cache.setMinEntries(config_.minEntries);
+        cache.setMaxEntries(config_.maxEntries);
+        boost::system::error_code error;
+        if (!boost::filesystem::is_regular_file(config_.meshCachePath, error)) {
+            return false;
+        }
+        cache.open(config_.meshCachePath);
+        MeshDefinition cached;
+        if (!cache.lookup(makeKey(geometry, parameters), cached)) {
+            return false;
+        }
+        meshDefinition_ = std::move(cached);
+        return true;
+    } catch (const std::exception& e) {
+        log(std::string("mesh cache lookup failed, meshing anew: ") + e.what());
+        return false;
+    }
+}
+
+void GeometryMesherDiscretizationFactory::insertCache(const GeometryDefinition& geometry,
+                                                      const input::MeshParameters& parameters) const
+{
+    try {
+        MeshCache cache;
+        cache.setMaxSize(config_.maxSize);
+        cache.setMinEntries(config_.minEntries);
+        cache.setMaxEntries(config_.maxEntries);
+        cache.open(config_.meshCachePath);
+        cache.insert(makeKey(geometry, parameters), meshDefinition_);
+    } catch (const std::exception&) {
+        // the mesh just made is used either way
+    }
+}
+
+std::shared_ptr<fem::Mesh> GeometryMesherDiscretizationFactory::bindMesh(const std::string& name,
+                                                                         fem::MeshIdentifier identifier,
+                                                                         const input::MeshParameters& parameters,
+                                                                         fem::ConditionMap& conditions)
+{
+    GeometryMeshBinder binder(meshDefinition_, conditions);
+    return binder.createMesh(name, identifier, parameters);
+}
+
+}  // namespace meshing

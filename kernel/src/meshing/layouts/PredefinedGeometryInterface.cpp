@@ -1,0 +1,7 @@
+#include "meshing/layouts/PredefinedGeometryInterface.h"
+
+namespace meshing {
+
+PredefinedGeometryInterface::~PredefinedGeometryInterface() = default;
+
+}  // namespace meshing

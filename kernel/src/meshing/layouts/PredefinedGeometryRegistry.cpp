@@ -1,0 +1,51 @@
+#include "meshing/layouts/PredefinedGeometryRegistry.h"
+
+#include "meshing/layouts/PredefinedGeometryBasicRect.h"
+#include "meshing/layouts/PredefinedGeometryHexMetalGrid.h"
+#include "meshing/layouts/PredefinedGeometryMetalFinger.h"
+#include "meshing/layouts/PredefinedGeometryMetalStripes.h"
+#include "meshing/layouts/PredefinedGeometryRectMetalGrid.h"
+
+namespace meshing {
+
+std::unique_ptr<PredefinedGeometryInterface> createPredefinedGeometry(const std::string& name)
+{
+    if (name == "basicrect") {
+        return std::make_unique<PredefinedGeometryBasicRect>();
+    }
+    if (name == "metalfinger") {
+        return std::make_unique<PredefinedGeometryMetalFinger>();
+    }
+    if (name == "metalstripes") {
+        return std::make_unique<PredefinedGeometryMetalStripes>();
+    }
+    if (name == "rectmetalgrid") {
+        return std::make_unique<PredefinedGeometryRectMetalGrid>();
+    }
+    if (name == "hexmetalgrid") {
+        return std::make_unique<PredefinedGeometryHexMetalGrid>();
+    }
+    return nullptr;
+}
+
+PredefinedGeometryParameterInfo describePredefinedGeometryParameter(const std::string& geometryName,
+                                                                    const std::string& key)
+{
+    PredefinedGeometryParameterInfo info;
+    if (geometryName == "basicrect") {
+        info = PredefinedGeometryBasicRect::describeParameter(key);
+    } else if (geometryName == "metalfinger") {
+        info = PredefinedGeometryMetalFinger::describeParameter(key);
+    } else if (geometryName == "metalstripes") {
+        info = PredefinedGeometryMetalStripes::describeParameter(key);
+    } else if (geometryName == "rectmetalgrid") {
+        info = PredefinedGeometryRectMetalGrid::describeParameter(key);
+    } else if (geometryName == "hexmetalgrid") {
+        info = PredefinedGeometryHexMetalGrid::describeParameter(key);
+    }
+    info.geometryName = geometryName;
+    info.parameterName = key;
+    return info;
+}
+
+}  // namespace meshing

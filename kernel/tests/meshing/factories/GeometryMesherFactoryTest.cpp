@@ -1,0 +1,213 @@
+#include <filesystem>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "../../fem/TestLog.h"
+#include "../MeshFixtures.h"
+#include "../TestSupport.h"
+#include "core/Config.h"
+#include "fem/Discretization.h"
+#include "fem/Mesh.h"
+#include "input/SimulationParameters.h"
+#include "meshing/factories/GeometryMesherDiscretizationFactory.h"
+#include "meshing/meshers/MesherBaseclass.h"
+
+namespace meshing::test {
+namespace {
+
+// Stands in for the real meshers: counts its runs and returns the unit square.
+class CountingFactory : public GeometryMesherDiscretizationFactory {
+public:
+    using GeometryMesherDiscretizationFactory::GeometryMesherDiscretizationFactory;
+    static inline int runs = 0;
+    static inline bool fail = false;
+
+protected:
+    std::unique_ptr<MesherBaseclass> createMesher(const std::string& name) const override
+    {
+        if (name != "netgen" && name != "bamg") {
+            return GeometryMesherDiscretizationFactory::createMesher(name);
+        }
+        return std::make_unique<MesherBaseclass>();
+    }
+    MeshDefinition runMesher(MesherBaseclass& mesher, const std::string& name, std::string&,
+                             const input::MeshParameters&) const override
+    {
+        ++runs;
+        if (fail) {
+            throw std::runtime_error("mesher failed");
+        }
+        if (name == "bamg") {
+            mesher.refinementDefinition().mesherText = "mesh text " + std::to_string(runs);
+        }
+        return unitSquareMesh();
+    }
+};
+
+class GeometryMesherFactory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CountingFactory::runs = 0;
+        CountingFactory::fail = false;
+        config.meshTool = input::MeshTool::geometry;
+        config.outputDirectory = dir.path().string();
+        config.meshCachePath = (dir.path() / "cache.db").string();
+        for (auto* electrode : {&parameters.topElectrode, &parameters.bottomElectrode}) {
+            auto& mesh = electrode->mesh;
+            mesh.meshSource = input::MeshSource::Geometry;
+            mesh.geometryFormatType = input::GeometryFormatType::PredefinedGeom;
+            mesh.predefinedGeometryName = "basicrect";
+            mesh.predefinedGeometryParameters = {"x1=1", "x2=1"};
+            mesh.meshLengthUnit = "mm";
+        }
+        parameters.topElectrode.enabled = true;
+    }
+
+    std::unique_ptr<fem::Discretization> run()
+    {
+        CountingFactory factory(config);
+        return factory.createDiscretization(parameters, refinement);
+    }
+
+    std::string failure()
+    {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no exception";
+    }
+
+    int cacheRows()
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(config.meshCachePath.string().c_str(), &db);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM MeshCache;", -1, &s, nullptr);
+        const int rows = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    TempDir dir;
+    input::Config config;
+    input::SimulationParameters parameters;
+    MeshRefinementDefinition refinement;
+};
+
+TEST_F(GeometryMesherFactory, RefusesBadGeometrySettings)
+{
+    auto& mesh = parameters.topElectrode.mesh;
+    mesh.predefinedGeometryName = "basicRect";
+    EXPECT_EQ(failure(), "Unkonwn predefined geometry name");
+    mesh.predefinedGeometryName = "basicrect";
+    mesh.meshTool = "BAMG";
+    EXPECT_EQ(failure(), "Unknown mesh tool");
+
+    mesh.geometryFormatType = input::GeometryFormatType::Dxf;
+    mesh.meshPath = (dir.path() / "missing.dxf").wstring();
+    mesh.meshSource = input::MeshSource::Generate;
+    EXPECT_EQ(failure(), "Geometry input file not found ");
+    mesh.meshPath = std::filesystem::path(dir.write("square.dxf", "")).wstring();
+    EXPECT_EQ(failure(), "Illegal parameter for mesh source type");
+    EXPECT_EQ(CountingFactory::runs, 0);
+}
+
+TEST_F(GeometryMesherFactory, MeshesOnceCachesAndHitsOnTheNextRun)
+{
+    const auto log = logDuring([&] {
+        const auto discretization = run();
+        const auto top = discretization->getMesh(fem::TopElectrode);
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->getName(), "TopElectrode");
+        EXPECT_DOUBLE_EQ(top->getNodes()[2]->getX(), 1e-3);
+    });
+    EXPECT_NE(log.find("geometry mesher discretization factory: running"), std::string::npos);
+    EXPECT_NE(log.find("generate top mesh"), std::string::npos);
+    EXPECT_NE(log.find("geometry mesher discretization factory: terminated successfully"), std::string::npos);
+    EXPECT_EQ(CountingFactory::runs, 1);
+    EXPECT_EQ(cacheRows(), 1);
+    // refinement state in the mesh length unit, by node index
+    ASSERT_EQ(refinement.nodeCoordinates.size(), 4u);
+    EXPECT_EQ(refinement.nodeCoordinates[2], (std::pair<double, double>{1.0, 1.0}));
+    EXPECT_TRUE(refinement.previousNodeCoordinates.empty());
+
+    std::filesystem::remove(dir.path() / "geometry.dxf");
+    refinement.mesherText = "kept";
+    parameters.topElectrode.mesh.meshTool = "bamg";
+    run();  // another mesher text: a miss, meshed and stored
+    EXPECT_EQ(CountingFactory::runs, 2);
+    EXPECT_EQ(refinement.mesherText, "mesh text 2");
+    run();
+    EXPECT_EQ(CountingFactory::runs, 2);
+    EXPECT_EQ(refinement.mesherText, "mesh text 2");
+    EXPECT_EQ(cacheRows(), 2);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "geometry.dxf"));
+    EXPECT_EQ(refinement.previousNodeCoordinates.size(), 4u);
+}
+
+TEST_F(GeometryMesherFactory, RefinementSkipsTheLookupButStoresTheFirstMesh)
+{
+    run();
+    refinement.refinementIterations = 2;
+    run();
+    EXPECT_EQ(CountingFactory::runs, 2);
+    EXPECT_EQ(cacheRows(), 2);
+    refinement.refinedStep = true;
+    run();
+    EXPECT_EQ(cacheRows(), 2);
+    config.maxSize = 0;
+    refinement = {};
+    run();
+    EXPECT_EQ(CountingFactory::runs, 4);
+}
+
+TEST_F(GeometryMesherFactory, DamagedCacheIsALoggedMiss)
+{
+    dir.write("cache.db", std::string(8192, '\x7f'));
+    const auto log = logDuring([&] { EXPECT_TRUE(run()->getMesh(fem::TopElectrode)); });
+    EXPECT_NE(log.find("mesh cache lookup failed"), std::string::npos) << log;
+    EXPECT_EQ(CountingFactory::runs, 1);
+}
+
+TEST_F(GeometryMesherFactory, BothElectrodesShareOneMesh)
+{
+    parameters.bottomElectrode.enabled = true;
+    parameters.bottomElectrode.mesh.zPosition = 0.5;
+    auto discretization = run();
+    EXPECT_EQ(CountingFactory::runs, 1);
+    const auto bottom = discretization->getMesh(fem::BottomElectrode);
+    ASSERT_TRUE(bottom);
+    EXPECT_EQ(bottom->getNodes().size(), 4u);
+    EXPECT_EQ(bottom->getNodes()[0]->getZ(), 0.5);
+    EXPECT_EQ(discretization->getMesh(fem::TopElectrode)->getNodes()[0]->getZ(), 0.0);
+
+    parameters.bottomElectrode.mesh.meshLengthUnit = "um";
+    const auto message = failure();
+    EXPECT_NE(message.find("'mm'"), std::string::npos) << message;
+    EXPECT_NE(message.find("'um'"), std::string::npos) << message;
+
+    parameters.topElectrode.enabled = false;
+    refinement = {};
+    config.maxSize = 0;
+    discretization = run();
+    EXPECT_EQ(discretization->getMeshes()->count(fem::TopElectrode), 0u);
+    EXPECT_EQ(discretization->getMeshes()->count(fem::BottomElectrode), 1u);
+    EXPECT_TRUE(refinement.nodeCoordinates.empty());
+}
+
+TEST_F(GeometryMesherFactory, MesherFailureReleasesTheMesherLock)
+{
+    CountingFactory::fail = true;
+    EXPECT_EQ(failure(), "mesher failed");
+    ASSERT_TRUE(mesherMutex.try_lock());
+    mesherMutex.unlock();
+}
+
+}  // namespace
+}  // namespace meshing::test
