@@ -7,7 +7,7 @@
 
 #include "core/GlobalDefinitions.h"
 #include "input/KeywordTables.h"
-#include "meshing/PredefinedGeometryRegistry.h"
+#include "meshing/layouts/PredefinedGeometryRegistry.h"
 #include "units/ConductanceUnit.h"
 #include "units/ConductivityPerMeterUnit.h"
 #include "units/ConductivityUnit.h"
