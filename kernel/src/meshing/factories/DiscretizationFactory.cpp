@@ -67,6 +67,18 @@ void DiscretizationFactory::createConditions(const input::ConditionParameters& r
     }
 }
 
+namespace {
+
+// Constant-initialised, so a registration from any start-up initialiser finds it set up.
+DiscretizationFactoryMaker salomeFactoryMaker = nullptr;
+
+}  // namespace
+
+void registerSalomeDiscretizationFactory(DiscretizationFactoryMaker maker)
+{
+    salomeFactoryMaker = maker;
+}
+
 std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(input::Config& config)
 {
     switch (config.meshTool) {
@@ -74,6 +86,9 @@ std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(input::Config
         throw std::runtime_error("invalid request for gmsh discretization: this version of Vanto is built without "
                                  "gmsh support, run build with '--enable-gmsh'");
     case input::MeshTool::salome:
+        if (salomeFactoryMaker != nullptr) {
+            return salomeFactoryMaker();
+        }
         throw std::logic_error("salome::SalomeDiscretizationFactory: the SALOME mesh import is not part of this "
                                "build yet");
     case input::MeshTool::geometry:

@@ -41,4 +41,9 @@ public:
 // The factory of the configuration's mesh tool.
 std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(input::Config& config);
 
+// The salome factory lives in a layer above this one; it registers its maker
+// here before main, and createDiscretizationFactory calls it for the salome tool.
+using DiscretizationFactoryMaker = std::unique_ptr<DiscretizationFactory> (*)();
+void registerSalomeDiscretizationFactory(DiscretizationFactoryMaker maker);
+
 }  // namespace fem

@@ -181,27 +181,9 @@ namespace {
 
 class GeometryTables {
 public:
-    explicit GeometryTables(const MesherBaseclass& mesher) : mesher_(mesher)
-    {
-        const auto& groups = mesher.geometry().groups;
-        int ordinal = 0;
-        for (const auto& group : groups) {
-            if (group.type == 1) {
-                ordinals_[group.name] = ordinal;
-                ++ordinal;
-            }
-        }
-    }
+    explicit GeometryTables(const MesherBaseclass& mesher) : mesher_(mesher), ordinals_(mesher.subdomainOrdinals()) {}
 
-    // A polygon whose name is no subdomain group's name is the unnamed domain.
-    int domainOf(const GeometryPolygon& polygon) const
-    {
-        if (polygon.name.empty()) {
-            return kUnnamedDomain;
-        }
-        const auto it = ordinals_.find(polygon.name);
-        return it == ordinals_.end() ? kUnnamedDomain : it->second + 2;
-    }
+    int domainOf(const GeometryPolygon& polygon) const { return MesherBaseclass::polygonDomain(polygon, ordinals_); }
 
     int ordinalOf(const std::string& name) const { return ordinals_.at(name); }
 

@@ -34,10 +34,9 @@ TEST(DiscretizationFactory, ChoosesByMeshTool)
     config.meshTool = static_cast<input::MeshTool>(7);
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { fem::createDiscretizationFactory(config); }),
               "unsupported mesh tool type (7)");
+    // the salome layer registers its factory at start-up
     config.meshTool = input::MeshTool::salome;
-    EXPECT_NE(messageOf<std::logic_error>([&] { fem::createDiscretizationFactory(config); })
-                  .find("salome::SalomeDiscretizationFactory"),
-              std::string::npos);
+    EXPECT_NE(fem::createDiscretizationFactory(config), nullptr);
     config.meshTool = input::MeshTool::geometry;
     const auto factory = fem::createDiscretizationFactory(config);
     EXPECT_NE(dynamic_cast<GeometryMesherDiscretizationFactory*>(factory.get()), nullptr);

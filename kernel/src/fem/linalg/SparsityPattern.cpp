@@ -1,0 +1,135 @@
+#include "fem/linalg/SparsityPattern.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
+namespace fem {
+
+SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
+    : n(b.n), rowStart(b.rowStart), columnStart(b.columnStart), elementRowIndices(b.elementRows) {
+    const int elements = b.elementCount();
+
+    // Bucket every listed (row, column) by column, then sort and drop duplicates per column.
+    std::vector<std::int64_t> bucketStart(static_cast<std::size_t>(n) + 1, 0);
+    for (int e = 0; e < elements; ++e) {
+        const std::int64_t rows = rowStart[e + 1] - rowStart[e];
+        for (std::int64_t k = columnStart[e]; k < columnStart[e + 1]; ++k)
+            bucketStart[b.elementColumns[k] + 1] += rows;
+    }
+    for (int c : b.entryColumns)
+        ++bucketStart[c + 1];
+    for (int c = 0; c < n; ++c)
+        bucketStart[c + 1] += bucketStart[c];
+
+    std::vector<int> bucket(static_cast<std::size_t>(bucketStart[n]));
+    {
+        std::vector<std::int64_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (int e = 0; e < elements; ++e)
+            for (std::int64_t k = columnStart[e]; k < columnStart[e + 1]; ++k) {
+                std::int64_t& f = fill[b.elementColumns[k]];
+                for (std::int64_t r = rowStart[e]; r < rowStart[e + 1]; ++r)
+                    bucket[f++] = b.elementRows[r];
+            }
+        for (std::size_t k = 0; k < b.entryColumns.size(); ++k)
+            bucket[fill[b.entryColumns[k]]++] = b.entryRows[k];
+    }
+
+    std::vector<std::int64_t> uniqueCount(static_cast<std::size_t>(n) + 1, 0);
+#pragma omp parallel for schedule(dynamic, 1024) if (n > 4096)
+    for (int c = 0; c < n; ++c) {
+        auto first = bucket.begin() + bucketStart[c];
+        auto last = bucket.begin() + bucketStart[c + 1];
+        std::sort(first, last);
+        uniqueCount[c + 1] = std::unique(first, last) - first;
+    }
+    for (int c = 0; c < n; ++c)
+        uniqueCount[c + 1] += uniqueCount[c];
+    if (uniqueCount[n] > INT_MAX)
+        throw std::length_error("SparsityPattern: more than 2^31-1 stored entries");
+
+    outer.resize(static_cast<std::size_t>(n) + 1);
+    inner.resize(static_cast<std::size_t>(uniqueCount[n]));
+    for (int c = 0; c <= n; ++c)
+        outer[c] = static_cast<int>(uniqueCount[c]);
+#pragma omp parallel for schedule(dynamic, 1024) if (n > 4096)
+    for (int c = 0; c < n; ++c)
+        std::copy(bucket.begin() + bucketStart[c], bucket.begin() + bucketStart[c] + (outer[c + 1] - outer[c]),
+                  inner.begin() + outer[c]);
+    bucket = {};
+
+    // Per element, the value position of each entry of its block, column by column.
+    slotStart.resize(static_cast<std::size_t>(elements) + 1, 0);
+    for (int e = 0; e < elements; ++e)
+        slotStart[e + 1] = slotStart[e] + (rowStart[e + 1] - rowStart[e]) * (columnStart[e + 1] - columnStart[e]);
+    slots.resize(static_cast<std::size_t>(slotStart[elements]));
+#pragma omp parallel for schedule(static) if (elements > 4096)
+    for (int e = 0; e < elements; ++e) {
+        int* slot = slots.data() + slotStart[e];
+        for (std::int64_t k = columnStart[e]; k < columnStart[e + 1]; ++k)
+            for (std::int64_t r = rowStart[e]; r < rowStart[e + 1]; ++r)
+                *slot++ = find(b.elementRows[r], b.elementColumns[k]);
+    }
+
+    buildTranspose();
+}
+
+SparsityPattern::SparsityPattern(const Matrix& a)
+    : n(static_cast<int>(a.rows())), rowStart{0}, columnStart{0}, slotStart{0} {
+    if (a.rows() != a.cols() || !a.isCompressed())
+        throw std::invalid_argument("SparsityPattern: the matrix must be square and compressed");
+    outer.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.cols() + 1);
+    inner.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+    buildTranspose();
+}
+
+void SparsityPattern::buildTranspose() {
+    transpose.resize(inner.size());
+    bool symmetric = true;
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
+    for (int c = 0; c < n; ++c)
+        for (int k = outer[c]; k < outer[c + 1]; ++k) {
+            transpose[k] = find(c, inner[k]);
+            symmetric = symmetric && transpose[k] >= 0;
+        }
+    structurallySymmetricPattern = symmetric;
+}
+
+SparsityPattern::Matrix SparsityPattern::createMatrix() const {
+    const std::vector<double> zeros(inner.size(), 0.0);
+    return Eigen::Map<const Matrix>(n, n, nonZeros(), outer.data(), inner.data(), zeros.data());
+}
+
+bool SparsityPattern::sameShape(const Matrix& a) const {
+    return a.rows() == n && a.cols() == n && a.isCompressed() && a.nonZeros() == nonZeros();
+}
+
+bool SparsityPattern::samePattern(const Matrix& a) const {
+    return sameShape(a) && std::equal(outer.begin(), outer.end(), a.outerIndexPtr()) &&
+           std::equal(inner.begin(), inner.end(), a.innerIndexPtr());
+}
+
+int SparsityPattern::find(int row, int column) const {
+    const auto first = inner.begin() + outer[column];
+    const auto last = inner.begin() + outer[column + 1];
+    const auto it = std::lower_bound(first, last, row);
+    return it != last && *it == row ? static_cast<int>(it - inner.begin()) : -1;
+}
+
+bool SparsityPattern::isSymmetric(const Matrix& a, double relTol) const {
+    if (!sameShape(a))
+        return false;
+    const double* v = a.valuePtr();
+    const int count = nonZeros();
+    bool symmetric = true;
+#pragma omp parallel for schedule(static) reduction(&& : symmetric) if (count > 65536)
+    for (int k = 0; k < count; ++k) {
+        const double x = v[k];
+        const double y = transpose[k] >= 0 ? v[transpose[k]] : 0.0;
+        symmetric = symmetric && std::abs(x - y) <= relTol * std::max(std::abs(x), std::abs(y));
+    }
+    return symmetric;
+}
+
+} // namespace fem

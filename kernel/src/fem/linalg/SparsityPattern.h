@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <Eigen/Core>
+#include <Eigen/SparseCore>
+
+#include "fem/linalg/SparsityPatternBuilder.h"
+
+namespace fem {
+
+// The compressed column pattern of one discretisation's system matrix, built once from
+// its connectivity. For every element it keeps the position in the value array of each
+// entry of its local block, so adding an element matrix needs no search. Entries stay
+// stored when their values become zero: constraints never change the pattern, and the
+// symbolic analysis of a factorisation stays valid for the pattern's lifetime.
+class SparsityPattern {
+public:
+    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+    explicit SparsityPattern(const SparsityPatternBuilder& builder);
+    // The pattern of an existing compressed matrix with sorted columns, without elements.
+    explicit SparsityPattern(const Matrix& a);
+
+    int size() const { return n; }
+    int nonZeros() const { return static_cast<int>(inner.size()); }
+    const std::vector<int>& outerIndex() const { return outer; }
+    const std::vector<int>& innerIndex() const { return inner; }
+
+    // A compressed matrix with this pattern and all values zero.
+    Matrix createMatrix() const;
+    // Cheap check (size, count, compression) that a matrix was made from this pattern.
+    bool sameShape(const Matrix& a) const;
+    // Full check of every index.
+    bool samePattern(const Matrix& a) const;
+
+    // Position of entry (row, column) in the value array, -1 when it is not stored.
+    int find(int row, int column) const;
+
+    int elementCount() const { return static_cast<int>(slotStart.size()) - 1; }
+    int elementRowCount(int element) const { return static_cast<int>(rowStart[element + 1] - rowStart[element]); }
+    int elementColumnCount(int element) const {
+        return static_cast<int>(columnStart[element + 1] - columnStart[element]);
+    }
+    std::span<const int> elementRows(int element) const {
+        return {elementRowIndices.data() + rowStart[element], static_cast<std::size_t>(elementRowCount(element))};
+    }
+    // Value positions of the element's block, column by column of the local block.
+    std::span<const int> elementSlots(int element) const {
+        return {slots.data() + slotStart[element],
+                static_cast<std::size_t>(slotStart[element + 1] - slotStart[element])};
+    }
+
+    // Adds the element's local block (rows × columns as given to the builder) into a.
+    // Safe from several OpenMP threads at once: each add is atomic, so any schedule works
+    // and no lock or colouring is needed; results differ between runs only by rounding.
+    template <class Derived>
+    void addElementMatrix(Matrix& a, int element, const Eigen::MatrixBase<Derived>& local) const;
+    // Adds the element's local vector into b at the element's rows; atomic likewise.
+    template <class Derived>
+    void addElementVector(Eigen::VectorXd& b, int element, const Eigen::MatrixBase<Derived>& local) const;
+
+    // For every stored entry (i, j), the position of (j, i), or -1 when that is not stored.
+    const std::vector<int>& transposeSlots() const { return transpose; }
+    bool structurallySymmetric() const { return structurallySymmetricPattern; }
+    // A equals its transpose entry by entry within relTol × the larger magnitude of the
+    // pair (sums taken in a different order on either side of the diagonal differ by rounding).
+    bool isSymmetric(const Matrix& a, double relTol = 1e-12) const;
+
+private:
+    void buildTranspose();
+
+    int n;
+    std::vector<int> outer;
+    std::vector<int> inner;
+    std::vector<std::int64_t> rowStart;
+    std::vector<std::int64_t> columnStart;
+    std::vector<int> elementRowIndices;
+    std::vector<std::int64_t> slotStart;
+    std::vector<int> slots;
+    std::vector<int> transpose;
+    bool structurallySymmetricPattern = true;
+};
+
+template <class Derived>
+void SparsityPattern::addElementMatrix(Matrix& a, int element, const Eigen::MatrixBase<Derived>& local) const {
+    const int rows = elementRowCount(element);
+    const int columns = elementColumnCount(element);
+    eigen_assert(local.rows() == rows && local.cols() == columns);
+    const int* slot = slots.data() + slotStart[element];
+    double* values = a.valuePtr();
+    for (int j = 0; j < columns; ++j)
+        for (int i = 0; i < rows; ++i) {
+            const double v = local.derived().coeff(i, j);
+            double& target = values[*slot++];
+#pragma omp atomic
+            target += v;
+        }
+}
+
+template <class Derived>
+void SparsityPattern::addElementVector(Eigen::VectorXd& b, int element, const Eigen::MatrixBase<Derived>& local) const {
+    const auto rows = elementRows(element);
+    eigen_assert(local.size() == static_cast<Eigen::Index>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double v = local.derived().coeff(static_cast<Eigen::Index>(i));
+        double& target = b[rows[i]];
+#pragma omp atomic
+        target += v;
+    }
+}
+
+} // namespace fem

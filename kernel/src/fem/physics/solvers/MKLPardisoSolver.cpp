@@ -1,0 +1,127 @@
+#include "fem/physics/solvers/MKLPardisoSolver.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "fem/Dof.h"
+#include "fem/linalg/SparsityPattern.h"
+
+namespace fem {
+
+struct MKLPardisoSolver::Factorization {
+    platform::CholeskySolver cholesky;
+    platform::LUSolver lu;
+    std::unique_ptr<SparsityPattern> pattern; // for the symmetry test by values
+    bool notPositiveDefinite = false;         // Cholesky failed on this pattern: go straight to LU
+    bool usedCholesky = false;
+};
+
+MKLPardisoSolver::MKLPardisoSolver(int blockIndex, const input::ConvergenceParameters* convergenceParameters,
+                                   Discretization& discretization, const std::shared_ptr<SparseMatrix>& matrix,
+                                   const std::shared_ptr<Eigen::VectorXd>& rightHandSide,
+                                   SimulationInfo* simulationInfo)
+    : LinearSolver(blockIndex, convergenceParameters, discretization, matrix, rightHandSide, simulationInfo),
+      system(std::make_unique<Factorization>()), other(std::make_unique<Factorization>()) {}
+
+MKLPardisoSolver::~MKLPardisoSolver() = default;
+
+int MKLPardisoSolver::errorCode(platform::SparseSolverStatus status) {
+    using S = platform::SparseSolverStatus;
+    switch (status) {
+    case S::Ok: return 0;
+    case S::InvalidInput: return -1;
+    case S::OutOfMemory: return -2;
+    case S::OrderingFailed: return -3;
+    case S::NotPositiveDefinite:
+    case S::Singular: return -4;
+    case S::InternalError: return -5;
+    case S::IntegerOverflow: return -8;
+    }
+    return -5;
+}
+
+const char* MKLPardisoSolver::errorText(int code) {
+    switch (code) {
+    case 0: return "No error";
+    case -1: return "Input inconsistent";
+    case -2: return "Not enough memory";
+    case -3: return "Reordering problem";
+    case -4: return "Zero pivot, numerical factorization or iterative refinement problem";
+    case -5: return "Unclassified (internal) error";
+    case -6: return "Reordering failed";
+    case -7: return "Diagonal matrix is singular";
+    case -8: return "32-bit integer overflow problem";
+    case -9: return "Not enough memory for OOC";
+    case -10: return "Problems with opening OOC temporary files";
+    case -11: return "Read/write problems with the OOC data file";
+    default: return "Unknown error code";
+    }
+}
+
+bool MKLPardisoSolver::lastSolveUsedCholesky() const { return system->usedCholesky; }
+
+bool MKLPardisoSolver::blockHasTemperature() const {
+    const auto& blocks = solution->getSolverBlocks();
+    if (blockIndex < 0 || static_cast<std::size_t>(blockIndex) >= blocks.size())
+        return false;
+    for (const auto& [mesh, meshBlock] : blocks[blockIndex].meshBlocks)
+        for (const auto& [pde, pdeBlock] : meshBlock.pdeBlocks)
+            for (const auto& q : pdeBlock.quantityBlocks)
+                if (q.quantity == SolutionQuantity::Temperature)
+                    return true;
+    return false;
+}
+
+Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const SparseMatrix& a,
+                                                    const Eigen::VectorXd& b) {
+    auto fail = [](const char* prefix, platform::SparseSolverStatus status) {
+        throw std::runtime_error(std::string(prefix) + errorText(errorCode(status)) + ")");
+    };
+    constexpr const char* analysisPhase = "MKL Pardiso solver: Error during symbolic factorization (";
+    constexpr const char* solvePhase = "MKL Pardiso solver: Error during decomposition/solve stage (";
+
+    if (a.rows() != a.cols() || a.rows() == 0)
+        fail(analysisPhase, platform::SparseSolverStatus::InvalidInput);
+    SparseMatrix compressed;
+    const SparseMatrix* m = &a;
+    if (!a.isCompressed()) {
+        compressed = a;
+        compressed.makeCompressed();
+        m = &compressed;
+    }
+    if (!f.pattern || !f.pattern->samePattern(*m)) {
+        f.pattern = std::make_unique<SparsityPattern>(*m);
+        f.notPositiveDefinite = false;
+    }
+
+    // Cholesky reads one triangle only, so it gets a system only when its values are symmetric.
+    f.usedCholesky = !f.notPositiveDefinite && !blockHasTemperature() && f.pattern->isSymmetric(*m);
+    if (f.usedCholesky) {
+        const auto status = f.cholesky.factorize(*m);
+        if (status == platform::SparseSolverStatus::NotPositiveDefinite) {
+            f.notPositiveDefinite = true;
+            f.usedCholesky = false;
+        } else if (status != platform::SparseSolverStatus::Ok) {
+            fail(analysisPhase, status);
+        }
+    }
+    if (!f.usedCholesky) {
+        const auto status = f.lu.factorize(*m);
+        if (status != platform::SparseSolverStatus::Ok)
+            fail(analysisPhase, status);
+    }
+
+    Eigen::VectorXd x;
+    const auto status = f.usedCholesky ? f.cholesky.solve(b, x) : f.lu.solve(*m, b, x);
+    if (status != platform::SparseSolverStatus::Ok)
+        fail(solvePhase, status);
+    return x;
+}
+
+void MKLPardisoSolver::solve() { storeUpdate(factorizeAndSolve(*system, *matrix, *rightHandSide)); }
+
+Eigen::VectorXd MKLPardisoSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b) {
+    return factorizeAndSolve(*other, a, b);
+}
+
+} // namespace fem

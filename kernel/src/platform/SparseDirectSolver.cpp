@@ -1,0 +1,279 @@
+#include "platform/SparseDirectSolver.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include <cholmod.h>
+#include <umfpack.h>
+
+namespace platform {
+
+namespace {
+
+bool samePattern(const SparseMatrix& a, int rows, const std::vector<int>& outer, const std::vector<int>& inner) {
+    if (a.rows() != rows || a.cols() != rows || !a.isCompressed() ||
+        static_cast<std::size_t>(a.nonZeros()) != inner.size())
+        return false;
+    return std::equal(outer.begin(), outer.end(), a.outerIndexPtr()) &&
+           std::equal(inner.begin(), inner.end(), a.innerIndexPtr());
+}
+
+void rememberPattern(const SparseMatrix& a, int& rows, std::vector<int>& outer, std::vector<int>& inner) {
+    rows = static_cast<int>(a.rows());
+    outer.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.cols() + 1);
+    inner.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+}
+
+bool usable(const SparseMatrix& a) { return a.rows() == a.cols() && a.rows() > 0 && a.isCompressed(); }
+
+} // namespace
+
+const char* toString(SparseSolverStatus status) {
+    switch (status) {
+    case SparseSolverStatus::Ok: return "ok";
+    case SparseSolverStatus::InvalidInput: return "invalid input";
+    case SparseSolverStatus::OutOfMemory: return "out of memory";
+    case SparseSolverStatus::OrderingFailed: return "ordering failed";
+    case SparseSolverStatus::NotPositiveDefinite: return "matrix not positive definite";
+    case SparseSolverStatus::Singular: return "matrix singular";
+    case SparseSolverStatus::IntegerOverflow: return "integer overflow";
+    case SparseSolverStatus::InternalError: return "internal error";
+    }
+    return "internal error";
+}
+
+void holdBlasToOneThread() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using SetThreads = void (*)(int);
+        if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
+            set(1);
+    });
+}
+
+// ---------------------------------------------------------------- CHOLMOD
+
+struct CholeskySolver::Impl {
+    cholmod_common common{};
+    cholmod_factor* factor = nullptr;
+    int rows = 0;
+    std::vector<int> patternOuter;
+    std::vector<int> patternInner;
+
+    Impl() {
+        cholmod_start(&common);
+        common.supernodal = CHOLMOD_SUPERNODAL;
+        common.print = 0;
+        common.error_handler = nullptr;
+    }
+    ~Impl() {
+        if (factor)
+            cholmod_free_factor(&factor, &common);
+        cholmod_finish(&common);
+    }
+
+    // A view of the caller's arrays: CHOLMOD reads the lower triangle and copies nothing.
+    static cholmod_sparse view(const SparseMatrix& a) {
+        cholmod_sparse s{};
+        s.nrow = static_cast<std::size_t>(a.rows());
+        s.ncol = static_cast<std::size_t>(a.cols());
+        s.nzmax = static_cast<std::size_t>(a.nonZeros());
+        s.p = const_cast<int*>(a.outerIndexPtr());
+        s.i = const_cast<int*>(a.innerIndexPtr());
+        s.x = const_cast<double*>(a.valuePtr());
+        s.stype = -1;
+        s.itype = CHOLMOD_INT;
+        s.xtype = CHOLMOD_REAL;
+        s.dtype = CHOLMOD_DOUBLE;
+        s.sorted = 1;
+        s.packed = 1;
+        return s;
+    }
+
+    SparseSolverStatus status() const {
+        switch (common.status) {
+        case CHOLMOD_OK:
+        case CHOLMOD_DSMALL: return SparseSolverStatus::Ok;
+        case CHOLMOD_NOT_POSDEF: return SparseSolverStatus::NotPositiveDefinite;
+        case CHOLMOD_OUT_OF_MEMORY: return SparseSolverStatus::OutOfMemory;
+        case CHOLMOD_TOO_LARGE: return SparseSolverStatus::IntegerOverflow;
+        case CHOLMOD_INVALID: return SparseSolverStatus::InvalidInput;
+        default: return SparseSolverStatus::InternalError;
+        }
+    }
+};
+
+CholeskySolver::CholeskySolver() : impl(std::make_unique<Impl>()) { holdBlasToOneThread(); }
+
+CholeskySolver::~CholeskySolver() = default;
+
+SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a) {
+    if (!usable(a))
+        return SparseSolverStatus::InvalidInput;
+    if (impl->factor)
+        cholmod_free_factor(&impl->factor, &impl->common);
+    hasFactor = false;
+    impl->rows = 0;
+    cholmod_sparse s = Impl::view(a);
+    impl->factor = cholmod_analyze(&s, &impl->common);
+    if (!impl->factor) {
+        const auto st = impl->status();
+        return st == SparseSolverStatus::Ok ? SparseSolverStatus::OrderingFailed : st;
+    }
+    ++analyses;
+    rememberPattern(a, impl->rows, impl->patternOuter, impl->patternInner);
+    return SparseSolverStatus::Ok;
+}
+
+SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a) {
+    if (!usable(a))
+        return SparseSolverStatus::InvalidInput;
+    if (!impl->factor || !samePattern(a, impl->rows, impl->patternOuter, impl->patternInner)) {
+        const auto st = analyze(a);
+        if (st != SparseSolverStatus::Ok)
+            return st;
+    }
+    hasFactor = false;
+    cholmod_sparse s = Impl::view(a);
+    cholmod_factorize(&s, impl->factor, &impl->common);
+    const auto st = impl->status();
+    if (st != SparseSolverStatus::Ok)
+        return st;
+    // CHOLMOD only warns when a pivot fails; the factor is then incomplete.
+    if (impl->factor->minor < impl->factor->n)
+        return SparseSolverStatus::NotPositiveDefinite;
+    hasFactor = true;
+    return SparseSolverStatus::Ok;
+}
+
+SparseSolverStatus CholeskySolver::solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) {
+    if (!hasFactor || b.size() != impl->rows)
+        return SparseSolverStatus::InvalidInput;
+    cholmod_dense rhs{};
+    rhs.nrow = static_cast<std::size_t>(b.size());
+    rhs.ncol = 1;
+    rhs.nzmax = rhs.nrow;
+    rhs.d = rhs.nrow;
+    rhs.x = const_cast<double*>(b.data());
+    rhs.xtype = CHOLMOD_REAL;
+    rhs.dtype = CHOLMOD_DOUBLE;
+    cholmod_dense* result = cholmod_solve(CHOLMOD_A, impl->factor, &rhs, &impl->common);
+    if (!result) {
+        const auto st = impl->status();
+        return st == SparseSolverStatus::Ok ? SparseSolverStatus::InternalError : st;
+    }
+    x = Eigen::Map<const Eigen::VectorXd>(static_cast<const double*>(result->x), b.size());
+    cholmod_free_dense(&result, &impl->common);
+    return SparseSolverStatus::Ok;
+}
+
+std::size_t CholeskySolver::factorBytes() const {
+    if (!hasFactor)
+        return 0;
+    const cholmod_factor* f = impl->factor;
+    return f->is_super ? f->xsize * sizeof(double) + f->ssize * sizeof(int)
+                       : f->nzmax * (sizeof(double) + sizeof(int));
+}
+
+// ---------------------------------------------------------------- UMFPACK
+
+namespace {
+
+SparseSolverStatus umfpackStatus(int status) {
+    switch (status) {
+    case UMFPACK_OK: return SparseSolverStatus::Ok;
+    case UMFPACK_WARNING_singular_matrix: return SparseSolverStatus::Singular;
+    case UMFPACK_ERROR_out_of_memory: return SparseSolverStatus::OutOfMemory;
+    case UMFPACK_ERROR_ordering_failed: return SparseSolverStatus::OrderingFailed;
+    case UMFPACK_ERROR_n_nonpositive:
+    case UMFPACK_ERROR_invalid_matrix:
+    case UMFPACK_ERROR_different_pattern:
+    case UMFPACK_ERROR_argument_missing:
+    case UMFPACK_ERROR_invalid_system:
+    case UMFPACK_ERROR_invalid_Numeric_object:
+    case UMFPACK_ERROR_invalid_Symbolic_object: return SparseSolverStatus::InvalidInput;
+    default: return status > 0 ? SparseSolverStatus::Ok : SparseSolverStatus::InternalError;
+    }
+}
+
+} // namespace
+
+LUSolver::LUSolver() : control(UMFPACK_CONTROL) {
+    holdBlasToOneThread();
+    umfpack_di_defaults(control.data());
+}
+
+LUSolver::~LUSolver() {
+    freeNumeric();
+    freeSymbolic();
+}
+
+void LUSolver::freeNumeric() {
+    if (numeric)
+        umfpack_di_free_numeric(&numeric);
+    numeric = nullptr;
+}
+
+void LUSolver::freeSymbolic() {
+    if (symbolic)
+        umfpack_di_free_symbolic(&symbolic);
+    symbolic = nullptr;
+    rows = 0;
+}
+
+SparseSolverStatus LUSolver::analyze(const SparseMatrix& a) {
+    if (!usable(a))
+        return SparseSolverStatus::InvalidInput;
+    freeNumeric();
+    freeSymbolic();
+    const int n = static_cast<int>(a.rows());
+    const int status = umfpack_di_symbolic(n, n, a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), &symbolic,
+                                           control.data(), nullptr);
+    if (status != UMFPACK_OK) {
+        freeSymbolic();
+        return umfpackStatus(status);
+    }
+    ++analyses;
+    rememberPattern(a, rows, patternOuter, patternInner);
+    return SparseSolverStatus::Ok;
+}
+
+SparseSolverStatus LUSolver::factorize(const SparseMatrix& a) {
+    if (!usable(a))
+        return SparseSolverStatus::InvalidInput;
+    if (!symbolic || !samePattern(a, rows, patternOuter, patternInner)) {
+        const auto st = analyze(a);
+        if (st != SparseSolverStatus::Ok)
+            return st;
+    }
+    freeNumeric();
+    const int status = umfpack_di_numeric(a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), symbolic, &numeric,
+                                          control.data(), nullptr);
+    if (status != UMFPACK_OK) {
+        freeNumeric();
+        return umfpackStatus(status) == SparseSolverStatus::Ok ? SparseSolverStatus::InternalError
+                                                               : umfpackStatus(status);
+    }
+    return SparseSolverStatus::Ok;
+}
+
+SparseSolverStatus LUSolver::solve(const SparseMatrix& a, const Eigen::VectorXd& b, Eigen::VectorXd& x) {
+    if (!numeric || b.size() != rows || !samePattern(a, rows, patternOuter, patternInner))
+        return SparseSolverStatus::InvalidInput;
+    x.resize(b.size());
+    const int status = umfpack_di_solve(UMFPACK_A, a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), x.data(),
+                                        b.data(), numeric, control.data(), nullptr);
+    return umfpackStatus(status);
+}
+
+std::size_t LUSolver::factorBytes() const {
+    if (!numeric)
+        return 0;
+    int lnz = 0, unz = 0, n = 0, m = 0, nzUdiag = 0;
+    umfpack_di_get_lunz(&lnz, &unz, &n, &m, &nzUdiag, numeric);
+    return static_cast<std::size_t>(lnz + unz) * (sizeof(double) + sizeof(int));
+}
+
+} // namespace platform

@@ -1,0 +1,79 @@
+#include "salome/SalomeDiscretizationFactory.h"
+
+#include <stdexcept>
+
+#include <boost/filesystem/path.hpp>
+
+#include "core/GlobalDefinitions.h"
+#include "core/logging/LogService.h"
+#include "fem/Discretization.h"
+#include "fem/Mesh.h"
+#include "input/MeshParameters.h"
+#include "input/SimulationParameters.h"
+#include "salome/SalomeMeshBinder.h"
+#include "salome/SalomeMeshData.h"
+
+namespace salome {
+
+namespace {
+
+// The meshing layer dispatches by mesh tool but sits below this one, so the
+// factory registers itself at start-up (the library is linked whole).
+const bool registered = [] {
+    fem::registerSalomeDiscretizationFactory(
+        []() -> std::unique_ptr<fem::DiscretizationFactory> { return std::make_unique<SalomeDiscretizationFactory>(); });
+    return true;
+}();
+
+}  // namespace
+
+void SalomeDiscretizationFactory::generateMeshes(const input::SimulationParameters& parameters,
+                                                 fem::Discretization& discretization,
+                                                 meshing::MeshRefinementDefinition&)
+{
+    logging::LogService::log("salome discretization factory: running");
+    if (parameters.topElectrode.enabled) {
+        logging::LogService::log("generate top mesh");
+        SalomeMeshImporter importer;
+        discretization.addMesh(importer.importMesh(topElectrodeMeshName, fem::TopElectrode,
+                                                   parameters.topElectrode.mesh, discretization.getConditionMap()));
+    }
+    if (parameters.bottomElectrode.enabled) {
+        logging::LogService::log("generate bottom mesh");
+        SalomeMeshImporter importer;
+        discretization.addMesh(importer.importMesh(bottomElectrodeMeshName, fem::BottomElectrode,
+                                                   parameters.bottomElectrode.mesh,
+                                                   discretization.getConditionMap()));
+    }
+    logging::LogService::log("salome discretization factory: terminated successfully");
+}
+
+std::shared_ptr<fem::Mesh> SalomeMeshImporter::importMesh(const std::string& meshName,
+                                                          const fem::MeshIdentifier& meshIdentifier,
+                                                          const input::MeshParameters& meshParameters,
+                                                          const std::shared_ptr<fem::ConditionMap>& conditionMap)
+{
+    if (meshParameters.meshSource == input::MeshSource::Generate) {
+        throw std::logic_error("mesh generation for salome .unv meshes is currently not supported");
+    }
+    if (meshParameters.meshSource != input::MeshSource::Import) {
+        throw std::logic_error("unknown mesh source (" +
+                               std::to_string(static_cast<int>(meshParameters.meshSource)) + ")");
+    }
+    if (meshParameters.meshFormatType != input::MeshFormatType::SalomeUnv) {
+        throw std::logic_error("mesh tool is set to salome .unv, but import format is (" +
+                               std::to_string(static_cast<int>(meshParameters.meshFormatType)) + ")");
+    }
+    SalomeMeshBinder binder(importMeshData(meshParameters), conditionMap);
+    return binder.createMesh(meshName, meshIdentifier, meshParameters);
+}
+
+std::shared_ptr<SalomeMeshData> SalomeMeshImporter::importMeshData(const input::MeshParameters& meshParameters)
+{
+    const boost::filesystem::path path(meshParameters.meshPath);
+    auto data = std::make_shared<SalomeMeshData>(SalomeMeshData(path));
+    logging::LogService::log("salome mesh importer: succesfully loaded mesh from '" + path.string() + "'");
+    return data;
+}
+
+}  // namespace salome

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fem/MeshIdentifier.h"
+#include "meshing/factories/DiscretizationFactory.h"
+
+namespace fem {
+class ConditionMap;
+class Mesh;
+}  // namespace fem
+
+namespace input {
+class MeshParameters;
+}
+
+namespace salome {
+
+class SalomeMeshData;
+
+// The discretisation factory of the salome mesh tool: every enabled electrode
+// imports its mesh from the .unv file its mesh parameters name.
+class SalomeDiscretizationFactory : public fem::DiscretizationFactory {
+public:
+    // Refinement steps do not change an imported mesh: the definition is not read.
+    void generateMeshes(const input::SimulationParameters& parameters, fem::Discretization& discretization,
+                        meshing::MeshRefinementDefinition& refinement) override;
+};
+
+// Imports one electrode's mesh.
+class SalomeMeshImporter {
+public:
+    virtual ~SalomeMeshImporter() = default;
+
+    // Refuses other mesh sources and formats before the file is opened.
+    std::shared_ptr<fem::Mesh> importMesh(const std::string& meshName, const fem::MeshIdentifier& meshIdentifier,
+                                          const input::MeshParameters& meshParameters,
+                                          const std::shared_ptr<fem::ConditionMap>& conditionMap);
+    std::shared_ptr<SalomeMeshData> importMeshData(const input::MeshParameters& meshParameters);
+};
+
+}  // namespace salome

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <array>
+#include <vector>
+
+#include <Eigen/Dense>
+
+#include "fem/linalg/ConstraintEntries.h"
+#include "fem/linalg/SparsityPattern.h"
+
+namespace {
+
+using fem::ConstraintEntries;
+using fem::SparsityPattern;
+using fem::SparsityPatternBuilder;
+using Matrix = SparsityPattern::Matrix;
+
+// Triangles of an nx × ny node grid, two per cell.
+std::vector<std::array<int, 3>> gridTriangles(int nx, int ny) {
+    std::vector<std::array<int, 3>> t;
+    for (int j = 0; j + 1 < ny; ++j)
+        for (int i = 0; i + 1 < nx; ++i) {
+            const int a = j * nx + i, b = a + 1, c = a + nx, d = c + 1;
+            t.push_back({a, b, d});
+            t.push_back({a, d, c});
+        }
+    return t;
+}
+
+// A deterministic, unsymmetric local block per element.
+Eigen::Matrix3d localMatrix(int e) {
+    Eigen::Matrix3d m;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            m(i, j) = 1.0 + 0.1 * e + 0.37 * i - 0.21 * j + (i == j ? 4.0 : 0.0);
+    return m;
+}
+
+TEST(SparsityPattern, MergesElementsCouplingBlocksAndEntriesIntoOneSortedPattern) {
+    SparsityPatternBuilder b(6);
+    const int own0[] = {0, 1, 2};
+    const int own1[] = {2, 1, 0}; // the same element listed in another order: no new entries
+    const int rows[] = {0, 1};
+    const int cols[] = {3, 4};
+    EXPECT_EQ(b.addElement(own0), 0);
+    EXPECT_EQ(b.addElement(own1), 1);
+    EXPECT_EQ(b.addElement(rows, cols), 2);
+    b.addEntry(5, 5);
+    const SparsityPattern p(b);
+
+    EXPECT_EQ(p.size(), 6);
+    EXPECT_EQ(p.nonZeros(), 9 + 4 + 1);
+    EXPECT_EQ(p.elementCount(), 3);
+    EXPECT_FALSE(p.structurallySymmetric());
+    EXPECT_EQ(p.find(1, 4), p.elementSlots(2)[3]); // column-major local block: (1, 1) -> (row 1, col 4)
+    EXPECT_EQ(p.find(4, 1), -1);
+    EXPECT_EQ(p.transposeSlots()[p.find(1, 4)], -1);
+    EXPECT_EQ(p.transposeSlots()[p.find(2, 0)], p.find(0, 2));
+
+    const Matrix a = p.createMatrix();
+    EXPECT_TRUE(a.isCompressed());
+    EXPECT_TRUE(p.samePattern(a));
+    for (int c = 0; c < a.outerSize(); ++c)
+        for (int k = a.outerIndexPtr()[c] + 1; k < a.outerIndexPtr()[c + 1]; ++k)
+            EXPECT_LT(a.innerIndexPtr()[k - 1], a.innerIndexPtr()[k]);
+}
+
+TEST(SparsityPattern, RefusesIndicesOutsideTheSystem) {
+    SparsityPatternBuilder b(3);
+    const int bad[] = {0, 3};
+    EXPECT_THROW(b.addElement(bad), std::out_of_range);
+    EXPECT_THROW(b.addEntry(-1, 0), std::out_of_range);
+}
+
+TEST(SparsityPattern, ThreadParallelElementAddsEqualTheSerialSum) {
+    const int nx = 40, ny = 30;
+    const auto tris = gridTriangles(nx, ny);
+    SparsityPatternBuilder b(nx * ny);
+    for (const auto& t : tris)
+        b.addElement(t);
+    const SparsityPattern p(b);
+
+    std::vector<Eigen::Triplet<double>> triplets;
+    Eigen::VectorXd expectedRhs = Eigen::VectorXd::Zero(nx * ny);
+    for (int e = 0; e < static_cast<int>(tris.size()); ++e) {
+        const Eigen::Matrix3d m = localMatrix(e);
+        for (int j = 0; j < 3; ++j) {
+            expectedRhs[tris[e][j]] += 0.5 * e;
+            for (int i = 0; i < 3; ++i)
+                triplets.emplace_back(tris[e][i], tris[e][j], m(i, j));
+        }
+    }
+    Matrix expected(nx * ny, nx * ny);
+    expected.setFromTriplets(triplets.begin(), triplets.end());
+
+    for (int threads : {1, 4}) {
+        Matrix a = p.createMatrix();
+        Eigen::VectorXd rhs = Eigen::VectorXd::Zero(nx * ny);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 5)
+        for (int e = 0; e < static_cast<int>(tris.size()); ++e) {
+            p.addElementMatrix(a, e, localMatrix(e));
+            p.addElementVector(rhs, e, Eigen::Vector3d::Constant(0.5 * e));
+        }
+        EXPECT_TRUE(p.samePattern(a));
+        EXPECT_LE((a - expected).norm(), 1e-12 * expected.norm()) << threads << " threads";
+        EXPECT_LE((rhs - expectedRhs).norm(), 1e-12 * expectedRhs.norm()) << threads << " threads";
+    }
+}
+
+TEST(SparsityPattern, SymmetryTestThroughTheTransposeMap) {
+    const auto tris = gridTriangles(5, 4);
+    SparsityPatternBuilder b(20);
+    for (const auto& t : tris)
+        b.addElement(t);
+    const SparsityPattern p(b);
+    EXPECT_TRUE(p.structurallySymmetric());
+
+    Matrix a = p.createMatrix();
+    for (int e = 0; e < static_cast<int>(tris.size()); ++e) {
+        const Eigen::Matrix3d m = localMatrix(e);
+        p.addElementMatrix(a, e, (m + m.transpose()).eval());
+    }
+    EXPECT_TRUE(p.isSymmetric(a));
+    a.valuePtr()[p.find(6, 7)] += 1e-6;
+    EXPECT_FALSE(p.isSymmetric(a));
+}
+
+TEST(ConstraintEntries, ClearsRowsOrRowsAndColumnsAndKeepsThePattern) {
+    const int nx = 4, ny = 3;
+    const auto tris = gridTriangles(nx, ny);
+    SparsityPatternBuilder b(nx * ny);
+    for (const auto& t : tris)
+        b.addElement(t);
+    const SparsityPattern p(b);
+    Matrix assembled = p.createMatrix();
+    for (int e = 0; e < static_cast<int>(tris.size()); ++e)
+        p.addElementMatrix(assembled, e, localMatrix(e));
+
+    const int fixed[] = {0, 5, 0};
+    const ConstraintEntries constraints(p, fixed);
+    EXPECT_EQ(constraints.constrained(), (std::vector<int>{0, 5}));
+    auto isFixed = [](Eigen::Index k) { return k == 0 || k == 5; };
+
+    for (auto clear : {ConstraintEntries::Clear::Rows, ConstraintEntries::Clear::RowsAndColumns}) {
+        Matrix a = assembled;
+        constraints.apply(a, clear);
+        EXPECT_TRUE(p.samePattern(a));
+        for (int c = 0; c < a.outerSize(); ++c)
+            for (Matrix::InnerIterator it(a, c); it; ++it) {
+                const double before = assembled.coeff(it.row(), it.col());
+                const bool cleared = it.row() != it.col() &&
+                                     (isFixed(it.row()) ||
+                                      (clear == ConstraintEntries::Clear::RowsAndColumns && isFixed(it.col())));
+                EXPECT_EQ(it.value(), cleared ? 0.0 : before) << it.row() << "," << it.col();
+            }
+    }
+    Matrix a = assembled;
+    constraints.apply(a, ConstraintEntries::Clear::RowsAndColumns, 1.0);
+    EXPECT_EQ(a.coeff(5, 5), 1.0);
+    Eigen::VectorXd rhs = Eigen::VectorXd::Ones(nx * ny);
+    constraints.applyToVector(rhs);
+    EXPECT_EQ(rhs.sum(), nx * ny - 2);
+}
+
+TEST(ConstraintEntries, RefusesAnUnknownWithoutStoredDiagonal) {
+    SparsityPatternBuilder b(3);
+    const int rows[] = {0};
+    const int cols[] = {1};
+    b.addElement(rows, cols);
+    b.addEntry(2, 2);
+    const SparsityPattern p(b);
+    const int fixed[] = {1};
+    EXPECT_THROW(ConstraintEntries(p, fixed), std::invalid_argument);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/SparseDirectSolver.h"
+
+namespace {
+
+using platform::CholeskySolver;
+using platform::LUSolver;
+using platform::SparseMatrix;
+using platform::SparseSolverStatus;
+
+// Five-point operator on an m × m grid: diagonal d, neighbours -1, plus an unsymmetric
+// convection part c on the x neighbours.
+SparseMatrix gridOperator(int m, double d, double c) {
+    std::vector<Eigen::Triplet<double>> t;
+    auto id = [m](int i, int j) { return j * m + i; };
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i) {
+            t.emplace_back(id(i, j), id(i, j), d);
+            if (i > 0) t.emplace_back(id(i, j), id(i - 1, j), -1.0 - c);
+            if (i + 1 < m) t.emplace_back(id(i, j), id(i + 1, j), -1.0 + c);
+            if (j > 0) t.emplace_back(id(i, j), id(i, j - 1), -1.0);
+            if (j + 1 < m) t.emplace_back(id(i, j), id(i, j + 1), -1.0);
+        }
+    SparseMatrix a(m * m, m * m);
+    a.setFromTriplets(t.begin(), t.end());
+    return a;
+}
+
+double relativeResidual(const SparseMatrix& a, const Eigen::VectorXd& x, const Eigen::VectorXd& b) {
+    return (a * x - b).norm() / b.norm();
+}
+
+TEST(SparseDirectSolver, CholeskySolvesAndRefactorisesWithoutNewAnalysis) {
+    SparseMatrix a = gridOperator(12, 4.5, 0.0);
+    const Eigen::VectorXd b = Eigen::VectorXd::LinSpaced(a.rows(), -1.0, 2.0);
+    CholeskySolver solver;
+    Eigen::VectorXd x;
+    for (double scale : {1.0, 3.0, 0.25}) {
+        SparseMatrix scaled = a;
+        for (int k = 0; k < scaled.nonZeros(); ++k) // changed values, same pattern
+            scaled.valuePtr()[k] *= scale * (scaled.innerIndexPtr()[k] % 3 == 0 ? 1.0 : 1.1);
+        scaled = (SparseMatrix(scaled.transpose()) + scaled) * 0.5;
+        ASSERT_EQ(solver.factorize(scaled), SparseSolverStatus::Ok);
+        ASSERT_EQ(solver.solve(b, x), SparseSolverStatus::Ok);
+        EXPECT_LT(relativeResidual(scaled, x, b), 1e-12);
+    }
+    EXPECT_EQ(solver.analysisCount(), 1);
+    EXPECT_GT(solver.factorBytes(), 0u);
+
+    const SparseMatrix other = gridOperator(5, 4.5, 0.0); // a new pattern is analysed anew
+    ASSERT_EQ(solver.factorize(other), SparseSolverStatus::Ok);
+    EXPECT_EQ(solver.analysisCount(), 2);
+}
+
+TEST(SparseDirectSolver, CholeskyReportsNotPositiveDefiniteAndLUSolvesTheSameMatrix) {
+    const SparseMatrix a = gridOperator(8, 1.0, 0.0); // symmetric indefinite
+    const Eigen::VectorXd b = Eigen::VectorXd::Ones(a.rows());
+    CholeskySolver cholesky;
+    EXPECT_EQ(cholesky.factorize(a), SparseSolverStatus::NotPositiveDefinite);
+    EXPECT_FALSE(cholesky.factorized());
+    Eigen::VectorXd x;
+    EXPECT_EQ(cholesky.solve(b, x), SparseSolverStatus::InvalidInput);
+
+    // After the failure the same analysis serves a positive definite matrix.
+    EXPECT_EQ(cholesky.factorize(gridOperator(8, 4.5, 0.0)), SparseSolverStatus::Ok);
+    EXPECT_EQ(cholesky.analysisCount(), 1);
+
+    LUSolver lu;
+    ASSERT_EQ(lu.factorize(a), SparseSolverStatus::Ok);
+    ASSERT_EQ(lu.solve(a, b, x), SparseSolverStatus::Ok);
+    EXPECT_LT(relativeResidual(a, x, b), 1e-10);
+}
+
+TEST(SparseDirectSolver, LUSolvesUnsymmetricSystemsAndReusesItsAnalysis) {
+    LUSolver lu;
+    Eigen::VectorXd x;
+    for (double c : {0.3, 0.9, -0.5}) {
+        const SparseMatrix a = gridOperator(10, 4.0, c);
+        const Eigen::VectorXd b = Eigen::VectorXd::LinSpaced(a.rows(), 1.0, 3.0);
+        ASSERT_EQ(lu.factorize(a), SparseSolverStatus::Ok);
+        ASSERT_EQ(lu.solve(a, b, x), SparseSolverStatus::Ok);
+        EXPECT_LT(relativeResidual(a, x, b), 1e-12);
+    }
+    EXPECT_EQ(lu.analysisCount(), 1);
+}
+
+TEST(SparseDirectSolver, ReportsSingularAndInvalidInput) {
+    SparseMatrix a = gridOperator(4, 4.0, 0.0);
+    for (int c = 0; c < a.outerSize(); ++c) // explicit zeros in column 3: singular, pattern kept
+        if (c == 3)
+            for (SparseMatrix::InnerIterator it(a, c); it; ++it)
+                it.valueRef() = 0.0;
+    LUSolver lu;
+    EXPECT_EQ(lu.factorize(a), SparseSolverStatus::Singular);
+    EXPECT_FALSE(lu.factorized());
+
+    CholeskySolver cholesky;
+    EXPECT_EQ(cholesky.factorize(SparseMatrix(3, 4)), SparseSolverStatus::InvalidInput);
+    EXPECT_EQ(lu.factorize(SparseMatrix(0, 0)), SparseSolverStatus::InvalidInput);
+    ASSERT_EQ(cholesky.factorize(gridOperator(4, 4.0, 0.0)), SparseSolverStatus::Ok);
+    Eigen::VectorXd x;
+    EXPECT_EQ(cholesky.solve(Eigen::VectorXd::Ones(3), x), SparseSolverStatus::InvalidInput);
+}
+
+} // namespace
