@@ -7,6 +7,7 @@
 #include "cmd/Modifier.h"
 #include "core/Banner.h"
 #include "fem/Discretization.h"
+#include "fem/ErrorEstimator.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "meshing/geometry/MeshRefinementDefinition.h"
@@ -103,9 +104,10 @@ void FemTask::solveStep(meshing::MeshRefinementDefinition& /*refinement*/)
     throw std::logic_error("simulation solve not built yet: fem::runElecTransferSimulation");
 }
 
-void FemTask::estimateError(meshing::MeshRefinementDefinition& /*refinement*/)
+void FemTask::estimateError(meshing::MeshRefinementDefinition& refinement)
 {
-    throw std::logic_error("mesh refinement not built yet: fem::ErrorEstimator");
+    fem::ErrorEstimator estimator(*parameters, config, *transferLawMap, *discretization);
+    estimator.estimate(refinement.targetSizes);
 }
 
 std::shared_ptr<SimulationTask> FemTaskFactory::createTask(const input::Config& config,
