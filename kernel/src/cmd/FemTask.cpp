@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cmd/Modifier.h"
+#include "cmd/solve/ElecTransferSimulation.h"
 #include "core/Banner.h"
 #include "fem/Discretization.h"
 #include "fem/ErrorEstimator.h"
@@ -99,9 +100,10 @@ void FemTask::exportResults()
     exportManager.exportResults(*storageManager, *discretization);
 }
 
-void FemTask::solveStep(meshing::MeshRefinementDefinition& /*refinement*/)
+void FemTask::solveStep(meshing::MeshRefinementDefinition& refinement)
 {
-    throw std::logic_error("simulation solve not built yet: fem::runElecTransferSimulation");
+    fem::runElecTransferSimulation(*parameters, *discretization, storageManager, config, transferLawMap.get(),
+                                   simulationInfo, sweepStepResultCache, changeRequests, refinement);
 }
 
 void FemTask::estimateError(meshing::MeshRefinementDefinition& refinement)
