@@ -8,8 +8,8 @@
 
 namespace meshing {
 
-// Refinement state of one task run; each mesher holds a copy. It sits here, below the meshing
-// layer, because the solvers, the post-processing and the error estimator read and fill it too.
+// Refinement state of one task run; each mesher holds a copy. It sits with the fem layer because
+// the solvers read it to decide which refinement step stores its results.
 struct MeshRefinementDefinition {
     bool refinedStep = false;
     int stepIndex = 0;

@@ -14,11 +14,8 @@
 #include "fem/physics/solvers/CouplingDrivers.h"
 #include "input/SimulationParameters.h"
 
-#if __has_include("fem/characterization/PostProcessingManager.h")
 #include "fem/characterization/CharacterizationManager.h"
 #include "fem/characterization/PostProcessingManager.h"
-#define VANTO_HAS_POST_PROCESSING 1
-#endif
 
 namespace fem {
 
@@ -27,21 +24,16 @@ namespace {
 const char* const frame = "::===========================================================================::";
 
 std::shared_ptr<PostProcessingManager> makePostProcessing(
-    [[maybe_unused]] const SolverBlockStructurePtr& structure, [[maybe_unused]] Discretization& discretization,
-    [[maybe_unused]] const input::SimulationParameters& parameters,
-    [[maybe_unused]] std::shared_ptr<StorageManager>& storageManager, [[maybe_unused]] const input::Config& config,
-    [[maybe_unused]] TransferLawMap* transferLawMap, [[maybe_unused]] SimulationInfo* simulationInfo,
-    [[maybe_unused]] meshing::MeshRefinementDefinition& refinement)
+    const SolverBlockStructurePtr& structure, Discretization& discretization,
+    const input::SimulationParameters& parameters, std::shared_ptr<StorageManager>& storageManager,
+    const input::Config& config, TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
+    meshing::MeshRefinementDefinition& refinement)
 {
-#ifdef VANTO_HAS_POST_PROCESSING
     auto characterization = std::make_shared<CharacterizationManager>(
         static_cast<int>(PhysicsType::ElectricTransfer), structure, discretization, parameters, transferLawMap,
         simulationInfo);
     return std::make_shared<PostProcessingManager>(characterization, parameters, storageManager, &refinement,
                                                    config.outputDirectory);
-#else
-    return nullptr;
-#endif
 }
 
 } // namespace

@@ -12,16 +12,18 @@
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
 #include "fem/Dof.h"
+#include "fem/EleLine2.h"
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
 #include "fem/physics/DirichletCondition.h"
+#include "fem/physics/NeumannCondition.h"
 #include "fem/physics/StartupCurve.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
-#include "output/storage/StorageManager.h"
+#include "storage/StorageManager.h"
 
 namespace solvetest {
 
@@ -78,6 +80,10 @@ inline std::shared_ptr<fem::Mesh> rectangle(fem::MeshIdentifier id, int nx, int 
             mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
                 2, std::vector<fem::Node*>{node(i, j), node(i + 1, j + 1), node(i, j + 1)}));
         }
+    // The right edge as line elements, for boundary fluxes.
+    for (int j = 0; j < ny; ++j)
+        mesh->getBoundaryElements().push_back(
+            std::make_unique<fem::EleLine2>(2, std::vector<fem::Node*>{node(nx, j), node(nx, j + 1)}));
     return mesh;
 }
 
@@ -102,6 +108,7 @@ struct Device {
             discretization.addMesh(rectangle(fem::MeshIdentifier::BottomElectrode, nx, ny, length, width));
         laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
         config.outputDirectory = "/tmp/unused-output";
+        storage = std::make_shared<StorageManager>(input::StorageType::memory, config.outputDirectory);
     }
 
     fem::Mesh& mesh(fem::MeshIdentifier id) { return *discretization.getMesh(id); }
@@ -132,6 +139,22 @@ struct Device {
     {
         const double l = length;
         dirichlet(id, value, [l](const fem::Node& n) { return n.getX() > l - 1e-12; });
+    }
+
+    // A current per length into the sheet along the right edge.
+    void rightEdgeFlux(fem::MeshIdentifier id, double amperePerMetre)
+    {
+        input::NeumannConditionParameters np(static_cast<int>(fem::BoundaryGeomType::Line), "flux",
+                                             static_cast<int>(id), fem::PdeType::ElectricTransfer,
+                                             fem::SolutionQuantity::Potential);
+        np.values = {amperePerMetre};
+        np.unit = "A/m";
+        auto c = std::make_shared<fem::NeumannCondition>(np, curve);
+        std::vector<fem::Element*> edges;
+        for (const auto& e : mesh(id).getBoundaryElements())
+            edges.push_back(e.get());
+        c->setEntities(edges);
+        discretization.getConditionMap()->getNeumannConditionList().push_back(c);
     }
 
     void solve(cmd::SweepStepResultCache* cache = nullptr, const std::vector<cmd::ChangeRequest>& requests = {})

@@ -150,3 +150,43 @@ TEST(SolvePhysics, ManufacturedSolutionConvergesAtSecondOrderInL2)
 }
 
 } // namespace
+
+namespace {
+
+// A floating sheet with a current it cannot get rid of, or a law that overflows: the solve ends
+// with the linear solver's error, the infinite-norm line or an unconverged record; never converged.
+void expectFailedSolve(Device& device)
+{
+    testing::internal::CaptureStdout();
+    std::string error;
+    try {
+        device.solve();
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (!error.empty()) {
+        EXPECT_EQ(error.rfind("MKL Pardiso solver: ", 0), 0u) << error;
+        EXPECT_TRUE(device.info.convergenceInfos.empty());
+        return;
+    }
+    ASSERT_EQ(device.info.convergenceInfos.size(), 1u) << out;
+    EXPECT_FALSE(device.info.convergenceInfos[0].convergenceReached);
+}
+
+TEST(SolveBadInput, SingularOrOverflowingSystemsNeverConverge)
+{
+    {
+        Device device(solvetest::parameters(Method::None, Law::None, 1.0, 1.0), 3, 1);
+        device.rightEdgeFlux(top, 1.0);
+        expectFailedSolve(device);
+    }
+    {
+        Device device(solvetest::parameters(Method::FullNewton, Law::DiodeModel, 1.0, 1.0), 3, 1);
+        device.leftEdge(top, 1e4);
+        device.leftEdge(bottom, 0.0);
+        expectFailedSolve(device);
+    }
+}
+
+} // namespace

@@ -4,11 +4,8 @@
 
 #include "fem/MeshRefinementDefinition.h"
 
-#if __has_include("fem/characterization/PostProcessingManager.h")
 #include "fem/characterization/CharacterizationManager.h"
 #include "fem/characterization/PostProcessingManager.h"
-#define VANTO_HAS_POST_PROCESSING 1
-#endif
 
 namespace fem {
 
@@ -17,18 +14,16 @@ bool isLastRefinementStep(const meshing::MeshRefinementDefinition* refinement)
     return refinement == nullptr || refinement->stepIndex >= refinement->refinementIterations;
 }
 
-#ifdef VANTO_HAS_POST_PROCESSING
-
 bool isLastRefinementStep(const PostProcessingManager* postProcessing)
 {
-    return postProcessing != nullptr && isLastRefinementStep(postProcessing->refinementDefinition);
+    return postProcessing != nullptr && isLastRefinementStep(postProcessing->getRefinementDefinition());
 }
 
 std::string convergencePath(const PostProcessingManager* postProcessing)
 {
     if (postProcessing == nullptr)
         return {};
-    std::string path = postProcessing->outputDirectory.generic_string();
+    std::string path = postProcessing->getOutputDirectory().generic_string();
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
@@ -39,24 +34,8 @@ void storeAndCharacterize(PostProcessingManager* postProcessing, unsigned timeSt
     if (!isLastRefinementStep(postProcessing))
         return;
     postProcessing->storeResults(timeStep, containers);
-    postProcessing->characterizationManager->characterize(timeStep * postProcessing->timeStepSize, 0.0,
-                                                          postProcessing->storageManager);
+    postProcessing->getCharacterizationManager()->characterize(timeStep * postProcessing->getTimeStepSize(), 0.0,
+                                                               postProcessing->getStorageManager());
 }
-
-#else
-
-bool isLastRefinementStep(const PostProcessingManager*)
-{
-    return false;
-}
-
-std::string convergencePath(const PostProcessingManager*)
-{
-    return {};
-}
-
-void storeAndCharacterize(PostProcessingManager*, unsigned, const std::vector<std::shared_ptr<Container>>&) {}
-
-#endif
 
 } // namespace fem

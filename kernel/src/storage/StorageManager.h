@@ -5,8 +5,8 @@
 #include <boost/filesystem/path.hpp>
 
 #include "core/Config.h"
-#include "output/storage/Container.h"
-#include "output/storage/Storage.h"
+#include "storage/Container.h"
+#include "storage/Storage.h"
 
 // The result storage of one task: the backend that producers store into and exporters read from.
 class StorageManager {

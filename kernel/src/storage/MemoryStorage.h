@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "output/storage/Storage.h"
+#include "storage/Storage.h"
 
 template <class T>
 class MemoryStorage : public Storage<T> {

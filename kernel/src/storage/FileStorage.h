@@ -7,7 +7,7 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "output/storage/Storage.h"
+#include "storage/Storage.h"
 
 // Keeps every stored object as its own binary archive in one directory.
 // An index of what each file holds lets quantity-type queries skip the files they do not need.

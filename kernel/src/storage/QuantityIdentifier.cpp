@@ -1,4 +1,4 @@
-#include "output/storage/QuantityIdentifier.h"
+#include "storage/QuantityIdentifier.h"
 
 namespace fem {
 

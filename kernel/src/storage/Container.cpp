@@ -1,4 +1,4 @@
-#include "output/storage/Container.h"
+#include "storage/Container.h"
 
 namespace fem {
 

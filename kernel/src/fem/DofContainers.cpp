@@ -1,10 +1,10 @@
-#include "output/storage/DofContainers.h"
+#include "fem/DofContainers.h"
 
 #include <string>
 
 #include "fem/QuantityTables.h"
-#include "output/storage/MeshDataType.h"
-#include "output/storage/QuantityIdentifier.h"
+#include "storage/MeshDataType.h"
+#include "storage/QuantityIdentifier.h"
 
 namespace fem {
 

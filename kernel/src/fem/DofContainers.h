@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fem/Dof.h"
-#include "output/storage/Container.h"
+#include "storage/Container.h"
 
 namespace fem {
 

@@ -1,11 +1,11 @@
-#include "output/storage/StorageManager.h"
+#include "storage/StorageManager.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "core/FileSystemHelpers.h"
-#include "output/storage/FileStorage.h"
-#include "output/storage/MemoryStorage.h"
+#include "storage/FileStorage.h"
+#include "storage/MemoryStorage.h"
 
 StorageManager::StorageManager(const input::StorageType& storageType, const boost::filesystem::path& outputDirectory) {
     const boost::filesystem::path directory = outputDirectory / "storage";

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "output/storage/Query.h"
+#include "storage/Query.h"
 
 // Backend that keeps the result objects of one task.
 template <class T>

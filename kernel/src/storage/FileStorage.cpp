@@ -1,4 +1,4 @@
-#include "output/storage/FileStorage.h"
+#include "storage/FileStorage.h"
 
 #include <fstream>
 
@@ -8,7 +8,7 @@
 
 #include "core/GlobalLocks.h"
 #include "core/logging/LogService.h"
-#include "output/storage/Container.h"
+#include "storage/Container.h"
 
 namespace fs = boost::filesystem;
 

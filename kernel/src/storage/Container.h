@@ -10,8 +10,8 @@
 #include <cereal/types/unordered_map.hpp>
 #include <cereal/types/vector.hpp>
 
-#include "output/storage/MeshDataType.h"
-#include "output/storage/QuantityIdentifier.h"
+#include "storage/MeshDataType.h"
+#include "storage/QuantityIdentifier.h"
 
 namespace fem {
 
