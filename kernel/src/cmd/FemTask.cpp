@@ -11,7 +11,7 @@
 #include "fem/ErrorEstimator.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "meshing/factories/DiscretizationFactory.h"
-#include "meshing/geometry/MeshRefinementDefinition.h"
+#include "fem/MeshRefinementDefinition.h"
 #include "output/ExportManager.h"
 
 namespace cmd {

@@ -1,7 +1,7 @@
 #include "cmd/SimulationTask.h"
 
 #include "cmd/SweepStepDirectory.h"
-#include "output/storage/StorageManager.h"
+#include "storage/StorageManager.h"
 
 namespace cmd {
 

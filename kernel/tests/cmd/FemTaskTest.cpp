@@ -11,7 +11,7 @@
 #include "fem/Discretization.h"
 #include "info/SimulationInfo.h"
 #include "input/InputParser.h"
-#include "meshing/geometry/MeshRefinementDefinition.h"
+#include "fem/MeshRefinementDefinition.h"
 #include "TestSupport.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "cmd/Sweeper.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
-#include "output/storage/StorageManager.h"
+#include "storage/StorageManager.h"
 #include "../MessageOf.h"
 #include "TestSupport.h"
 
