@@ -17,6 +17,7 @@ A case folder holds its input files and a case.json:
   absent_files    list of paths below "{out}" that must not exist
   file_contains   {path: [texts in order]} for files below "{out}"
   json_equals     {path: {dotted.key: value}} for JSON files below "{out}"
+  json_close      {path: {dotted.key: [value, rtol]}}: numbers within a relative tolerance
   setup           {relative path below "{work}": text} written before the run
   vtu             {glob below "{out}": [array names]}: every match is read back with VTK's reader
                   (check_vtu.py under Debian's python3); each glob must match at least one file
@@ -156,6 +157,22 @@ def main():
                 continue
             if got != value:
                 failures.append(f"{rel}: {key} is {got!r}, expected {value!r}")
+
+    for rel, expected in case.get("json_close", {}).items():
+        try:
+            with open(os.path.join(out, rel), encoding="utf-8") as f:
+                doc = json.load(f)
+        except (OSError, ValueError) as e:
+            failures.append(f"{rel}: {e}")
+            continue
+        for key, (value, rtol) in expected.items():
+            try:
+                got = float(lookup(doc, key))
+            except (KeyError, IndexError, ValueError, TypeError):
+                failures.append(f"{rel}: no number at {key}")
+                continue
+            if abs(got - value) > rtol * abs(value):
+                failures.append(f"{rel}: {key} is {got!r}, expected {value!r} within {rtol}")
 
     checker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_vtu.py")
     for pattern, arrays in case.get("vtu", {}).items():
