@@ -106,7 +106,7 @@ std::shared_ptr<input::SimulationParameters> potentialSweep(const std::vector<do
     s.conditions = {"anode"};
     s.setValues(values);
     p->sweeps = {s};
-    // Quantity 13: the boundary current of the top electrode.
+    // Quantity 13: the boundary current of the bottom electrode.
     p->characterizations.characterizations = {{13, true, false}};
     return p;
 }
