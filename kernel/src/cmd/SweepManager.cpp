@@ -60,6 +60,11 @@ void SweepManager::run()
     logging::LogService::log("sweep tasks (" + std::to_string(tasks.size()) + ") generated successfully");
 
     SweepStepResultCache cache(config.outputDirectory);
+    // The sweeper must not keep a pointer to the cache past this call, also after a failure.
+    struct CacheHandOver {
+        Sweeper& sweeper;
+        ~CacheHandOver() { sweeper.sweepStepResultCache = nullptr; }
+    } handOver{*sweeper};
     sweeper->sweepStepResultCache = &cache;
     sweeper->run(tasks);
 
