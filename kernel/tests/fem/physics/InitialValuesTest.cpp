@@ -139,7 +139,7 @@ TEST(InitialValues, LaterRefinementStepsResampleThePreviousSolution)
     device.parameters.topElectrode.mesh.meshLengthUnit = "mm";
     Eigen::VectorXd a(8), b(8);
     for (const auto& n : device.mesh(top).getNodes()) {
-        device.refinement.nodeCoordinates.emplace_back(n->getX() * 1e3, n->getY() * 1e3);
+        device.refinement.previousNodeCoordinates.emplace_back(n->getX() * 1e3, n->getY() * 1e3);
         a[n->getIndex()] = n->getX();
         b[n->getIndex()] = 2 * n->getX();
     }
