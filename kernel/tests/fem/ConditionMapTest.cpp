@@ -14,7 +14,7 @@
 #include "fem/physics/NodeOutputCondition.h"
 #include "fem/physics/OutputCondition.h"
 #include "fem/physics/RobinCondition.h"
-#include "TestLog.h"
+#include "../TestLog.h"
 
 namespace {
 

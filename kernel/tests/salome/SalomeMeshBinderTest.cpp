@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../MessageOf.h"
-#include "TestLog.h"
+#include "../TestLog.h"
 #include "UnvText.h"
 #include "fem/ConditionMap.h"
 #include "fem/Mesh.h"
