@@ -1,20 +1,22 @@
-// Binding, mesh cache and resampling at growing mesh sizes. The mesh is a
-// structured triangulation of the unit square standing in for a mesher's
-// output; meshing itself is timed once the Netgen mesher is in the build.
-// Times are printed as ratios against a floor measured in this run: one pass
-// over the node coordinates.
+// Binding, mesh cache and resampling at growing mesh sizes. The first table
+// uses a structured triangulation of the unit square; its times are printed
+// as ratios against a floor measured in this run: one pass over the node
+// coordinates. The second meshes "basicrect" with Netgen up to about a
+// million nodes and prints seconds, with a cache hit against meshing again.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+#include "core/logging/LogService.h"
 #include "fem/ConditionMap.h"
 #include "fem/Mesh.h"
 #include "input/MeshParameters.h"
 #include "meshing/binders/GeometryMeshBinder.h"
 #include "meshing/cache/MeshCache.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
+#include "meshing/meshers/NetGenMesher.h"
 #include "meshing/resample/MeshResampleHelper.h"
 
 namespace {
@@ -63,12 +65,58 @@ meshing::MeshDefinition gridMesh(int n)
     return m;
 }
 
+void netgenTable(const std::filesystem::path& dir)
+{
+    const auto geometry = meshing::PredefinedGeometryBasicRect().generateGeometry({"x1=1", "x2=1"});
+    input::MeshParameters parameters;
+    parameters.meshLengthUnit = "mm";
+    std::printf("\nnetgen \"basicrect\" 1 x 1 mm, seconds\n");
+    std::printf("%8s %10s %10s %10s %10s %10s %10s %10s\n", "hmax", "nodes", "mesh", "bind", "insert", "hit",
+                "blob[MB]", "hit/mesh");
+    for (double hmax : {0.01, 0.0033, 0.0015, 0.00107}) {
+        meshing::NetGenMesher mesher;
+        mesher.setGeometry(geometry);
+        mesher.buildGeometry();
+        meshing::MeshDefinition definition;
+        std::string text;
+        const double mesh = seconds([&] { definition = mesher.generateMesh(text, 0.0, hmax); });
+        fem::ConditionMap conditions;
+        const double bind = seconds([&] {
+            meshing::GeometryMeshBinder(definition, conditions).createMesh("TopElectrode", fem::TopElectrode, parameters);
+        });
+        MeshCacheKey key;
+        key.geometry = geometry;
+        key.mesher = "netgen";
+        key.hmax = hmax;
+        key.maxnumvert = parameters.maxnodes;
+        const auto path = dir / "netgen.db";
+        std::filesystem::remove(path);
+        const double insert = seconds([&] {
+            MeshCache cache;
+            cache.setMaxSize(std::int64_t{1} << 40);
+            cache.open(path.string());
+            cache.insert(key, definition);
+        });
+        meshing::MeshDefinition cached;
+        bool found = false;
+        const double hit = seconds([&] {
+            MeshCache cache;
+            cache.open(path.string());
+            found = cache.lookup(key, cached);
+        });
+        const double blob = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+        std::printf("%8.5f %10zu %10.3f %10.3f %10.3f %10.3f %10.1f %10.3f%s\n", hmax, definition.nodes.size(), mesh,
+                    bind, insert, hit, blob, hit / mesh, found && cached == definition ? "" : "  (no hit!)");
+    }
+}
+
 }  // namespace
 
 int main()
 {
     const auto dir = std::filesystem::temp_directory_path() / ("vanto_bench_mesh_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    logging::LogService::setLogFile((dir / "vanto.log").string());  // the binder's region report
     MeshCacheKey key;
     key.geometry = meshing::PredefinedGeometryBasicRect().generateGeometry({"x1=1", "x2=1"});
     key.mesher = "netgen";
@@ -114,6 +162,7 @@ int main()
         std::printf("%10zu %10.2e %10.0f %10.0f %10.0f %10.0f %10.3f%s\n", definition.nodes.size(), f, bind / f,
                     insert / f, hit / f, resample / f, hit / insert, sum < 0 ? "!" : "");
     }
+    netgenTable(dir);
     std::filesystem::remove_all(dir);
     return 0;
 }

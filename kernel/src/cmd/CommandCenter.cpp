@@ -113,7 +113,13 @@ void CommandCenter::parseCommandLine()
         config->outputDirectory = fs::path(options["output-dir"].as<std::string>());
     }
     if (options.count("separate-output-dir")) {
-        config->outputDirectory = config->outputDirectory / config->inputFile.stem();
+        // One plain name below the output directory: "..", "." or nothing would write elsewhere.
+        const fs::path name = config->inputFile.stem();
+        if (name.empty() || name == "." || name == ".." || name != name.filename()) {
+            throw std::invalid_argument("input file name (" + config->inputFile.string() +
+                                        ") gives no output directory name");
+        }
+        config->outputDirectory = config->outputDirectory / name;
     }
 }
 

@@ -11,7 +11,7 @@
 #include "info/SimulationInfo.h"
 #include "input/KeywordTables.h"
 #include "input/SimulationParameters.h"
-#include "output/storage/StorageManager.h"
+#include "storage/StorageManager.h"
 
 namespace cmd {
 

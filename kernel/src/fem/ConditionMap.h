@@ -43,6 +43,12 @@ public:
     std::vector<std::shared_ptr<CouplingCondition>>& getCouplingConditionList() { return couplingConditions; }
     std::vector<std::shared_ptr<OutputCondition>>& getOutputConditionList() { return outputConditions; }
     std::vector<std::shared_ptr<NodeOutputCondition>>& getNodeOutputConditionList() { return nodeOutputConditions; }
+    const std::vector<std::shared_ptr<DirichletCondition>>& getDirichletConditionList() const
+    {
+        return dirichletConditions;
+    }
+    const std::vector<std::shared_ptr<NeumannCondition>>& getNeumannConditionList() const { return neumannConditions; }
+    const std::vector<std::shared_ptr<RobinCondition>>& getRobinConditionList() const { return robinConditions; }
     const std::vector<std::shared_ptr<CouplingCondition>>& getCouplingConditionList() const
     {
         return couplingConditions;

@@ -21,6 +21,7 @@ public:
                     const std::map<MeshIdentifier, std::shared_ptr<Mesh>>& meshes);
     unsigned getNumberOfElements(MeshIdentifier mesh) const;
     unsigned getNumberOfDofs(MeshIdentifier mesh) const;
+    bool hasMesh(MeshIdentifier mesh) const { return elementCounts.count(mesh) != 0; }
     const SolverBlockStructurePtr& getBlockStructure() const { return blockStructure; }
 
 private:

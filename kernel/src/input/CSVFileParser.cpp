@@ -1,5 +1,8 @@
 #include "input/CSVFileParser.h"
 
+#include "input/FileStreamInput.h"
+
+#include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
@@ -23,6 +26,10 @@ double toFiniteNumber(const std::string& field)
 bool CSVFileParser::parse(const std::wstring& path)
 {
     columns.clear();
+    // A FIFO or a device would block or never end: only regular files of a sane size are read.
+    if (!boost::filesystem::exists(boost::filesystem::path(path)))
+        return false;
+    input::requireRegularFile(boost::filesystem::path(path));
     std::ifstream file{std::filesystem::path(path)};
     if (!file.is_open())
         return false;

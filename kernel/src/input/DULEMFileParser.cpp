@@ -1,5 +1,8 @@
 #include "input/DULEMFileParser.h"
 
+#include "input/FileStreamInput.h"
+
+#include <boost/filesystem/operations.hpp>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
@@ -40,6 +43,10 @@ bool DULEMFileParser::parse(const std::wstring& path)
     data.clear();
     units.assign(3, std::string());
 
+    // A FIFO or a device would block or never end: only regular files of a sane size are read.
+    if (!boost::filesystem::exists(boost::filesystem::path(path)))
+        return false;
+    input::requireRegularFile(boost::filesystem::path(path));
     std::ifstream file{std::filesystem::path(path)};
     if (!file.is_open())
         return false;
@@ -54,8 +61,11 @@ bool DULEMFileParser::parse(const std::wstring& path)
             boost::smatch match;
             if (boost::regex_match(line, match, headerExpression())) {
                 ColumnHeader header;
-                header.column = boost::lexical_cast<int>(match[1].str());
-                header.temperature = boost::lexical_cast<double>(match[2].str());
+                // digits only, but not bounded: a number beyond int is a damaged file, named as such
+                if (!boost::conversion::try_lexical_convert(match[1].str(), header.column) ||
+                    !boost::conversion::try_lexical_convert(match[2].str(), header.temperature))
+                    throw std::invalid_argument("Illegal DULEM file (" + boost::filesystem::path(path).string() +
+                                                "): header number out of range in '" + line + "'");
                 header.temperatureUnit = match[3].str();
                 header.quantity = match[4].str();
                 header.unit = match[5].str();
@@ -70,8 +80,11 @@ bool DULEMFileParser::parse(const std::wstring& path)
     if (file.bad())
         return false;
 
-    if (rows.empty() || headers.empty())
+    if (headers.empty())
         return false;
+    // the file opened and has its headers: without a data row it is a damaged file, not a missing one
+    if (rows.empty())
+        throw std::invalid_argument("Illegal DULEM file");
 
     std::stable_sort(headers.begin(), headers.end(),
                      [](const ColumnHeader& a, const ColumnHeader& b) { return a.column < b.column; });

@@ -3,6 +3,7 @@
 #include "units/LengthUnit.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace input {
 
@@ -25,6 +26,8 @@ void MeshParameters::validate() const
             throw std::invalid_argument("Missing DXF geometry file");
         if (geometryFormatType == GeometryFormatType::PredefinedGeom && predefinedGeometryParameters.empty())
             throw std::invalid_argument("Missing parameters for predefined geometry");
+        if (maxnodes <= 0)
+            throw std::invalid_argument("maxnodes must be positive (" + std::to_string(maxnodes) + ")");
     }
 
     if (meshFormatType == MeshFormatType::None && meshSource != MeshSource::Geometry)

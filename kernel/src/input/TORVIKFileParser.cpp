@@ -1,5 +1,8 @@
 #include "input/TORVIKFileParser.h"
 
+#include "input/FileStreamInput.h"
+
+#include <boost/filesystem/operations.hpp>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/regex.hpp>
 
@@ -52,6 +55,10 @@ bool TORVIKFileParser::parse(const std::wstring& path)
     data.clear();
     units.assign(3, std::string());
 
+    // A FIFO or a device would block or never end: only regular files of a sane size are read.
+    if (!boost::filesystem::exists(boost::filesystem::path(path)))
+        return false;
+    input::requireRegularFile(boost::filesystem::path(path));
     std::ifstream file{std::filesystem::path(path)};
     if (!file.is_open())
         return false;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "info/ExportedFileDetails.h"
-#include "output/storage/Container.h"
+#include "storage/Container.h"
 
 namespace output {
 

@@ -9,7 +9,7 @@
 #include "output/CerealExporter.h"
 #include "output/StructuredExporter.h"
 #include "output/VtkPugExporter.h"
-#include "output/storage/StorageManager.h"
+#include "storage/StorageManager.h"
 
 namespace output {
 

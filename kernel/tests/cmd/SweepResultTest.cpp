@@ -13,7 +13,7 @@
 #include "fem/characterization/AggregateCharacterizer.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
-#include "output/storage/StorageManager.h"
+#include "storage/StorageManager.h"
 #include "TestSupport.h"
 
 namespace {

@@ -18,6 +18,9 @@ A case folder holds its input files and a case.json:
   file_contains   {path: [texts in order]} for files below "{out}"
   json_equals     {path: {dotted.key: value}} for JSON files below "{out}"
   setup           {relative path below "{work}": text} written before the run
+  copy            list of files of the case folder copied into "{work}" before the run
+  fifos           list of relative paths below "{work}" made named pipes before the run
+  links           {relative path below "{work}": link target} symbolic links made before the run
 """
 import json
 import os
@@ -77,6 +80,15 @@ def main():
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
+
+    for rel in case.get("copy", []):
+        shutil.copy(os.path.join(case_dir, rel), os.path.join(work, rel))
+    for rel in case.get("fifos", []):
+        os.mkfifo(os.path.join(work, rel))
+    for rel, target in case.get("links", {}).items():
+        path = os.path.join(work, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        os.symlink(target.replace("{work}", work), path)
 
     def subst(arg):
         return arg.replace("{case}", case_dir).replace("{out}", out).replace("{work}", work)

@@ -101,8 +101,9 @@ TEST(Ev3Builders, DivisionByZeroErrors) {
     const Case cases[] = {
         {[] { return cst(4) / cst(0); }, 0, "t.GetValue()==0"},
         {[] { return var(1) / var(2, 0.0); }, 0, "t.GetCoeff()==0"},
-        {[] { return var(1) / op(opProduct, {var(2, 1e-30), var(3, 1e-30)}); }, 22, "t->GetCoeff()"},
-        {[] { return op(opProduct, {var(1), var(4)}) / op(opProduct, {var(2, 1e-30), var(3, 1e-30)}); }, 21,
+        // coefficients whose product underflows to an exact zero
+        {[] { return var(1) / op(opProduct, {var(2, 1e-200), var(3, 1e-200)}); }, 22, "t->GetCoeff()"},
+        {[] { return op(opProduct, {var(1), var(4)}) / op(opProduct, {var(2, 1e-200), var(3, 1e-200)}); }, 21,
          "t->GetCoeff()"},
         {[] { return FractionLink(cst(4), cst(0)); }, 0, "t.GetValue()==0"},
     };

@@ -48,10 +48,14 @@ TEST(Ev3Tree, CoefficientOperations) {
     EXPECT_EQ(p->nodes[0]->coefficient, 1.0);
     EXPECT_EQ(p->nodes[1]->coefficient, 1.0);
 
+    // a tiny product is kept; only an exact zero (here an underflow) folds the product away
     Expression tiny = op(opProduct, {var(1, 1e-60), var(2, 4)}, 2);
     tiny->consolidateProductCoefficients();
-    EXPECT_TRUE(tiny->isConstantLeaf());
-    EXPECT_EQ(tiny->GetValue(), 0.0);
+    EXPECT_EQ(tiny->coefficient, 8e-60);
+    Expression underflow = op(opProduct, {var(1, 1e-200), var(2, 1e-200)}, 2);
+    underflow->consolidateProductCoefficients();
+    EXPECT_TRUE(underflow->isConstantLeaf());
+    EXPECT_EQ(underflow->GetValue(), 0.0);
 
     Expression s = op(opSum, {var(1), op(opSum, {var(2), var(3)}, 2)}, 3);
     s->distributeCoefficientOverSum();

@@ -397,3 +397,24 @@ TEST(ExpressionParser, OneInstancePerThreadGivesIdenticalResults) {
     }
     for (int t = 0; t < threads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
+
+// A tiny coefficient is still a coefficient: a saturation current of 1e-60 A/m^2 is legal.
+TEST(ExpressionParser, TinyCoefficientsKeepTheirDerivative) {
+    for (const char* c : {"1e-40", "1e-60", "1e-100", "1e-300", "5e-324"}) {
+        const double k = std::strtod(c, nullptr);
+        Law linear(std::string(c) + "*V");
+        EXPECT_EQ(linear.value(2.0), k * 2.0) << c;
+        EXPECT_EQ(linear.derivative(0.5), k) << c;
+
+        Law diode(std::string(c) + "*(exp(V/0.025852)-1)");
+        for (double v : {0.1, 0.4, 0.7}) {
+            const double h = 1e-6;
+            const double fd = (diode.value(v + h) - diode.value(v - h)) / (2 * h);
+            if (!std::isnormal(fd)) continue;  // the subnormal range has too few digits for a difference
+            EXPECT_NEAR(diode.derivative(v), fd, 1e-6 * std::fabs(fd)) << c << " at V=" << v;
+        }
+        if (!std::isfinite(0.3 / k)) continue;  // V/k itself overflows
+        Law quotient("V/" + std::string(c) + "*" + c);
+        EXPECT_NEAR(quotient.derivative(0.3), 1.0, 1e-12) << c;
+    }
+}

@@ -8,7 +8,7 @@
 #include "fem/Dof.h"
 #include "fem/Mesh.h"
 #include "fem/physics/SolverBlockStructure.h"
-#include "output/storage/DofContainers.h"
+#include "fem/DofContainers.h"
 #include "../MessageOf.h"
 
 namespace {

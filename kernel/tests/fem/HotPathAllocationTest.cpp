@@ -21,6 +21,10 @@
 #include "fem/physics/laws/TransferLawMap.h"
 
 #include "../AllocationCounting.h"
+#include "assembly/AssemblyFixture.h"
+#include "fem/assembly/ElectrodeLocalAssembler.h"
+#include "fem/assembly/GlobalAssembler.h"
+#include <omp.h>
 #include "laws/LawRecords.h"
 
 namespace {
@@ -189,3 +193,38 @@ TEST(HotPath, GaussPointPassOverAMeshDoesNotAllocate)
     EXPECT_NEAR(area, mesh.getTotalArea(), 1e-12);
     EXPECT_TRUE(std::isfinite(sum));
 }
+
+namespace {
+using namespace asmtest;
+using Mode = input::TimeIntegrationMode;
+using Method = input::CouplingMethod;
+
+TEST(GlobalAssembler, NoAllocationPerElement)
+{
+    // Allocations of one pass on one thread do not grow with the number of elements.
+    auto count = [](int k) {
+        asmtest::Cell cell(parameters(Method::FullNewtonThermal, Mode::Transient, 1e-3, 0.5, Law::DiodeModel,
+                             Thermal::JouleHeatingOnlyOpv),
+                  k);
+        cell.fill();
+        auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+        auto rhs = std::make_shared<Eigen::VectorXd>();
+        fem::GlobalAssembler assembler(0, *(*cell.structure)[0], cell.discretization, cell.config, matrix, rhs,
+                                       *cell.laws);
+        fem::ElLocalAssemblerFactory factory;
+        const int threads = omp_get_max_threads();
+        omp_set_num_threads(1);
+        assembler.assemble(cell.parameters, factory);
+        long n;
+        {
+            allocation_counting::Scope scope;
+            assembler.assemble(cell.parameters, factory);
+            n = scope.allocations();
+        }
+        omp_set_num_threads(threads);
+        return n;
+    };
+    EXPECT_EQ(count(3), count(12));
+}
+
+} // namespace

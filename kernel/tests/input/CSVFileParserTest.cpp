@@ -36,7 +36,11 @@ TEST(CSVFileParser, UnreadablePathGivesFalseAndNoColumns)
 {
     CSVFileParser parser;
     ASSERT_TRUE(parser.parse(inputtest::fixture("ragged.csv")));
-    EXPECT_FALSE(parser.parse(inputtest::fixture("")));
+    EXPECT_FALSE(parser.parse(inputtest::fixture("missing.csv")));
+    EXPECT_TRUE(parser.columns.empty());
+    // a directory is no data file: refused by name before anything is read
+    ASSERT_TRUE(parser.parse(inputtest::fixture("ragged.csv")));
+    EXPECT_THROW(parser.parse(inputtest::fixture("")), std::invalid_argument);
     EXPECT_TRUE(parser.columns.empty());
 }
 

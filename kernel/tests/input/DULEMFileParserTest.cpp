@@ -22,12 +22,12 @@ TEST(DULEMFileParser, PairsPerTemperatureFromUnorderedHeadersWithUnitRewriting)
 
 TEST(DULEMFileParser, HeadersWithoutDataAreAnIllegalFile)
 {
-    DULEMFileParser parser;
-    try {
-        parser.parse(inputtest::fixture("dulem_headers_only.dat"));
-        FAIL();
-    } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "Illegal DULEM file");
+    // with empty lines (rows without values) and without any line after the headers
+    for (const char* name : {"dulem_headers_only.dat", "dulem_headers_no_rows.dat"}) {
+        DULEMFileParser parser;
+        EXPECT_EQ(inputtest::invalidArgumentOf([&] { parser.parse(inputtest::fixture(name)); }),
+                  "Illegal DULEM file")
+            << name;
     }
 }
 
@@ -62,8 +62,6 @@ INSTANTIATE_TEST_SUITE_P(Input, DulemContent, ::testing::Values(
               "# Column 1: 300 K, Device voltage (V)\n# Column 2: 300 K, Device current (mA/cm^2)\n"
               "# Column 2: 300 K, Device power (W)\n0.1 2.5\n",
               true, {{300}, {0.1}, {0}}, {"K", "V", ""}},
-    DulemCase{"no_data_line", "# Column 1: 300 K, Device voltage (V)\n# Column 2: 300 K, Device current (mA/cm2)\n",
-              false, {}, {}},
     DulemCase{"no_header", "# just a comment\n0.1 2.5\n", false, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -71,7 +69,9 @@ TEST(DULEMFileParser, MissingFileAndOversizedColumnNumber)
 {
     DULEMFileParser parser;
     EXPECT_FALSE(parser.parse(inputtest::fixture("does_not_exist.dat")));
-    EXPECT_THROW(parser.parse(inputtest::scratchFile("huge_column",
-                     "# Column 99999999999: 300 K, Device voltage (V)\n1 2\n")),
-                 boost::bad_lexical_cast);
+    // a damaged file, named as such, not a bare conversion error
+    const std::wstring path = inputtest::scratchFile(
+        "huge_column", "# Column 99999999999: 300 K, Device voltage (V)\n1 2\n");
+    const std::string what = inputtest::invalidArgumentOf([&] { parser.parse(path); });
+    EXPECT_EQ(what.rfind("Illegal DULEM file (" + std::string(path.begin(), path.end()) + ")", 0), 0u) << what;
 }

@@ -8,7 +8,16 @@
 
 #include <boost/filesystem.hpp>
 
+#include "InputTestSupport.h"
+#include "input/CSVFileParser.h"
+#include "input/DULEMFileParser.h"
+#include "input/TORVIKFileParser.h"
 #include "input/json/JsonBinder.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <vector>
 
 namespace fs = boost::filesystem;
 
@@ -69,4 +78,30 @@ TEST_F(FileStreamInputTest, DocumentCutShortIsMalformedText)
     input::FileStreamInput input(file);
     json_spirit::Value value;
     EXPECT_THROW(input::json::readJsonValue(value, input.stream), std::ios_base::failure);
+}
+
+// Data files a binder reads must not block on a pipe or stream a device forever.
+TEST_F(FileStreamInputTest, DataReadersRefuseWhatIsNotARegularFileOfSaneSize)
+{
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path big = dir / "big.csv";
+    std::ofstream(big.string()).close();
+    fs::resize_file(big, input::maxInputFileSize + 1);
+
+    const std::vector<std::function<void(const fs::path&)>> readers{
+        [](const fs::path& p) { CSVFileParser().parse(p.wstring()); },
+        [](const fs::path& p) { DULEMFileParser().parse(p.wstring()); },
+        [](const fs::path& p) { TORVIKFileParser().parse(p.wstring()); },
+        [](const fs::path& p) { input::FileStreamInput input(p); },
+    };
+    for (std::size_t k = 0; k < readers.size(); ++k) {
+        for (const fs::path& p : {fifo, fs::path("/dev/zero")}) {
+            const std::string what = inputtest::invalidArgumentOf([&] { readers[k](p); });
+            EXPECT_EQ(what, "file could not be found (" + p.string() + ")") << "reader " << k;
+        }
+        EXPECT_EQ(inputtest::invalidArgumentOf([&] { readers[k](big); }),
+                  "file too large (" + big.string() + ")")
+            << "reader " << k;
+    }
 }

@@ -6,6 +6,8 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xsd/cxx/tree/exceptions.hxx>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +122,46 @@ TEST_F(XMLPlatform, ExternalEntityIsRefusedUnread) {
       "<simulationTools>&ext;</simulationTools></Inputs>\n");
   EXPECT_NE(text.find(" error: "), std::string::npos) << text;
   EXPECT_EQ(text.find("root:"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(VANTO_TEST_DATA_DIR) + "/hardening/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Hostile documents end as ordinary diagnostics, fast and within bounded memory.
+class XMLHostile : public XMLPlatform, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(XMLHostile, IsAFatalDiagnostic) {
+  const std::string text = fixture(GetParam());
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(diagnostics(text).find(" error: "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reproducers, XMLHostile,
+                         ::testing::Values("xml-version-1-dot.xml", "xml-version-1.2.xml",
+                                           "xml-entity-expansion.xml",
+                                           "xml-deep-nesting-100k.xml"));
+
+TEST_F(XMLPlatform, NestingLimitIsNamed) {
+  std::string deep;
+  for (int i = 0; i < 513; ++i) deep += "<Inputs>";
+  EXPECT_NE(diagnostics(deep).find("nested deeper than 512"), std::string::npos);
+  std::string ok;
+  for (int i = 0; i < 512; ++i) ok += "<a>";
+  for (int i = 0; i < 512; ++i) ok += "</a>";
+  EXPECT_EQ(diagnostics(ok).find("nested deeper"), std::string::npos);
+}
+
+TEST_F(XMLPlatform, DocumentTypeIsRefused) {
+  const std::string text = diagnostics(
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE Inputs>\n<Inputs><timeIntegration mode=\"steadyState\"/>"
+      "</Inputs>\n");
+  EXPECT_NE(text.find(" error: "), std::string::npos) << text;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <cereal/archives/binary.hpp>
 
-#include "output/storage/Container.h"
+#include "storage/Container.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "fem/Discretization.h"
 #include "info/SimulationInfo.h"
 #include "output/ExportManager.h"
-#include "output/storage/StorageManager.h"
+#include "storage/StorageManager.h"
 
 using namespace testsupport;
 

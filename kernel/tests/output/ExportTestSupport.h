@@ -16,7 +16,7 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/Node.h"
-#include "output/storage/Container.h"
+#include "storage/Container.h"
 
 namespace testsupport {
 

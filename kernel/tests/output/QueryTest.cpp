@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "output/storage/MemoryStorage.h"
+#include "storage/MemoryStorage.h"
 #include "output/storage/QueryFunctors.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <boost/filesystem.hpp>
 #include <cereal/details/helpers.hpp>
 
-#include "output/storage/FileStorage.h"
+#include "storage/FileStorage.h"
 #include "output/storage/QueryFunctors.h"
-#include "output/storage/StorageManager.h"
+#include "storage/StorageManager.h"
 
 namespace fs = boost::filesystem;
 

@@ -16,7 +16,7 @@
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/NeumannCondition.h"
 #include "input/SimulationParameters.h"
-#include "meshing/geometry/MeshRefinementDefinition.h"
+#include "fem/MeshRefinementDefinition.h"
 #include "salome/SalomeDiscretizationFactory.h"
 
 namespace salome::test {

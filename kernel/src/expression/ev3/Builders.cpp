@@ -10,8 +10,11 @@ namespace {
 
 Expression cp(const Expression& x, bool link) { return link ? x : x.deepCopy(); }
 
-bool isZeroOperand(const Expression& x) { return x->GetCoeff() == 0.0 || x->isConstantEqualTo(0.0); }
-bool isZeroConstant(const Expression& x) { return x->isConstantEqualTo(0.0); }
+// Folding drops a term only when it is exactly zero: a coefficient below the comparison
+// tolerance (a saturation current of 1e-60) is small, not absent, and its derivative counts.
+bool isExactZeroConstant(const Expression& x) { return x->isConstantLeaf() && x->GetValue() == 0.0; }
+bool isZeroOperand(const Expression& x) { return x->GetCoeff() == 0.0 || isExactZeroConstant(x); }
+bool isZeroConstant(const Expression& x) { return isExactZeroConstant(x); }
 bool isOne(const Expression& x) { return x->isConstantEqualTo(1.0); }
 bool bothConstants(const Expression& a, const Expression& b) {
     return a->isConstantLeaf() && b->isConstantLeaf();
@@ -48,7 +51,7 @@ Expression sum(Expression a, Expression b, bool link) {
     if (isZeroOperand(b)) return cp(a, link);
     if (a->equalsIgnoringCoefficient(b) && !bothConstants(a, b)) {
         a->coefficient = a->GetCoeff() + b->GetCoeff();
-        if (std::fabs(a->coefficient) >= kEpsilon) return cp(a, link);
+        if (a->coefficient != 0.0) return cp(a, link);
         return Expression();
     }
     if (bothConstants(a, b)) {
@@ -228,9 +231,9 @@ Expression fraction(Expression a, Expression b, bool link) {
         Expression d = cp(b, link);
         const double cd0 = consolidatedCoefficient(d);
         d->consolidateProductCoefficients();
-        if (std::fabs(cd0) < kEpsilon)
+        if (cd0 == 0.0)
             throw ErrDivideByZero(22, "Expression Building", op, "t->GetCoeff()", "Divisor cannot be zero");
-        if (std::fabs(n->GetCoeff()) < kEpsilon) return Expression();
+        if (n->GetCoeff() == 0.0) return Expression();
         const double ca = n->GetCoeff();
         const double cd = d->GetCoeff();
         n->coefficient = 1.0;

@@ -87,7 +87,7 @@ void ExpressionNode::consolidateProductCoefficients() {
         c *= child->GetCoeff();
         child->coefficient = 1.0;
     }
-    if (std::fabs(c) < kEpsilon)
+    if (c == 0.0)
         setToZero();
     else
         coefficient = c;

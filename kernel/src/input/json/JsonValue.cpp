@@ -365,6 +365,12 @@ void read_string_or_throw(const std::string& text, Value& value)
     value = Value();
     TreeBuilder builder(value);
     const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+    // The parser takes a NUL byte for the end of the input: what follows is unread trailing text.
+    const std::size_t nul = text.find('\0');
+    if (ok && nul != std::string::npos) {
+        value = Value();
+        throw positionOf(text, nul, "syntax error while parsing value - unexpected NUL character; expected end of input");
+    }
     if (ok)
         return;
     value = Value();

@@ -72,8 +72,10 @@ private:
     // Integer text for the range messages.
     std::string integerText() const;
 
+    // No default member initializer: clang instantiates it while Pair is still incomplete.
+    // A default-constructed variant holds its first alternative, null, all the same.
     std::variant<std::nullptr_t, Object, Array, std::string, bool, std::int64_t, std::uint64_t, double>
-        data{nullptr};
+        data;
 };
 
 struct Pair {

@@ -96,6 +96,53 @@ std::string columnText(sqlite3_stmt* stmt, int column)
                 : std::string();
 }
 
+// A blob that decodes is not yet a mesh the binder can take: a damaged or
+// foreign row must be a miss, not a failed run.
+void checkDecodedMesh(const meshing::MeshDefinition& mesh)
+{
+    const auto bad = [](const std::string& what) {
+        throw std::logic_error("mesh cache blob holds an inconsistent mesh: " + what);
+    };
+    static const std::size_t nodeCounts[] = {2, 3, 6, 4, 8};
+    const std::size_t nodeCount = mesh.nodes.size();
+    std::size_t lines = 0;
+    for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
+        const auto& element = mesh.elements[e];
+        if (element.type < 0 || element.type > 4 || element.nodes.size() != nodeCounts[element.type]) {
+            bad("element " + std::to_string(e) + " has type " + std::to_string(element.type) + " and " +
+                std::to_string(element.nodes.size()) + " nodes");
+        }
+        for (const auto n : element.nodes) {
+            if (n < 0 || static_cast<std::size_t>(n) >= nodeCount) {
+                bad("element " + std::to_string(e) + " refers to node " + std::to_string(n));
+            }
+        }
+        if (element.type == 0) {
+            if (lines != e) {
+                bad("line element " + std::to_string(e) + " after an area element");
+            }
+            ++lines;
+        }
+    }
+    const auto inRange = [](std::int32_t i, std::size_t begin, std::size_t end) {
+        return i >= 0 && static_cast<std::size_t>(i) >= begin && static_cast<std::size_t>(i) < end;
+    };
+    for (const auto& record : mesh.boundaryConditions) {
+        for (const auto i : record.indices) {
+            if ((record.type == 0 && !inRange(i, 0, nodeCount)) || (record.type == 1 && !inRange(i, 0, lines))) {
+                bad("region \"" + record.name + "\" refers to index " + std::to_string(i));
+            }
+        }
+    }
+    for (const auto& subDomain : mesh.subDomains) {
+        for (const auto i : subDomain.indices) {
+            if (!inRange(i, lines, mesh.elements.size())) {
+                bad("subdomain \"" + subDomain.name + "\" refers to element " + std::to_string(i));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 MeshCache::MeshCache() : lock_(meshCacheMutex) {}
@@ -182,6 +229,7 @@ void MeshCache::readMeshBlob(const void* data, std::size_t size, meshing::MeshDe
     }
     std::istringstream in(bytes);
     meshing::MeshDefinition loaded(in, ".bin");
+    checkDecodedMesh(loaded);
     definition.nodes = std::move(loaded.nodes);
     definition.elements = std::move(loaded.elements);
     definition.boundaryConditions = std::move(loaded.boundaryConditions);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <map>
@@ -84,6 +85,21 @@ public:
         } catch (const std::exception&) {
         }
         throw meshError(std::string("\"") + w + "\" is no number in " + what);
+    }
+
+    // Whether the next word is a number; reads nothing.
+    bool nextIsNumber()
+    {
+        const std::size_t saved = pos_;
+        std::string w;
+        const bool more = next(w);
+        pos_ = saved;
+        if (!more) {
+            return false;
+        }
+        char* end = nullptr;
+        std::strtod(w.c_str(), &end);
+        return !w.empty() && end == w.c_str() + w.size();
     }
 
     long count(const char* what)
@@ -188,17 +204,21 @@ BamgMesh parseMesh(const std::string& text)
                 const int c = vertexNumber("Triangles");
                 mesh.triangles.push_back({a, b, c, static_cast<int>(in.number("Triangles"))});
             }
-        } else if (keyword == "SubDomainFromMesh" || keyword == "SubDomain" || keyword == "SubDomainFromGeom") {
-            const bool fromMesh = keyword == "SubDomainFromMesh";
+        } else if (keyword == "SubDomainFromMesh") {
             const long n = in.count(keyword.c_str());
             for (long i = 0; i < n; ++i) {
                 std::array<int, 4> row{};
                 for (int& value : row) {
                     value = static_cast<int>(in.number(keyword.c_str()));
                 }
-                if (fromMesh) {
-                    mesh.subDomains.push_back(row);
-                }
+                mesh.subDomains.push_back(row);
+            }
+        } else if (keyword == "SubDomain" || keyword == "SubDomainFromGeom") {
+            // Not used here. ffbamg counts the geometry's subdomain lines but
+            // writes each region once, so the rows may fall short of the count.
+            in.count(keyword.c_str());
+            while (in.nextIsNumber()) {
+                in.word(keyword.c_str());
             }
         } else if (keyword == "VertexOnGeometricVertex") {
             pairs("VertexOnGeometricVertex", mesh.vertexOnGeometryVertex, 2);

@@ -11,7 +11,7 @@
 #include "meshing/geometry/EdgeChain.h"
 #include "meshing/geometry/GeometryDefinition.h"
 #include "meshing/geometry/GeometryPolygon.h"
-#include "meshing/geometry/MeshRefinementDefinition.h"
+#include "fem/MeshRefinementDefinition.h"
 
 namespace meshing {
 

@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <dime/Input.h>
 #include <dime/Model.h>
 #include <dime/entities/Block.h>
 #include <dime/entities/Insert.h>
 #include <dime/sections/BlocksSection.h>
+#include <dime/sections/EntitiesSection.h>
 
 #include "meshing/geometry/GeometryError.h"
 #include "meshing/dxf/GeometryModel.h"
@@ -63,18 +65,42 @@ bool hasPrefixIgnoringCase(const std::string& name, const std::string& prefix)
     return true;
 }
 
-// A block that inserts itself, directly or through others, would make the
-// library's insert expansion recurse without end.
+// A block that inserts itself, directly or through others, would make the library's
+// insert expansion recurse without end; so would a very deep chain of inserts exhaust the
+// stack. Blocks may stand in the BLOCKS section or anywhere among the entities, and a block
+// entity inside a block is expanded like an insert: every block definition is a start.
+constexpr std::size_t maxInsertDepth = 64;
+
+dimeBlock* expandedBlock(dimeEntity* entity)
+{
+    if (entity == nullptr) {
+        return nullptr;
+    }
+    if (entity->typeId() == dimeBase::dimeInsertType) {
+        return static_cast<dimeInsert*>(entity)->getBlock();
+    }
+    if (entity->typeId() == dimeBase::dimeBlockType) {
+        return static_cast<dimeBlock*>(entity);
+    }
+    return nullptr;
+}
+
 bool blocksInsertThemselves(dimeModel& model)
 {
-    auto* section = dynamic_cast<dimeBlocksSection*>(model.findSection("BLOCKS"));
-    if (section == nullptr) {
-        return false;
+    std::vector<dimeBlock*> roots;
+    if (auto* blocks = dynamic_cast<dimeBlocksSection*>(model.findSection("BLOCKS"))) {
+        for (int b = 0; b < blocks->getNumBlocks(); ++b) {
+            roots.push_back(blocks->getBlock(b));
+        }
+    }
+    if (auto* entities = dynamic_cast<dimeEntitiesSection*>(model.findSection("ENTITIES"))) {
+        for (int e = 0; e < entities->getNumEntities(); ++e) {
+            roots.push_back(expandedBlock(entities->getEntity(e)));
+        }
     }
     std::unordered_map<dimeBlock*, int> state;  // 1 on the path, 2 done
     std::vector<std::pair<dimeBlock*, int>> stack;
-    for (int b = 0; b < section->getNumBlocks(); ++b) {
-        dimeBlock* root = section->getBlock(b);
+    for (dimeBlock* root : roots) {
         if (root == nullptr || state[root] == 2) {
             continue;
         }
@@ -87,16 +113,12 @@ bool blocksInsertThemselves(dimeModel& model)
                 stack.pop_back();
                 continue;
             }
-            dimeEntity* entity = block->getEntity(next++);
-            if (entity == nullptr || entity->typeId() != dimeBase::dimeInsertType) {
-                continue;
-            }
-            dimeBlock* target = static_cast<dimeInsert*>(entity)->getBlock();
+            dimeBlock* target = expandedBlock(block->getEntity(next++));
             if (target == nullptr) {
                 continue;
             }
             const int mark = state[target];
-            if (mark == 1) {
+            if (mark == 1 || stack.size() >= maxInsertDepth) {
                 return true;
             }
             if (mark == 0) {
@@ -176,6 +198,7 @@ int textStructureFault(std::FILE* file)
     };
 
     bool inSection = false;
+    int openBlocks = 0;  // the library leaks what it read of a block that never ends
     std::string code;
     std::string value;
     while (nextLine(code)) {
@@ -197,10 +220,14 @@ int textStructureFault(std::FILE* file)
             }
             inSection = true;
         } else if (name == "ENDSEC") {
-            if (!inSection) {
+            if (!inSection || openBlocks > 0) {
                 return codeLine;
             }
             inSection = false;
+        } else if (name == "BLOCK" && inSection) {
+            ++openBlocks;
+        } else if (name == "ENDBLK" && inSection) {
+            openBlocks = openBlocks > 0 ? openBlocks - 1 : 0;
         } else if (name == "EOF") {
             return inSection ? codeLine : 0;
         } else if (!inSection) {

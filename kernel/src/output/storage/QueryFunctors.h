@@ -7,8 +7,8 @@
 #include "core/AlmostEqual.h"
 #include "fem/MeshIdentifier.h"
 #include "input/Enumerations.h"
-#include "output/storage/Container.h"
-#include "output/storage/Query.h"
+#include "storage/Container.h"
+#include "storage/Query.h"
 
 using ContainerPtr = std::shared_ptr<fem::Container>;
 using ContainerQuery = Query<fem::Container>;

@@ -16,7 +16,7 @@
 #include "fem/physics/solvers/LinearSolver.h"
 #include "fem/physics/solvers/MKLPardisoSolver.h"
 #include "fem/physics/solvers/SparseLUSolver.h"
-#include "output/storage/Container.h"
+#include "storage/Container.h"
 
 namespace {
 

@@ -194,4 +194,11 @@ TEST(JsonValue, StreamReaderReadsTheWholeStream)
     std::istringstream trailing("[1] 2");
     EXPECT_THROW(json_spirit::read_stream_or_throw(trailing, value), json_spirit::Error_position);
     EXPECT_TRUE(value.is_null());
+
+    // A NUL byte ends nothing: the text after it is trailing text like any other.
+    for (const std::string text : {std::string("[1]\0 2", 6), std::string("[1]\n\0", 5)}) {
+        std::istringstream afterNul(text);
+        EXPECT_THROW(json_spirit::read_stream_or_throw(afterNul, value), json_spirit::Error_position);
+        EXPECT_TRUE(value.is_null());
+    }
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -119,6 +120,19 @@ TEST(MeshCache, MissHitAndNearMisses)
     }
 }
 
+TEST(MeshCache, ReadsTheCacheFileOfAnEarlierBuild)
+{
+    // data/meshcache-v2.db holds one row written by an earlier build: basicKey() and the unit square
+    TempDir dir;
+    const auto path = dir.path() / "cache.db";
+    std::filesystem::copy_file(dataFile("meshcache-v2.db"), path);
+    MeshCache cache;
+    cache.open(path.string());
+    MeshDefinition out;
+    ASSERT_TRUE(cache.lookup(basicKey(), out));
+    EXPECT_EQ(out, unitSquareMesh());
+}
+
 TEST(MeshCache, LastMatchingRowWins)
 {
     TempDir dir;
@@ -183,6 +197,18 @@ TEST(MeshCache, DamagedRowsFailTheLookup)
         } catch (const std::logic_error& e) {
             EXPECT_NE(std::string(e.what()).find("declares 1073741824 bytes"), std::string::npos) << e.what();
         }
+    }
+    {
+        // decodes, but an element names a node the mesh does not have
+        auto broken = unitSquareMesh();
+        broken.elements[5].nodes[1] = 4;
+        const auto blob = MeshCache::writeMeshBlob(broken);
+        RawDb raw(path);
+        raw.exec("DELETE FROM MeshCache;");
+        raw.insertBlob(hash, std::string(blob.begin(), blob.end()), "2020-01-01 00:00:00");
+        MeshCache cache;
+        cache.open(path);
+        EXPECT_THROW(cache.lookup(basicKey(), out), std::logic_error);
     }
     {
         RawDb raw(path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iterator>
 #include <random>
 
@@ -260,6 +261,16 @@ TEST(DxfImport, BrokenAndHostileFilesGiveTheirKinds)
         binaryGarbage[i] = static_cast<char>((i * 131 + 7) % 256);
     }
     const std::string binaryHeader = std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + binaryGarbage;
+    std::ifstream reproducer(std::string(VANTO_TEST_DATA_DIR) + "/dxf-entities-block-self-insert.dxf");
+    const std::string entitiesSelfInsert(std::istreambuf_iterator<char>(reproducer), {});
+    ASSERT_FALSE(entitiesSelfInsert.empty());
+    DxfText chain;
+    for (int b = 0; b < 200; ++b) {
+        chain.beginBlock("b" + std::to_string(b)).line(0, 0, 1, 0);
+        if (b + 1 < 200) chain.insert("b" + std::to_string(b + 1));
+        chain.endBlock();
+    }
+    chain.insert("b0");
 
     struct Case {
         std::string name;
@@ -269,6 +280,9 @@ TEST(DxfImport, BrokenAndHostileFilesGiveTheirKinds)
     const std::vector<Case> cases = {
         {"selfinsert", self.str(), {8}},
         {"pingpong", ping.str(), {8}},
+        // a block defined among the entities that inserts itself
+        {"entitiesselfinsert", entitiesSelfInsert, {8}},
+        {"deepchain", chain.str(), {8}},
         {"truncated", truncated, {7}},
         {"garbage", binaryGarbage, {7}},
         {"binaryheader", binaryHeader, {7}},
@@ -284,6 +298,8 @@ TEST(DxfImport, BrokenAndHostileFilesGiveTheirKinds)
         {"entitiesunended", "0\nSECTION\n2\nENTITIES\n0\n\n", {7}},
         {"noendsec", unended, {7}},
         {"noeof", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n", {7}},
+        // a block that never ends: refused before the library reads (and leaks) it
+        {"blockunended", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n0\nENDFLK\n0\nENDSEC\n0\nEOF\n", {7}},
         {"unnamedgroup", "0\nSECTION\n2\nENTITIES\n0\n  \n0\nENDSEC\n0\nEOF\n", {7}},
     };
     for (const auto& c : cases) {

@@ -8,7 +8,7 @@
 #include "input/SimulationParameters.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "meshing/factories/GeometryMesherDiscretizationFactory.h"
-#include "meshing/geometry/MeshRefinementDefinition.h"
+#include "fem/MeshRefinementDefinition.h"
 
 namespace meshing::test {
 namespace {

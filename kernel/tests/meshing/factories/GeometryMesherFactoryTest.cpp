@@ -1,6 +1,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,7 +14,9 @@
 #include "fem/Discretization.h"
 #include "fem/Mesh.h"
 #include "input/SimulationParameters.h"
+#include "meshing/cache/MeshCache.h"
 #include "meshing/factories/GeometryMesherDiscretizationFactory.h"
+#include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/MesherBaseclass.h"
 
 namespace meshing::test {
@@ -173,6 +178,70 @@ TEST_F(GeometryMesherFactory, DamagedCacheIsALoggedMiss)
     const auto log = logDuring([&] { EXPECT_TRUE(run()->getMesh(fem::TopElectrode)); });
     EXPECT_NE(log.find("mesh cache lookup failed"), std::string::npos) << log;
     EXPECT_EQ(CountingFactory::runs, 1);
+}
+
+TEST_F(GeometryMesherFactory, HostileCacheRowsAreLoggedMisses)
+{
+    // A blob that decodes into a mesh the binder cannot take.
+    auto broken = unitSquareMesh();
+    broken.elements[4].nodes[2] = 99;
+    const auto brokenBlob = MeshCache::writeMeshBlob(broken);
+    std::string hex;
+    for (const unsigned char c : brokenBlob) {
+        static const char digits[] = "0123456789abcdef";
+        hex += {digits[c >> 4], digits[c & 15]};
+    }
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"damaged blob", "UPDATE MeshCache SET meshBlob = x'0011223344';"},
+        {"truncated blob", "UPDATE MeshCache SET meshBlob = substr(meshBlob, 1, length(meshBlob) / 2);"},
+        {"oversized blob", "UPDATE MeshCache SET meshBlob = x'28b52ffda40000004000000000';"},
+        {"inconsistent mesh", "UPDATE MeshCache SET meshBlob = x'" + hex + "';"},
+        {"non-numeric hmax", "UPDATE MeshCache SET hmax = 'large';"},
+        {"wrong schema", "DROP TABLE MeshCache; CREATE TABLE MeshCache (geomhash TEXT);"},
+    };
+    for (const auto& [name, sql] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(config.meshCachePath.string());
+        run();
+        sqlite3* db = nullptr;
+        sqlite3_open(config.meshCachePath.string().c_str(), &db);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        CountingFactory::runs = 0;
+        const auto log = logDuring([&] { EXPECT_EQ(run()->getMesh(fem::TopElectrode)->getNodes().size(), 4u); });
+        EXPECT_NE(log.find("mesh cache lookup failed"), std::string::npos) << log;
+        EXPECT_EQ(CountingFactory::runs, 1);
+    }
+}
+
+TEST_F(GeometryMesherFactory, TwoProcessesSharingOneCacheFileBothFinish)
+{
+    config.maxEntries = 1000;
+    refinement.refinementIterations = 1;  // every run meshes and inserts
+    run();                                // the file and its table exist before the two start
+    constexpr int kRuns = 20;
+    const auto work = [&] {
+        for (int i = 0; i < kRuns; ++i) {
+            run();
+        }
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        try {
+            work();
+        } catch (...) {
+            code = 1;
+        }
+        ::_exit(code);
+    }
+    EXPECT_NO_THROW(work());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // the busy timeout made every insert of both wait its turn
+    EXPECT_EQ(cacheRows(), 2 * kRuns + 1);
 }
 
 TEST_F(GeometryMesherFactory, BothElectrodesShareOneMesh)

@@ -8,6 +8,7 @@
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
 #include "fem/Dof.h"
+#include "fem/DofContainers.h"
 #include "fem/physics/solvers/BiCGSTABSolver.h"
 #include "fem/physics/solvers/MKLPardisoSolver.h"
 #include "fem/physics/solvers/SparseLUSolver.h"
@@ -18,8 +19,6 @@ namespace {
 
 // Below this a denominator counts as zero and the absolute value is returned instead.
 constexpr double relativeFloor = 2.220446049250313e-14;
-
-BlockContainerMaker containerMaker = nullptr;
 
 double over(double a, double b) { return b > relativeFloor ? a / b : a; }
 
@@ -62,12 +61,8 @@ void LinearSolver::storeUpdate(const Eigen::VectorXd& x) {
     updateSolution();
 }
 
-void setBlockContainerMaker(BlockContainerMaker maker) { containerMaker = maker; }
-
 std::vector<std::shared_ptr<Container>> LinearSolver::getSolution() {
-    if (!containerMaker)
-        throw std::logic_error("LinearSolver::getSolution: no result container maker registered");
-    return containerMaker(*solution, static_cast<unsigned>(blockIndex));
+    return createBlockContainers(*solution, static_cast<unsigned>(blockIndex));
 }
 
 double LinearSolver::getNorm() {

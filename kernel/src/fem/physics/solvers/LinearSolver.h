@@ -80,11 +80,6 @@ protected:
     SimulationInfo* simulationInfo;
 };
 
-// Result containers belong to the storage layer above this one, which registers its maker
-// for a block's solution at start-up.
-using BlockContainerMaker = std::vector<std::shared_ptr<Container>> (*)(const Dof& dof, unsigned solverBlock);
-void setBlockContainerMaker(BlockContainerMaker maker);
-
 // "BiCGSTAB" and "SparseLU" (exactly) select those solvers; any other name the default direct solver.
 std::unique_ptr<LinearSolver> createLinearSolver(int blockIndex, const input::ConvergenceParameters* convergenceParameters,
                                                  const input::LinearSolverParameters& linearSolverParameters,

@@ -1,0 +1,14 @@
+#include "FuzzSupport.h"
+#include "input/DULEMFileParser.h"
+
+#include <boost/exception/exception.hpp>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto file = fuzz::write("data.dulem", data, size);
+    try {
+        DULEMFileParser().parse(file.wstring());
+    }
+    VANTO_FUZZ_EXPECTED_FAILURES
+    return 0;
+}

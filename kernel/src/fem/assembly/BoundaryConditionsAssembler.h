@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+
+#include <Eigen/Core>
+#include <Eigen/SparseCore>
+
+#include "fem/BlockData.h"
+#include "fem/assembly/LocalAssembler.h"
+
+namespace fem {
+
+class ConditionMap;
+class NeumannCondition;
+class RobinCondition;
+class SolutionMap;
+class SparsityPattern;
+
+// Adds the Neumann and Robin line integrals of one solver block into its global system, on the
+// calling thread. A flux counts as inflow: +integral g N_i into the right-hand side and
+// -integral g' N_i N_j into the matrix, with the time weights of the equation.
+class BoundaryConditionsAssembler {
+public:
+    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+    BoundaryConditionsAssembler(int blockIndex, const SolverBlock& groups, std::shared_ptr<SolutionMap> solutionMap,
+                                std::shared_ptr<ConditionMap> conditionMap, std::shared_ptr<Matrix>& matrix,
+                                std::shared_ptr<Eigen::VectorXd>& rhs);
+    virtual ~BoundaryConditionsAssembler();
+
+    void assembleNeumann();
+    void assembleRobin();
+    void assembleNeumannCondition(PdeType pde, SolutionQuantity quantity, const NeumannCondition& condition);
+    void assembleRobinCondition(MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity,
+                                const RobinCondition& condition);
+
+    // The time integration of the pass (direct mode until set); the global assembler sets it.
+    void setTimeIntegration(const input::TimeIntegrationParameters* timeIntegration)
+    {
+        this->timeIntegration = timeIntegration;
+    }
+    // Matrix entries are then added at their stored positions; the pattern must hold them.
+    void setPattern(const SparsityPattern* pattern) { this->pattern = pattern; }
+
+private:
+    TimeWeights weightsOf(SolutionQuantity quantity) const;
+    void addToMatrix(int row, int column, double value);
+
+    int blockIndex;
+    const SolverBlock& groups;
+    std::shared_ptr<SolutionMap> solutionMap;
+    std::shared_ptr<ConditionMap> conditionMap;
+    std::shared_ptr<Matrix>& matrix;
+    std::shared_ptr<Eigen::VectorXd>& rhs;
+    const input::TimeIntegrationParameters* timeIntegration = nullptr;
+    const SparsityPattern* pattern = nullptr;
+};
+
+} // namespace fem

@@ -1,0 +1,369 @@
+#include "fem/assembly/ElectrodeLocalAssembler.h"
+
+#include <stdexcept>
+
+#include "core/PhysicalConstants.h"
+#include "core/logging/LogService.h"
+#include "fem/ConditionMap.h"
+#include "fem/Dof.h"
+#include "fem/Element.h"
+#include "fem/Node.h"
+#include "fem/SolutionMap.h"
+#include "fem/physics/MaterialCondition.h"
+#include "fem/physics/laws/ThermTransferLaw.h"
+#include "fem/physics/laws/TransferLawMap.h"
+#include "input/KeywordTables.h"
+#include "input/SimulationParameters.h"
+#include "units/ElectricalResistanceUnit.h"
+#include "units/ThermalSheetResistanceUnit.h"
+
+namespace fem {
+
+namespace {
+
+constexpr double relativeStackPermittivity = 3.0;
+constexpr double stackThickness = 1e-7; // m
+
+bool isThermalMethod(int method)
+{
+    return method >= static_cast<int>(input::CouplingMethod::SingleThermal) &&
+           method <= static_cast<int>(input::CouplingMethod::FullNewtonThermalL);
+}
+
+const units::UnitConverter& electricResistanceConverter()
+{
+    static const units::ElectricalResistanceUnit unit;
+    return unit.getConverter();
+}
+
+const units::UnitConverter& thermalResistanceConverter()
+{
+    static const units::ThermalSheetResistanceUnit unit;
+    return unit.getConverter();
+}
+
+} // namespace
+
+double stackCapacitancePerArea()
+{
+    return constants::vacuumPermittivity * relativeStackPermittivity / stackThickness;
+}
+
+ElectrodeLocalAssembler::ElectrodeLocalAssembler(int blockIndex, const BlockData& block, Element* element,
+                                                 std::shared_ptr<SolutionMap> solutionMap,
+                                                 std::shared_ptr<ConditionMap> conditionMap,
+                                                 const input::ElectrodeParameters& electrode,
+                                                 const input::CouplingParameters& coupling,
+                                                 const input::TimeIntegrationParameters& timeIntegration,
+                                                 const input::Config* config, const TransferLawMap* transferLawMap)
+    : CrdLocalAssembler(element, std::move(solutionMap), std::move(conditionMap), config), blockIndex(blockIndex),
+      block(&block), meshIdentifier(block.meshIdentifier),
+      sign(block.meshIdentifier == MeshIdentifier::BottomElectrode ? -1.0 : 1.0),
+      subdomainName(&::defaultSubdomainName), electrode(&electrode), coupling(&coupling),
+      timeIntegration(&timeIntegration), couplingMethod(static_cast<int>(coupling.method)),
+      transferLawMap(transferLawMap)
+{
+    const PdeType p = block.pdeType;
+    const SolutionQuantity q = block.solutionQuantity;
+    thermalCoupling = isThermalMethod(couplingMethod);
+    hasTimeTerms = timeIntegration.mode != input::TimeIntegrationMode::Direct;
+    bothElectrodes = couplingMethod != static_cast<int>(input::CouplingMethod::None) &&
+                     couplingMethod != static_cast<int>(input::CouplingMethod::SingleThermal);
+    bottomTemperatureIsTop = thermalCoupling && !bothElectrodes;
+    weights = timeWeightsOf(timeIntegration, q);
+
+    const double electricR = electrode.electricTransfer.getMaterialParameters(0).rSquare.getValueSI();
+    baseSheetResistance =
+        q == SolutionQuantity::Temperature ? electrode.thermalTransfer.rThermal.getValueSI() : electricR;
+
+    current = this->solutionMap->getSecondSolution().get();
+    previous = this->solutionMap->getFirstSolution().get();
+    const auto& own = current->findSolutionQuantityBlock(static_cast<unsigned>(blockIndex), meshIdentifier, p, q);
+    ownStart = own.start;
+    ownLocalOffset = own.localOffset;
+    ownPreviousStart =
+        previous->findSolutionQuantityBlock(static_cast<unsigned>(blockIndex), meshIdentifier, p, q).start;
+
+    const auto pot = SolutionQuantity::Potential;
+    const auto temp = SolutionQuantity::Temperature;
+    const auto elec = PdeType::ElectricTransfer;
+    const auto therm = PdeType::ThermalTransfer;
+    if (p == elec && q == pot && bothElectrodes) {
+        oppositeStart = current->getOppositeDofIndex(static_cast<unsigned>(blockIndex), meshIdentifier, p, q,
+                                                     ownLocalOffset);
+        oppositePreviousStart = previous->getOppositeDofIndex(static_cast<unsigned>(blockIndex), meshIdentifier, p,
+                                                              q, ownLocalOffset);
+    }
+    topPotentialStart = otherStart(MeshIdentifier::TopElectrode, elec, pot);
+    if (bothElectrodes)
+        bottomPotentialStart = otherStart(MeshIdentifier::BottomElectrode, elec, pot);
+    if (thermalCoupling) {
+        topTemperatureStart = otherStart(MeshIdentifier::TopElectrode, therm, temp);
+        bottomTemperatureStart =
+            bothElectrodes ? otherStart(MeshIdentifier::BottomElectrode, therm, temp) : topTemperatureStart;
+    }
+    if (p == therm && q == temp)
+        ownPotentialStart = otherStart(meshIdentifier, elec, pot);
+    (void)electricR;
+    bindMaterial();
+}
+
+long ElectrodeLocalAssembler::otherStart(MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity) const
+{
+    return current->getOtherSolQDofIndex(static_cast<unsigned>(blockIndex), meshIdentifier, block->pdeType,
+                                         block->solutionQuantity, ownLocalOffset, mesh, pde, quantity);
+}
+
+void ElectrodeLocalAssembler::bind(Element* e)
+{
+    CrdLocalAssembler::bind(e);
+    bindMaterial();
+}
+
+void ElectrodeLocalAssembler::bindMaterial()
+{
+    const PdeType p = block->pdeType;
+    const SolutionQuantity q = block->solutionQuantity;
+    const std::string* name = &::defaultSubdomainName;
+    sheetResistance = baseSheetResistance;
+    if (const MaterialCondition* c = conditionMap->findMaterialCondition(element, meshIdentifier, p, q)) {
+        name = &c->getIdentifier();
+        const auto& converter =
+            q == SolutionQuantity::Temperature ? thermalResistanceConverter() : electricResistanceConverter();
+        sheetResistance = converter.toSI(c->getSheetResistance(), c->getSheetResistanceUnit());
+    }
+    if (!thermTransferLaw || *name != *subdomainName) {
+        subdomainName = name;
+        elTransferLaw = transferLawMap->getElTransferLaw(*subdomainName);
+        thermTransferLaw = transferLawMap->getThermTransferLaw(*subdomainName);
+    }
+    if (p == PdeType::ThermalTransfer && q == SolutionQuantity::Temperature) {
+        electricSheetResistance = electrode->electricTransfer.getMaterialParameters(0).rSquare.getValueSI();
+        if (const MaterialCondition* c = conditionMap->findMaterialCondition(
+                element, meshIdentifier, PdeType::ElectricTransfer, SolutionQuantity::Potential))
+            electricSheetResistance =
+                electricResistanceConverter().toSI(c->getSheetResistance(), c->getSheetResistanceUnit());
+    }
+}
+
+void ElectrodeLocalAssembler::gatherOwn(const double* values, LocalVector& out) const
+{
+    out.resize(n);
+    const auto& nodes = static_cast<const Element*>(element)->getNodes();
+    for (int i = 0; i < n; ++i) {
+        const auto k = nodes[static_cast<std::size_t>(i)]->getDofIndices(block->pdeType, block->solutionQuantity)[0];
+        out(i) = values[static_cast<long>(k) - static_cast<long>(ownLocalOffset)];
+    }
+}
+
+// start is the global position of node 0 of the field; the element's nodes sit at the same
+// positions in every field.
+void ElectrodeLocalAssembler::gatherNodal(const double* values, long start, LocalVector& out) const
+{
+    out.resize(n);
+    if (start < 0) {
+        out.setZero();
+        return;
+    }
+    const auto& nodes = static_cast<const Element*>(element)->getNodes();
+    for (int i = 0; i < n; ++i) {
+        const auto k = nodes[static_cast<std::size_t>(i)]->getDofIndices(block->pdeType, block->solutionQuantity)[0];
+        out(i) = values[start + static_cast<long>(k) - static_cast<long>(ownLocalOffset)];
+    }
+}
+
+void ElectrodeLocalAssembler::interpolate(const double* values, GaussVector& top, GaussVector& bottom,
+                                          GaussVector& tTop, GaussVector& tBottom) const
+{
+    LocalVector nodal;
+    gatherNodal(values, topPotentialStart, nodal);
+    top.noalias() = shapeValues * nodal;
+    gatherNodal(values, bothElectrodes ? bottomPotentialStart : -1, nodal);
+    bottom.noalias() = shapeValues * nodal;
+    gatherNodal(values, thermalCoupling ? topTemperatureStart : -1, nodal);
+    tTop.noalias() = shapeValues * nodal;
+    gatherNodal(values, thermalCoupling ? bottomTemperatureStart : -1, nodal);
+    tBottom.noalias() = shapeValues * nodal;
+}
+
+void ElectrodeLocalAssembler::assembleLocalSystem(PdeType p, SolutionQuantity q)
+{
+    if (p == PdeType::ElectricTransfer && q == SolutionQuantity::Potential)
+        computeVoltageDifferences();
+    computeGaussPointValues(p, q);
+    computeStiffnessMatrix(p, q);
+    if (hasTimeTerms)
+        computeMassMatrix(p, q);
+    computeLawDerivativeMatrix(q);
+    computeLawLoad(q);
+    composeSystem();
+    computeJouleHeating(p, q);
+}
+
+void ElectrodeLocalAssembler::computeVoltageDifferences()
+{
+    const double* cur = current->getSolutionVector()->data();
+    const double* prev = previous->getSolutionVector()->data();
+    gatherOwn(cur + ownStart, voltageDifferenceCurrent);
+    gatherOwn(prev + ownPreviousStart, voltageDifferencePrevious);
+    if (!bothElectrodes)
+        return;
+    LocalVector otherCurrent, otherPrevious;
+    gatherNodal(cur, oppositeStart, otherCurrent);
+    gatherNodal(prev, oppositePreviousStart, otherPrevious);
+    if (meshIdentifier == MeshIdentifier::BottomElectrode) {
+        voltageDifferenceCurrent = otherCurrent - voltageDifferenceCurrent;
+        voltageDifferencePrevious = otherPrevious - voltageDifferencePrevious;
+    } else {
+        voltageDifferenceCurrent -= otherCurrent;
+        voltageDifferencePrevious -= otherPrevious;
+    }
+}
+
+void ElectrodeLocalAssembler::computeGaussPointValues(PdeType, SolutionQuantity)
+{
+    interpolate(current->getSolutionVector()->data(), gaussPotentialTop, gaussPotentialBottom, gaussTemperatureTop,
+                gaussTemperatureBottom);
+}
+
+double ElectrodeLocalAssembler::lawDerivative(int g, SolutionQuantity q, MeshIdentifier otherMesh,
+                                              SolutionQuantity otherQuantity) const
+{
+    const double pt = gaussPotentialTop(g), pb = gaussPotentialBottom(g);
+    const double tt = gaussTemperatureTop(g), tb = gaussTemperatureBottom(g);
+    const int m = static_cast<int>(meshIdentifier);
+    double d = thermTransferLaw->evaluateDerivateFunction(pt, pb, tt, tb, m, static_cast<int>(q),
+                                                          static_cast<int>(otherMesh),
+                                                          static_cast<int>(otherQuantity));
+    if (bottomTemperatureIsTop && otherQuantity == SolutionQuantity::Temperature &&
+        otherMesh == MeshIdentifier::TopElectrode)
+        d += thermTransferLaw->evaluateDerivateFunction(pt, pb, tt, tb, m, static_cast<int>(q),
+                                                        static_cast<int>(MeshIdentifier::BottomElectrode),
+                                                        static_cast<int>(SolutionQuantity::Temperature));
+    return d;
+}
+
+void ElectrodeLocalAssembler::computeLawDerivativeMatrix(SolutionQuantity q)
+{
+    lawDerivativeMatrix.setZero(n, n);
+    for (int g = 0; g < nG; ++g) {
+        const double d = lawDerivative(g, q, meshIdentifier, q);
+        lawDerivativeMatrix.noalias() +=
+            (weight(g) * d * jacobianDeterminants(g)) * (shapeValues.row(g).transpose() * shapeValues.row(g));
+    }
+}
+
+void ElectrodeLocalAssembler::computeLawLoad(SolutionQuantity q)
+{
+    const int m = static_cast<int>(meshIdentifier);
+    auto load = [&](const GaussVector& pt, const GaussVector& pb, const GaussVector& tt, const GaussVector& tb,
+                    LocalVector& out) {
+        out.setZero(n);
+        for (int g = 0; g < nG; ++g) {
+            const double f = q == SolutionQuantity::Potential
+                                 ? thermTransferLaw->evaluateElectricSource(pt(g), pb(g), tt(g), tb(g), m)
+                                 : thermTransferLaw->evaluateThermalSource(pt(g), pb(g), tt(g), tb(g), m);
+            out.noalias() += (weight(g) * f * jacobianDeterminants(g)) * shapeValues.row(g).transpose();
+        }
+    };
+    load(gaussPotentialTop, gaussPotentialBottom, gaussTemperatureTop, gaussTemperatureBottom, lawLoad);
+    if (weights.previous != 0.0) {
+        GaussVector pt, pb, tt, tb;
+        interpolate(previous->getSolutionVector()->data(), pt, pb, tt, tb);
+        load(pt, pb, tt, tb, lawLoadPrevious);
+    } else {
+        lawLoadPrevious.setZero(n);
+    }
+}
+
+void ElectrodeLocalAssembler::composeSystem()
+{
+    const bool potential =
+        block->pdeType == PdeType::ElectricTransfer && block->solutionQuantity == SolutionQuantity::Potential;
+    gatherOwn(current->getSolutionVector()->data() + ownStart, ownCurrent);
+    const double w = weights.current;
+    const double wPrev = weights.previous;
+    const double conductance = 1.0 / sheetResistance;
+
+    systemMatrix.noalias() = (w * conductance) * stiffnessMatrix + w * lawDerivativeMatrix;
+    rhs.noalias() = -(w * conductance) * (stiffnessMatrix * ownCurrent) - w * lawLoad;
+    if (wPrev != 0.0) {
+        gatherOwn(previous->getSolutionVector()->data() + ownPreviousStart, ownPrevious);
+        rhs.noalias() -= (wPrev * conductance) * (stiffnessMatrix * ownPrevious) + wPrev * lawLoadPrevious;
+    }
+    if (hasTimeTerms && potential) {
+        // sign * C * M * dV with dV = top - bottom: +C*M by the own sheet's potential on either sheet.
+        const double c = stackCapacitancePerArea();
+        systemMatrix.noalias() += c * massMatrix;
+        rhs.noalias() -= (sign * c) * (massMatrix * (voltageDifferenceCurrent - voltageDifferencePrevious));
+    }
+}
+
+void ElectrodeLocalAssembler::computeJouleHeating(PdeType p, SolutionQuantity q)
+{
+    jouleDerivativeMatrix.setZero(n, n);
+    if (p != PdeType::ThermalTransfer || q != SolutionQuantity::Temperature)
+        return;
+    LocalVector phi;
+    gatherNodal(current->getSolutionVector()->data(), ownPotentialStart, phi);
+    const double conductance = 1.0 / electricSheetResistance;
+    for (int g = 0; g < nG; ++g) {
+        const auto& grad = gradients[static_cast<std::size_t>(g)];
+        const Eigen::Vector2d gradPhi = grad * phi;
+        const double scale = weight(g) * jacobianDeterminants(g) * conductance;
+        // Heat |grad phi|^2 / R and its derivative 2 grad N_I . grad phi / R by the nodal potentials.
+        rhs.noalias() += (scale * gradPhi.squaredNorm()) * shapeValues.row(g).transpose();
+        jouleDerivativeMatrix.noalias() -=
+            (2.0 * scale) * (shapeValues.row(g).transpose() * (gradPhi.transpose() * grad));
+    }
+}
+
+void ElectrodeLocalAssembler::computeCouplingDerivative(LocalMatrix& coupling, SolutionQuantity q,
+                                                        MeshIdentifier otherMesh, SolutionQuantity otherQuantity)
+{
+    coupling.setZero(n, n);
+    for (int g = 0; g < nG; ++g) {
+        const double d = lawDerivative(g, q, otherMesh, otherQuantity);
+        coupling.noalias() +=
+            (weight(g) * d * jacobianDeterminants(g)) * (shapeValues.row(g).transpose() * shapeValues.row(g));
+    }
+}
+
+void ElectrodeLocalAssembler::assembleCouplingMatrix(LocalMatrix& coupling, PdeType p, SolutionQuantity q,
+                                                     MeshIdentifier otherMesh, SolutionQuantity otherQuantity)
+{
+    computeCouplingDerivative(coupling, q, otherMesh, otherQuantity);
+    coupling *= weights.current;
+    const bool potential = p == PdeType::ElectricTransfer && q == SolutionQuantity::Potential;
+    if (potential && hasTimeTerms && otherQuantity == SolutionQuantity::Potential && otherMesh != meshIdentifier)
+        coupling.noalias() -= stackCapacitancePerArea() * massMatrix;
+    if (p == PdeType::ThermalTransfer && q == SolutionQuantity::Temperature &&
+        otherQuantity == SolutionQuantity::Potential && otherMesh == meshIdentifier)
+        coupling += jouleDerivativeMatrix;
+}
+
+std::unique_ptr<LocalAssembler> ElLocalAssemblerFactory::create(int blockIndex, const BlockData& block,
+                                                                Element* element,
+                                                                std::shared_ptr<SolutionMap> solutionMap,
+                                                                std::shared_ptr<ConditionMap> conditionMap,
+                                                                const input::SimulationParameters& parameters,
+                                                                const input::Config* config,
+                                                                const TransferLawMap* transferLawMap)
+{
+    const input::ElectrodeParameters* electrode = nullptr;
+    if (block.meshIdentifier == MeshIdentifier::TopElectrode)
+        electrode = &parameters.topElectrode;
+    else if (block.meshIdentifier == MeshIdentifier::BottomElectrode)
+        electrode = &parameters.bottomElectrode;
+    else {
+        const std::string message = "Only top and bottom electrode meshes are supported.\n";
+        logging::LogService::log(message);
+        throw std::invalid_argument(message);
+    }
+    return std::make_unique<ElectrodeLocalAssembler>(blockIndex, block, element, std::move(solutionMap),
+                                                     std::move(conditionMap), *electrode,
+                                                     parameters.couplingElectric, parameters.timeIntegration,
+                                                     config, transferLawMap);
+}
+
+} // namespace fem

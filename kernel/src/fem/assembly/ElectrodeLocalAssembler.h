@@ -1,0 +1,144 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fem/assembly/LocalAssembler.h"
+
+namespace input {
+class CouplingParameters;
+class ElectrodeParameters;
+class SimulationParameters;
+}
+
+namespace fem {
+
+class Dof;
+class ElTransferLaw;
+class ThermTransferLaw;
+class TransferLawMap;
+
+// Capacitance per area of the device stack in the potential equation: eps0 * 3 / 100 nm.
+double stackCapacitancePerArea();
+
+// The element system of one electrode sheet for its potential (charge balance) or its temperature
+// (heat balance): sheet conduction, the transfer law of the element's subdomain, the theta-scheme
+// time terms with the stack capacitance, and the Joule heating of the sheet current.
+// The right-hand side is the negative residual, the matrices its derivatives.
+class ElectrodeLocalAssembler : public CrdLocalAssembler {
+public:
+    ElectrodeLocalAssembler(int blockIndex, const BlockData& block, Element* element,
+                            std::shared_ptr<SolutionMap> solutionMap, std::shared_ptr<ConditionMap> conditionMap,
+                            const input::ElectrodeParameters& electrode, const input::CouplingParameters& coupling,
+                            const input::TimeIntegrationParameters& timeIntegration, const input::Config* config,
+                            const TransferLawMap* transferLawMap);
+
+    void bind(Element* element) override;
+    void assembleLocalSystem(PdeType pde, SolutionQuantity quantity) override;
+    // Must follow assembleLocalSystem on the same element: it reuses its Gauss values.
+    void assembleCouplingMatrix(LocalMatrix& coupling, PdeType pde, SolutionQuantity quantity,
+                                MeshIdentifier otherMesh, SolutionQuantity otherQuantity) override;
+    void composeSystem() override;
+
+    void computeVoltageDifferences();
+    void computeGaussPointValues(PdeType pde, SolutionQuantity quantity);
+    void computeLawDerivativeMatrix(SolutionQuantity quantity);
+    void computeLawLoad(SolutionQuantity quantity);
+    void computeJouleHeating(PdeType pde, SolutionQuantity quantity);
+    void computeCouplingDerivative(LocalMatrix& coupling, SolutionQuantity quantity, MeshIdentifier otherMesh,
+                                   SolutionQuantity otherQuantity);
+
+    double getSign() const { return sign; }
+    const std::string& getSubdomainName() const { return *subdomainName; }
+    double getSheetResistance() const { return sheetResistance; }
+    TimeWeights getTimeWeights() const { return weights; }
+    const LocalMatrix& getLawDerivativeMatrix() const { return lawDerivativeMatrix; }
+    const LocalVector& getLawLoad() const { return lawLoad; }
+    const LocalMatrix& getJouleDerivativeMatrix() const { return jouleDerivativeMatrix; }
+    const LocalVector& getVoltageDifferenceCurrent() const { return voltageDifferenceCurrent; }
+    const LocalVector& getVoltageDifferencePrevious() const { return voltageDifferencePrevious; }
+    const GaussVector& getGaussPotentialTop() const { return gaussPotentialTop; }
+    const GaussVector& getGaussPotentialBottom() const { return gaussPotentialBottom; }
+    const GaussVector& getGaussTemperatureTop() const { return gaussTemperatureTop; }
+    const GaussVector& getGaussTemperatureBottom() const { return gaussTemperatureBottom; }
+    bool hasThermalCoupling() const { return thermalCoupling; }
+    bool hasBothElectrodes() const { return bothElectrodes; }
+
+private:
+    // Global position of node 0 of a field, or -1 when the flag says the field is absent.
+    long otherStart(MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity) const;
+    // Nodal values of the element in one field, from a solution vector.
+    void gatherNodal(const double* values, long start, LocalVector& out) const;
+    void gatherOwn(const double* values, LocalVector& out) const;
+    void interpolate(const double* values, GaussVector& top, GaussVector& bottom, GaussVector& tTop,
+                     GaussVector& tBottom) const;
+    // d(source of quantity)/d(unknown otherQuantity of sheet otherMesh) at Gauss point g, with both
+    // temperature partials where the bottom temperature is the top one.
+    double lawDerivative(int g, SolutionQuantity quantity, MeshIdentifier otherMesh,
+                         SolutionQuantity otherQuantity) const;
+    void bindMaterial();
+
+    int blockIndex;
+    const BlockData* block;
+    MeshIdentifier meshIdentifier;
+    double sign;
+    const std::string* subdomainName;
+    bool thermalCoupling;
+    bool hasTimeTerms;
+    bool bothElectrodes;
+    bool bottomTemperatureIsTop;
+    TimeWeights weights;
+    LocalMatrix lawDerivativeMatrix;
+    LocalVector lawLoad;
+    LocalVector lawLoadPrevious;
+    LocalVector voltageDifferencePrevious;
+    LocalVector voltageDifferenceCurrent;
+    GaussVector gaussPotentialTop, gaussPotentialBottom, gaussTemperatureTop, gaussTemperatureBottom;
+    LocalMatrix jouleDerivativeMatrix;
+    LocalVector ownCurrent;
+    LocalVector ownPrevious;
+
+    const input::ElectrodeParameters* electrode;
+    const input::CouplingParameters* coupling;
+    const input::TimeIntegrationParameters* timeIntegration;
+    int couplingMethod;
+    double baseSheetResistance;
+    double sheetResistance;
+    double electricSheetResistance; // of the Joule heating
+    const TransferLawMap* transferLawMap;
+    const ElTransferLaw* elTransferLaw = nullptr;
+    const ThermTransferLaw* thermTransferLaw = nullptr;
+
+    const Dof* current;
+    const Dof* previous;
+    long ownStart, ownPreviousStart;
+    unsigned ownLocalOffset;
+    long oppositeStart = -1, oppositePreviousStart = -1;
+    long topPotentialStart = -1, bottomPotentialStart = -1, topTemperatureStart = -1, bottomTemperatureStart = -1;
+    long ownPotentialStart = -1;
+};
+
+// Makes the local assemblers of one assembly pass.
+class LocalAssemblerFactory {
+public:
+    virtual ~LocalAssemblerFactory() = default;
+    virtual std::unique_ptr<LocalAssembler> create(int blockIndex, const BlockData& block, Element* element,
+                                                   std::shared_ptr<SolutionMap> solutionMap,
+                                                   std::shared_ptr<ConditionMap> conditionMap,
+                                                   const input::SimulationParameters& parameters,
+                                                   const input::Config* config,
+                                                   const TransferLawMap* transferLawMap) = 0;
+};
+
+class ElLocalAssemblerFactory : public LocalAssemblerFactory {
+public:
+    // std::invalid_argument (logged) for a mesh other than the two electrodes.
+    std::unique_ptr<LocalAssembler> create(int blockIndex, const BlockData& block, Element* element,
+                                           std::shared_ptr<SolutionMap> solutionMap,
+                                           std::shared_ptr<ConditionMap> conditionMap,
+                                           const input::SimulationParameters& parameters,
+                                           const input::Config* config,
+                                           const TransferLawMap* transferLawMap) override;
+};
+
+} // namespace fem

@@ -1,0 +1,242 @@
+#include "fem/assembly/GlobalAssembler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+#include "fem/ConditionMap.h"
+#include "fem/Discretization.h"
+#include "fem/Mesh.h"
+#include "fem/Node.h"
+#include "fem/SolutionMap.h"
+#include "fem/assembly/ElectrodeLocalAssembler.h"
+#include "fem/linalg/ConstraintEntries.h"
+#include "fem/linalg/SparsityPattern.h"
+#include "fem/physics/DirichletCondition.h"
+#include "input/SimulationParameters.h"
+
+namespace fem {
+
+GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
+                                 const input::Config& config, std::shared_ptr<Matrix>& matrix,
+                                 std::shared_ptr<Eigen::VectorXd>& rhs, const TransferLawMap& transferLawMap)
+    : boundaryConditionsAssembler(blockIndex, groups, discretization.getSolutionMap(),
+                                  discretization.getConditionMap(), matrix, rhs),
+      blockIndex(blockIndex), groups(groups), meshes(discretization.getMeshes()),
+      solutionMap(discretization.getSolutionMap()), conditionMap(discretization.getConditionMap()), config(config),
+      matrix(matrix), rhs(rhs), transferLawMap(transferLawMap)
+{
+    countDofs();
+    buildSparsityPattern();
+}
+
+GlobalAssembler::~GlobalAssembler() = default;
+
+void GlobalAssembler::countDofs()
+{
+    numberOfDofs = 0;
+    for (const BlockDataGroup& group : groups)
+        for (const BlockData& b : group) {
+            const Mesh& mesh = *meshes->at(b.meshIdentifier);
+            numberOfDofs += static_cast<unsigned>(mesh.getNodes().size()) *
+                            mesh.getQuantityDimensions().at(b.solutionQuantity);
+        }
+}
+
+void GlobalAssembler::buildSparsityPattern()
+{
+    if (patternBuilt)
+        return;
+    fields.clear();
+    for (const BlockDataGroup& group : groups)
+        for (const BlockData& b : group)
+            fields.push_back({b, meshes->at(b.meshIdentifier).get(), -1, {}});
+
+    const Dof& dof = *solutionMap->getSecondSolution();
+    const auto block = static_cast<unsigned>(blockIndex);
+    SparsityPatternBuilder builder(static_cast<int>(numberOfDofs));
+    std::size_t elementTotal = 0;
+    for (const Field& f : fields)
+        elementTotal += f.mesh->getElements().size() * fields.size() + f.mesh->getBoundaryElements().size();
+    builder.reserve(elementTotal, maxElementNodes);
+
+    std::vector<int> rows, columns;
+    auto unknownsOf = [&](const Element& e, const BlockData& b, std::vector<int>& out) {
+        out.clear();
+        for (const Node* node : e.getNodes())
+            for (const std::int32_t k : node->getDofIndices(b.pdeType, b.solutionQuantity))
+                out.push_back(k);
+    };
+    for (Field& f : fields) {
+        const BlockData& b = f.data;
+        const auto& own = dof.findSolutionQuantityBlock(block, b.meshIdentifier, b.pdeType, b.solutionQuantity);
+        const auto& elements = f.mesh->getElements();
+        f.ownBase = builder.elementCount();
+        for (const auto& e : elements)
+            {
+                unknownsOf(*e, b, rows);
+                builder.addElement(std::span<const int>(rows));
+            }
+        f.couplingBase.assign(fields.size(), -1);
+        for (std::size_t j = 0; j < fields.size(); ++j) {
+            const BlockData& other = fields[j].data;
+            if (other.meshIdentifier == b.meshIdentifier && other.solutionQuantity == b.solutionQuantity)
+                continue;
+            // The unknown at the same position of the other field, as a column of this block.
+            const long shift =
+                static_cast<long>(dof.getOtherSolQDofIndex(block, b.meshIdentifier, b.pdeType, b.solutionQuantity,
+                                                           own.localOffset, other.meshIdentifier, other.pdeType,
+                                                           other.solutionQuantity)) -
+                static_cast<long>(own.start);
+            f.couplingBase[j] = builder.elementCount();
+            for (const auto& e : elements) {
+                unknownsOf(*e, b, rows);
+                columns.resize(rows.size());
+                std::transform(rows.begin(), rows.end(), columns.begin(),
+                               [shift](int r) { return static_cast<int>(r + shift); });
+                builder.addElement(std::span<const int>(rows), std::span<const int>(columns));
+            }
+        }
+        // Robin terms live on the boundary lines.
+        for (const auto& e : f.mesh->getBoundaryElements())
+            {
+                unknownsOf(*e, b, rows);
+                builder.addElement(std::span<const int>(rows));
+            }
+    }
+    // Every unknown keeps a diagonal, also one that no element touches.
+    for (int k = 0; k < static_cast<int>(numberOfDofs); ++k)
+        builder.addEntry(k, k);
+    pattern = std::make_unique<SparsityPattern>(builder);
+    *matrix = pattern->createMatrix();
+    boundaryConditionsAssembler.setPattern(pattern.get());
+    constraints.reset();
+    patternBuilt = true;
+}
+
+void GlobalAssembler::assemble(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory)
+{
+    if (!patternBuilt)
+        buildSparsityPattern();
+    if (pattern->sameShape(*matrix))
+        std::fill(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros(), 0.0);
+    else
+        *matrix = pattern->createMatrix();
+    rhs->setZero(numberOfDofs);
+    boundaryConditionsAssembler.setTimeIntegration(&parameters.timeIntegration);
+
+    Matrix& a = *matrix;
+    Eigen::VectorXd& b = *rhs;
+    for (const Field& f : fields) {
+        const auto& elements = f.mesh->getElements();
+        const long count = static_cast<long>(elements.size());
+        const PdeType p = f.data.pdeType;
+        const SolutionQuantity q = f.data.solutionQuantity;
+        std::exception_ptr failure;
+        std::atomic<bool> failed{false};
+#pragma omp parallel
+        {
+            std::unique_ptr<LocalAssembler> local;
+            LocalMatrix coupling;
+#pragma omp for schedule(dynamic, 5)
+            for (long e = 0; e < count; ++e) {
+                if (failed.load(std::memory_order_relaxed))
+                    continue;
+                try {
+                    Element* element = elements[static_cast<std::size_t>(e)].get();
+                    if (local)
+                        local->bind(element);
+                    else
+                        local = factory.create(blockIndex, f.data, element, solutionMap, conditionMap, parameters,
+                                               &config, &transferLawMap);
+                    local->assembleLocalSystem(p, q);
+                    const int slot = f.ownBase + static_cast<int>(e);
+                    pattern->addElementMatrix(a, slot, local->getSystemMatrix());
+                    pattern->addElementVector(b, slot, local->getRhs());
+                    for (std::size_t j = 0; j < fields.size(); ++j) {
+                        if (f.couplingBase[j] < 0)
+                            continue;
+                        local->assembleCouplingMatrix(coupling, p, q, fields[j].data.meshIdentifier,
+                                                      fields[j].data.solutionQuantity);
+                        pattern->addElementMatrix(a, f.couplingBase[j] + static_cast<int>(e), coupling);
+                    }
+                } catch (...) {
+#pragma omp critical(vanto_assembly_failure)
+                    if (!failure)
+                        failure = std::current_exception();
+                    failed.store(true, std::memory_order_relaxed);
+                }
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+template <class F>
+void GlobalAssembler::forEachDirichlet(F&& f) const
+{
+    for (const BlockDataGroup& group : groups)
+        for (const BlockData& b : group)
+            for (const BoundaryGeomType type :
+                 {BoundaryGeomType::Surface, BoundaryGeomType::Line, BoundaryGeomType::Vertex})
+                for (const auto& condition :
+                     conditionMap->getDirichletConditions(b.meshIdentifier, b.pdeType, b.solutionQuantity, type))
+                    f(b, *condition);
+}
+
+void GlobalAssembler::applyDirichletToSolution(int timeStep)
+{
+    forEachDirichlet([&](const BlockData& b, const DirichletCondition& condition) {
+        applyDirichletCondition(timeStep, b.meshIdentifier, b.pdeType, b.solutionQuantity, condition);
+    });
+}
+
+double GlobalAssembler::applyDirichletCondition(int timeStep, MeshIdentifier m, PdeType p, SolutionQuantity q,
+                                                const DirichletCondition& condition)
+{
+    const double v = condition.getValueAtStep(static_cast<unsigned>(timeStep));
+    for (const auto& dof : {solutionMap->getSecondSolution(), solutionMap->getFirstSolution()}) {
+        const auto& block = dof->findSolutionQuantityBlock(static_cast<unsigned>(blockIndex), m, p, q);
+        Eigen::VectorXd& solution = *dof->getSolutionVector();
+        for (const Node* node : condition.getEntities())
+            for (const std::int32_t k : node->getDofIndices(p, q))
+                solution[block.start + k - block.localOffset] = v;
+    }
+    return v;
+}
+
+std::vector<int> GlobalAssembler::constrainedUnknowns(PdeType p, SolutionQuantity q,
+                                                      const NodeCondition::Entities& nodes) const
+{
+    std::vector<int> unknowns;
+    for (const Node* node : nodes)
+        for (const std::int32_t k : node->getDofIndices(p, q))
+            unknowns.push_back(k);
+    return unknowns;
+}
+
+void GlobalAssembler::applyDirichletToSystem()
+{
+    // The conditions' node sets are fixed once bound, so their matrix entries are found once.
+    if (!constraints) {
+        std::vector<int> all;
+        forEachDirichlet([&](const BlockData& b, const DirichletCondition& condition) {
+            const auto some = constrainedUnknowns(b.pdeType, b.solutionQuantity, condition.getEntities());
+            all.insert(all.end(), some.begin(), some.end());
+        });
+        constraints = std::make_unique<ConstraintEntries>(*pattern, all);
+    }
+    constraints->apply(*matrix, ConstraintEntries::Clear::RowsAndColumns);
+    constraints->applyToVector(*rhs, 0.0);
+    matrix->makeCompressed();
+}
+
+void GlobalAssembler::clearConstrainedDofs(PdeType p, SolutionQuantity q, const NodeCondition::Entities& nodes)
+{
+    const ConstraintEntries entries(*pattern, constrainedUnknowns(p, q, nodes));
+    entries.apply(*matrix, ConstraintEntries::Clear::RowsAndColumns);
+    entries.applyToVector(*rhs, 0.0);
+}
+
+} // namespace fem

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <Eigen/Core>
+#include <Eigen/SparseCore>
+
+#include "fem/BlockData.h"
+#include "fem/Dof.h"
+#include "fem/assembly/BoundaryConditionsAssembler.h"
+#include "fem/physics/NodeCondition.h"
+
+namespace input {
+class Config;
+class SimulationParameters;
+}
+
+namespace fem {
+
+class ConditionMap;
+class ConstraintEntries;
+class DirichletCondition;
+class Discretization;
+class LocalAssemblerFactory;
+class Mesh;
+class SolutionMap;
+class SparsityPattern;
+class TransferLawMap;
+
+// The Newton system of one solver block: right-hand side = negative residual at the current
+// solution, matrix = its derivative by the block's unknowns. Matrix and right-hand side belong to
+// the caller (who shares them with the linear solver); their pattern is built once here.
+// Assembly sequence: applyDirichletToSolution, assemble, boundaryConditionsAssembler.assembleNeumann,
+// boundaryConditionsAssembler.assembleRobin, applyDirichletToSystem.
+class GlobalAssembler {
+public:
+    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+    GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
+                    const input::Config& config, std::shared_ptr<Matrix>& matrix,
+                    std::shared_ptr<Eigen::VectorXd>& rhs, const TransferLawMap& transferLawMap);
+    GlobalAssembler(const GlobalAssembler&) = delete;
+    GlobalAssembler& operator=(const GlobalAssembler&) = delete;
+    virtual ~GlobalAssembler();
+
+    void countDofs();
+    void buildSparsityPattern();
+    // Element systems of every field of the block, in parallel. An exception of any element is
+    // rethrown here after the loop; the remaining elements are skipped.
+    void assemble(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory);
+    // Dirichlet values into the current and the previous solution; per node a vertex condition
+    // wins over a line condition, a line over a surface one.
+    void applyDirichletToSolution(int timeStep);
+    double applyDirichletCondition(int timeStep, MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity,
+                                   const DirichletCondition& condition);
+    // Constrained rows and columns keep only their diagonal, their right-hand side becomes 0.
+    void applyDirichletToSystem();
+    void clearConstrainedDofs(PdeType pde, SolutionQuantity quantity, const NodeCondition::Entities& nodes);
+
+    unsigned getNumberOfDofs() const { return numberOfDofs; }
+    const SparsityPattern& getPattern() const { return *pattern; }
+
+    // Set and cleared by the nonlinear solvers only: the system in place is that of the present solution.
+    bool assembled = false;
+    BoundaryConditionsAssembler boundaryConditionsAssembler;
+
+private:
+    struct Field {
+        BlockData data;
+        const Mesh* mesh;
+        int ownBase;                    // pattern element of its element 0, own block
+        std::vector<int> couplingBase;  // per other field of the block, or -1 for itself
+    };
+    std::vector<int> constrainedUnknowns(PdeType pde, SolutionQuantity quantity,
+                                         const NodeCondition::Entities& nodes) const;
+    template <class F>
+    void forEachDirichlet(F&& f) const;
+
+    unsigned numberOfDofs = 0;
+    bool patternBuilt = false;
+    int blockIndex;
+    const SolverBlock& groups;
+    std::shared_ptr<std::map<MeshIdentifier, std::shared_ptr<Mesh>>> meshes;
+    std::shared_ptr<SolutionMap> solutionMap;
+    std::shared_ptr<ConditionMap> conditionMap;
+    const input::Config& config;
+    std::shared_ptr<Matrix>& matrix;
+    std::shared_ptr<Eigen::VectorXd>& rhs;
+    const TransferLawMap& transferLawMap;
+    std::vector<Field> fields;
+    std::unique_ptr<SparsityPattern> pattern;
+    std::unique_ptr<ConstraintEntries> constraints;
+};
+
+} // namespace fem

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <ostream>
+
+#include <Eigen/Core>
+
+#include "fem/BlockData.h"
+#include "fem/ShapeTable.h"
+#include "input/Enumerations.h"
+
+namespace input {
+class Config;
+class TimeIntegrationParameters;
+}
+
+namespace fem {
+
+class ConditionMap;
+class Element;
+class SolutionMap;
+
+// Element-sized dense types with their storage inside the object: no heap per element.
+using LocalMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, maxElementNodes, maxElementNodes>;
+using LocalVector = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, maxElementNodes, 1>;
+using GaussVector = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, maxGaussPoints, 1>;
+using GaussShapeMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, maxGaussPoints, maxElementNodes>;
+
+// Gauss rule degree of every element integral.
+inline constexpr int localAssemblyDegree = 4;
+
+// Weights of the current and the previous time level in one equation (theta scheme).
+// The potential equation outside direct mode carries dt*theta and dt*(1 - theta); in direct
+// mode, and for the temperature (a balance at the new time level), 1 and 0.
+struct TimeWeights {
+    double current = 1.0;
+    double previous = 0.0;
+};
+TimeWeights timeWeightsOf(const input::TimeIntegrationParameters& timeIntegration, SolutionQuantity quantity);
+
+// The contribution of one element to the system of one solver block. An assembler can be
+// rebound to another element of the same kind, so that one object per thread serves a whole
+// assembly pass.
+class LocalAssembler {
+public:
+    LocalAssembler(Element* element, std::shared_ptr<SolutionMap> solutionMap,
+                   std::shared_ptr<ConditionMap> conditionMap, const input::Config* config);
+    LocalAssembler(const LocalAssembler&) = delete;
+    LocalAssembler& operator=(const LocalAssembler&) = delete;
+    virtual ~LocalAssembler();
+
+    virtual double getSystemMatrixEntry(unsigned row, unsigned column) const { return systemMatrix(row, column); }
+    virtual double getRhsEntry(unsigned i) const { return rhs(i); }
+    virtual void assembleLocalSystem(PdeType pde, SolutionQuantity quantity) = 0;
+    // Derivative of this element's equation by the unknowns (otherMesh, otherQuantity) at the same nodes.
+    virtual void assembleCouplingMatrix(LocalMatrix& coupling, PdeType pde, SolutionQuantity quantity,
+                                        MeshIdentifier otherMesh, SolutionQuantity otherQuantity) = 0;
+    virtual std::ostream& printSystemMatrix(std::ostream& out) const;
+    virtual std::ostream& printRhs(std::ostream& out) const;
+    virtual void composeSystem() = 0;
+
+    // Moves the assembler to another element: the shape table and determinants are recomputed.
+    virtual void bind(Element* element);
+
+    const LocalMatrix& getSystemMatrix() const { return systemMatrix; }
+    const LocalVector& getRhs() const { return rhs; }
+    Element* getElement() const { return element; }
+    int nodeCount() const { return n; }
+    int gaussPointCount() const { return nG; }
+    double weight(int g) const { return table->weights[static_cast<std::size_t>(g)]; }
+    const GaussShapeMatrix& getShapeValues() const { return shapeValues; }
+    const GaussVector& getJacobianDeterminants() const { return jacobianDeterminants; }
+    // Physical gradients (column per local node) at Gauss point g.
+    const ShapeGradients& getGradients(int g) const { return gradients[static_cast<std::size_t>(g)]; }
+
+protected:
+    Element* element;
+    std::shared_ptr<SolutionMap> solutionMap;
+    std::shared_ptr<ConditionMap> conditionMap;
+    const input::Config* config;
+    LocalMatrix systemMatrix;
+    LocalVector rhs;
+    GaussShapeMatrix shapeValues;
+    GaussVector jacobianDeterminants; // signed: a clockwise element integrates negatively
+    const ShapeTable* table = nullptr;
+    std::array<ShapeGradients, maxGaussPoints> gradients;
+    int n = 0;
+    int nG = 0;
+
+private:
+    void computeShapeValues();
+    void computeJacobianDeterminants2D();
+    void computeJacobianDeterminants();
+};
+
+// Adds the stiffness and mass matrices of the scalar diffusion operator.
+class CrdLocalAssembler : public LocalAssembler {
+public:
+    CrdLocalAssembler(Element* element, std::shared_ptr<SolutionMap> solutionMap,
+                      std::shared_ptr<ConditionMap> conditionMap, const input::Config* config);
+
+    virtual std::ostream& printStiffnessMatrix(std::ostream& out) const;
+    virtual std::ostream& printMassMatrix(std::ostream& out) const;
+    // Purely geometric; with "precalculateStiffnessMatrices" it is integrated once per element.
+    virtual void computeStiffnessMatrix(PdeType pde, SolutionQuantity quantity);
+    virtual void computeMassMatrix(PdeType pde, SolutionQuantity quantity);
+
+    const LocalMatrix& getStiffnessMatrix() const { return stiffnessMatrix; }
+    const LocalMatrix& getMassMatrix() const { return massMatrix; }
+
+protected:
+    LocalMatrix stiffnessMatrix;
+    LocalMatrix massMatrix;
+};
+
+} // namespace fem

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "fem/BlockData.h"
+#include "fem/EleType.h"
+#include "input/CouplingParameters.h"
+#include "input/ElectrodeParameters.h"
+#include "input/TimeIntegrationParameters.h"
+#include "units/BaseUnit.h"
+
+class SimulationInfo;
+
+namespace fem {
+
+class Condition;
+class ConditionMap;
+class DirichletCondition;
+class Dof;
+class Element;
+class ElementCondition;
+class ElTransferLaw;
+class MaterialCondition;
+class Mesh;
+class NeumannCondition;
+class RobinCondition;
+class SolutionMap;
+class ThermTransferLaw;
+class TransferLawMap;
+
+// Element values, totals and boundary fluxes of one block (mesh, PDE, quantity) of a solved step,
+// read from the current solution. Local values are checked against the element list: a result
+// vector too short for it is refused, not overrun.
+class CharacterizationElLocalAssembler {
+public:
+    using LocalValues = std::shared_ptr<Eigen::VectorXd>;
+    using ElementList = std::vector<std::unique_ptr<Element>>;
+    using ValuesPerSubdomain = std::unordered_map<std::string, double>;
+
+    CharacterizationElLocalAssembler(unsigned solverBlockIndex, const BlockData& blockData,
+                                     const std::shared_ptr<SolutionMap>& solutionMap,
+                                     const std::shared_ptr<const input::CouplingParameters>& couplingParameters,
+                                     const std::shared_ptr<const input::TimeIntegrationParameters>& timeIntegration,
+                                     TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
+    virtual ~CharacterizationElLocalAssembler();
+
+    // Element means (A/m^2, W/m^2, cd/m^2) from the degree-4 rule; the stack is always evaluated
+    // as seen from the top sheet, with V = top - bottom, so both sheets report the same sign.
+    void computeSourceCurrentValues(const LocalValues& localValues, const ConditionMap& conditionMap,
+                                    const ElementList& elements);
+    void computeSourcePowerValues(const LocalValues& localValues, const ConditionMap& conditionMap,
+                                  const ElementList& elements);
+    void computeLuminanceValues(const LocalValues& localValues, const ConditionMap& conditionMap,
+                                const ElementList& elements);
+    // u^T K u / (R A), the element mean of |grad u|^2 / R (W/m^2).
+    void computeDissipationValues(const std::shared_ptr<const input::ElectrodeParameters>& electrodeParameters,
+                                  const ConditionMap& conditionMap, const LocalValues& localValues,
+                                  const ElementList& elements);
+    // -grad u / R at the element centre (A/m), x and y of element i at 2i and 2i + 1.
+    void computeFluxCurrentValues(const std::shared_ptr<const input::ElectrodeParameters>& electrodeParameters,
+                                  const ConditionMap& conditionMap, const LocalValues& localValues,
+                                  const ElementList& elements);
+
+    // Compensated sum of measure * local value in element order.
+    double integrateTotal(const LocalValues& localValues, const ElementList& elements) const;
+    // Plain sums of measure * local value by subdomain; the map is cleared first.
+    void integratePerSubdomain(const LocalValues& localValues, const ConditionMap& conditionMap,
+                               const ElementList& elements, ValuesPerSubdomain& valuesPerSubdomain) const;
+
+    // Current (A) or heat flow (W) into the sheet through every Dirichlet, Neumann and Robin
+    // condition of the block, by condition identifier; a later identifier replaces an earlier one.
+    void integrateBoundaryFlux(MeshIdentifier meshIdentifier, const std::shared_ptr<Mesh>& mesh,
+                               const std::shared_ptr<const input::ElectrodeParameters>& electrodeParameters,
+                               const ConditionMap& conditionMap, ValuesPerSubdomain& valuesPerSubdomain,
+                               std::shared_ptr<units::BaseUnit>& unit);
+
+    // Top potential, bottom potential, top temperature, bottom temperature of local unknown k.
+    std::array<double, 4> getNodalUnknowns(unsigned k);
+    std::shared_ptr<Eigen::MatrixXd> computeElementStiffnessMatrix(PdeType pdeType, SolutionQuantity solutionQuantity,
+                                                                   const Element& element) const;
+
+private:
+    struct Subdomain {
+        std::string name;
+        const ElTransferLaw* electric = nullptr;
+        const ThermTransferLaw* thermal = nullptr;
+    };
+    enum class GaussQuantity { SourceCurrent, SourcePower, Luminance };
+
+    const Dof& currentSolution() const;
+    // Value of local unknown k in the block's own quantity.
+    double ownValue(unsigned k) const;
+    void computeGaussPointValues(GaussQuantity quantity, const LocalValues& localValues,
+                                 const ConditionMap& conditionMap, const ElementList& elements);
+    const Subdomain& subdomainOf(const Element& element, const ConditionMap& conditionMap);
+    double sheetResistance(const Element& element, const ConditionMap& conditionMap, double electrodeValue) const;
+    void requireLength(const LocalValues& localValues, std::size_t length) const;
+    void prepareOwn() const;
+    void prepareUnknowns();
+
+    double computeDirichletFlux(const DirichletCondition& condition, const Mesh& mesh,
+                                const input::ElectrodeParameters& electrodeParameters,
+                                const ConditionMap& conditionMap) const;
+    double computeLineFlux(const ElementCondition& condition, const Mesh& mesh,
+                           const input::ElectrodeParameters& electrodeParameters,
+                           const ConditionMap& conditionMap) const;
+    double computePrescribedFlux(const NeumannCondition* neumann, const RobinCondition* robin) const;
+    bool isInternalLine(const ElementCondition& condition, const Mesh& mesh) const;
+    double computeSegmentFlux(const Element& boundaryElement, const Element& element, double resistance,
+                              const Eigen::Vector2d& normal) const;
+    double recordResistance(const Element& element, const ConditionMap& conditionMap, double start) const;
+
+    unsigned solverBlockIndex;
+    BlockData blockData;
+    std::shared_ptr<SolutionMap> solutionMap;
+    std::shared_ptr<const input::CouplingParameters> couplingParameters;
+    std::shared_ptr<const input::TimeIntegrationParameters> timeIntegrationParameters;
+    std::int32_t couplingMethod;
+    TransferLawMap* transferLawMap;
+    SimulationInfo* simulationInfo;
+    bool bothElectrodes;
+    bool thermal;
+
+    // Global start of each of the four fields minus the block's own local offset, and the same
+    // for the block's own quantity; filled on first use.
+    mutable bool ownReady = false;
+    mutable std::int64_t ownBase = 0;
+    bool unknownsReady = false;
+    std::array<std::int64_t, 4> fieldBase{};
+    std::unordered_map<const MaterialCondition*, Subdomain> subdomains;
+};
+
+} // namespace fem

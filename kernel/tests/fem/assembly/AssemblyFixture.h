@@ -1,0 +1,140 @@
+#pragma once
+// A small two-sheet cell on the unit square for the assembly tests.
+
+#include <memory>
+#include <vector>
+
+#include "core/Config.h"
+#include "fem/ConditionMap.h"
+#include "fem/Discretization.h"
+#include "fem/Dof.h"
+#include "fem/EleLine2.h"
+#include "fem/EleQuad4.h"
+#include "fem/EleTri3.h"
+#include "fem/Mesh.h"
+#include "fem/SolutionMap.h"
+#include "fem/physics/SolverBlockStructure.h"
+#include "fem/physics/laws/TransferLawMap.h"
+#include "input/SimulationParameters.h"
+
+namespace asmtest {
+
+using Law = input::ElectricCouplingLaw;
+using Thermal = input::ThermalCouplingLaw;
+
+inline input::SimulationParameters parameters(input::CouplingMethod method, input::TimeIntegrationMode mode,
+                                              double dt = 1e-3, double theta = 1.0,
+                                              Law law = Law::DiodeModel, Thermal thermal = Thermal::None)
+{
+    input::SimulationParameters p;
+    for (auto* e : {&p.topElectrode, &p.bottomElectrode}) {
+        e->enabled = true;
+        input::ElectricMaterialParameters m;
+        m.rSquare.setValueSI(e == &p.topElectrode ? 10.0 : 0.5);
+        e->electricTransfer.addMaterialParameters(m);
+        e->thermalTransfer.rThermal.setValueSI(e == &p.topElectrode ? 200.0 : 50.0);
+    }
+    p.couplingElectric.method = method;
+    input::CouplingParameters::SubdomainCouplingParameters s;
+    s.subdomainName = "electrode";
+    s.electricCouplingLaw = law;
+    s.thermalCouplingLaw = thermal;
+    s.ohmParameters.conductivity.setValueSI(2.0);
+    s.ohmParameters.stackThickness.setValueSI(100e-9);
+    s.diodeModelParameters.darkSaturationCurrent.setValueSI(1e-6);
+    s.diodeModelParameters.shortCircuitCurrent.setValueSI(100.0);
+    s.diodeModelParameters.parallelConductivity.setValueSI(0.5);
+    s.diodeModelParameters.temperature.setValueSI(300.0);
+    s.diodeModelParameters.idealityFactor = 1.8;
+    auto& j = s.jouleHeatingParameters;
+    j.verticalThermalConductivity.setValueSI(0.2);
+    j.stackThickness.setValueSI(200e-9);
+    j.ambientTemperature.setValueSI(300.0);
+    j.heatTransferTop.setValueSI(10.0);
+    j.heatTransferBottom.setValueSI(5.0);
+    j.oledEfficiency = 0.2;
+    j.absorbedLightPower.setValueSI(100.0);
+    s.thermalToElectricCouplingParameters.activationEnergy.setValueSI(1e-20);
+    s.thermalToElectricCouplingParameters.measurementTemperature.setValueSI(300.0);
+    p.couplingElectric.subdomainCouplingParameters.push_back(s);
+    p.timeIntegration.mode = mode;
+    p.timeIntegration.maxTimeSteps = 1;
+    p.timeIntegration.oneStepTheta.dt.setValueSI(dt);
+    p.timeIntegration.oneStepTheta.theta = theta;
+    return p;
+}
+
+// k x k cells on [0, size]^2, quads or two triangles per cell; the left edge as line elements.
+inline std::shared_ptr<fem::Mesh> gridMesh(fem::MeshIdentifier id, int k, bool triangles, double size = 1.0)
+{
+    auto mesh = std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode"
+                                                                                       : "BottomElectrode",
+                                            id);
+    auto& nodes = mesh->getNodes();
+    for (int j = 0; j <= k; ++j)
+        for (int i = 0; i <= k; ++i)
+            nodes.push_back(std::make_unique<fem::Node>(j * (k + 1) + i, size * i / k, size * j / k, 0.0));
+    auto node = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (k + 1) + i)].get(); };
+    for (int j = 0; j < k; ++j)
+        for (int i = 0; i < k; ++i) {
+            if (triangles) {
+                mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
+                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1)}));
+                mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
+                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j + 1), node(i, j + 1)}));
+            } else {
+                mesh->getElements().push_back(std::make_unique<fem::EleQuad4>(
+                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)}));
+            }
+        }
+    for (int j = 0; j < k; ++j)
+        mesh->getBoundaryElements().push_back(
+            std::make_unique<fem::EleLine2>(2, std::vector<fem::Node*>{node(0, j + 1), node(0, j)}));
+    return mesh;
+}
+
+struct Cell {
+    input::SimulationParameters parameters;
+    input::Config config;
+    fem::Discretization discretization;
+    fem::SolverBlockStructurePtr structure;
+    std::unique_ptr<fem::TransferLawMap> laws;
+
+    Cell(const input::SimulationParameters& p, int k = 3, bool triangles = true) : parameters(p)
+    {
+        const int method = static_cast<int>(p.couplingElectric.method);
+        const bool bottom = method != 0 && method != 3;
+        discretization.addMesh(gridMesh(fem::MeshIdentifier::TopElectrode, k, triangles));
+        if (bottom)
+            discretization.addMesh(gridMesh(fem::MeshIdentifier::BottomElectrode, k, triangles));
+        structure = fem::makeSolverBlockStructure(0, method);
+        discretization.setupSolverBlocks(structure);
+        discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());
+        laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
+    }
+
+    fem::Dof& current() { return *discretization.getSolutionMap()->getSecondSolution(); }
+    fem::Dof& previous() { return *discretization.getSolutionMap()->getFirstSolution(); }
+    fem::Mesh& mesh(fem::MeshIdentifier id) { return *discretization.getMesh(id); }
+
+    // Smooth, distinct values in every field: potentials around 0.5 V, temperatures around 300 K.
+    void fill(double shift = 0.0)
+    {
+        for (fem::Dof* d : {&current(), &previous()}) {
+            Eigen::VectorXd& s = *d->getSolutionVector();
+            for (Eigen::Index i = 0; i < s.size(); ++i)
+                s[i] = 0.3 + 0.1 * std::sin(1.7 * i + shift) + (d == &previous() ? 0.05 * std::cos(i) : 0.0);
+            for (unsigned b = 0; b < structure->size(); ++b)
+                for (const auto& group : *(*structure)[b])
+                    for (const auto& f : group)
+                        if (f.solutionQuantity == fem::SolutionQuantity::Temperature) {
+                            const auto& q = d->findSolutionQuantityBlock(b, f.meshIdentifier, f.pdeType,
+                                                                         f.solutionQuantity);
+                            for (auto i = q.start; i < q.end; ++i)
+                                s[i] = 300.0 + 5.0 * std::sin(0.9 * i + shift);
+                        }
+        }
+    }
+};
+
+} // namespace asmtest

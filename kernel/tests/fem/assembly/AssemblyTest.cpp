@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include <Eigen/Dense>
+#include <omp.h>
+
+#include "AssemblyFixture.h"
+#include "fem/assembly/ElectrodeLocalAssembler.h"
+#include "fem/assembly/GlobalAssembler.h"
+#include "fem/physics/DirichletCondition.h"
+#include "fem/physics/NeumannCondition.h"
+#include "fem/physics/RobinCondition.h"
+#include "fem/physics/StartupCurve.h"
+
+namespace {
+
+using namespace asmtest;
+using fem::MeshIdentifier;
+using fem::PdeType;
+using fem::SolutionQuantity;
+using Mode = input::TimeIntegrationMode;
+using Method = input::CouplingMethod;
+constexpr auto top = MeshIdentifier::TopElectrode;
+constexpr auto bottom = MeshIdentifier::BottomElectrode;
+constexpr auto elec = PdeType::ElectricTransfer;
+constexpr auto pot = SolutionQuantity::Potential;
+
+// Only the geometric matrices of the base.
+class GeometryAssembler : public fem::CrdLocalAssembler {
+public:
+    using CrdLocalAssembler::CrdLocalAssembler;
+    void assembleLocalSystem(PdeType p, SolutionQuantity q) override
+    {
+        computeStiffnessMatrix(p, q);
+        computeMassMatrix(p, q);
+    }
+    void assembleCouplingMatrix(fem::LocalMatrix&, PdeType, SolutionQuantity, MeshIdentifier,
+                                SolutionQuantity) override {}
+    void composeSystem() override {}
+};
+
+struct Dense {
+    Eigen::MatrixXd a;
+    Eigen::VectorXd b;
+};
+
+Dense assemble(Cell& cell, unsigned block = 0, bool withDirichlet = false)
+{
+    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    auto rhs = std::make_shared<Eigen::VectorXd>();
+    fem::GlobalAssembler assembler(static_cast<int>(block), *(*cell.structure)[block], cell.discretization,
+                                   cell.config, matrix, rhs, *cell.laws);
+    fem::ElLocalAssemblerFactory factory;
+    if (withDirichlet)
+        assembler.applyDirichletToSolution(0);
+    assembler.assemble(cell.parameters, factory);
+    assembler.boundaryConditionsAssembler.assembleNeumann();
+    assembler.boundaryConditionsAssembler.assembleRobin();
+    if (withDirichlet)
+        assembler.applyDirichletToSystem();
+    return {Eigen::MatrixXd(*matrix), *rhs};
+}
+
+TEST(LocalAssemblerBase, ReferenceStiffnessAndMassOfTriangleAndSquare)
+{
+    Cell cell(parameters(Method::None, Mode::Direct), 1, false);
+    const auto& nodes = cell.mesh(top).getNodes();
+    auto n = [&](int i) { return nodes[static_cast<std::size_t>(i)].get(); };
+    // Unit right triangle (0,0), (1,0), (0,1) and the unit square, counter-clockwise and clockwise.
+    fem::EleTri3 tri(2, {n(0), n(1), n(2)});
+    fem::EleTri3 triCw(2, {n(0), n(2), n(1)});
+    fem::EleQuad4 quad(2, {n(0), n(1), n(3), n(2)});
+    Eigen::Matrix3d kTri, mTri;
+    kTri << 1, -0.5, -0.5, -0.5, 0.5, 0, -0.5, 0, 0.5;
+    mTri << 2, 1, 1, 1, 2, 1, 1, 1, 2;
+    mTri /= 24.0;
+    Eigen::Matrix4d kQuad, mQuad;
+    kQuad << 4, -1, -2, -1, -1, 4, -1, -2, -2, -1, 4, -1, -1, -2, -1, 4;
+    kQuad /= 6.0;
+    mQuad << 4, 2, 1, 2, 2, 4, 2, 1, 1, 2, 4, 2, 2, 1, 2, 4;
+    mQuad /= 36.0;
+    auto map = cell.discretization.getSolutionMap();
+    auto conditions = cell.discretization.getConditionMap();
+    GeometryAssembler a(&tri, map, conditions, &cell.config);
+    a.assembleLocalSystem(elec, pot);
+    EXPECT_LT((a.getStiffnessMatrix() - kTri).norm(), 1e-13);
+    EXPECT_LT((a.getMassMatrix() - mTri).norm(), 1e-14);
+    GeometryAssembler cw(&triCw, map, conditions, &cell.config);
+    cw.assembleLocalSystem(elec, pot);
+    Eigen::Matrix3d swap;
+    swap << 1, 0, 0, 0, 0, 1, 0, 1, 0;
+    EXPECT_LT((cw.getStiffnessMatrix() + swap * kTri * swap).norm(), 1e-13); // negative weights
+    EXPECT_LT((cw.getMassMatrix() + swap * mTri * swap).norm(), 1e-14);
+    a.bind(&quad);
+    a.assembleLocalSystem(elec, pot);
+    // The square rule's tabulated points and weights carry about ten digits.
+    EXPECT_LT((a.getStiffnessMatrix() - kQuad).norm(), 1e-9);
+    EXPECT_LT((a.getMassMatrix() - mQuad).norm(), 1e-9);
+
+    std::ostringstream out;
+    a.printStiffnessMatrix(out);
+    EXPECT_EQ(out.str().rfind(" Local stiffness matrix \n", 0), 0u);
+}
+
+TEST(LocalAssemblerBase, StiffnessCacheGivesTheSameSystem)
+{
+    auto p = parameters(Method::FullNewton, Mode::Transient, 1e-3, 0.7);
+    Cell uncached(p), cached(p);
+    cached.config.precalculateStiffnessMatrices = true;
+    uncached.fill();
+    cached.fill();
+    const Dense reference = assemble(uncached);
+    const Dense first = assemble(cached);
+    for (const auto& e : cached.mesh(top).getElements())
+        ASSERT_NE(e->getCachedStiffnessMatrix(), nullptr);
+    const Dense second = assemble(cached);
+    EXPECT_LT((first.a - reference.a).norm(), 1e-12 * reference.a.norm());
+    EXPECT_LT((second.a - reference.a).norm(), 1e-12 * reference.a.norm());
+    EXPECT_LT((second.b - reference.b).norm(), 1e-12 * reference.b.norm());
+}
+
+TEST(ElectrodeLocalAssembler, ElementSystemOfEachModeAgainstHandFormula)
+{
+    // Ohm law j = sigma*V: the own derivative is sigma*M; the sheet term K/R.
+    struct Case {
+        Mode mode;
+        double dt, theta;
+    };
+    for (const Case c : {Case{Mode::Direct, 7.0, 1.0}, Case{Mode::Transient, 1e-3, 0.6},
+                         Case{Mode::SteadyState, 2e-2, 1.0}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Cell cell(parameters(Method::FullNewton, c.mode, c.dt, c.theta, Law::Ohm), 1, false);
+        cell.fill();
+        fem::Element* e = cell.mesh(bottom).getElements()[0].get();
+        const fem::BlockData b{bottom, elec, pot};
+        fem::ElLocalAssemblerFactory factory;
+        auto la = factory.create(0, b, e, cell.discretization.getSolutionMap(),
+                                 cell.discretization.getConditionMap(), cell.parameters, &cell.config,
+                                 cell.laws.get());
+        la->assembleLocalSystem(elec, pot);
+        auto& ela = static_cast<fem::ElectrodeLocalAssembler&>(*la);
+        Eigen::Matrix4d k, m;
+        k << 4, -1, -2, -1, -1, 4, -1, -2, -2, -1, 4, -1, -1, -2, -1, 4;
+        k /= 6.0;
+        m << 4, 2, 1, 2, 2, 4, 2, 1, 1, 2, 4, 2, 2, 1, 2, 4;
+        m /= 36.0;
+        const double w = c.mode == Mode::Direct ? 1.0 : c.dt * c.theta;
+        const double cap = c.mode == Mode::Direct ? 0.0 : 2.6562563451e-4;
+        const Eigen::Matrix4d expected = w * (k / 0.5 + 2.0 * m) + cap * m;
+        EXPECT_NEAR(fem::stackCapacitancePerArea(), 2.6562563451e-4, 1e-15);
+        EXPECT_EQ(ela.getSign(), -1.0);
+        EXPECT_LT((la->getSystemMatrix() - expected).norm(), 1e-9 * expected.norm());
+        fem::LocalMatrix coupling;
+        la->assembleCouplingMatrix(coupling, elec, pot, top, pot);
+        const Eigen::Matrix4d expectedCoupling = -w * 2.0 * m - cap * m;
+        EXPECT_LT((coupling - expectedCoupling).norm(), 1e-9 * expectedCoupling.norm());
+    }
+}
+
+// The assembled matrix against central differences of the negative right-hand side.
+struct FdCase {
+    const char* name;
+    Method method;
+    Mode mode;
+    double dt, theta;
+    Law law;
+    Thermal thermal;
+};
+
+class NegativeRhsDerivative : public ::testing::TestWithParam<FdCase> {};
+
+TEST_P(NegativeRhsDerivative, EqualsTheAssembledMatrix)
+{
+    const FdCase c = GetParam();
+    Cell cell(parameters(c.method, c.mode, c.dt, c.theta, c.law, c.thermal), 2);
+    cell.fill();
+    const Dense at = assemble(cell);
+    Eigen::VectorXd& s = *cell.current().getSolutionVector();
+    const auto start = cell.current().getSolverBlocks()[0].start;
+    const Eigen::Index n = at.b.size();
+    Eigen::MatrixXd fd(n, n);
+    for (Eigen::Index j = 0; j < n; ++j) {
+        const double x = s[start + j];
+        const double h = 1e-6 * std::max(1.0, std::abs(x));
+        s[start + j] = x + h;
+        const Eigen::VectorXd plus = assemble(cell).b;
+        s[start + j] = x - h;
+        const Eigen::VectorXd minus = assemble(cell).b;
+        s[start + j] = x;
+        fd.col(j) = -(plus - minus) / (2 * h);
+    }
+    const double scale = at.a.cwiseAbs().maxCoeff();
+    EXPECT_LT((fd - at.a).cwiseAbs().maxCoeff(), 1e-6 * scale) << "\n" << (fd - at.a);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, NegativeRhsDerivative,
+    ::testing::Values(FdCase{"direct", Method::FullNewton, Mode::Direct, 5.0, 1.0, Law::DiodeModel, Thermal::None},
+                      FdCase{"transient", Method::FullNewton, Mode::Transient, 1e-3, 1.0, Law::DiodeModel,
+                             Thermal::None},
+                      FdCase{"thetaHalf", Method::FullNewton, Mode::Transient, 0.1, 0.5, Law::DiodeModel,
+                             Thermal::None},
+                      FdCase{"steady", Method::FullNewton, Mode::SteadyState, 2.0, 0.8, Law::DiodeModel,
+                             Thermal::None},
+                      FdCase{"thermal", Method::FullNewtonThermal, Mode::Transient, 1e-2, 0.7, Law::DiodeModel,
+                             Thermal::JouleHeatingOnlyOpv},
+                      FdCase{"singleThermal", Method::SingleThermal, Mode::Direct, 1.0, 1.0, Law::DiodeModel,
+                             Thermal::JouleHeatingOnlyOled}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BoundaryConditionsAssembler, NeumannAndRobinLineTermsInDirectMode)
+{
+    Cell cell(parameters(Method::None, Mode::Direct, 3.0), 3, true);
+    auto& mesh = cell.mesh(top);
+    std::vector<fem::Element*> lines;
+    for (const auto& e : mesh.getBoundaryElements())
+        lines.push_back(e.get());
+    lines.push_back(mesh.getElements()[0].get()); // area elements are skipped
+    const double g = 4.0, a = 3.0, b = 0.2, length = 1.0 / 3.0;
+
+    input::NeumannConditionParameters np(2, "left", 1, elec, pot);
+    np.values = {g};
+    np.unit = "A/m";
+    auto neumann = std::make_shared<fem::NeumannCondition>(np, std::make_shared<fem::StartupCurve>(false, 0));
+    neumann->setEntities(lines);
+    input::RobinConditionParameters rp(2, "left", 1, elec, pot);
+    rp.linearParameters.a = a;
+    rp.linearParameters.b = b;
+    auto robin = std::make_shared<fem::RobinCondition>(rp);
+    robin->setEntities(lines);
+
+    cell.fill();
+    const Dense plain = assemble(cell);
+    cell.discretization.getConditionMap()->getNeumannConditionList().push_back(neumann);
+    const Dense withNeumann = assemble(cell);
+    // Left-edge nodes 0, 4, 8, 12: the corners lie on one line, the inner nodes on two.
+    const Eigen::VectorXd dn = withNeumann.b - plain.b;
+    EXPECT_NEAR(dn[0], g * length / 2, 1e-14);
+    EXPECT_NEAR(dn[4], g * length, 1e-14);
+    EXPECT_NEAR(dn[12], g * length / 2, 1e-14);
+    EXPECT_NEAR(dn.sum(), g, 1e-13);
+
+    cell.discretization.getConditionMap()->getNeumannConditionList().clear();
+    cell.discretization.getConditionMap()->getRobinConditionList().push_back(robin);
+    const Dense withRobin = assemble(cell);
+    const Eigen::MatrixXd dk = withRobin.a - plain.a;
+    EXPECT_NEAR(dk(0, 0), -a * length / 6 * 2, 1e-14);
+    EXPECT_NEAR(dk(0, 4), -a * length / 6, 1e-14);
+    EXPECT_NEAR(dk(4, 4), -a * length / 6 * 4, 1e-14);
+    EXPECT_NEAR(dk(0, 8), 0.0, 1e-14);
+    // Right-hand side: integral of N_i a (u - b) along the line, exact for linear u.
+    const Eigen::VectorXd& u = *cell.current().getSolutionVector();
+    const double expected0 = a * length / 6 * (2 * (u[0] - b) + (u[4] - b));
+    EXPECT_NEAR((withRobin.b - plain.b)[0], expected0, 1e-13);
+}
+
+TEST(GlobalAssembler, DirichletPrecedenceAndClearedRowsAndColumns)
+{
+    Cell cell(parameters(Method::FullNewton, Mode::Direct), 2);
+    cell.fill();
+    auto& mesh = cell.mesh(top);
+    auto nodes = [&](std::initializer_list<int> ids) {
+        std::vector<fem::Node*> out;
+        for (int i : ids)
+            out.push_back(mesh.getNodes()[static_cast<std::size_t>(i)].get());
+        return out;
+    };
+    auto curve = std::make_shared<fem::StartupCurve>(false, 0);
+    auto add = [&](fem::BoundaryGeomType type, double value, std::initializer_list<int> ids) {
+        input::DirichletConditionParameters dp(static_cast<int>(type), "d", 1, elec, pot);
+        dp.setValueSI(value);
+        dp.unit = "V";
+        auto c = std::make_shared<fem::DirichletCondition>(dp, curve);
+        c->setEntities(nodes(ids));
+        cell.discretization.getConditionMap()->getDirichletConditionList().push_back(c);
+    };
+    add(fem::BoundaryGeomType::Vertex, 3.0, {0});
+    add(fem::BoundaryGeomType::Line, 2.0, {0, 1, 2});
+    add(fem::BoundaryGeomType::Surface, 1.0, {0, 1, 2, 3});
+
+    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    auto rhs = std::make_shared<Eigen::VectorXd>();
+    fem::GlobalAssembler assembler(0, *(*cell.structure)[0], cell.discretization, cell.config, matrix, rhs,
+                                   *cell.laws);
+    fem::ElLocalAssemblerFactory factory;
+    assembler.applyDirichletToSolution(0);
+    for (fem::Dof* d : {&cell.current(), &cell.previous()}) {
+        const Eigen::VectorXd& s = *d->getSolutionVector();
+        EXPECT_EQ(s[0], 3.0);
+        EXPECT_EQ(s[1], 2.0);
+        EXPECT_EQ(s[2], 2.0);
+        EXPECT_EQ(s[3], 1.0);
+    }
+    assembler.assemble(cell.parameters, factory);
+    const Eigen::MatrixXd before(*matrix);
+    const auto stored = matrix->nonZeros();
+    assembler.applyDirichletToSystem();
+    const Eigen::MatrixXd after(*matrix);
+    EXPECT_EQ(matrix->nonZeros(), stored);
+    for (int k : {0, 1, 2, 3}) {
+        EXPECT_EQ((*rhs)[k], 0.0);
+        EXPECT_EQ(after(k, k), before(k, k));
+        EXPECT_NE(before(k, k), 0.0);
+        EXPECT_EQ(after.row(k).cwiseAbs().sum(), std::abs(before(k, k)));
+        EXPECT_EQ(after.col(k).cwiseAbs().sum(), std::abs(before(k, k)));
+    }
+    EXPECT_NE(before(4, 1), 0.0);
+    EXPECT_LT((after - after.transpose()).cwiseAbs().maxCoeff(), 1e-12 * after.cwiseAbs().maxCoeff());
+    // A second pass gives the same constrained system.
+    assembler.applyDirichletToSolution(0);
+    assembler.assemble(cell.parameters, factory);
+    assembler.applyDirichletToSystem();
+    EXPECT_LT((Eigen::MatrixXd(*matrix) - after).norm(), 1e-12 * after.norm());
+}
+
+TEST(GlobalAssembler, OneThreadAndEightThreadsAgree)
+{
+    Cell cell(parameters(Method::FullNewtonThermal, Mode::Transient, 1e-3, 0.7, Law::DiodeModel,
+                         Thermal::JouleHeatingOnlyOpv),
+              12);
+    cell.fill();
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const Dense one = assemble(cell);
+    omp_set_num_threads(8);
+    const Dense eight = assemble(cell);
+    omp_set_num_threads(threads);
+    EXPECT_LT((one.a - eight.a).cwiseAbs().maxCoeff(), 1e-12 * one.a.cwiseAbs().maxCoeff());
+    EXPECT_LT((one.b - eight.b).cwiseAbs().maxCoeff(), 1e-12 * one.b.cwiseAbs().maxCoeff());
+}
+
+class FailingFactory : public fem::ElLocalAssemblerFactory {
+public:
+    std::unique_ptr<fem::LocalAssembler> create(int block, const fem::BlockData& b, fem::Element* e,
+                                                std::shared_ptr<fem::SolutionMap> s,
+                                                std::shared_ptr<fem::ConditionMap> c,
+                                                const input::SimulationParameters& p, const input::Config* config,
+                                                const fem::TransferLawMap* laws) override
+    {
+        throw std::runtime_error("element failed");
+    }
+};
+
+TEST(GlobalAssembler, ExceptionInsideTheParallelLoopIsRethrown)
+{
+    Cell cell(parameters(Method::FullNewton, Mode::Direct), 6);
+    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    auto rhs = std::make_shared<Eigen::VectorXd>();
+    fem::GlobalAssembler assembler(0, *(*cell.structure)[0], cell.discretization, cell.config, matrix, rhs,
+                                   *cell.laws);
+    FailingFactory failing;
+    omp_set_num_threads(4);
+    EXPECT_THROW(
+        {
+            try {
+                assembler.assemble(cell.parameters, failing);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "element failed");
+                throw;
+            }
+        },
+        std::runtime_error);
+
+    auto p = cell.parameters;
+    p.timeIntegration.mode = Mode::Transient;
+    fem::ElLocalAssemblerFactory factory;
+    const fem::BlockData wrong{static_cast<MeshIdentifier>(3), elec, pot};
+    EXPECT_THROW(factory.create(0, wrong, cell.mesh(top).getElements()[0].get(), cell.discretization.getSolutionMap(),
+                                cell.discretization.getConditionMap(), p, &cell.config, cell.laws.get()),
+                 std::invalid_argument);
+}
+
+} // namespace

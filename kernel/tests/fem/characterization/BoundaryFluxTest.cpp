@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "CharacterizationFixture.h"
+#include "fem/ConditionMap.h"
+#include "fem/characterization/CharacterizationElLocalAssembler.h"
+#include "fem/physics/DirichletCondition.h"
+#include "fem/physics/NeumannCondition.h"
+
+namespace {
+
+using namespace chartest;
+
+constexpr double a = 3.0;   // V/m along x
+constexpr double R = 2.0;   // top sheet, ohm
+constexpr double lx = 2.0;
+constexpr double ly = 1.5;
+
+using Values = std::unordered_map<std::string, double>;
+
+std::shared_ptr<fem::DirichletCondition> dirichlet(const std::string& id, const fem::Mesh& mesh,
+                                                   const std::function<bool(const fem::Node&)>& on,
+                                                   fem::BoundaryGeomType type = fem::BoundaryGeomType::Line,
+                                                   PdeType pde = PdeType::ElectricTransfer,
+                                                   SolutionQuantity q = SolutionQuantity::Potential)
+{
+    input::DirichletConditionParameters p(static_cast<int>(type), id, 1, pde, q);
+    auto c = std::make_shared<fem::DirichletCondition>(p, nullptr);
+    std::vector<fem::Node*> nodes;
+    for (const auto& n : mesh.getNodes())
+        if (on(*n))
+            nodes.push_back(n.get());
+    c->setEntities(nodes);
+    return c;
+}
+
+std::vector<fem::Element*> linesWhere(const fem::Mesh& mesh, const std::function<bool(const fem::Element&)>& on)
+{
+    std::vector<fem::Element*> lines;
+    for (const auto& e : mesh.getBoundaryElements())
+        if (on(*e))
+            lines.push_back(e.get());
+    return lines;
+}
+
+std::shared_ptr<fem::NeumannCondition> neumann(const std::string& id, double value,
+                                               const std::vector<fem::Element*>& lines)
+{
+    input::NeumannConditionParameters p(static_cast<int>(fem::BoundaryGeomType::Line), id, 1,
+                                        PdeType::ElectricTransfer, SolutionQuantity::Potential);
+    p.values = {value};
+    p.unit = "A/m";
+    auto c = std::make_shared<fem::NeumannCondition>(p, nullptr);
+    c->setEntities(lines);
+    return c;
+}
+
+Values fluxes(SolvedSheets& s, fem::BlockData block, std::shared_ptr<units::BaseUnit>* unitOut = nullptr)
+{
+    fem::CharacterizationElLocalAssembler la(
+        0, block, s.discretization.getSolutionMap(),
+        std::make_shared<const input::CouplingParameters>(s.parameters.couplingElectric),
+        std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get(), nullptr);
+    Values values{{"stale", 9.0}};
+    std::shared_ptr<units::BaseUnit> unit;
+    la.integrateBoundaryFlux(block.meshIdentifier, s.discretization.getMesh(block.meshIdentifier),
+                             std::make_shared<const input::ElectrodeParameters>(s.parameters.topElectrode),
+                             *s.discretization.getConditionMap(), values, unit);
+    if (unitOut)
+        *unitOut = unit;
+    return values;
+}
+
+const fem::BlockData electric{MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential};
+
+bool atX(const fem::Node& n, double x) { return std::abs(n.getX() - x) < 1e-12; }
+
+// u = a x: the current entering through a contact is (1/R) * integral of du/dn, so a L / R
+// where u rises outward (right side) and -a L / R on the left; the top and bottom sides carry none.
+TEST(BoundaryFlux, DirichletCurrentFromTheSolution)
+{
+    for (bool lines : {true, false}) {
+        SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly, lines));
+        const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+        auto& list = s.discretization.getConditionMap()->getDirichletConditionList();
+        list.push_back(dirichlet("right", mesh, [](const fem::Node& n) { return atX(n, lx); }));
+        list.push_back(dirichlet("left", mesh, [](const fem::Node& n) { return atX(n, 0.0); }));
+        list.push_back(dirichlet("bottom", mesh, [](const fem::Node& n) { return std::abs(n.getY()) < 1e-12; }));
+        list.push_back(dirichlet("corner", mesh, [](const fem::Node& n) { return atX(n, 0.0) && n.getY() == 0.0; }));
+        list.push_back(dirichlet("vertex", mesh, [](const fem::Node& n) { return atX(n, lx); },
+                                 fem::BoundaryGeomType::Vertex));
+        s.setUp();
+        s.setPotential(MeshIdentifier::TopElectrode, [](double x, double y) { return a * x + 0.0 * y; });
+        std::shared_ptr<units::BaseUnit> unit;
+        const Values v = fluxes(s, electric, &unit);
+        // Without stored line elements a temporary segment gives the same value.
+        EXPECT_EQ(v.size(), 3u) << lines;
+        EXPECT_NEAR(v.at("right"), a * ly / R, 1e-12) << lines;
+        EXPECT_NEAR(v.at("left"), -a * ly / R, 1e-12) << lines;
+        EXPECT_NEAR(v.at("bottom"), 0.0, 1e-12) << lines;
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->getSIUnit(), "A");
+    }
+}
+
+TEST(BoundaryFlux, NeumannPrescribedOrFromTheSolutionOnInternalLines)
+{
+    // u = a |x - 1| has its kink on the line x = 1, which carries line elements of its own.
+    SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly));
+    auto& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+    std::vector<fem::Element*> internal;
+    for (int j = 0; j < 3; ++j) {
+        fem::Node* lower = mesh.getNodes()[static_cast<std::size_t>(j * 5 + 2)].get();
+        fem::Node* upper = mesh.getNodes()[static_cast<std::size_t>((j + 1) * 5 + 2)].get();
+        mesh.getBoundaryElements().push_back(std::make_unique<fem::EleLine2>(2, std::vector<fem::Node*>{lower, upper}));
+        internal.push_back(mesh.getBoundaryElements().back().get());
+    }
+    auto right = linesWhere(mesh, [](const fem::Element& e) {
+        return atX(*e.getNodes()[0], lx) && atX(*e.getNodes()[1], lx);
+    });
+    auto top = linesWhere(mesh, [](const fem::Element& e) {
+        return e.getNodes()[0]->getY() == ly && e.getNodes()[1]->getY() == ly;
+    });
+    auto& list = s.discretization.getConditionMap()->getNeumannConditionList();
+    list.push_back(neumann("load", 0.7, right));
+    list.push_back(neumann("open", 0.0, top));
+    list.push_back(neumann("internal", 0.0, internal));
+    list.push_back(neumann("twice", 5.0, top));
+    list.push_back(neumann("twice", 0.7, right));
+    s.setUp();
+    s.setPotential(MeshIdentifier::TopElectrode, [](double x, double) { return a * std::abs(x - 1.0); });
+    const Values v = fluxes(s, electric);
+    EXPECT_NEAR(v.at("load"), 0.7 * ly, 1e-12);
+    EXPECT_EQ(v.at("open"), 0.0);
+    // Both sides draw a / R per length into the line.
+    EXPECT_NEAR(v.at("internal"), -2.0 * a * ly / R, 1e-12);
+    EXPECT_NEAR(v.at("twice"), 0.7 * ly, 1e-12); // the later condition of an identifier wins
+    EXPECT_EQ(v.count("stale"), 0u);
+}
+
+// Temperature T = b x on a single-thermal run: heat through the contact uses rThermal, in W.
+TEST(BoundaryFlux, ThermalFluxUsesThermalSheetResistance)
+{
+    constexpr double b = 5.0;
+    SolvedSheets s(3, rectangle(MeshIdentifier::TopElectrode, 2, 2, lx, ly));
+    setSheetResistance(s.parameters.topElectrode, R, 0.25);
+    const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+    auto& list = s.discretization.getConditionMap()->getDirichletConditionList();
+    list.push_back(dirichlet("sink", mesh, [](const fem::Node& n) { return atX(n, lx); }, fem::BoundaryGeomType::Line,
+                             PdeType::ThermalTransfer, SolutionQuantity::Temperature));
+    list.push_back(dirichlet("contact", mesh, [](const fem::Node& n) { return atX(n, lx); }));
+    s.setUp();
+    s.setField(MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature,
+               [](double x, double) { return 300.0 + b * x; });
+    std::shared_ptr<units::BaseUnit> unit;
+    const Values v = fluxes(s, {MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature},
+                            &unit);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_NEAR(v.at("sink"), b * ly / 0.25, 1e-10);
+    EXPECT_EQ(unit->getSIUnit(), "W");
+}
+
+} // namespace
