@@ -173,8 +173,8 @@ TEST(SolvePhysics, ManufacturedSolutionConvergesAtSecondOrderInL2)
 namespace {
 
 // A floating sheet with a current it cannot get rid of, or a law that overflows: the solve ends
-// with the linear solver's error, the infinite-norm line or an unconverged record; never converged.
-void expectFailedSolve(Device& device)
+// with the linear solver's error or the infinite-norm line; never converged.
+std::string failedSolve(Device& device)
 {
     testing::internal::CaptureStdout();
     std::string error;
@@ -185,12 +185,15 @@ void expectFailedSolve(Device& device)
     }
     const std::string out = testing::internal::GetCapturedStdout();
     if (!error.empty()) {
-        EXPECT_EQ(error.rfind("MKL Pardiso solver: ", 0), 0u) << error;
         EXPECT_TRUE(device.info.convergenceInfos.empty());
-        return;
+        return error;
     }
-    ASSERT_EQ(device.info.convergenceInfos.size(), 1u) << out;
-    EXPECT_FALSE(device.info.convergenceInfos[0].convergenceReached);
+    EXPECT_EQ(out.find("norm = nan"), std::string::npos) << out;
+    EXPECT_NE(out.find(", norm is infinite, aborting\n"), std::string::npos) << out;
+    EXPECT_EQ(device.info.convergenceInfos.size(), 1u) << out;
+    for (const auto& c : device.info.convergenceInfos)
+        EXPECT_FALSE(c.convergenceReached);
+    return "norm is infinite";
 }
 
 TEST(SolveBadInput, SingularOrOverflowingSystemsNeverConverge)
@@ -198,13 +201,15 @@ TEST(SolveBadInput, SingularOrOverflowingSystemsNeverConverge)
     {
         Device device(solvetest::parameters(Method::None, Law::None, 1.0, 1.0), 3, 1);
         device.rightEdgeFlux(top, 1.0);
-        expectFailedSolve(device);
+        EXPECT_EQ(failedSolve(device), "MKL Pardiso solver: Error during decomposition/solve stage (Zero pivot, "
+                                       "numerical factorization or iterative refinement problem)");
     }
     {
         Device device(solvetest::parameters(Method::FullNewton, Law::DiodeModel, 1.0, 1.0), 3, 1);
         device.leftEdge(top, 1e4);
         device.leftEdge(bottom, 0.0);
-        expectFailedSolve(device);
+        const std::string ending = failedSolve(device);
+        EXPECT_TRUE(ending == "norm is infinite" || ending.rfind("MKL Pardiso solver: ", 0) == 0) << ending;
     }
 }
 
