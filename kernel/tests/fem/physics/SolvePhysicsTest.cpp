@@ -70,11 +70,19 @@ TEST(SolvePhysics, OhmStripMatchesTheTransmissionLineWithFullNewtonAndPicard)
     for (Method method : {Method::FullNewton, Method::Piccard}) {
         SCOPED_TRACE(static_cast<int>(method));
         const double rt = 10.0, rb = 2.0;
-        Device device(solvetest::parameters(method, Law::Ohm, rt, rb), 60, 2, 1.0, 0.05);
+        auto p = solvetest::parameters(method, Law::Ohm, rt, rb);
+        // Only the coupling record's convergence parameters count, also for Picard's sub-solvers.
+        for (auto* e : {&p.topElectrode, &p.bottomElectrode}) {
+            e->electricTransfer.convergenceParameters.maxIterations = 0;
+            e->electricTransfer.convergenceParameters.tolerance = 1e3;
+        }
+        Device device(p, 60, 2, 1.0, 0.05);
         device.leftEdge(top, 0.8);
         device.leftEdge(bottom, 0.0);
         const std::string out = solveQuietly(device);
         expectTransmissionLine(device, rt, rb, 1.0, 0.8, 2e-4);
+        EXPECT_NE(out.find(method == Method::Piccard ? ":: Piccard step 1 of 30" : ":: Newton step 1 of 30, norm = "),
+                  std::string::npos);
         ASSERT_EQ(device.info.convergenceInfos.size(), 1u);
         EXPECT_TRUE(device.info.convergenceInfos[0].convergenceReached);
         EXPECT_EQ(device.refinement.blockSolutions.size(), 2u);
