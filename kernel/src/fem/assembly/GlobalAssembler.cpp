@@ -124,7 +124,11 @@ void GlobalAssembler::buildSparsityPattern()
                     taskBlocks.push_back(base + e);
             taskStart.push_back(static_cast<std::int64_t>(taskBlocks.size()));
         }
-        f.colouring = ElementColouring(*pattern, taskStart, taskBlocks);
+        // Runs of up to a few hundred elements keep neighbours on one thread and still leave
+        // about a thousand of them to balance a loaded machine; the length depends on the mesh
+        // alone, so the sums do not depend on the threads.
+        const int run = std::clamp(count / 1024, 1, 256);
+        f.colouring = ElementColouring(*pattern, taskStart, taskBlocks, run);
     }
     *matrix = pattern->createMatrix();
     boundaryConditionsAssembler.setPattern(pattern.get());
@@ -152,45 +156,45 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
         const SolutionQuantity q = f.data.solutionQuantity;
         std::exception_ptr failure;
         std::atomic<bool> failed{false};
-        const long threads = omp_get_max_threads();
-        // The elements of one colour share no row, so their plain adds cannot collide; the barrier
-        // after each colour and the fixed colour order fix the order of every sum, whatever the
-        // threads. Ascending elements in chunks of up to hundreds keep neighbouring writes together.
+        // The runs of one colour share no row, so their plain adds cannot collide; the barrier after
+        // each colour, the fixed colour order and the element order within a run fix the order of
+        // every sum, whatever the threads.
 #pragma omp parallel
         {
             std::unique_ptr<LocalAssembler> local;
             LocalMatrix coupling;
             for (int c = 0; c < colouring.colourCount(); ++c) {
-                const std::span<const int> tasks = colouring.tasks(c);
-                const long count = static_cast<long>(tasks.size());
-                const int chunk = static_cast<int>(std::clamp(count / (16L * threads), 1L, 512L));
-#pragma omp for schedule(dynamic, chunk)
-                for (long k = 0; k < count; ++k) {
-                    if (failed.load(std::memory_order_relaxed))
-                        continue;
-                    try {
-                        const int e = tasks[static_cast<std::size_t>(k)];
-                        Element* element = elements[static_cast<std::size_t>(e)].get();
-                        if (local)
-                            local->bind(element);
-                        else
-                            local = factory.create(blockIndex, f.data, element, solutionMap, conditionMap,
-                                                   parameters, &config, &transferLawMap);
-                        local->assembleLocalSystem(p, q);
-                        pattern->addElementMatrix(a, f.ownBase + e, local->getSystemMatrix());
-                        pattern->addElementVector(b, f.ownBase + e, local->getRhs());
-                        for (std::size_t j = 0; j < fields.size(); ++j) {
-                            if (f.couplingBase[j] < 0)
-                                continue;
-                            local->assembleCouplingMatrix(coupling, p, q, fields[j].data.meshIdentifier,
-                                                          fields[j].data.solutionQuantity);
-                            pattern->addElementMatrix(a, f.couplingBase[j] + e, coupling);
-                        }
-                    } catch (...) {
+                const std::span<const int> runs = colouring.runs(c);
+                const long count = static_cast<long>(runs.size());
+#pragma omp for schedule(dynamic, 1)
+                for (long r = 0; r < count; ++r) {
+                    const int run = runs[static_cast<std::size_t>(r)];
+                    for (int e = colouring.runBegin(run); e < colouring.runEnd(run); ++e) {
+                        if (failed.load(std::memory_order_relaxed))
+                            break;
+                        try {
+                            Element* element = elements[static_cast<std::size_t>(e)].get();
+                            if (local)
+                                local->bind(element);
+                            else
+                                local = factory.create(blockIndex, f.data, element, solutionMap, conditionMap,
+                                                       parameters, &config, &transferLawMap);
+                            local->assembleLocalSystem(p, q);
+                            pattern->addElementMatrix(a, f.ownBase + e, local->getSystemMatrix());
+                            pattern->addElementVector(b, f.ownBase + e, local->getRhs());
+                            for (std::size_t j = 0; j < fields.size(); ++j) {
+                                if (f.couplingBase[j] < 0)
+                                    continue;
+                                local->assembleCouplingMatrix(coupling, p, q, fields[j].data.meshIdentifier,
+                                                              fields[j].data.solutionQuantity);
+                                pattern->addElementMatrix(a, f.couplingBase[j] + e, coupling);
+                            }
+                        } catch (...) {
 #pragma omp critical(vanto_assembly_failure)
-                        if (!failure)
-                            failure = std::current_exception();
-                        failed.store(true, std::memory_order_relaxed);
+                            if (!failure)
+                                failure = std::current_exception();
+                            failed.store(true, std::memory_order_relaxed);
+                        }
                     }
                 }
             }

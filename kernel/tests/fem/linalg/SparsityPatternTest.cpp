@@ -100,41 +100,48 @@ TEST(ElementColouring, ColoursEveryTaskOnceAndNoColourWritesAnEntryOrRowTwice) {
         taskStart.push_back(static_cast<std::int64_t>(taskBlocks.size()));
     }
     const SparsityPattern p(b);
-    const fem::ElementColouring colouring(p, taskStart, taskBlocks);
 
-    ASSERT_EQ(colouring.taskCount(), count);
-    std::vector<int> seen(count, 0);
-    for (int c = 0; c < colouring.colourCount(); ++c) {
-        const auto tasks = colouring.tasks(c);
-        EXPECT_FALSE(tasks.empty());
-        EXPECT_TRUE(std::is_sorted(tasks.begin(), tasks.end()));
-        std::vector<int> entryWriter(p.nonZeros(), -1), rowWriter(2 * n, -1);
-        for (const int t : tasks) {
-            ++seen[t];
-            EXPECT_EQ(colouring.colourOf(t), c);
-            for (std::int64_t k = taskStart[t]; k < taskStart[t + 1]; ++k) {
-                for (const int slot : p.elementSlots(taskBlocks[k])) {
-                    EXPECT_TRUE(entryWriter[slot] < 0 || entryWriter[slot] == t) << "colour " << c;
-                    entryWriter[slot] = t;
-                }
-                for (const int row : p.elementRows(taskBlocks[k])) {
-                    EXPECT_TRUE(rowWriter[row] < 0 || rowWriter[row] == t) << "colour " << c;
-                    rowWriter[row] = t;
+    // Runs of one colour are done at once, the tasks within a run in order by one thread.
+    for (const int runLength : {1, 4}) {
+        const fem::ElementColouring colouring(p, taskStart, taskBlocks, runLength);
+        ASSERT_EQ(colouring.taskCount(), count);
+        std::vector<int> seen(count, 0);
+        for (int c = 0; c < colouring.colourCount(); ++c) {
+            const auto runs = colouring.runs(c);
+            EXPECT_FALSE(runs.empty());
+            EXPECT_TRUE(std::is_sorted(runs.begin(), runs.end()));
+            std::vector<int> entryWriter(p.nonZeros(), -1), rowWriter(2 * n, -1);
+            for (const int run : runs) {
+                EXPECT_LE(colouring.runEnd(run) - colouring.runBegin(run), runLength);
+                for (int t = colouring.runBegin(run); t < colouring.runEnd(run); ++t) {
+                    ++seen[t];
+                    EXPECT_EQ(colouring.colourOf(t), c);
+                    for (std::int64_t k = taskStart[t]; k < taskStart[t + 1]; ++k) {
+                        for (const int slot : p.elementSlots(taskBlocks[k])) {
+                            EXPECT_TRUE(entryWriter[slot] < 0 || entryWriter[slot] == run) << "colour " << c;
+                            entryWriter[slot] = run;
+                        }
+                        for (const int row : p.elementRows(taskBlocks[k])) {
+                            EXPECT_TRUE(rowWriter[row] < 0 || rowWriter[row] == run) << "colour " << c;
+                            rowWriter[row] = run;
+                        }
+                    }
                 }
             }
         }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), count) << runLength;
+        // Greedy on a triangle grid: far fewer colours than runs, and the same ones every time.
+        EXPECT_LE(colouring.colourCount(), 24);
+        const fem::ElementColouring again(p, taskStart, taskBlocks, runLength);
+        for (int t = 0; t < count; ++t)
+            EXPECT_EQ(again.colourOf(t), colouring.colourOf(t));
     }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), count);
-    // Greedy on a triangle grid: far fewer colours than tasks, and the same ones every time.
-    EXPECT_LE(colouring.colourCount(), 24);
-    const fem::ElementColouring again(p, taskStart, taskBlocks);
-    for (int t = 0; t < count; ++t)
-        EXPECT_EQ(again.colourOf(t), colouring.colourOf(t));
 
     const std::int64_t badStart[] = {0, 2};
     const int outside[] = {0, p.elementCount()};
     EXPECT_THROW(fem::ElementColouring(p, badStart, std::span<const int>(outside, 1)), std::invalid_argument);
     EXPECT_THROW(fem::ElementColouring(p, badStart, outside), std::out_of_range);
+    EXPECT_THROW(fem::ElementColouring(p, taskStart, taskBlocks, 0), std::invalid_argument);
 }
 
 TEST(ElementColouring, ColouredParallelAddsAreBitIdenticalForAnyThreadCount) {
@@ -144,7 +151,7 @@ TEST(ElementColouring, ColouredParallelAddsAreBitIdenticalForAnyThreadCount) {
     for (const auto& t : tris)
         b.addElement(t);
     const SparsityPattern p(b);
-    const fem::ElementColouring colouring(p);
+    const fem::ElementColouring colouring(p, 5);
     ASSERT_EQ(colouring.taskCount(), static_cast<int>(tris.size()));
 
     std::vector<Eigen::Triplet<double>> triplets;
@@ -165,13 +172,13 @@ TEST(ElementColouring, ColouredParallelAddsAreBitIdenticalForAnyThreadCount) {
         Eigen::VectorXd rhs = Eigen::VectorXd::Zero(nx * ny);
 #pragma omp parallel num_threads(threads)
         for (int c = 0; c < colouring.colourCount(); ++c) {
-            const auto tasks = colouring.tasks(c);
-#pragma omp for schedule(dynamic, 3)
-            for (std::size_t k = 0; k < tasks.size(); ++k) {
-                const int e = tasks[k];
-                p.addElementMatrix(a, e, localMatrix(e));
-                p.addElementVector(rhs, e, Eigen::Vector3d(0.1 * e, 0.1 * e + 0.01, 0.1 * e + 0.02));
-            }
+            const auto runs = colouring.runs(c);
+#pragma omp for schedule(dynamic, 1)
+            for (std::size_t k = 0; k < runs.size(); ++k)
+                for (int e = colouring.runBegin(runs[k]); e < colouring.runEnd(runs[k]); ++e) {
+                    p.addElementMatrix(a, e, localMatrix(e));
+                    p.addElementVector(rhs, e, Eigen::Vector3d(0.1 * e, 0.1 * e + 0.01, 0.1 * e + 0.02));
+                }
         }
         return std::make_pair(a, rhs);
     };
