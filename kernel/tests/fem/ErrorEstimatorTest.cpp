@@ -4,6 +4,8 @@
 
 #include "assembly/AssemblyFixture.h"
 #include "fem/ErrorEstimator.h"
+#include "fem/assembly/ElectrodeLocalAssembler.h"
+#include "fem/assembly/GlobalAssembler.h"
 
 namespace {
 
@@ -42,6 +44,21 @@ TEST(ErrorEstimator, QuantileNormalisation)
     e.estimator.combineErrors(factor, spiked, none);
     EXPECT_EQ(spiked[0][0], 0.0);
     EXPECT_EQ(spiked[0][4], 1.0);
+
+    // n = 101: positions 40 and 95; n = 1: both at 0, so the one entry asks for nothing.
+    Vector ramp(101);
+    for (int i = 0; i < 101; ++i)
+        ramp[i] = 100 - i;
+    std::vector<Vector> ramps{ramp};
+    e.estimator.combineErrors(factor, ramps, none);
+    EXPECT_DOUBLE_EQ(ramps[0][100 - 40], 0.0);
+    EXPECT_DOUBLE_EQ(ramps[0][100 - 60], 20.0 / 55.0);
+    EXPECT_DOUBLE_EQ(ramps[0][100 - 95], 1.0);
+    EXPECT_DOUBLE_EQ(ramps[0][100 - 94], 54.0 / 55.0);
+    std::vector<Vector> single{Vector::Constant(1, 7.0)};
+    e.estimator.combineErrors(factor, single, none);
+    EXPECT_EQ(single[0][0], 0.0);
+    EXPECT_EQ(factor[0], 1.0);
 }
 
 TEST(ErrorEstimator, CombinationMethodsAndFailures)
@@ -97,6 +114,46 @@ TEST(ErrorEstimator, TargetSizesFollowTheGradient)
     ASSERT_EQ(targets.size(), nodes.size());
     for (double t : targets)
         EXPECT_TRUE(std::isfinite(t) && t > 0.0);
+}
+
+TEST(ErrorEstimator, NodeWithoutElementsKeepsTheLargestSize)
+{
+    Estimator e;
+    e.cell.parameters.topElectrode.mesh.meshLengthUnit = "mm";
+    e.cell.parameters.topElectrode.mesh.hmax = 0.25;
+    auto& nodes = e.cell.mesh(fem::MeshIdentifier::TopElectrode).getNodes();
+    nodes.push_back(std::make_unique<fem::Node>(static_cast<int>(nodes.size()), 5.0, 5.0, 0.0));
+    Vector size(nodes.size());
+    e.estimator.computeNodalElementSize(size);
+    EXPECT_EQ(size[static_cast<Eigen::Index>(nodes.size() - 1)], 0.25);
+    EXPECT_TRUE(size.allFinite());
+}
+
+TEST(ErrorEstimator, ResidualIsTheAbsoluteRightHandSideTimesTheNodeSize)
+{
+    Estimator e;
+    e.cell.fill();
+    const Eigen::VectorXd before = *e.cell.current().getSolutionVector();
+    const auto n = static_cast<Eigen::Index>(e.cell.mesh(fem::MeshIdentifier::TopElectrode).getNodes().size());
+
+    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    auto rhs = std::make_shared<Eigen::VectorXd>();
+    {
+        fem::GlobalAssembler assembler(0, *(*e.cell.structure)[0], e.cell.discretization, e.cell.config, matrix,
+                                       rhs, *e.cell.laws);
+        fem::ElLocalAssemblerFactory factory;
+        assembler.assemble(e.cell.parameters, factory);
+    }
+    Vector size(n);
+    for (Eigen::Index k = 0; k < n; ++k)
+        size[k] = 1.0 + k;
+    std::vector<Vector> residuals(2, Vector::Zero(n));
+    e.estimator.computeResidualError(size, residuals);
+    // Full Newton: one block, top then bottom potential.
+    EXPECT_LT((residuals[0] - rhs->head(n).cwiseAbs().cwiseProduct(size)).norm(), 1e-12 * residuals[0].norm());
+    EXPECT_LT((residuals[1] - rhs->tail(n).cwiseAbs().cwiseProduct(size)).norm(), 1e-12 * residuals[1].norm());
+    EXPECT_GT(residuals[1].norm(), 0.0);
+    EXPECT_EQ(*e.cell.current().getSolutionVector(), before);
 }
 
 } // namespace

@@ -100,9 +100,24 @@ TEST(LocalAssemblerBase, ReferenceStiffnessAndMassOfTriangleAndSquare)
     EXPECT_LT((a.getStiffnessMatrix() - kQuad).norm(), 1e-9);
     EXPECT_LT((a.getMassMatrix() - mQuad).norm(), 1e-9);
 
-    std::ostringstream out;
-    a.printStiffnessMatrix(out);
-    EXPECT_EQ(out.str().rfind(" Local stiffness matrix \n", 0), 0u);
+    // Each print: the title with its leading and trailing blank, the object, an empty line.
+    auto printed = [](auto&& print) {
+        std::ostringstream out;
+        print(out);
+        return out.str();
+    };
+    auto eigenText = [](const auto& m) {
+        std::ostringstream out;
+        out << m;
+        return out.str();
+    };
+    EXPECT_EQ(printed([&](std::ostream& o) { a.printSystemMatrix(o); }),
+              " Local system matrix \n0 0 0 0\n0 0 0 0\n0 0 0 0\n0 0 0 0\n\n");
+    EXPECT_EQ(printed([&](std::ostream& o) { a.printRhs(o); }), " Local right hand side vector \n0\n0\n0\n0\n\n");
+    EXPECT_EQ(printed([&](std::ostream& o) { a.printStiffnessMatrix(o); }),
+              " Local stiffness matrix \n" + eigenText(a.getStiffnessMatrix()) + "\n\n");
+    EXPECT_EQ(printed([&](std::ostream& o) { a.printMassMatrix(o); }),
+              " Local mass matrix \n" + eigenText(a.getMassMatrix()) + "\n\n");
 }
 
 TEST(LocalAssemblerBase, StiffnessCacheGivesTheSameSystem)
@@ -168,6 +183,7 @@ struct FdCase {
     double dt, theta;
     Law law;
     Thermal thermal;
+    bool robin = false; // a Robin flux on the top sheet's left edge
 };
 
 class NegativeRhsDerivative : public ::testing::TestWithParam<FdCase> {};
@@ -177,6 +193,17 @@ TEST_P(NegativeRhsDerivative, EqualsTheAssembledMatrix)
     const FdCase c = GetParam();
     Cell cell(parameters(c.method, c.mode, c.dt, c.theta, c.law, c.thermal), 2);
     cell.fill();
+    if (c.robin) {
+        input::RobinConditionParameters rp(2, "left", 1, elec, pot);
+        rp.linearParameters.a = 3.0;
+        rp.linearParameters.b = 0.2;
+        auto robin = std::make_shared<fem::RobinCondition>(rp);
+        std::vector<fem::Element*> lines;
+        for (const auto& e : cell.mesh(top).getBoundaryElements())
+            lines.push_back(e.get());
+        robin->setEntities(lines);
+        cell.discretization.getConditionMap()->getRobinConditionList().push_back(robin);
+    }
     const Dense at = assemble(cell);
     Eigen::VectorXd& s = *cell.current().getSolutionVector();
     const auto start = cell.current().getSolverBlocks()[0].start;
@@ -203,12 +230,21 @@ INSTANTIATE_TEST_SUITE_P(
                              Thermal::None},
                       FdCase{"thetaHalf", Method::FullNewton, Mode::Transient, 0.1, 0.5, Law::DiodeModel,
                              Thermal::None},
+                      FdCase{"thetaHalfRobin", Method::FullNewton, Mode::Transient, 0.1, 0.5, Law::DiodeModel,
+                             Thermal::None, true},
+                      FdCase{"directRobin", Method::FullNewton, Mode::Direct, 5.0, 0.5, Law::DiodeModel,
+                             Thermal::None, true},
                       FdCase{"steady", Method::FullNewton, Mode::SteadyState, 2.0, 0.8, Law::DiodeModel,
                              Thermal::None},
                       FdCase{"thermal", Method::FullNewtonThermal, Mode::Transient, 1e-2, 0.7, Law::DiodeModel,
                              Thermal::JouleHeatingOnlyOpv},
                       FdCase{"singleThermal", Method::SingleThermal, Mode::Direct, 1.0, 1.0, Law::DiodeModel,
-                             Thermal::JouleHeatingOnlyOled}),
+                             Thermal::JouleHeatingOnlyOled},
+                      // The bottom temperature is the top one: the current feels both through the mean.
+                      FdCase{"singleThermalArrhenius", Method::SingleThermal, Mode::Transient, 0.2, 0.6,
+                             Law::DiodeModel, Thermal::FullElectrothermalCouplingOpv},
+                      FdCase{"fullThermalArrhenius", Method::FullNewtonThermal, Mode::SteadyState, 0.3, 0.7,
+                             Law::DiodeModel, Thermal::FullElectrothermalCouplingOled, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoundaryConditionsAssembler, NeumannAndRobinLineTermsInDirectMode)
