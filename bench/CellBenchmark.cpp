@@ -362,6 +362,7 @@ int main(int argc, char** argv)
         const fs::path dir = work / std::to_string(static_cast<long>(target));
         fs::create_directories(dir);
         writeInput(dir / "input.json", r.hmax);
+        fs::remove(dir / "meshcache.db"); // the first step meshes, the others hit the cache
         const std::string load = loadAverage();
         r.warm = runKernel(kernel, dir, "warm", true);
         if (!r.warm.ok)
