@@ -11,6 +11,7 @@
 #include <cholmod.h>
 
 #include "fem/linalg/ConstraintEntries.h"
+#include "fem/linalg/ElementColouring.h"
 #include "fem/linalg/SparsityPattern.h"
 #include "platform/SparseDirectSolver.h"
 
@@ -67,11 +68,18 @@ int main(int argc, char** argv) {
         return Eigen::Matrix3d(0.5 * std::abs(jac.determinant()) * grad.transpose() * grad);
     };
 
+    // Plain adds collide unless the threads work on one colour at a time.
+    const fem::ElementColouring colouring(pattern, 64);
     platform::SparseMatrix a = pattern.createMatrix();
     t0 = clock::now();
-#pragma omp parallel for schedule(dynamic, 64)
-    for (int e = 0; e < static_cast<int>(tris.size()); ++e)
-        pattern.addElementMatrix(a, e, stiffness(tris[e]));
+#pragma omp parallel
+    for (int c = 0; c < colouring.colourCount(); ++c) {
+        const auto runs = colouring.runs(c);
+#pragma omp for schedule(dynamic, 1)
+        for (long r = 0; r < static_cast<long>(runs.size()); ++r)
+            for (int e = colouring.runBegin(runs[r]); e < colouring.runEnd(runs[r]); ++e)
+                pattern.addElementMatrix(a, e, stiffness(tris[e]));
+    }
     constraints.apply(a, fem::ConstraintEntries::Clear::RowsAndColumns, 1.0);
     const double assemblyTime = seconds(t0);
     const bool symmetric = pattern.isSymmetric(a);
@@ -105,8 +113,10 @@ int main(int argc, char** argv) {
 
     Eigen::VectorXd x;
     t0 = clock::now();
-    if (layer.analyze(a) != platform::SparseSolverStatus::Ok)
+    if (layer.analyze(a) != platform::SparseSolverStatus::Ok) {
+        std::fprintf(stderr, "the layer's analysis failed\n");
         return 1;
+    }
     const double layerAnalysis = seconds(t0);
     t0 = clock::now();
     cholmod_factor* l = cholmod_analyze(&s, &c);
@@ -116,8 +126,10 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeats; ++r) {
         t0 = clock::now();
         if (layer.factorize(a) != platform::SparseSolverStatus::Ok ||
-            layer.solve(b, x) != platform::SparseSolverStatus::Ok)
+            layer.solve(b, x) != platform::SparseSolverStatus::Ok) {
+            std::fprintf(stderr, "the layer's factorisation or solve failed\n");
             return 1;
+        }
         layerFactor += seconds(t0);
         t0 = clock::now();
         cholmod_factorize(&s, l, &c);
