@@ -3,8 +3,10 @@
 // as ratios against a floor measured in this run: one pass over the node
 // coordinates. The second meshes "basicrect" with Netgen up to about a
 // million nodes and prints seconds, with a cache hit against meshing again.
+// Usage: bench_meshing [smallest hmax of the second table, default 0.00107]
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -65,7 +67,7 @@ meshing::MeshDefinition gridMesh(int n)
     return m;
 }
 
-void netgenTable(const std::filesystem::path& dir)
+void netgenTable(const std::filesystem::path& dir, double smallest)
 {
     const auto geometry = meshing::PredefinedGeometryBasicRect().generateGeometry({"x1=1", "x2=1"});
     input::MeshParameters parameters;
@@ -74,6 +76,8 @@ void netgenTable(const std::filesystem::path& dir)
     std::printf("%8s %10s %10s %10s %10s %10s %10s %10s\n", "hmax", "nodes", "mesh", "bind", "insert", "hit",
                 "blob[MB]", "hit/mesh");
     for (double hmax : {0.01, 0.0033, 0.0015, 0.00107}) {
+        if (hmax < smallest * (1.0 - 1e-9))
+            break;
         meshing::NetGenMesher mesher;
         mesher.setGeometry(geometry);
         mesher.buildGeometry();
@@ -112,8 +116,9 @@ void netgenTable(const std::filesystem::path& dir)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const double smallest = argc > 1 ? std::atof(argv[1]) : 0.00107;
     const auto dir = std::filesystem::temp_directory_path() / ("vanto_bench_mesh_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     logging::LogService::setLogFile((dir / "vanto.log").string());  // the binder's region report
@@ -162,7 +167,7 @@ int main()
         std::printf("%10zu %10.2e %10.0f %10.0f %10.0f %10.0f %10.3f%s\n", definition.nodes.size(), f, bind / f,
                     insert / f, hit / f, resample / f, hit / insert, sum < 0 ? "!" : "");
     }
-    netgenTable(dir);
+    netgenTable(dir, smallest);
     std::filesystem::remove_all(dir);
     return 0;
 }
