@@ -13,6 +13,7 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/SolutionMap.h"
+#include "fem/assembly/GlobalAssembler.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "input/SimulationParameters.h"
@@ -42,6 +43,13 @@ inline input::SimulationParameters parameters(input::CouplingMethod method, inpu
     p.couplingElectric.subdomainCouplingParameters.push_back(s);
     p.timeIntegration = fixtures::timeIntegration(mode, dt, theta);
     return p;
+}
+
+// Electrothermal, one theta step, diode and Joule heating: every local assembler takes part.
+inline input::SimulationParameters jouleHeatingTransient(double theta)
+{
+    return parameters(input::CouplingMethod::FullNewtonThermal, input::TimeIntegrationMode::Transient, 1e-3, theta,
+                      Law::DiodeModel, Thermal::JouleHeatingOnlyOpv);
 }
 
 // k x k cells on [0, size]^2, quads or two triangles per cell; the left edge as line elements.
@@ -114,6 +122,19 @@ struct Cell {
                                 s[i] = 300.0 + 5.0 * std::sin(0.9 * i + shift);
                         }
         }
+    }
+};
+
+// The assembler of one block of a cell, with the matrix and right-hand side it fills.
+struct BlockSystem {
+    std::shared_ptr<fem::GlobalAssembler::Matrix> matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    std::shared_ptr<Eigen::VectorXd> rhs = std::make_shared<Eigen::VectorXd>();
+    fem::GlobalAssembler assembler;
+
+    explicit BlockSystem(Cell& cell, unsigned block = 0)
+        : assembler(static_cast<int>(block), *(*cell.structure)[block], cell.discretization, cell.config, matrix, rhs,
+                    *cell.laws)
+    {
     }
 };
 
