@@ -7,6 +7,8 @@
 #include "cmd/Modifier.h"
 #include "cmd/solve/ElecTransferSimulation.h"
 #include "core/Banner.h"
+#include "core/PhaseTimes.h"
+#include "core/logging/LogService.h"
 #include "fem/Discretization.h"
 #include "fem/ErrorEstimator.h"
 #include "fem/physics/laws/TransferLawMap.h"
@@ -31,6 +33,7 @@ FemTask::~FemTask()
 
 void FemTask::run()
 {
+    phase::reset();
     FemTask::applyChangeRequests(changeRequests);
     parameters->validate();
 
@@ -54,9 +57,13 @@ void FemTask::run()
         }
         refinement.refinedStep = i > 0;
 
-        auto factory = fem::createDiscretizationFactory(config);
-        discretization = std::shared_ptr<fem::Discretization>(factory->createDiscretization(*parameters, refinement));
-        discretization->checkMeshes();
+        {
+            const phase::Scope timing(phase::Meshing);
+            auto factory = fem::createDiscretizationFactory(config);
+            discretization =
+                std::shared_ptr<fem::Discretization>(factory->createDiscretization(*parameters, refinement));
+            discretization->checkMeshes();
+        }
         if (verbose) {
             std::cout << "done." << std::endl;
             discretization->printInfo();
@@ -71,7 +78,11 @@ void FemTask::run()
             estimateError(refinement);
     }
 
-    exportResults();
+    {
+        const phase::Scope timing(phase::Export);
+        exportResults();
+    }
+    logging::LogService::log(phase::summary(phase::current()));
     if (verbose)
         printBanner("FEM simulation finished.", std::cout);
 }

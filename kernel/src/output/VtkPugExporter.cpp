@@ -1,5 +1,6 @@
 #include "output/VtkPugExporter.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -40,12 +41,29 @@ VtkPugExporter::VtkPugExporter(const std::string& name, const std::set<int>& con
 
 VtkPugExporter::~VtkPugExporter() = default;
 
-std::string VtkPugExporter::formatNumber(double value) {
-    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+namespace {
+
+// The text of printf's "%.17g", without its cost: exports write millions of these.
+void appendNumber(std::string& text, double value) {
+    if (std::isnan(value)) {
+        text += std::signbit(value) ? "-nan" : "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        text += value < 0 ? "-inf" : "inf";
+        return;
+    }
     char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), "%.*g", 17, value);
-    return buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 17).ptr;
+    text.append(buffer, end);
+}
+
+}  // namespace
+
+std::string VtkPugExporter::formatNumber(double value) {
+    std::string text;
+    appendNumber(text, value);
+    return text;
 }
 
 void VtkPugExporter::exportMeshData(const ContainerQuery& query, fem::Discretization& discretization) {
@@ -64,7 +82,7 @@ void VtkPugExporter::writeDataArray(pugi::xml_node parent, const std::string& ar
     std::string text;
     text.reserve(values.size() * 24);
     for (double v : values) {
-        text += formatNumber(v);
+        appendNumber(text, v);
         text += ' ';
     }
     array.append_child(pugi::node_pcdata).set_value(text.c_str());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
@@ -87,6 +88,13 @@ TEST(VtkNumberText, SeventeenSignificantDigits) {
         {1e21, "1e+21"},              {1e-5, "1.0000000000000001e-05"}, {nan, "nan"}, {-nan, "-nan"},
         {inf, "inf"},                 {-inf, "-inf"}};
     for (const auto& c : cases) EXPECT_EQ(VtkPugExporter::formatNumber(c.first), c.second);
+    // The same text as printf's "%.17g" across magnitudes, subnormals and the exponent switch.
+    for (double v : {3.0e-310, 1.0 / 3.0, -2.0 / 3.0e7, 123456789012345678.0, 9.9999999999999995e-5, 1e16, 1e17,
+                     5e-324, 1.7976931348623157e308, 0.5e-4, 65536.0 / 7.0}) {
+        char expected[32];
+        std::snprintf(expected, sizeof(expected), "%.17g", v);
+        EXPECT_EQ(VtkPugExporter::formatNumber(v), expected) << v;
+    }
 }
 
 using VtkExportTest = TempDirTest;

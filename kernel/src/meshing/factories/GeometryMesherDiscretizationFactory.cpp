@@ -6,6 +6,7 @@
 
 #include "core/Config.h"
 #include "core/GlobalDefinitions.h"
+#include "core/PhaseTimes.h"
 #include "core/logging/LogService.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
@@ -126,6 +127,7 @@ void GeometryMesherDiscretizationFactory::generateElectrodeMesh(const input::Mes
     {
         std::string geometryText;
         std::lock_guard<std::mutex> lock(mesherMutex);
+        const phase::Scope timing(phase::MesherCall);
         meshDefinition_ = runMesher(*mesher, parameters.meshTool, geometryText, parameters);
     }
     if (parameters.meshTool == "bamg") {
@@ -141,6 +143,7 @@ bool GeometryMesherDiscretizationFactory::lookupCache(const GeometryDefinition& 
                                                       const input::MeshParameters& parameters)
 {
     // The cache only saves time: whatever goes wrong with it, the mesh is made anew.
+    const phase::Scope timing(phase::MeshCacheLookup);
     try {
         MeshCache cache;
         cache.setMaxSize(config_.maxSize);
@@ -166,6 +169,7 @@ bool GeometryMesherDiscretizationFactory::lookupCache(const GeometryDefinition& 
 void GeometryMesherDiscretizationFactory::insertCache(const GeometryDefinition& geometry,
                                                       const input::MeshParameters& parameters) const
 {
+    const phase::Scope timing(phase::MeshCacheInsert);
     try {
         MeshCache cache;
         cache.setMaxSize(config_.maxSize);

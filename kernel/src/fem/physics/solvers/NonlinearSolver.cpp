@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/PhaseTimes.h"
 #include "fem/physics/solvers/DogLegNonlinearSolver.h"
 #include "fem/physics/solvers/LevenbergMarquardtNonlinearSolver.h"
 #include "fem/physics/solvers/LinearSolver.h"
@@ -66,6 +67,7 @@ NonlinearSolver::~NonlinearSolver() = default;
 
 void NonlinearSolver::runAssembly(unsigned timeStep, const input::SimulationParameters& parameters)
 {
+    const phase::Scope timing(phase::Assembly);
     assembly->assemble(timeStep, parameters);
 }
 
@@ -88,7 +90,10 @@ void NonlinearSolver::newtonLoop(unsigned timeStep, const input::SimulationParam
     for (std::uint32_t i = 1; i <= maxIterations; ++i) {
         if (!assembly->isAssembled())
             runAssembly(timeStep, parameters);
-        linearSolver->solve();
+        {
+            const phase::Scope timing(phase::LinearSolve);
+            linearSolver->solve();
+        }
         runAssembly(timeStep, parameters);
         assembly->setAssembled(true);
         norm = linearSolver->getNorm();
@@ -119,7 +124,10 @@ NonlinearSolver::Containers NonlinearSolver::step(unsigned timeStep, const input
 {
     if (!assembly->isAssembled())
         runAssembly(timeStep, parameters);
-    linearSolver->solve();
+    {
+        const phase::Scope timing(phase::LinearSolve);
+        linearSolver->solve();
+    }
     runAssembly(timeStep, parameters);
     norm = linearSolver->getNorm();
     assembly->setAssembled(false);

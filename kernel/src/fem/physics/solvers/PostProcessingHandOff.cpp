@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/PhaseTimes.h"
 #include "fem/MeshRefinementDefinition.h"
 
 #include "fem/characterization/CharacterizationManager.h"
@@ -33,6 +34,7 @@ void storeAndCharacterize(PostProcessingManager* postProcessing, unsigned timeSt
 {
     if (!isLastRefinementStep(postProcessing))
         return;
+    const phase::Scope timing(phase::Characterisation);
     postProcessing->storeResults(timeStep, containers);
     postProcessing->getCharacterizationManager()->characterize(timeStep * postProcessing->getTimeStepSize(), 0.0,
                                                                postProcessing->getStorageManager());

@@ -1,0 +1,459 @@
+// A whole cell sweep through the real kernel binary: a two-sheet diode cell on "basicrect"
+// (10 x 10 mm, top 15 Ohm/sq, bottom 0.1 Ohm/sq, contacts on opposite edges), full Newton with
+// the default linear solver, five applied potentials 0 ... 0.8 V, at about 10^4, 10^5 and 10^6
+// unknowns (or the counts given on the command line). The kernel runs twice per size: warm
+// (each step starts from the nearest cached step) and cold (every step from zero). Its phase
+// times come from the "task timing" log lines, its iterations and contact currents from the run
+// record, its peak memory from wait4.
+//
+// The floor is measured in this process on the same mesh (a mesh-cache hit) and the same system:
+// one analysis, one assembly and one numeric factorisation + solve, each timed alone with
+// CHOLMOD (or UMFPACK when the system is not positive definite) called directly; per step
+// floor = analysis + (k + 1) assemblies + k factorisations for the step's k Newton iterations.
+//
+// Usage: bench_cell [--kernel PATH] [--csv DIR] [--work DIR] [unknowns ...]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cmd/solve/InitialValues.h"
+#include "core/Config.h"
+#include "core/logging/LogService.h"
+#include "fem/Discretization.h"
+#include "fem/DiscretizationLayout.h"
+#include "fem/Dof.h"
+#include "fem/MeshRefinementDefinition.h"
+#include "fem/SolutionMap.h"
+#include "fem/physics/PhysicsType.h"
+#include "fem/physics/SolverBlockStructure.h"
+#include "fem/physics/laws/TransferLawMap.h"
+#include "fem/physics/solvers/SystemAssembly.h"
+#include "input/InputParser.h"
+#include "input/SimulationParameters.h"
+#include "meshing/factories/DiscretizationFactory.h"
+#include "platform/SparseDirectSolver.h"
+
+#ifndef VANTO_KERNEL_BINARY
+#define VANTO_KERNEL_BINARY "vanto-kernel"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double since(clock_type::time_point t) { return std::chrono::duration<double>(clock_type::now() - t).count(); }
+
+const int steps = 5;
+const double volts[steps] = {0.0, 0.2, 0.4, 0.6, 0.8};
+
+std::string loadAverage()
+{
+    std::ifstream f("/proc/loadavg");
+    double a = 0, b = 0, c = 0;
+    f >> a >> b >> c;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
+    return text;
+}
+
+// Netgen gives about 5312 nodes per sheet at hmax 0.15 mm on the 10 x 10 mm square.
+double hmaxFor(double unknowns) { return 0.15 * std::sqrt(2.0 * 5312.0 / unknowns); }
+
+std::string electrode(double hmax, const char* contact, double rSquare)
+{
+    char text[2048];
+    std::snprintf(text, sizeof text, R"({
+        "thickness": {"value": 100, "unit": "nm"},
+        "electricTransfer": {
+            "rSquare": {"value": %g, "unit": "ohm"},
+            "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-8, "maxIterations": 50}
+        },
+        "mesh": {
+            "geometry": {
+                "type": "predefinedgeom", "predefinedGeometryName": "basicrect",
+                "predefinedGeometryParameters": ["x1=10", "x2=10"], "meshLengthUnit": "mm",
+                "meshTool": "netgen", "hmin": %.6g, "hmax": %.6g, "maxnodes": 100000000
+            },
+            "zPosition": 0.0,
+            "boundaryDefinitionsList": {"electricTransfer": [{"potential": {"boundaries": [
+                {"id": "%s", "geomtype": "line", "dirichlet": {"potential": {"value": 0, "unit": "V"}}}
+            ]}}]}
+        }
+    })",
+                  rSquare, hmax / 10.0, hmax, contact);
+    return text;
+}
+
+void writeInput(const fs::path& file, double hmax)
+{
+    std::ofstream out(file);
+    out << "{\n\"topElectrode\": " << electrode(hmax, "edge4", 15.0)
+        << ",\n\"bottomElectrode\": " << electrode(hmax, "edge2", 0.1) << R"(,
+"couplingElectric": {
+    "method": "full-newton",
+    "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-8, "maxIterations": 50},
+    "subdomainCouplingParameters": [{
+        "subdomainName": "electrode", "electricCouplingLaw": "diode-model",
+        "diodeModelParameters": {
+            "idealityFactor": 1.8,
+            "darkSaturationCurrent": {"value": 1e-6, "unit": "A/m^2"},
+            "shortCircuitCurrent": {"value": 150, "unit": "A/m^2"},
+            "parallelConductivity": {"value": 2, "unit": "S/m^2"},
+            "temperature": {"value": 300, "unit": "K"}
+        }
+    }]
+},
+"timeIntegration": {"mode": "steadyState", "maxTimeSteps": 1, "oneStepTheta": {"theta": 1.0, "dt": {"value": 1, "unit": "s"}}},
+"characterizations": [{"bcElectricCurrent": {"component": "topElectrode", "total": true, "localDistribution": false}}],
+"simulationTools": {"sweep": {
+    "id": "Condition.Dirichlet.Potential", "target": "top", "conditions": ["edge4"],
+    "values": {"unit": "V", "range": {"start": 0.0, "end": 0.8, "step": 0.2}}
+}}
+}
+)";
+}
+
+struct StepRecord
+{
+    double meshing = 0, mesher = 0, cacheLookup = 0, cacheInsert = 0, assembly = 0, linear = 0, characterisation = 0,
+           exportTime = 0;
+    int assemblies = 0, solves = 0;
+    int iterations = 0;
+    double current = NAN;
+};
+
+struct KernelRun
+{
+    bool ok = false;
+    double wall = 0;
+    double peakBytes = 0;
+    std::vector<StepRecord> steps;
+};
+
+KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::string& name, bool warm)
+{
+    KernelRun run;
+    const fs::path out = dir / name;
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const fs::path config = dir / (name + ".json");
+    {
+        std::ofstream c(config);
+        c << R"({"exporter": ["vtk"], "enableSweepStepCache": )" << (warm ? "true" : "false")
+          << R"(, "meshCacheConfig": {"meshCachePath": ")" << (dir / "meshcache.db").string() << "\"}}\n";
+    }
+    const std::string input = (dir / "input.json").string();
+    const std::string configArg = "--config-file=" + config.string();
+    const std::string outArg = out.string();
+    const std::string console = (dir / (name + ".stdout")).string();
+
+    const auto start = clock_type::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        const int fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execl(kernel.c_str(), kernel.c_str(), input.c_str(), outArg.c_str(), configArg.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.wall = since(start);
+    run.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!run.ok) {
+        std::fprintf(stderr, "kernel failed (status %d), see %s\n", status, console.c_str());
+        return run;
+    }
+
+    // One "task timing" line per sweep step, in the order the steps ran (the simple sweeper runs
+    // them in sweep order).
+    std::ifstream log(out / "vanto.log");
+    for (std::string line; std::getline(log, line);) {
+        const auto at = line.find("task timing [s]: ");
+        if (at == std::string::npos)
+            continue;
+        StepRecord s;
+        std::sscanf(line.c_str() + at,
+                    "task timing [s]: meshing %lf (mesher %lf, cache lookup %lf, cache insert %lf), assembly %lf in "
+                    "%d, linear solves %lf in %d, characterisation %lf, export %lf",
+                    &s.meshing, &s.mesher, &s.cacheLookup, &s.cacheInsert, &s.assembly, &s.assemblies, &s.linear,
+                    &s.solves, &s.characterisation, &s.exportTime);
+        run.steps.push_back(s);
+    }
+    run.steps.resize(steps);
+
+    std::ifstream recordFile(out / "simulationInfo.json");
+    const auto record = nlohmann::json::parse(recordFile)["SimulationInfo"];
+    auto stepOf = [&](const std::string& path) {
+        const auto at = path.rfind("sweep_");
+        return at == std::string::npos ? -1 : std::atoi(path.c_str() + at + 6) - 1;
+    };
+    for (const auto& c : record["convergenceInfos"]) {
+        const int i = stepOf(c["path"].get<std::string>());
+        if (i >= 0 && i < steps)
+            run.steps[i].iterations += static_cast<int>(c["majorNorms"].size());
+    }
+    for (const auto& g : record["globalDataInfos"]) {
+        const int i = stepOf(g["path"].get<std::string>());
+        if (i < 0 || i >= steps)
+            continue;
+        for (const auto& e : g["globalDataEntries"])
+            for (const auto& v : e["valuesPerSubdomain"])
+                if (v["key"] == "edge4")
+                    run.steps[i].current = v["value"].get<double>();
+    }
+    return run;
+}
+
+struct Floor
+{
+    long unknowns = 0;
+    bool cholesky = true;
+    double cacheHit = 0, analysis = 0, assembly = 0, factor = 0;
+    double factorBytes = 0;
+};
+
+template <class F>
+double bestOf(int n, F&& f)
+{
+    double best = 1e300;
+    for (int i = 0; i < n; ++i) {
+        const auto t = clock_type::now();
+        f();
+        best = std::min(best, since(t));
+    }
+    return best;
+}
+
+Floor measureFloor(const fs::path& dir)
+{
+    Floor floor;
+    input::Config config;
+    config.inputFile = (dir / "input.json").string();
+    config.outputDirectory = (dir / "floor").string();
+    config.meshCachePath = (dir / "meshcache.db").string();
+    fs::create_directories(dir / "floor");
+    input::InputParser parser(config.inputFormat);
+    auto parameters = parser.parse(config.inputFile);
+    parameters.copyTopMeshSettingsToBottom();
+    parameters.validate();
+    if (parameters.topElectrode.mesh.meshSource == input::MeshSource::Geometry)
+        config.meshTool = input::MeshTool::geometry;
+
+    meshing::MeshRefinementDefinition refinement;
+    refinement.refinementIterations = 0;
+    std::unique_ptr<fem::Discretization> d;
+    auto t = clock_type::now();
+    {
+        auto factory = fem::createDiscretizationFactory(config);
+        d = factory->createDiscretization(parameters, refinement);
+        d->checkMeshes();
+    }
+    floor.cacheHit = since(t);
+
+    const int method = static_cast<int>(parameters.couplingElectric.method);
+    auto structure = fem::makeSolverBlockStructure(static_cast<int>(PhysicsType::ElectricTransfer), method);
+    d->setupSolverBlocks(structure);
+    d->getLayout()->initialize(structure, *d->getMeshes());
+    d->getSolutionMap()->initialize(structure, *d->getMeshes());
+    d->getDof()->initialize(structure, *d->getMeshes());
+    fem::initializeSolution(structure, *d, config, parameters, refinement);
+    fem::TransferLawMap laws(parameters, nullptr);
+
+    auto matrix = std::make_shared<fem::SparseSystemMatrix>();
+    auto rhs = std::make_shared<Eigen::VectorXd>();
+    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], *d, config, matrix, rhs, &laws);
+    assembly->assemble(0, parameters); // the first one builds the pattern
+    floor.assembly = bestOf(3, [&] { assembly->assemble(0, parameters); });
+    floor.unknowns = matrix->rows();
+    matrix->makeCompressed();
+
+    Eigen::VectorXd x;
+    platform::CholeskySolver cholesky;
+    floor.analysis = bestOf(1, [&] { cholesky.analyze(*matrix); });
+    if (cholesky.factorize(*matrix) == platform::SparseSolverStatus::Ok) {
+        floor.factor = bestOf(2, [&] {
+            cholesky.factorize(*matrix);
+            cholesky.solve(*rhs, x);
+        });
+        floor.factorBytes = static_cast<double>(cholesky.factorBytes());
+    } else {
+        floor.cholesky = false;
+        platform::LUSolver lu;
+        floor.analysis = bestOf(1, [&] { lu.analyze(*matrix); });
+        floor.factor = bestOf(2, [&] {
+            lu.factorize(*matrix);
+            lu.solve(*matrix, *rhs, x);
+        });
+        floor.factorBytes = static_cast<double>(lu.factorBytes());
+    }
+    return floor;
+}
+
+struct SizeResult
+{
+    double target = 0;
+    double hmax = 0;
+    KernelRun warm, cold;
+    Floor floor;
+};
+
+double stepFloor(const Floor& f, int k) { return f.analysis + (k + 1) * f.assembly + k * f.factor; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("OMP_NUM_THREADS", "8", 0);
+    std::string kernel = VANTO_KERNEL_BINARY;
+    fs::path csv;
+    fs::path work = fs::temp_directory_path() / ("vanto_bench_cell_" + std::to_string(::getpid()));
+    std::vector<double> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--kernel" && i + 1 < argc)
+            kernel = argv[++i];
+        else if (a == "--csv" && i + 1 < argc)
+            csv = argv[++i];
+        else if (a == "--work" && i + 1 < argc)
+            work = argv[++i];
+        else
+            sizes.push_back(std::atof(a.c_str()));
+    }
+    if (sizes.empty())
+        sizes = {1e4, 1e5, 1e6};
+    fs::create_directories(work);
+    logging::LogService::setLogFile((work / "floor.log").string());
+
+    std::vector<SizeResult> results;
+    std::printf("cell sweep, 5 steps 0..0.8 V, OMP_NUM_THREADS=%s, kernel %s\n", std::getenv("OMP_NUM_THREADS"),
+                kernel.c_str());
+    std::printf("%9s %8s %7s %7s %7s %7s %7s %8s %9s %8s %6s %9s %9s %9s %8s %8s %8s\n", "unknowns", "mesh s",
+                "asm s", "lin s", "char s", "exp s", "wall s", "floor s", "(l+a)/fl", "fact B/u", "peakMB",
+                "other B/u", "mesher s", "overhd %", "hit s", "hit/mesh", "load");
+    for (double target : sizes) {
+        SizeResult r;
+        r.target = target;
+        r.hmax = hmaxFor(target);
+        const fs::path dir = work / std::to_string(static_cast<long>(target));
+        fs::create_directories(dir);
+        writeInput(dir / "input.json", r.hmax);
+        fs::remove(dir / "meshcache.db"); // the first step meshes, the others hit the cache
+        const std::string load = loadAverage();
+        r.warm = runKernel(kernel, dir, "warm", true);
+        if (!r.warm.ok)
+            return 1;
+        r.floor = measureFloor(dir);
+        r.cold = runKernel(kernel, dir, "cold", false);
+
+        StepRecord sum;
+        double floorSum = 0;
+        for (const auto& s : r.warm.steps) {
+            sum.meshing += s.meshing;
+            sum.assembly += s.assembly;
+            sum.linear += s.linear;
+            sum.characterisation += s.characterisation;
+            sum.exportTime += s.exportTime;
+            floorSum += stepFloor(r.floor, s.iterations);
+        }
+        const auto& first = r.warm.steps.front();
+        double hits = 0;
+        for (int i = 1; i < steps; ++i)
+            hits += r.warm.steps[i].meshing;
+        hits /= steps - 1;
+        const double overhead = (first.meshing - first.mesher) / first.mesher;
+        const double other = (r.warm.peakBytes - r.floor.factorBytes) / r.floor.unknowns;
+        std::printf("%9ld %8.3f %7.3f %7.3f %7.3f %7.3f %7.2f %8.3f %9.2f %8.0f %6.0f %9.0f %9.3f %8.1f %8.4f %8.3f "
+                    "%8s\n",
+                    r.floor.unknowns, sum.meshing, sum.assembly, sum.linear, sum.characterisation, sum.exportTime,
+                    r.warm.wall, floorSum, (sum.linear + sum.assembly) / floorSum,
+                    r.floor.factorBytes / r.floor.unknowns, r.warm.peakBytes / 1048576.0, other, first.mesher,
+                    100.0 * overhead, hits, hits / first.meshing, load.c_str());
+        std::fflush(stdout);
+        results.push_back(std::move(r));
+    }
+
+    std::printf("\nper step (warm run; floor = analysis + (k+1) assemblies + k factorisations, %s)\n",
+                results.empty() || results.front().floor.cholesky ? "CHOLMOD" : "UMFPACK");
+    std::printf("%9s %5s %6s %6s %9s %9s %8s %10s %10s %9s\n", "unknowns", "V", "k warm", "k cold", "asm+lin s",
+                "floor s", "ratio", "analysis s", "assembly s", "factor s");
+    for (const auto& r : results)
+        for (int i = 0; i < steps; ++i) {
+            const auto& s = r.warm.steps[i];
+            const double f = stepFloor(r.floor, s.iterations);
+            std::printf("%9ld %5.1f %6d %6d %9.3f %9.3f %8.2f %10.3f %10.3f %9.3f\n", r.floor.unknowns, volts[i],
+                        s.iterations, r.cold.ok ? r.cold.steps[i].iterations : -1, s.assembly + s.linear, f,
+                        (s.assembly + s.linear) / f, r.floor.analysis, r.floor.assembly, r.floor.factor);
+        }
+
+    std::printf("\ngrid convergence: contact current of the top sheet [A]\n");
+    std::printf("%9s %8s %14s %14s %14s %14s\n", "unknowns", "hmax mm", "I(0 V)", "I(0.8 V)", "dI(0 V)", "dI(0.8 V)");
+    const auto& finest = results.back().warm.steps;
+    for (const auto& r : results) {
+        const auto& s = r.warm.steps;
+        std::printf("%9ld %8.4f %14.7e %14.7e %14.3e %14.3e\n", r.floor.unknowns, r.hmax, s[0].current,
+                    s[steps - 1].current, s[0].current - finest[0].current,
+                    s[steps - 1].current - finest[steps - 1].current);
+    }
+
+    if (!csv.empty()) {
+        fs::create_directories(csv);
+        std::ofstream a(csv / "cell.csv");
+        a << "unknowns,hmax_mm,meshing_s,mesher_s,cache_hit_s,assembly_s,linear_s,characterisation_s,export_s,wall_s,"
+             "floor_s,ratio,factor_bytes_per_unknown,peak_bytes,other_bytes_per_unknown,solver\n";
+        std::ofstream b(csv / "cell_steps.csv");
+        b << "unknowns,volts,iterations_warm,iterations_cold,assembly_s,linear_s,floor_s,ratio,analysis_s,"
+             "one_assembly_s,one_factor_s,current_A\n";
+        for (const auto& r : results) {
+            StepRecord sum;
+            double floorSum = 0, hits = 0;
+            for (int i = 0; i < steps; ++i) {
+                const auto& s = r.warm.steps[i];
+                sum.meshing += s.meshing;
+                sum.assembly += s.assembly;
+                sum.linear += s.linear;
+                sum.characterisation += s.characterisation;
+                sum.exportTime += s.exportTime;
+                const double f = stepFloor(r.floor, s.iterations);
+                floorSum += f;
+                if (i > 0)
+                    hits += s.meshing / (steps - 1);
+                b << r.floor.unknowns << ',' << volts[i] << ',' << s.iterations << ','
+                  << (r.cold.ok ? r.cold.steps[i].iterations : -1) << ',' << s.assembly << ',' << s.linear << ','
+                  << f << ',' << (s.assembly + s.linear) / f << ',' << r.floor.analysis << ',' << r.floor.assembly
+                  << ',' << r.floor.factor << ',' << s.current << '\n';
+            }
+            a << r.floor.unknowns << ',' << r.hmax << ',' << sum.meshing << ',' << r.warm.steps[0].mesher << ','
+              << hits << ',' << sum.assembly << ',' << sum.linear << ',' << sum.characterisation << ','
+              << sum.exportTime << ',' << r.warm.wall << ',' << floorSum << ','
+              << (sum.assembly + sum.linear) / floorSum << ',' << r.floor.factorBytes / r.floor.unknowns << ','
+              << r.warm.peakBytes << ',' << (r.warm.peakBytes - r.floor.factorBytes) / r.floor.unknowns << ','
+              << (r.floor.cholesky ? "CHOLMOD" : "UMFPACK") << '\n';
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,30 @@
+#include "core/PhaseTimes.h"
+
+#include <cstdio>
+
+namespace phase {
+
+Times& current()
+{
+    thread_local Times times;
+    return times;
+}
+
+void reset()
+{
+    current() = Times{};
+}
+
+std::string summary(const Times& t)
+{
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "task timing [s]: meshing %.4f (mesher %.4f, cache lookup %.4f, cache insert %.4f), "
+                  "assembly %.4f in %d, linear solves %.4f in %d, characterisation %.4f, export %.4f",
+                  t.seconds[Meshing], t.seconds[MesherCall], t.seconds[MeshCacheLookup], t.seconds[MeshCacheInsert],
+                  t.seconds[Assembly], t.calls[Assembly], t.seconds[LinearSolve], t.calls[LinearSolve],
+                  t.seconds[Characterisation], t.seconds[Export]);
+    return line;
+}
+
+} // namespace phase
