@@ -42,21 +42,6 @@ protected:
     }
 };
 
-template <typename F>
-std::string stdoutDuring(F&& call)
-{
-    std::ostringstream captured;
-    auto* old = std::cout.rdbuf(captured.rdbuf());
-    try {
-        call();
-    } catch (...) {
-        std::cout.rdbuf(old);
-        throw;
-    }
-    std::cout.rdbuf(old);
-    return captured.str();
-}
-
 struct FemTaskFixture : ::testing::Test {
     TempDir dir;
     input::Config config;

@@ -111,21 +111,6 @@ std::shared_ptr<input::SimulationParameters> potentialSweep(const std::vector<do
     return p;
 }
 
-template <typename F>
-std::string stdoutDuring(F&& call)
-{
-    std::ostringstream captured;
-    auto* old = std::cout.rdbuf(captured.rdbuf());
-    try {
-        call();
-    } catch (...) {
-        std::cout.rdbuf(old);
-        throw;
-    }
-    std::cout.rdbuf(old);
-    return captured.str();
-}
-
 struct SweepFixture : ::testing::Test {
     TempDir dir;
     input::Config config;

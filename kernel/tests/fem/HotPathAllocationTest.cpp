@@ -203,14 +203,10 @@ TEST(GlobalAssembler, NoAllocationPerElement)
 {
     // Allocations of one pass on one thread do not grow with the number of elements.
     auto count = [](int k) {
-        asmtest::Cell cell(parameters(Method::FullNewtonThermal, Mode::Transient, 1e-3, 0.5, Law::DiodeModel,
-                             Thermal::JouleHeatingOnlyOpv),
-                  k);
+        asmtest::Cell cell(jouleHeatingTransient(0.5), k);
         cell.fill();
-        auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
-        auto rhs = std::make_shared<Eigen::VectorXd>();
-        fem::GlobalAssembler assembler(0, *(*cell.structure)[0], cell.discretization, cell.config, matrix, rhs,
-                                       *cell.laws);
+        BlockSystem system(cell);
+        auto& assembler = system.assembler;
         fem::ElLocalAssemblerFactory factory;
         const int threads = omp_get_max_threads();
         omp_set_num_threads(1);

@@ -73,13 +73,13 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
     switch (method) {
     case 0:
     case 3:
-        solveSingleElectrode(structure, parameters, config, discretization, postProcessing, refinementDefinition,
-                             transferLawMap, simulationInfo);
+        solveMonolithic(MonolithicScheme::SingleElectrode, structure, parameters, config, discretization,
+                        postProcessing, refinementDefinition, transferLawMap, simulationInfo);
         break;
     case 2:
     case 6:
-        solveFullNewtonCoupled(structure, parameters, config, discretization, postProcessing, refinementDefinition,
-                               transferLawMap, simulationInfo);
+        solveMonolithic(MonolithicScheme::FullNewtonCoupled, structure, parameters, config, discretization,
+                        postProcessing, refinementDefinition, transferLawMap, simulationInfo);
         break;
     default:
         solvePiccardCoupled(structure, parameters, config, discretization, postProcessing, refinementDefinition,

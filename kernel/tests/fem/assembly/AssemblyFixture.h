@@ -13,9 +13,11 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/SolutionMap.h"
+#include "fem/assembly/GlobalAssembler.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "input/SimulationParameters.h"
+#include "../CouplingRecords.h"
 
 namespace asmtest {
 
@@ -27,41 +29,27 @@ inline input::SimulationParameters parameters(input::CouplingMethod method, inpu
                                               Law law = Law::DiodeModel, Thermal thermal = Thermal::None)
 {
     input::SimulationParameters p;
-    for (auto* e : {&p.topElectrode, &p.bottomElectrode}) {
-        e->enabled = true;
-        input::ElectricMaterialParameters m;
-        m.rSquare.setValueSI(e == &p.topElectrode ? 10.0 : 0.5);
-        e->electricTransfer.addMaterialParameters(m);
-        e->thermalTransfer.rThermal.setValueSI(e == &p.topElectrode ? 200.0 : 50.0);
-    }
+    fixtures::twoSheets(p, 10.0, 0.5, 200.0, 50.0);
     p.couplingElectric.method = method;
     input::CouplingParameters::SubdomainCouplingParameters s;
     s.subdomainName = "electrode";
     s.electricCouplingLaw = law;
     s.thermalCouplingLaw = thermal;
-    s.ohmParameters.conductivity.setValueSI(2.0);
-    s.ohmParameters.stackThickness.setValueSI(100e-9);
-    s.diodeModelParameters.darkSaturationCurrent.setValueSI(1e-6);
-    s.diodeModelParameters.shortCircuitCurrent.setValueSI(100.0);
-    s.diodeModelParameters.parallelConductivity.setValueSI(0.5);
-    s.diodeModelParameters.temperature.setValueSI(300.0);
-    s.diodeModelParameters.idealityFactor = 1.8;
-    auto& j = s.jouleHeatingParameters;
-    j.verticalThermalConductivity.setValueSI(0.2);
-    j.stackThickness.setValueSI(200e-9);
-    j.ambientTemperature.setValueSI(300.0);
-    j.heatTransferTop.setValueSI(10.0);
-    j.heatTransferBottom.setValueSI(5.0);
-    j.oledEfficiency = 0.2;
-    j.absorbedLightPower.setValueSI(100.0);
+    fixtures::ohm(s, 2.0);
+    fixtures::diode(s);
+    fixtures::jouleHeating(s, 200e-9, 0.2, 100.0);
     s.thermalToElectricCouplingParameters.activationEnergy.setValueSI(1e-20);
     s.thermalToElectricCouplingParameters.measurementTemperature.setValueSI(300.0);
     p.couplingElectric.subdomainCouplingParameters.push_back(s);
-    p.timeIntegration.mode = mode;
-    p.timeIntegration.maxTimeSteps = 1;
-    p.timeIntegration.oneStepTheta.dt.setValueSI(dt);
-    p.timeIntegration.oneStepTheta.theta = theta;
+    p.timeIntegration = fixtures::timeIntegration(mode, dt, theta);
     return p;
+}
+
+// Electrothermal, one theta step, diode and Joule heating: every local assembler takes part.
+inline input::SimulationParameters jouleHeatingTransient(double theta)
+{
+    return parameters(input::CouplingMethod::FullNewtonThermal, input::TimeIntegrationMode::Transient, 1e-3, theta,
+                      Law::DiodeModel, Thermal::JouleHeatingOnlyOpv);
 }
 
 // k x k cells on [0, size]^2, quads or two triangles per cell; the left edge as line elements.
@@ -134,6 +122,19 @@ struct Cell {
                                 s[i] = 300.0 + 5.0 * std::sin(0.9 * i + shift);
                         }
         }
+    }
+};
+
+// The assembler of one block of a cell, with the matrix and right-hand side it fills.
+struct BlockSystem {
+    std::shared_ptr<fem::GlobalAssembler::Matrix> matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    std::shared_ptr<Eigen::VectorXd> rhs = std::make_shared<Eigen::VectorXd>();
+    fem::GlobalAssembler assembler;
+
+    explicit BlockSystem(Cell& cell, unsigned block = 0)
+        : assembler(static_cast<int>(block), *(*cell.structure)[block], cell.discretization, cell.config, matrix, rhs,
+                    *cell.laws)
+    {
     }
 };
 

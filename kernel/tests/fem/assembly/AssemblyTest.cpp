@@ -49,10 +49,8 @@ struct Dense {
 
 Dense assemble(Cell& cell, unsigned block = 0, bool withDirichlet = false)
 {
-    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
-    auto rhs = std::make_shared<Eigen::VectorXd>();
-    fem::GlobalAssembler assembler(static_cast<int>(block), *(*cell.structure)[block], cell.discretization,
-                                   cell.config, matrix, rhs, *cell.laws);
+    BlockSystem system(cell, block);
+    auto& [matrix, rhs, assembler] = system;
     fem::ElLocalAssemblerFactory factory;
     if (withDirichlet)
         assembler.applyDirichletToSolution(0);
@@ -317,10 +315,8 @@ TEST(GlobalAssembler, DirichletPrecedenceAndClearedRowsAndColumns)
     add(fem::BoundaryGeomType::Line, 2.0, {0, 1, 2});
     add(fem::BoundaryGeomType::Surface, 1.0, {0, 1, 2, 3});
 
-    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
-    auto rhs = std::make_shared<Eigen::VectorXd>();
-    fem::GlobalAssembler assembler(0, *(*cell.structure)[0], cell.discretization, cell.config, matrix, rhs,
-                                   *cell.laws);
+    BlockSystem system(cell);
+    auto& [matrix, rhs, assembler] = system;
     fem::ElLocalAssemblerFactory factory;
     assembler.applyDirichletToSolution(0);
     for (fem::Dof* d : {&cell.current(), &cell.previous()}) {
@@ -354,14 +350,10 @@ TEST(GlobalAssembler, DirichletPrecedenceAndClearedRowsAndColumns)
 
 TEST(GlobalAssembler, SystemIsBitIdenticalForAnyThreadCountAndRun)
 {
-    Cell cell(parameters(Method::FullNewtonThermal, Mode::Transient, 1e-3, 0.7, Law::DiodeModel,
-                         Thermal::JouleHeatingOnlyOpv),
-              12);
+    Cell cell(jouleHeatingTransient(0.7), 12);
     cell.fill();
-    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
-    auto rhs = std::make_shared<Eigen::VectorXd>();
-    fem::GlobalAssembler assembler(0, *(*cell.structure)[0], cell.discretization, cell.config, matrix, rhs,
-                                   *cell.laws);
+    BlockSystem system(cell);
+    auto& [matrix, rhs, assembler] = system;
     fem::ElLocalAssemblerFactory factory;
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
@@ -395,10 +387,8 @@ public:
 TEST(GlobalAssembler, ExceptionInsideTheParallelLoopIsRethrown)
 {
     Cell cell(parameters(Method::FullNewton, Mode::Direct), 6);
-    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
-    auto rhs = std::make_shared<Eigen::VectorXd>();
-    fem::GlobalAssembler assembler(0, *(*cell.structure)[0], cell.discretization, cell.config, matrix, rhs,
-                                   *cell.laws);
+    BlockSystem system(cell);
+    auto& [matrix, rhs, assembler] = system;
     FailingFactory failing;
     omp_set_num_threads(4);
     EXPECT_THROW(

@@ -6,6 +6,7 @@
 
 #include "input/CouplingParameters.h"
 #include "input/TimeIntegrationParameters.h"
+#include "../CouplingRecords.h"
 
 namespace lawtest {
 
@@ -13,16 +14,7 @@ using Sub = input::CouplingParameters::SubdomainCouplingParameters;
 using Law = input::ElectricCouplingLaw;
 using Thermal = input::ThermalCouplingLaw;
 
-inline input::TimeIntegrationParameters timeIntegration(input::TimeIntegrationMode mode = input::TimeIntegrationMode::Direct,
-                                                        double dt = 1e-3)
-{
-    input::TimeIntegrationParameters t;
-    t.mode = mode;
-    t.maxTimeSteps = 1;
-    t.oneStepTheta.dt.setValueSI(dt);
-    t.oneStepTheta.theta = 1.0;
-    return t;
-}
+using fixtures::timeIntegration;
 
 // J = 2 V + 1 (A/m^2), which a cubic spline reproduces exactly.
 inline input::CouplingParameters::LocalJVFileParameters linearTable(double offset = 1.0)
@@ -44,29 +36,17 @@ inline Sub record(Law electric = Law::None, Thermal thermal = Thermal::None, con
     s.subdomainName = name;
     s.electricCouplingLaw = electric;
     s.thermalCouplingLaw = thermal;
-    s.ohmParameters.conductivity.setValueSI(2.0);
-    s.ohmParameters.stackThickness.setValueSI(100e-9);
+    fixtures::ohm(s, 2.0);
     s.mottGurneyParameters.relativePermittivity = 3.5;
     s.mottGurneyParameters.stackMobility.setValueSI(1e-8);
     s.mottGurneyParameters.stackThickness.setValueSI(200e-9);
-    s.diodeModelParameters.darkSaturationCurrent.setValueSI(1e-6);
-    s.diodeModelParameters.shortCircuitCurrent.setValueSI(100.0);
-    s.diodeModelParameters.parallelConductivity.setValueSI(0.5);
-    s.diodeModelParameters.temperature.setValueSI(300.0);
-    s.diodeModelParameters.idealityFactor = 1.8;
+    fixtures::diode(s);
     s.localJVFileParameters = linearTable();
     s.mathExprParameters.mathExpression = "a*V^2 + V";
     s.mathExprParameters.potentialParamName = "V";
     s.mathExprParameters.parameters = {{"a", 3.0, "A/V^2"}};
 
-    auto& j = s.jouleHeatingParameters;
-    j.verticalThermalConductivity.setValueSI(0.2);
-    j.stackThickness.setValueSI(1e-4);
-    j.ambientTemperature.setValueSI(300.0);
-    j.heatTransferTop.setValueSI(10.0);
-    j.heatTransferBottom.setValueSI(5.0);
-    j.oledEfficiency = 0.25;
-    j.absorbedLightPower.setValueSI(40.0);
+    fixtures::jouleHeating(s, 1e-4, 0.25, 40.0);
 
     auto& c = s.thermalToElectricCouplingParameters;
     c.activationEnergy.setValueSI(0.1 * 1.60217653e-19);

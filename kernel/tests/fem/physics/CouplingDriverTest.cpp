@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SolveFixture.h"
+#include "SolverOutput.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/solvers/ElPiccardSolver.h"
 #include "fem/physics/solvers/NonlinearSolver.h"
@@ -17,16 +18,8 @@ using solvetest::Law;
 using solvetest::Method;
 
 const std::string frame = "::===========================================================================::";
-const std::string separator = "::---------------------------------------------------------------------------::";
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
+using solvertest::lines;
+using solvertest::separator;
 
 // No nonlinear step at all: only the frames, titles and step lines remain.
 std::vector<std::string> runWithoutIterations(Method method, input::TimeIntegrationMode mode, unsigned steps)

@@ -13,6 +13,7 @@
 #include "fem/physics/solvers/LevenbergMarquardtNonlinearSolver.h"
 #include "fem/physics/solvers/NonlinearSolver.h"
 #include "AnalyticSystem.h"
+#include "SolverOutput.h"
 #include "input/SimulationParameters.h"
 
 namespace {
@@ -43,16 +44,8 @@ std::unique_ptr<fem::NonlinearSolver> newton(Unknowns& u, solvertest::Function f
                                                   nullptr);
 }
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
-
-const std::string separator = "::---------------------------------------------------------------------------::";
+using solvertest::lines;
+using solvertest::separator;
 
 TEST(NewtonSolver, ConvergesQuadraticallyWithItsProgressLines)
 {

@@ -24,6 +24,7 @@
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "storage/StorageManager.h"
+#include "../CouplingRecords.h"
 
 namespace solvetest {
 
@@ -33,24 +34,13 @@ using Method = input::CouplingMethod;
 inline input::SimulationParameters parameters(Method method, Law law, double rTop, double rBottom)
 {
     input::SimulationParameters p;
-    for (auto* e : {&p.topElectrode, &p.bottomElectrode}) {
-        e->enabled = true;
-        input::ElectricMaterialParameters m;
-        m.rSquare.setValueSI(e == &p.topElectrode ? rTop : rBottom);
-        e->electricTransfer.addMaterialParameters(m);
-        e->thermalTransfer.rThermal.setValueSI(100.0);
-    }
+    fixtures::twoSheets(p, rTop, rBottom, 100.0, 100.0);
     p.couplingElectric.method = method;
     input::CouplingParameters::SubdomainCouplingParameters s;
     s.subdomainName = "electrode";
     s.electricCouplingLaw = law;
-    s.ohmParameters.conductivity.setValueSI(1.0);
-    s.ohmParameters.stackThickness.setValueSI(100e-9);
-    s.diodeModelParameters.darkSaturationCurrent.setValueSI(1e-6);
-    s.diodeModelParameters.shortCircuitCurrent.setValueSI(100.0);
-    s.diodeModelParameters.parallelConductivity.setValueSI(0.5);
-    s.diodeModelParameters.temperature.setValueSI(300.0);
-    s.diodeModelParameters.idealityFactor = 1.8;
+    fixtures::ohm(s, 1.0);
+    fixtures::diode(s);
     p.couplingElectric.subdomainCouplingParameters.push_back(s);
     p.couplingElectric.convergenceParameters.type = input::ConvergenceType::AbsoluteResidual;
     p.couplingElectric.convergenceParameters.norm = input::NormType::L2;

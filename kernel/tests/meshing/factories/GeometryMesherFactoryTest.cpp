@@ -10,6 +10,7 @@
 #include "../../TestLog.h"
 #include "../MeshFixtures.h"
 #include "../TestSupport.h"
+#include "FactoryFixtures.h"
 #include "core/Config.h"
 #include "fem/Discretization.h"
 #include "fem/Mesh.h"
@@ -57,18 +58,7 @@ protected:
     {
         CountingFactory::runs = 0;
         CountingFactory::fail = false;
-        config.meshTool = input::MeshTool::geometry;
-        config.outputDirectory = dir.path().string();
-        config.meshCachePath = (dir.path() / "cache.db").string();
-        for (auto* electrode : {&parameters.topElectrode, &parameters.bottomElectrode}) {
-            auto& mesh = electrode->mesh;
-            mesh.meshSource = input::MeshSource::Geometry;
-            mesh.geometryFormatType = input::GeometryFormatType::PredefinedGeom;
-            mesh.predefinedGeometryName = "basicrect";
-            mesh.predefinedGeometryParameters = {"x1=1", "x2=1"};
-            mesh.meshLengthUnit = "mm";
-        }
-        parameters.topElectrode.enabled = true;
+        useBasicRect(config, parameters, dir.path(), {"x1=1", "x2=1"});
     }
 
     std::unique_ptr<fem::Discretization> run()
@@ -87,17 +77,7 @@ protected:
         return "no exception";
     }
 
-    int cacheRows()
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(config.meshCachePath.string().c_str(), &db);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM MeshCache;", -1, &s, nullptr);
-        const int rows = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
-        sqlite3_finalize(s);
-        sqlite3_close(db);
-        return rows;
-    }
+    int cacheRows() { return meshCacheRows(config); }
 
     TempDir dir;
     input::Config config;

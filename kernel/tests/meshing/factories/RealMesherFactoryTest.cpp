@@ -8,6 +8,7 @@
 
 #include "../../TestLog.h"
 #include "../TestSupport.h"
+#include "FactoryFixtures.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
@@ -31,20 +32,11 @@ protected:
     void SetUp() override
     {
         testLogFile();  // the factory's log lines go to a file, not the console
-        config.meshTool = input::MeshTool::geometry;
-        config.outputDirectory = dir.path().string();
-        config.meshCachePath = (dir.path() / "cache.db").string();
+        useBasicRect(config, parameters, dir.path(), {"x1=2", "x2=1"});
         for (auto* electrode : {&parameters.topElectrode, &parameters.bottomElectrode}) {
-            auto& mesh = electrode->mesh;
-            mesh.meshSource = input::MeshSource::Geometry;
-            mesh.geometryFormatType = input::GeometryFormatType::PredefinedGeom;
-            mesh.predefinedGeometryName = "basicrect";
-            mesh.predefinedGeometryParameters = {"x1=2", "x2=1"};
-            mesh.meshLengthUnit = "mm";
-            mesh.meshTool = GetParam();
-            mesh.hmax = 0.25;
+            electrode->mesh.meshTool = GetParam();
+            electrode->mesh.hmax = 0.25;
         }
-        parameters.topElectrode.enabled = true;
     }
 
     // One refinement step as the task runs it: a new factory, one discretisation.
@@ -58,17 +50,7 @@ protected:
         return discretization;
     }
 
-    int cacheRows() const
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(config.meshCachePath.string().c_str(), &db);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM MeshCache;", -1, &s, nullptr);
-        const int rows = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
-        sqlite3_finalize(s);
-        sqlite3_close(db);
-        return rows;
-    }
+    int cacheRows() const { return meshCacheRows(config); }
 
     void addDirichlet(input::MeshParameters& mesh, const std::string& name, int meshId)
     {

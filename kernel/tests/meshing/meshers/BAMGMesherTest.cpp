@@ -23,6 +23,7 @@ using Def = MeshDefinition;
 using test::centroid;
 using test::findCondition;
 using test::squareWithInner;
+using test::triangles;
 
 // The inner square named "metal", the subdomain group "metal" at position 4 of the groups.
 GeometryDefinition squareWithMetal()
@@ -72,13 +73,8 @@ TEST(BAMGMesher, BasicRectGivesNamedVerticesAndEdges)
     EXPECT_EQ(mesh.elements.front().type, 0);
     EXPECT_TRUE(mesh.subDomains.empty());
 
-    std::vector<std::pair<std::string, int>> kinds;
-    for (const auto& bc : mesh.boundaryConditions) {
-        kinds.emplace_back(bc.name, bc.type);
-    }
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"vertex1", 0}, {"vertex2", 0}, {"vertex3", 0}, {"vertex4", 0}, {"edge1", 0}, {"edge2", 0},
-        {"edge3", 0},   {"edge4", 0},   {"edge1", 1},   {"edge2", 1},   {"edge3", 1}, {"edge4", 1}};
+    const auto kinds = test::conditionKinds(mesh);
+    const auto& expected = test::basicRectConditionKinds;
     EXPECT_EQ(kinds, expected);
 
     // edge1 (y = 0): its inner vertices, not the named corners
@@ -113,13 +109,10 @@ TEST(BAMGMesher, InnerPolygonIsItsOwnSubdomain)
     const std::set<int> metal(mesh.subDomains[0].indices.begin(), mesh.subDomains[0].indices.end());
     int inside = 0;
     int outside = 0;
-    for (const auto& e : mesh.elements) {
-        if (e.type != 1) {
-            continue;
-        }
-        const auto c = centroid(mesh, e);
+    for (const auto* t : triangles(mesh)) {
+        const auto c = centroid(mesh, *t);
         const bool inMetal = c[0] > 1 && c[0] < 2 && c[1] > 1 && c[1] < 2;
-        EXPECT_EQ(metal.count(e.id) == 1, inMetal);
+        EXPECT_EQ(metal.count(t->id) == 1, inMetal);
         (inMetal ? inside : outside) += 1;
     }
     EXPECT_GT(inside, 0);
@@ -149,15 +142,12 @@ TEST(BAMGMesher, RefinementAdaptsThePreviousMesh)
     const auto meanArea = [](const Def& mesh, bool left) {
         double sum = 0;
         int count = 0;
-        for (const auto& e : mesh.elements) {
-            if (e.type != 1) {
-                continue;
-            }
-            const auto c = centroid(mesh, e);
+        for (const auto* t : triangles(mesh)) {
+            const auto c = centroid(mesh, *t);
             if (left ? c[0] < 0.3 : c[0] > 1.2) {
-                const auto& a = mesh.nodes[e.nodes[0]];
-                const auto& b = mesh.nodes[e.nodes[1]];
-                const auto& d = mesh.nodes[e.nodes[2]];
+                const auto& a = mesh.nodes[t->nodes[0]];
+                const auto& b = mesh.nodes[t->nodes[1]];
+                const auto& d = mesh.nodes[t->nodes[2]];
                 sum += std::abs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) / 2;
                 ++count;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "meshing/geometry/GeometryDefinition.h"
@@ -47,6 +48,32 @@ inline const MeshDefinition::BoundaryConditionDef* findCondition(const MeshDefin
         }
     }
     return nullptr;
+}
+
+// The (name, type) of each boundary condition, in order.
+inline std::vector<std::pair<std::string, int>> conditionKinds(const MeshDefinition& mesh)
+{
+    std::vector<std::pair<std::string, int>> kinds;
+    for (const auto& bc : mesh.boundaryConditions) {
+        kinds.emplace_back(bc.name, bc.type);
+    }
+    return kinds;
+}
+
+// The conditions a meshed basic rectangle carries: its corners and edges as nodes, then its edges as lines.
+inline const std::vector<std::pair<std::string, int>> basicRectConditionKinds = {
+    {"vertex1", 0}, {"vertex2", 0}, {"vertex3", 0}, {"vertex4", 0}, {"edge1", 0}, {"edge2", 0},
+    {"edge3", 0},   {"edge4", 0},   {"edge1", 1},   {"edge2", 1},   {"edge3", 1}, {"edge4", 1}};
+
+inline std::vector<const MeshDefinition::ElementDef*> triangles(const MeshDefinition& mesh)
+{
+    std::vector<const MeshDefinition::ElementDef*> result;
+    for (const auto& e : mesh.elements) {
+        if (e.type == 1) {
+            result.push_back(&e);
+        }
+    }
+    return result;
 }
 
 inline std::array<double, 2> centroid(const MeshDefinition& mesh, const MeshDefinition::ElementDef& e)

@@ -19,19 +19,9 @@ using Def = MeshDefinition;
 using test::centroid;
 using test::findCondition;
 using test::squareWithInner;
+using test::triangles;
 
 NetGenMesher mesherFor(const GeometryDefinition& geometry) { return test::mesherFor<NetGenMesher>(geometry); }
-
-std::vector<const Def::ElementDef*> triangles(const Def& mesh)
-{
-    std::vector<const Def::ElementDef*> result;
-    for (const auto& e : mesh.elements) {
-        if (e.type == 1) {
-            result.push_back(&e);
-        }
-    }
-    return result;
-}
 
 double meanEdge(const Def& mesh, const Def::ElementDef& e)
 {
@@ -84,13 +74,8 @@ TEST(NetGenMesher, BasicRectMeshHasNamedVerticesEdgesAndNoSubdomain)
     ASSERT_FALSE(mesh.nodes.empty());
     EXPECT_NE(text.find("splinecurves2dv2"), std::string::npos);
 
-    std::vector<std::pair<std::string, int>> kinds;
-    for (const auto& bc : mesh.boundaryConditions) {
-        kinds.emplace_back(bc.name, bc.type);
-    }
-    const std::vector<std::pair<std::string, int>> expectedKinds = {
-        {"vertex1", 0}, {"vertex2", 0}, {"vertex3", 0}, {"vertex4", 0}, {"edge1", 0}, {"edge2", 0},
-        {"edge3", 0},   {"edge4", 0},   {"edge1", 1},   {"edge2", 1},   {"edge3", 1}, {"edge4", 1}};
+    const auto kinds = test::conditionKinds(mesh);
+    const auto& expectedKinds = test::basicRectConditionKinds;
     EXPECT_EQ(kinds, expectedKinds);
     EXPECT_TRUE(mesh.subDomains.empty());
 

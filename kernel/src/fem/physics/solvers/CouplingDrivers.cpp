@@ -49,15 +49,26 @@ void runTimeSteps(const input::SimulationParameters& parameters, Discretization&
     }
 }
 
-void solveBlockZero(const char* title, const SolverBlockStructurePtr& structure,
-                    const input::SimulationParameters& parameters, const input::Config& config,
-                    Discretization& discretization, std::shared_ptr<PostProcessingManager>& postProcessing,
-                    meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                    SimulationInfo* simulationInfo)
+const char* monolithicTitle(MonolithicScheme scheme, bool electrothermal)
+{
+    if (scheme == MonolithicScheme::SingleElectrode)
+        return electrothermal ? ":: Electrothermal transfer in a single electrode                             ::"
+                              : ":: Electric transfer in a single electrode                                   ::";
+    return electrothermal ? ":: Full Newton solver for electrothermal transfer in two coupled electrodes  ::"
+                          : ":: Full Newton solver for electric transfer in two coupled electrodes        ::";
+}
+
+} // namespace
+
+void solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
+                     const input::SimulationParameters& parameters, const input::Config& config,
+                     Discretization& discretization, std::shared_ptr<PostProcessingManager>& postProcessing,
+                     meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
+                     SimulationInfo* simulationInfo)
 {
     auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, postProcessing,
                                         transferLawMap, simulationInfo);
-    printTitle(title);
+    printTitle(monolithicTitle(scheme, isElectrothermal(parameters)));
     runTimeSteps(parameters, discretization, [&](std::uint32_t i) {
         solver->solveTimeStep(i, parameters);
         if (isLastRefinementStep(&refinementState)) {
@@ -72,34 +83,6 @@ void solveBlockZero(const char* title, const SolverBlockStructurePtr& structure,
                 simulationInfo->addConvergenceInfo(info);
         }
     });
-}
-
-} // namespace
-
-void solveSingleElectrode(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                          const input::Config& config, Discretization& discretization,
-                          std::shared_ptr<PostProcessingManager>& postProcessing,
-                          meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                          SimulationInfo* simulationInfo)
-{
-    solveBlockZero(isElectrothermal(parameters)
-                       ? ":: Electrothermal transfer in a single electrode                             ::"
-                       : ":: Electric transfer in a single electrode                                   ::",
-                   structure, parameters, config, discretization, postProcessing, refinementState, transferLawMap,
-                   simulationInfo);
-}
-
-void solveFullNewtonCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                            const input::Config& config, Discretization& discretization,
-                            std::shared_ptr<PostProcessingManager>& postProcessing,
-                            meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                            SimulationInfo* simulationInfo)
-{
-    solveBlockZero(isElectrothermal(parameters)
-                       ? ":: Full Newton solver for electrothermal transfer in two coupled electrodes  ::"
-                       : ":: Full Newton solver for electric transfer in two coupled electrodes        ::",
-                   structure, parameters, config, discretization, postProcessing, refinementState, transferLawMap,
-                   simulationInfo);
 }
 
 void solvePiccardCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,

@@ -3,32 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
-#include <Eigen/Core>
-#include <Eigen/SparseCore>
+#include "fem/physics/solvers/TrustRegionMinimizer.h"
 
 namespace fem {
 
 // Powell's dog-leg minimisation of ½‖F(x)‖² in a trust region of radius delta, with the
-// Cauchy point −αg. Functor requirements as for LevenbergMarquardt.
+// Cauchy point −αg.
 template <class Functor, class Solver, class Matrix, class Scalar>
-class PowellDogLeg {
-public:
-    using Vector = Eigen::Matrix<Scalar, Eigen::Dynamic, 1>;
+class PowellDogLeg : public TrustRegionMinimizer<Functor, Solver, Matrix, Scalar> {
+    using Base = TrustRegionMinimizer<Functor, Solver, Matrix, Scalar>;
 
-    PowellDogLeg(Functor& functor_, Solver& solver_) : functor(functor_), solver(solver_) {}
-    virtual ~PowellDogLeg() = default;
+public:
+    using Base::Base;
+    using Base::f;
+    using Base::g;
+    using Base::J;
+    using Base::k;
+    using typename Base::Vector;
 
     void initialize(const Vector& x, Scalar delta0)
     {
-        k = 0;
         delta = delta0;
-        const auto n = x.size();
-        f = Vector::Zero(n);
-        fNew = Vector::Zero(n);
-        J = Matrix(n, n);
-        JNew = Matrix(n, n);
-        functor(x, f, J);
-        g = J.transpose() * f;
+        this->start(x);
     }
 
     bool step(Vector& x, Scalar epsilon)
@@ -37,7 +33,7 @@ public:
         const Vector jg = J * g;
         const Scalar alpha = g.squaredNorm() / jg.squaredNorm();
         const Vector hsd = -alpha * g;
-        const Vector hgn = solver.solve(J, Vector(-f));
+        const Vector hgn = this->solver.solve(J, Vector(-f));
         Vector hdl;
         if (delta > hgn.norm()) {
             hdl = hgn;
@@ -53,37 +49,25 @@ public:
             const Scalar beta = c <= 0 ? (-c + root) / d : r / (c + root);
             hdl = a + beta * ba;
         }
-        functor.recordStep(hdl);
-        if (hdl.norm() <= epsilon * (x.norm() + epsilon))
+        if (!this->evaluateCandidate(x, hdl, epsilon))
             return false;
-        const Vector xNew = x + hdl;
-        functor(xNew, fNew, JNew);
         const Vector predicted = f + J * hdl;
-        const Scalar rho = (Scalar(0.5) * f.squaredNorm() - Scalar(0.5) * fNew.squaredNorm()) /
-                           (Scalar(0.5) * f.squaredNorm() - Scalar(0.5) * predicted.squaredNorm());
+        const Scalar rho =
+            this->actualDecrease() / (Scalar(0.5) * f.squaredNorm() - Scalar(0.5) * predicted.squaredNorm());
         const bool accepted = rho > 0;
         const Scalar length = hdl.norm();
-        if (accepted) {
-            x = xNew;
-            f = fNew;
-            J = JNew;
-            g = J.transpose() * f;
-        }
+        if (accepted)
+            this->accept(x);
         if (rho > Scalar(0.75))
             delta = std::max(delta, 3 * length);
         else if (rho < Scalar(0.25))
             delta = delta / 2;
         if (!accepted)
-            functor.restore(x, f, J);
+            this->functor.restore(x, f, J);
         return accepted;
     }
 
-    int k = 0;
-    Functor& functor;
-    Solver& solver;
     Scalar delta = 1;
-    Vector f, g, fNew;
-    Matrix J, JNew;
 };
 
 } // namespace fem

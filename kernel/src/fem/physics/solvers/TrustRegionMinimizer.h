@@ -1,0 +1,62 @@
+#pragma once
+
+#include <Eigen/Core>
+#include <Eigen/SparseCore>
+
+namespace fem {
+
+// What the minimisers of ½‖F(x)‖² share: the state at the accepted point and at the candidate,
+// and how a candidate is evaluated and accepted. The functor evaluates F and its Jacobian at a
+// point (and leaves the system there), records each tried step and can restore the system of the
+// accepted point after a rejected candidate.
+template <class Functor, class Solver, class Matrix, class Scalar>
+class TrustRegionMinimizer {
+public:
+    using Vector = Eigen::Matrix<Scalar, Eigen::Dynamic, 1>;
+
+    TrustRegionMinimizer(Functor& functor_, Solver& solver_) : functor(functor_), solver(solver_) {}
+    virtual ~TrustRegionMinimizer() = default;
+
+    int k = 0;
+    Functor& functor;
+    Solver& solver;
+    Vector f, g, fNew, xNew;
+    Matrix J, JNew;
+
+protected:
+    // Evaluates F, J and the gradient at the starting point.
+    void start(const Vector& x)
+    {
+        k = 0;
+        const auto n = x.size();
+        f = Vector::Zero(n);
+        fNew = Vector::Zero(n);
+        J = Matrix(n, n);
+        JNew = Matrix(n, n);
+        functor(x, f, J);
+        g = J.transpose() * f;
+    }
+
+    // Records the step h and evaluates the candidate x + h; false when h is negligible.
+    bool evaluateCandidate(const Vector& x, const Vector& h, Scalar epsilon)
+    {
+        functor.recordStep(h);
+        if (h.norm() <= epsilon * (x.norm() + epsilon))
+            return false;
+        xNew = x + h;
+        functor(xNew, fNew, JNew);
+        return true;
+    }
+
+    Scalar actualDecrease() const { return Scalar(0.5) * f.squaredNorm() - Scalar(0.5) * fNew.squaredNorm(); }
+
+    void accept(Vector& x)
+    {
+        x = xNew;
+        f = fNew;
+        J = JNew;
+        g = J.transpose() * f;
+    }
+};
+
+} // namespace fem
