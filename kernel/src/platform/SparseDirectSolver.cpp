@@ -127,6 +127,10 @@ SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a) {
     return SparseSolverStatus::Ok;
 }
 
+bool CholeskySolver::analysedFor(const SparseMatrix& a) const {
+    return impl->factor && samePattern(a, impl->rows, impl->patternOuter, impl->patternInner);
+}
+
 SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a) {
     if (!usable(a))
         return SparseSolverStatus::InvalidInput;

@@ -48,6 +48,8 @@ public:
     // Number of symbolic analyses so far: a caller can see that the analysis was reused.
     int analysisCount() const { return analyses; }
     bool factorized() const { return hasFactor; }
+    // Whether the current analysis was made for a's pattern.
+    bool analysedFor(const SparseMatrix& a) const;
     // Bytes held by the numeric factor (0 before the first factorisation).
     std::size_t factorBytes() const;
 

@@ -228,6 +228,23 @@ TEST(LinearSolvers, DefaultSolverFollowsTheValuesAcrossRefactorisations) {
         EXPECT_LT((*s.matrix * x - *s.rhs).norm(), 1e-12 * s.rhs->norm()) << c;
         EXPECT_EQ(direct->lastSolveUsedCholesky(), c == 0.0);
     }
+    // An entry above the diagonal without its partner below is unsymmetric unless it is 0.
+    for (double lone : {0.5, 0.0}) {
+        SparseMatrix a = bandOperator(s.unknowns, 4.5, 0.0);
+        a.coeffRef(2, 10) = lone;
+        *s.matrix = a;
+        solver->solve();
+        EXPECT_EQ(direct->lastSolveUsedCholesky(), lone == 0.0) << lone;
+    }
+    // An indefinite system goes to LU for its pattern only: a new pattern tries Cholesky again.
+    *s.matrix = bandOperator(s.unknowns, 1.3, 0.0);
+    solver->solve();
+    EXPECT_FALSE(direct->lastSolveUsedCholesky());
+    SparseMatrix definite = bandOperator(s.unknowns, 4.5, 0.0);
+    definite.coeffRef(0, 5) = definite.coeffRef(5, 0) = -0.1;
+    *s.matrix = definite;
+    solver->solve();
+    EXPECT_TRUE(direct->lastSolveUsedCholesky());
 }
 
 TEST(LinearSolvers, DefaultSolverErrorTable) {

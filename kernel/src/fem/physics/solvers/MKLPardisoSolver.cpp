@@ -1,10 +1,11 @@
 #include "fem/physics/solvers/MKLPardisoSolver.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include "fem/Dof.h"
-#include "fem/linalg/SparsityPattern.h"
 
 namespace fem {
 
@@ -14,13 +15,46 @@ namespace {
 // large systems, which solve to far below it.
 constexpr double acceptedResidual = 1e-6;
 
+// By a search in the sorted columns rather than a stored transpose map: a second copy of the
+// pattern at a million unknowns costs more than the search does once per factorisation.
+bool hasSymmetricValues(const LinearSolver::SparseMatrix& a, double relTol = 1e-12) {
+    const int* outer = a.outerIndexPtr();
+    const int* inner = a.innerIndexPtr();
+    const double* v = a.valuePtr();
+    const int n = static_cast<int>(a.cols());
+    bool symmetric = true;
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
+    for (int c = 0; c < n; ++c)
+        for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
+            const int r = inner[k];
+            if (r <= c)
+                continue;
+            // (r, c) below the diagonal against (c, r) in column r; a missing partner counts as 0.
+            const int* hit = std::lower_bound(inner + outer[r], inner + outer[r + 1], c);
+            const double x = v[k];
+            const double y = hit != inner + outer[r + 1] && *hit == c ? v[hit - inner] : 0.0;
+            symmetric = std::abs(x - y) <= relTol * std::max(std::abs(x), std::abs(y));
+        }
+    if (!symmetric)
+        return false;
+    // Entries above the diagonal whose partner below is missing must be 0 as well.
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
+    for (int c = 0; c < n; ++c)
+        for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
+            const int r = inner[k];
+            if (r >= c || v[k] == 0.0)
+                continue;
+            symmetric = std::binary_search(inner + outer[r], inner + outer[r + 1], c);
+        }
+    return symmetric;
+}
+
 } // namespace
 
 struct MKLPardisoSolver::Factorization {
     platform::CholeskySolver cholesky;
     platform::LUSolver lu;
-    std::unique_ptr<SparsityPattern> pattern; // for the symmetry test by values
-    bool notPositiveDefinite = false;         // Cholesky failed on this pattern: go straight to LU
+    bool notPositiveDefinite = false; // Cholesky failed on the pattern it analysed: go straight to LU
     bool usedCholesky = false;
 };
 
@@ -97,13 +131,11 @@ Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const Spar
         compressed.makeCompressed();
         m = &compressed;
     }
-    if (!f.pattern || !f.pattern->samePattern(*m)) {
-        f.pattern = std::make_unique<SparsityPattern>(*m);
+    if (f.notPositiveDefinite && !f.cholesky.analysedFor(*m))
         f.notPositiveDefinite = false;
-    }
 
     // Cholesky reads one triangle only, so it gets a system only when its values are symmetric.
-    f.usedCholesky = !f.notPositiveDefinite && !blockHasTemperature() && f.pattern->isSymmetric(*m);
+    f.usedCholesky = !f.notPositiveDefinite && !blockHasTemperature() && hasSymmetricValues(*m);
     if (f.usedCholesky) {
         const auto status = f.cholesky.factorize(*m);
         if (status == platform::SparseSolverStatus::NotPositiveDefinite) {

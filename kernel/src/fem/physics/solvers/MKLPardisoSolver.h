@@ -7,7 +7,6 @@
 
 namespace fem {
 
-class SparsityPattern;
 
 // The default direct solver. Symmetric positive definite systems go to a supernodal
 // Cholesky factorisation, all others to a sparse LU. The symbolic analysis is kept while
