@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 #include <cholmod.h>
@@ -55,12 +56,68 @@ void holdBlasToOneThread() {
 
 // ---------------------------------------------------------------- CHOLMOD
 
+struct AnalysedPattern {
+    int rows = 0;
+    std::vector<int> outer;
+    std::vector<int> inner;
+    bool matches(const SparseMatrix& a) const { return samePattern(a, rows, outer, inner); }
+};
+
+// The last analysis of the process, shared by the next solver on the same pattern: every sweep
+// step builds its own solver on the same mesh, and an analysis costs more than a factorisation.
+// One entry only, so it holds no more than one symbolic factor and shares its pattern arrays
+// with the solvers that use it.
+class AnalysisCache {
+public:
+    ~AnalysisCache() {
+        if (symbolic)
+            cholmod_free_factor(&symbolic, &common);
+        if (started)
+            cholmod_finish(&common);
+    }
+    // A copy of the cached analysis for a's pattern, or null.
+    cholmod_factor* find(const SparseMatrix& a, cholmod_common* into, std::shared_ptr<const AnalysedPattern>& pattern) {
+        std::lock_guard lock(mutex);
+        if (!symbolic || !entry->matches(a))
+            return nullptr;
+        cholmod_factor* copy = cholmod_copy_factor(symbolic, into);
+        if (copy)
+            pattern = entry;
+        return copy;
+    }
+    void store(const cholmod_factor* factor, std::shared_ptr<const AnalysedPattern> pattern) {
+        std::lock_guard lock(mutex);
+        if (!started) {
+            cholmod_start(&common);
+            common.print = 0;
+            common.error_handler = nullptr;
+            started = true;
+        }
+        if (symbolic)
+            cholmod_free_factor(&symbolic, &common);
+        entry.reset();
+        symbolic = cholmod_copy_factor(const_cast<cholmod_factor*>(factor), &common);
+        if (symbolic)
+            entry = std::move(pattern);
+    }
+
+private:
+    std::mutex mutex;
+    cholmod_common common{};
+    bool started = false;
+    cholmod_factor* symbolic = nullptr;
+    std::shared_ptr<const AnalysedPattern> entry;
+};
+
+AnalysisCache& analysisCache() {
+    static AnalysisCache cache;
+    return cache;
+}
+
 struct CholeskySolver::Impl {
     cholmod_common common{};
     cholmod_factor* factor = nullptr;
-    int rows = 0;
-    std::vector<int> patternOuter;
-    std::vector<int> patternInner;
+    std::shared_ptr<const AnalysedPattern> pattern;
 
     Impl() {
         cholmod_start(&common);
@@ -115,7 +172,10 @@ SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a) {
     if (impl->factor)
         cholmod_free_factor(&impl->factor, &impl->common);
     hasFactor = false;
-    impl->rows = 0;
+    impl->pattern.reset();
+    impl->factor = analysisCache().find(a, &impl->common, impl->pattern);
+    if (impl->factor)
+        return SparseSolverStatus::Ok;
     cholmod_sparse s = Impl::view(a);
     impl->factor = cholmod_analyze(&s, &impl->common);
     if (!impl->factor) {
@@ -123,18 +183,21 @@ SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a) {
         return st == SparseSolverStatus::Ok ? SparseSolverStatus::OrderingFailed : st;
     }
     ++analyses;
-    rememberPattern(a, impl->rows, impl->patternOuter, impl->patternInner);
+    auto pattern = std::make_shared<AnalysedPattern>();
+    rememberPattern(a, pattern->rows, pattern->outer, pattern->inner);
+    impl->pattern = pattern;
+    analysisCache().store(impl->factor, std::move(pattern));
     return SparseSolverStatus::Ok;
 }
 
 bool CholeskySolver::analysedFor(const SparseMatrix& a) const {
-    return impl->factor && samePattern(a, impl->rows, impl->patternOuter, impl->patternInner);
+    return impl->factor && impl->pattern && impl->pattern->matches(a);
 }
 
 SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a) {
     if (!usable(a))
         return SparseSolverStatus::InvalidInput;
-    if (!impl->factor || !samePattern(a, impl->rows, impl->patternOuter, impl->patternInner)) {
+    if (!analysedFor(a)) {
         const auto st = analyze(a);
         if (st != SparseSolverStatus::Ok)
             return st;
@@ -153,7 +216,7 @@ SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a) {
 }
 
 SparseSolverStatus CholeskySolver::solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) {
-    if (!hasFactor || b.size() != impl->rows)
+    if (!hasFactor || !impl->pattern || b.size() != impl->pattern->rows)
         return SparseSolverStatus::InvalidInput;
     cholmod_dense rhs{};
     rhs.nrow = static_cast<std::size_t>(b.size());

@@ -55,6 +55,39 @@ TEST(SparseDirectSolver, CholeskySolvesAndRefactorisesWithoutNewAnalysis) {
     EXPECT_EQ(solver.analysisCount(), 2);
 }
 
+TEST(SparseDirectSolver, ANewCholeskySolverReusesTheLastAnalysisOfTheSamePatternOnly) {
+    const SparseMatrix a = gridOperator(9, 4.5, 0.0);
+    const Eigen::VectorXd b = Eigen::VectorXd::Ones(a.rows());
+    Eigen::VectorXd first, x;
+    {
+        CholeskySolver solver;
+        ASSERT_EQ(solver.factorize(a), SparseSolverStatus::Ok);
+        ASSERT_EQ(solver.solve(b, first), SparseSolverStatus::Ok);
+        EXPECT_EQ(solver.analysisCount(), 1);
+    }
+    // Like the next sweep step: a fresh solver on the same pattern; the shared ordering gives
+    // the very same solution.
+    CholeskySolver same;
+    ASSERT_EQ(same.factorize(a), SparseSolverStatus::Ok);
+    ASSERT_EQ(same.solve(b, x), SparseSolverStatus::Ok);
+    EXPECT_EQ(same.analysisCount(), 0);
+    EXPECT_EQ(x, first);
+
+    // Same size and entry count, one entry moved: analysed anew.
+    SparseMatrix moved = a;
+    moved.coeffRef(0, 1) = 0.0;
+    moved.coeffRef(1, 0) = 0.0;
+    moved.prune([](int r, int c, double) { return !((r == 0 && c == 1) || (r == 1 && c == 0)); });
+    moved.coeffRef(0, 2) = moved.coeffRef(2, 0) = -1.0;
+    moved.makeCompressed();
+    ASSERT_EQ(moved.nonZeros(), a.nonZeros());
+    CholeskySolver other;
+    ASSERT_EQ(other.factorize(moved), SparseSolverStatus::Ok);
+    ASSERT_EQ(other.solve(b, x), SparseSolverStatus::Ok);
+    EXPECT_LT(relativeResidual(moved, x, b), 1e-12);
+    EXPECT_EQ(other.analysisCount(), 1);
+}
+
 TEST(SparseDirectSolver, CholeskyReportsNotPositiveDefiniteAndLUSolvesTheSameMatrix) {
     const SparseMatrix a = gridOperator(8, 1.0, 0.0); // symmetric indefinite
     const Eigen::VectorXd b = Eigen::VectorXd::Ones(a.rows());
