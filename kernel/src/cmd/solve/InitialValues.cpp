@@ -149,8 +149,10 @@ std::unique_ptr<meshing::MeshResampleHelper> createRefinementResampler(
     unit.setValue(1.0, parameters.topElectrode.mesh.meshLengthUnit);
     const double s = unit.getValueSI();
     std::vector<std::pair<double, double>> points;
-    points.reserve(refinement.nodeCoordinates.size());
-    for (const auto& [x, y] : refinement.nodeCoordinates)
+    // The factory of this step has already put the new mesh's nodes into nodeCoordinates; the
+    // previous step's solution lives on the nodes before them.
+    points.reserve(refinement.previousNodeCoordinates.size());
+    for (const auto& [x, y] : refinement.previousNodeCoordinates)
         points.emplace_back(x * s, y * s);
     auto resampler = std::make_unique<meshing::MeshResampleHelper>();
     resampler->buildSearchTree(points);

@@ -122,9 +122,11 @@ TEST(CouplingDrivers, ConvergenceAndResultsOnlyInTheLastRefinementStep)
             Device device(p, 3, 1);
             device.refinement.refinementIterations = 1;
             device.refinement.stepIndex = stepIndex;
-            // The previous mesh is this one: the start values are resampled from it.
+            // The previous mesh is this one: the start values are resampled from it. The factory
+            // leaves the new mesh in nodeCoordinates and the one before in previousNodeCoordinates.
             for (const auto& n : device.mesh(MeshIdentifier::TopElectrode).getNodes())
                 device.refinement.nodeCoordinates.emplace_back(n->getX(), n->getY());
+            device.refinement.previousNodeCoordinates = device.refinement.nodeCoordinates;
             device.refinement.blockSolutions.assign(2, Eigen::VectorXd::Zero(8));
             device.leftEdge(MeshIdentifier::TopElectrode, 1.0);
             device.leftEdge(MeshIdentifier::BottomElectrode, 0.0);
