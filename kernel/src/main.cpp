@@ -17,12 +17,12 @@ int main(int argc, char** argv)
         commandCenter.run();
     } catch (const VANTOException& e) {
         const std::string text = e.what();
-        std::cout << "error: caught exception in main kernel " << "(" << text << ")" << std::endl;
+        printKernelErrorLine(text, std::cout);
         std::cout << "kernel abort" << std::endl << std::endl;
         return 1;
     } catch (const std::exception& e) {
         const std::string text = e.what();
-        std::cout << "error: caught exception in main kernel " << "(" << text << ")" << std::endl;
+        printKernelErrorLine(text, std::cout);
         std::cout << "kernel abort" << std::endl << std::endl;
         return 1;
     } catch (...) {

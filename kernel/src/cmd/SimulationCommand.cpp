@@ -7,7 +7,11 @@
 
 #include <boost/exception/diagnostic_information.hpp>
 
-#include "cmd/TaskRunner.h"
+#include "cmd/FemTask.h"
+#include "cmd/FullModuleHandling.h"
+#include "cmd/SweepDirMapping.h"
+#include "cmd/SweepManager.h"
+#include "cmd/Sweeper.h"
 #include "core/GlobalDefinitions.h"
 #include "core/VANTOException.h"
 #include "core/XMLResources.h"
@@ -40,10 +44,21 @@ void SimulationCommand::execute()
         parameters->copyTopMeshSettingsToBottom();
         parameters->validate();
         if (parameters->fullModuleSimulation.enabled)
-            cmd::TaskRunner::prepareFullModule(*parameters);
+            cmd::prepareFullModuleSimulation(*parameters);
         std::cout << "done." << std::endl;
 
-        cmd::TaskRunner::run(*config, parameters, simulationInfo);
+        cmd::SweepDirMapping dirMapping;
+        if (parameters->sweeps.empty()) {
+            cmd::FemTask task(*config, *parameters, {}, &dirMapping, &simulationInfo);
+            task.prepareOutputDirectory();
+            task.run();
+            task.release();
+        } else {
+            cmd::SweepManager manager(*config, parameters, std::make_shared<cmd::FemTaskFactory>(),
+                                      cmd::createSweeper(*config), &dirMapping, &simulationInfo);
+            manager.run();
+        }
+        dirMapping.write(config->outputDirectory / sweepDirMappingFileName);
     } catch (const VANTOException& e) {
         logging::LogService::log("caught exception: (" + boost::diagnostic_information(e) + ") in simulation command");
         ExceptionInfo info;

@@ -16,7 +16,7 @@ namespace {
 [[noreturn]] void fail(const std::string& text)
 {
     logging::LogService::log(text);
-    throw std::runtime_error(text);
+    throw SweepResultFileError(text);
 }
 
 } // namespace

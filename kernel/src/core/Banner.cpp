@@ -20,3 +20,8 @@ void printBanner(const std::string& title, std::ostream& out)
     printBannerLine(title, out);
     out << frameLine('=') << std::endl << std::endl << std::endl;
 }
+
+void printKernelErrorLine(const std::string& text, std::ostream& out)
+{
+    out << "error: caught exception in main kernel " << "(" << text << ")" << std::endl;
+}

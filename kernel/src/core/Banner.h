@@ -9,3 +9,6 @@ void printBannerLine(const std::string& title, std::ostream& out);
 
 // The full-width frame of a console heading: "::", 75 times fill, "::".
 std::string frameLine(char fill);
+
+// The kernel's error line: "error: caught exception in main kernel (" text ")".
+void printKernelErrorLine(const std::string& text, std::ostream& out);

@@ -17,11 +17,18 @@ A case folder holds its input files and a case.json:
   absent_files    list of paths below "{out}" that must not exist
   file_contains   {path: [texts in order]} for files below "{out}"
   json_equals     {path: {dotted.key: value}} for JSON files below "{out}"
+  json_close      {path: {dotted.key: [value, rtol]}}: numbers within a relative tolerance
   setup           {relative path below "{work}": text} written before the run
+  vtu             {glob below "{out}": [array names]}: every match is read back with VTK's reader
+                  (check_vtu.py under Debian's python3); each glob must match at least one file
+  second_run      {"args": [...]} run after the first; "{out2}" is its fresh output folder
+  numbers_equal   [[path, path, rtol]]: the numbers in both files agree (other text identical);
+                  paths may start with "{out}" or "{out2}"
   copy            list of files of the case folder copied into "{work}" before the run
   fifos           list of relative paths below "{work}" made named pipes before the run
   links           {relative path below "{work}": link target} symbolic links made before the run
 """
+import glob
 import json
 import os
 import re
@@ -75,6 +82,7 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     out = os.path.join(work, "out")
+    out2 = os.path.join(work, "out2")
     for rel, text in case.get("setup", {}).items():
         path = os.path.join(work, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -91,7 +99,8 @@ def main():
         os.symlink(target.replace("{work}", work), path)
 
     def subst(arg):
-        return arg.replace("{case}", case_dir).replace("{out}", out).replace("{work}", work)
+        return (arg.replace("{case}", case_dir).replace("{out2}", out2).replace("{out}", out)
+                .replace("{work}", work))
 
     args = [binary] + [subst(a) for a in case.get("args", [])]
     proc = subprocess.run(args, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
@@ -160,6 +169,56 @@ def main():
                 continue
             if got != value:
                 failures.append(f"{rel}: {key} is {got!r}, expected {value!r}")
+
+    for rel, expected in case.get("json_close", {}).items():
+        try:
+            with open(os.path.join(out, rel), encoding="utf-8") as f:
+                doc = json.load(f)
+        except (OSError, ValueError) as e:
+            failures.append(f"{rel}: {e}")
+            continue
+        for key, (value, rtol) in expected.items():
+            try:
+                got = float(lookup(doc, key))
+            except (KeyError, IndexError, ValueError, TypeError):
+                failures.append(f"{rel}: no number at {key}")
+                continue
+            if abs(got - value) > rtol * abs(value):
+                failures.append(f"{rel}: {key} is {got!r}, expected {value!r} within {rtol}")
+
+    checker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_vtu.py")
+    for pattern, arrays in case.get("vtu", {}).items():
+        matches = sorted(glob.glob(os.path.join(out, pattern)))
+        if not matches:
+            failures.append(f"no .vtu file matches {pattern}")
+        for path in matches:
+            check = subprocess.run(["/usr/bin/python3", checker, path] + arrays, capture_output=True, text=True)
+            if check.returncode != 0:
+                failures.append(f"VTK read-back of {os.path.relpath(path, out)}: {check.stdout}{check.stderr}")
+
+    if "second_run" in case:
+        args2 = [binary] + [subst(a) for a in case["second_run"].get("args", [])]
+        proc2 = subprocess.run(args2, cwd=work, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                               timeout=case.get("timeout", 240))
+        if proc2.returncode != case["second_run"].get("exit", 0):
+            failures.append(f"second run exit code {proc2.returncode}")
+    for first, second, rtol in case.get("numbers_equal", []):
+        try:
+            with open(subst(first), encoding="utf-8") as f:
+                a = f.read()
+            with open(subst(second), encoding="utf-8") as f:
+                b = f.read()
+        except OSError as e:
+            failures.append(str(e))
+            continue
+        number = re.compile(r"[-+]?\d+\.\d+e[-+]\d+")
+        if number.sub("#", a) != number.sub("#", b):
+            failures.append(f"{first} and {second} differ in their text")
+        xs, ys = [float(x) for x in number.findall(a)], [float(y) for y in number.findall(b)]
+        scale = max([abs(x) for x in xs] + [0.0])
+        if len(xs) != len(ys) or any(abs(x - y) > rtol * (max(abs(x), abs(y)) + 1e-9 * scale)
+                                     for x, y in zip(xs, ys)):
+            failures.append(f"{first} and {second} differ in their numbers")
 
     if failures:
         print("command:", " ".join(args))

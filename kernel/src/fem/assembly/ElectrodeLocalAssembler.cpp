@@ -105,6 +105,7 @@ ElectrodeLocalAssembler::ElectrodeLocalAssembler(int blockIndex, const BlockData
     if (p == therm && q == temp)
         ownPotentialStart = otherStart(meshIdentifier, elec, pot);
     (void)electricR;
+    bindNodeOffsets();
     bindMaterial();
 }
 
@@ -117,7 +118,18 @@ long ElectrodeLocalAssembler::otherStart(MeshIdentifier mesh, PdeType pde, Solut
 void ElectrodeLocalAssembler::bind(Element* e)
 {
     CrdLocalAssembler::bind(e);
+    bindNodeOffsets();
     bindMaterial();
+}
+
+void ElectrodeLocalAssembler::bindNodeOffsets()
+{
+    const auto& nodes = static_cast<const Element*>(element)->getNodes();
+    for (int i = 0; i < n; ++i)
+        nodeOffsets[static_cast<std::size_t>(i)] =
+            static_cast<long>(
+                nodes[static_cast<std::size_t>(i)]->getDofIndices(block->pdeType, block->solutionQuantity)[0]) -
+            static_cast<long>(ownLocalOffset);
 }
 
 void ElectrodeLocalAssembler::bindMaterial()
@@ -149,11 +161,8 @@ void ElectrodeLocalAssembler::bindMaterial()
 void ElectrodeLocalAssembler::gatherOwn(const double* values, LocalVector& out) const
 {
     out.resize(n);
-    const auto& nodes = static_cast<const Element*>(element)->getNodes();
-    for (int i = 0; i < n; ++i) {
-        const auto k = nodes[static_cast<std::size_t>(i)]->getDofIndices(block->pdeType, block->solutionQuantity)[0];
-        out(i) = values[static_cast<long>(k) - static_cast<long>(ownLocalOffset)];
-    }
+    for (int i = 0; i < n; ++i)
+        out(i) = values[nodeOffsets[static_cast<std::size_t>(i)]];
 }
 
 // start is the global position of node 0 of the field; the element's nodes sit at the same
@@ -165,11 +174,8 @@ void ElectrodeLocalAssembler::gatherNodal(const double* values, long start, Loca
         out.setZero();
         return;
     }
-    const auto& nodes = static_cast<const Element*>(element)->getNodes();
-    for (int i = 0; i < n; ++i) {
-        const auto k = nodes[static_cast<std::size_t>(i)]->getDofIndices(block->pdeType, block->solutionQuantity)[0];
-        out(i) = values[start + static_cast<long>(k) - static_cast<long>(ownLocalOffset)];
-    }
+    for (int i = 0; i < n; ++i)
+        out(i) = values[start + nodeOffsets[static_cast<std::size_t>(i)]];
 }
 
 void ElectrodeLocalAssembler::interpolate(const double* values, GaussVector& top, GaussVector& bottom,
@@ -245,12 +251,10 @@ double ElectrodeLocalAssembler::lawDerivative(int g, SolutionQuantity q, MeshIde
 
 void ElectrodeLocalAssembler::computeLawDerivativeMatrix(SolutionQuantity q)
 {
-    lawDerivativeMatrix.setZero(n, n);
-    for (int g = 0; g < nG; ++g) {
-        const double d = lawDerivative(g, q, meshIdentifier, q);
-        lawDerivativeMatrix.noalias() +=
-            (weight(g) * d * jacobianDeterminants(g)) * (shapeValues.row(g).transpose() * shapeValues.row(g));
-    }
+    GaussVector factor(nG);
+    for (int g = 0; g < nG; ++g)
+        factor(g) = weight(g) * lawDerivative(g, q, meshIdentifier, q) * jacobianDeterminants(g);
+    addShapeProducts(factor, lawDerivativeMatrix);
 }
 
 void ElectrodeLocalAssembler::computeLawLoad(SolutionQuantity q)
@@ -321,12 +325,10 @@ void ElectrodeLocalAssembler::computeJouleHeating(PdeType p, SolutionQuantity q)
 void ElectrodeLocalAssembler::computeCouplingDerivative(LocalMatrix& coupling, SolutionQuantity q,
                                                         MeshIdentifier otherMesh, SolutionQuantity otherQuantity)
 {
-    coupling.setZero(n, n);
-    for (int g = 0; g < nG; ++g) {
-        const double d = lawDerivative(g, q, otherMesh, otherQuantity);
-        coupling.noalias() +=
-            (weight(g) * d * jacobianDeterminants(g)) * (shapeValues.row(g).transpose() * shapeValues.row(g));
-    }
+    GaussVector factor(nG);
+    for (int g = 0; g < nG; ++g)
+        factor(g) = weight(g) * lawDerivative(g, q, otherMesh, otherQuantity) * jacobianDeterminants(g);
+    addShapeProducts(factor, coupling);
 }
 
 void ElectrodeLocalAssembler::assembleCouplingMatrix(LocalMatrix& coupling, PdeType p, SolutionQuantity q,

@@ -77,6 +77,7 @@ private:
     double lawDerivative(int g, SolutionQuantity quantity, MeshIdentifier otherMesh,
                          SolutionQuantity otherQuantity) const;
     void bindMaterial();
+    void bindNodeOffsets();
 
     int blockIndex;
     const BlockData* block;
@@ -113,6 +114,9 @@ private:
     const Dof* previous;
     long ownStart, ownPreviousStart;
     unsigned ownLocalOffset;
+    // Per local node, its position in every field relative to node 0 of the field: the
+    // gathers run several times per element and would otherwise look the node's unknowns up each time.
+    std::array<long, maxElementNodes> nodeOffsets{};
     long oppositeStart = -1, oppositePreviousStart = -1;
     long topPotentialStart = -1, bottomPotentialStart = -1, topTemperatureStart = -1, bottomTemperatureStart = -1;
     long ownPotentialStart = -1;

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <exception>
 
+#include <omp.h>
+
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
 #include "fem/Mesh.h"
@@ -134,11 +136,15 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
         const SolutionQuantity q = f.data.solutionQuantity;
         std::exception_ptr failure;
         std::atomic<bool> failed{false};
+        // Consecutive elements share nodes, so threads working on neighbouring small chunks fight
+        // over the same cache lines of the matrix; chunks of hundreds of elements keep that to
+        // their edges and still leave enough of them to balance a loaded machine.
+        const int chunk = static_cast<int>(std::clamp(count / (16L * omp_get_max_threads()), 1L, 512L));
 #pragma omp parallel
         {
             std::unique_ptr<LocalAssembler> local;
             LocalMatrix coupling;
-#pragma omp for schedule(dynamic, 5)
+#pragma omp for schedule(dynamic, chunk)
             for (long e = 0; e < count; ++e) {
                 if (failed.load(std::memory_order_relaxed))
                     continue;

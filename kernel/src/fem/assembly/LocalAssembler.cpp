@@ -95,6 +95,19 @@ void LocalAssembler::computeJacobianDeterminants()
     }
 }
 
+void LocalAssembler::addShapeProducts(const GaussVector& factor, LocalMatrix& out) const
+{
+    out.resize(n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = j; i < n; ++i) {
+            double sum = 0.0;
+            for (int g = 0; g < nG; ++g)
+                sum += factor(g) * (shapeValues(g, i) * shapeValues(g, j));
+            out(i, j) = sum;
+            out(j, i) = sum;
+        }
+}
+
 std::ostream& LocalAssembler::printSystemMatrix(std::ostream& out) const
 {
     return out << " Local system matrix " << '\n' << systemMatrix << '\n' << '\n';
@@ -141,10 +154,10 @@ void CrdLocalAssembler::computeStiffnessMatrix(PdeType, SolutionQuantity)
 
 void CrdLocalAssembler::computeMassMatrix(PdeType, SolutionQuantity)
 {
-    massMatrix.setZero(n, n);
+    GaussVector factor(nG);
     for (int g = 0; g < nG; ++g)
-        massMatrix.noalias() +=
-            (weight(g) * jacobianDeterminants(g)) * (shapeValues.row(g).transpose() * shapeValues.row(g));
+        factor(g) = weight(g) * jacobianDeterminants(g);
+    addShapeProducts(factor, massMatrix);
 }
 
 } // namespace fem

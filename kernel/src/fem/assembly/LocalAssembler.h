@@ -75,6 +75,10 @@ public:
     const ShapeGradients& getGradients(int g) const { return gradients[static_cast<std::size_t>(g)]; }
 
 protected:
+    // out = sum over Gauss points g of factor(g) * N(g)^T N(g); the mass-type matrices of the
+    // element, in one pass over the symmetric half instead of an outer product per point.
+    void addShapeProducts(const GaussVector& factor, LocalMatrix& out) const;
+
     Element* element;
     std::shared_ptr<SolutionMap> solutionMap;
     std::shared_ptr<ConditionMap> conditionMap;

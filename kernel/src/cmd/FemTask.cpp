@@ -1,0 +1,123 @@
+#include "cmd/FemTask.h"
+
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "cmd/Modifier.h"
+#include "cmd/solve/ElecTransferSimulation.h"
+#include "core/Banner.h"
+#include "fem/Discretization.h"
+#include "fem/ErrorEstimator.h"
+#include "fem/physics/laws/TransferLawMap.h"
+#include "meshing/factories/DiscretizationFactory.h"
+#include "fem/MeshRefinementDefinition.h"
+#include "output/ExportManager.h"
+
+namespace cmd {
+
+FemTask::FemTask(const input::Config& config, const input::SimulationParameters& parameters,
+                 const std::vector<ChangeRequest>& changeRequests, SweepDirMapping* dirMapping,
+                 SimulationInfo* simulationInfo)
+    : SimulationTask(config, parameters, changeRequests, dirMapping, simulationInfo)
+{
+}
+
+FemTask::~FemTask()
+{
+    transferLawMap.reset();
+    discretization.reset();
+}
+
+void FemTask::run()
+{
+    FemTask::applyChangeRequests(changeRequests);
+    parameters->validate();
+
+    meshing::MeshRefinementDefinition refinement;
+    refinement.refinedStep = false;
+    refinement.stepIndex = 0;
+    refinement.refinementIterations = parameters->topElectrode.mesh.meshRefinementParameters.meshRefinementIterations;
+    const int steps = refinement.refinementIterations;
+    // A negative count would run no step and leave nothing to export.
+    if (steps < 0)
+        throw std::invalid_argument("invalid meshRefinementIterations (" + std::to_string(steps) +
+                                    "), must not be negative");
+
+    for (int i = 0; i <= steps; ++i) {
+        refinement.stepIndex = i;
+        if (verbose) {
+            if (i == 0)
+                std::cout << ":: Generating mesh.. " << std::flush;
+            else
+                std::cout << ":: Refining mesh step " << i << ".. " << std::flush;
+        }
+        refinement.refinedStep = i > 0;
+
+        auto factory = fem::createDiscretizationFactory(config);
+        discretization = std::shared_ptr<fem::Discretization>(factory->createDiscretization(*parameters, refinement));
+        discretization->checkMeshes();
+        if (verbose) {
+            std::cout << "done." << std::endl;
+            discretization->printInfo();
+        }
+
+        transferLawMap = std::make_unique<fem::TransferLawMap>(*parameters, simulationInfo);
+        if (verbose)
+            printBanner("Run FEM simulation", std::cout);
+
+        solveStep(refinement);
+        if (i < steps)
+            estimateError(refinement);
+    }
+
+    exportResults();
+    if (verbose)
+        printBanner("FEM simulation finished.", std::cout);
+}
+
+void FemTask::release()
+{
+    discretization.reset();
+    transferLawMap.reset();
+}
+
+void FemTask::applyChangeRequests(const std::vector<ChangeRequest>& requests)
+{
+    const Modifier modifier;
+    for (const auto& request : requests)
+        modifier.apply(*parameters, request);
+}
+
+void FemTask::exportResults()
+{
+    if (verbose)
+        printBanner("Export results ...", std::cout);
+    // Without a refinement step there is nothing to export on.
+    if (!discretization)
+        throw std::logic_error("no discretization to export: the task ran no mesh-refinement step");
+    output::ExportManager exportManager(&config, config.outputDirectory, simulationInfo);
+    exportManager.exportResults(*storageManager, *discretization);
+}
+
+void FemTask::solveStep(meshing::MeshRefinementDefinition& refinement)
+{
+    fem::runElecTransferSimulation(*parameters, *discretization, storageManager, config, transferLawMap.get(),
+                                   simulationInfo, sweepStepResultCache, changeRequests, refinement);
+}
+
+void FemTask::estimateError(meshing::MeshRefinementDefinition& refinement)
+{
+    fem::ErrorEstimator estimator(*parameters, config, *transferLawMap, *discretization);
+    estimator.estimate(refinement.targetSizes);
+}
+
+std::shared_ptr<SimulationTask> FemTaskFactory::createTask(const input::Config& config,
+                                                           const input::SimulationParameters& parameters,
+                                                           const std::vector<ChangeRequest>& changeRequests,
+                                                           SweepDirMapping* dirMapping, SimulationInfo* simulationInfo)
+{
+    return std::make_shared<FemTask>(config, parameters, changeRequests, dirMapping, simulationInfo);
+}
+
+} // namespace cmd

@@ -1,0 +1,119 @@
+#include "fem/physics/solvers/CouplingDrivers.h"
+
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+#include "fem/Discretization.h"
+#include "fem/MeshRefinementDefinition.h"
+#include "fem/physics/solvers/ElPiccardSolver.h"
+#include "fem/physics/solvers/NonlinearSolver.h"
+#include "fem/physics/solvers/PostProcessingHandOff.h"
+#include "info/ConvergenceInfo.h"
+#include "info/SimulationInfo.h"
+#include "input/SimulationParameters.h"
+
+namespace fem {
+
+namespace {
+
+const char* const frame = "::===========================================================================::";
+
+bool isElectrothermal(const input::SimulationParameters& parameters)
+{
+    const int method = static_cast<int>(parameters.couplingElectric.method);
+    return method >= 3 && method <= 7;
+}
+
+void printTitle(const char* title)
+{
+    std::cout << frame << std::endl << title << std::endl << frame << std::endl << std::endl;
+}
+
+// The time loop; solveStep(i) solves time step i and returns whether to record it.
+template <class SolveStep>
+void runTimeSteps(const input::SimulationParameters& parameters, Discretization& discretization, SolveStep&& solveStep)
+{
+    const auto n = static_cast<std::uint32_t>(parameters.timeIntegration.maxTimeSteps);
+    const bool direct = parameters.timeIntegration.mode == input::TimeIntegrationMode::Direct;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::cout << frame << std::endl;
+        if (direct)
+            std::cout << ":: Direct solution" << std::endl;
+        else
+            std::cout << ":: Time step " << i + 1 << " of " << n << std::endl;
+        std::cout << frame << std::endl;
+        solveStep(i);
+        discretization.getSolutionMap()->copySecondToFirst();
+        std::cout << frame << std::endl << std::endl;
+    }
+}
+
+void solveBlockZero(const char* title, const SolverBlockStructurePtr& structure,
+                    const input::SimulationParameters& parameters, const input::Config& config,
+                    Discretization& discretization, std::shared_ptr<PostProcessingManager>& postProcessing,
+                    meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
+                    SimulationInfo* simulationInfo)
+{
+    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, postProcessing,
+                                        transferLawMap, simulationInfo);
+    printTitle(title);
+    runTimeSteps(parameters, discretization, [&](std::uint32_t i) {
+        solver->solveTimeStep(i, parameters);
+        if (isLastRefinementStep(&refinementState)) {
+            ConvergenceInfo info;
+            info.path = convergencePath(postProcessing.get());
+            info.timeStep = static_cast<int>(i);
+            info.convergenceReached = solver->converged;
+            info.majorNorms = solver->normHistory;
+            info.majorNormLimit = solver->tolerance;
+            info.minorNormLimit = 0.0;
+            if (simulationInfo != nullptr)
+                simulationInfo->addConvergenceInfo(info);
+        }
+    });
+}
+
+} // namespace
+
+void solveSingleElectrode(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
+                          const input::Config& config, Discretization& discretization,
+                          std::shared_ptr<PostProcessingManager>& postProcessing,
+                          meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
+                          SimulationInfo* simulationInfo)
+{
+    solveBlockZero(isElectrothermal(parameters)
+                       ? ":: Electrothermal transfer in a single electrode                             ::"
+                       : ":: Electric transfer in a single electrode                                   ::",
+                   structure, parameters, config, discretization, postProcessing, refinementState, transferLawMap,
+                   simulationInfo);
+}
+
+void solveFullNewtonCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
+                            const input::Config& config, Discretization& discretization,
+                            std::shared_ptr<PostProcessingManager>& postProcessing,
+                            meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
+                            SimulationInfo* simulationInfo)
+{
+    solveBlockZero(isElectrothermal(parameters)
+                       ? ":: Full Newton solver for electrothermal transfer in two coupled electrodes  ::"
+                       : ":: Full Newton solver for electric transfer in two coupled electrodes        ::",
+                   structure, parameters, config, discretization, postProcessing, refinementState, transferLawMap,
+                   simulationInfo);
+}
+
+void solvePiccardCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
+                         const input::Config& config, Discretization& discretization,
+                         std::shared_ptr<PostProcessingManager>& postProcessing,
+                         meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
+                         SimulationInfo* simulationInfo)
+{
+    ElPiccardSolver solver(structure, parameters, config, discretization, postProcessing, &refinementState,
+                           transferLawMap, simulationInfo);
+    printTitle(isElectrothermal(parameters)
+                   ? ":: Piccard iterative solver for electrothermal transfer in two coupled electrodes ::"
+                   : ":: Piccard iterative solver for electric transfer in two coupled electrodes  ::");
+    runTimeSteps(parameters, discretization, [&](std::uint32_t i) { solver.solveTimeStep(i, parameters); });
+}
+
+} // namespace fem

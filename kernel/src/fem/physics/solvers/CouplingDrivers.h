@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "fem/BlockData.h"
+
+class SimulationInfo;
+
+namespace input {
+class Config;
+class SimulationParameters;
+}
+
+namespace meshing {
+struct MeshRefinementDefinition;
+}
+
+namespace fem {
+
+class Discretization;
+class PostProcessingManager;
+class TransferLawMap;
+
+// The time loops of one solve step, one per coupling scheme. Each runs "maxTimeSteps" steps,
+// copies the current solution into the previous-step one after each and, in the last
+// refinement step, records the convergence of each step (the Picard solver records its own).
+void solveSingleElectrode(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
+                          const input::Config& config, Discretization& discretization,
+                          std::shared_ptr<PostProcessingManager>& postProcessing,
+                          meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
+                          SimulationInfo* simulationInfo);
+void solveFullNewtonCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
+                            const input::Config& config, Discretization& discretization,
+                            std::shared_ptr<PostProcessingManager>& postProcessing,
+                            meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
+                            SimulationInfo* simulationInfo);
+void solvePiccardCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
+                         const input::Config& config, Discretization& discretization,
+                         std::shared_ptr<PostProcessingManager>& postProcessing,
+                         meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
+                         SimulationInfo* simulationInfo);
+
+} // namespace fem

@@ -1,0 +1,58 @@
+#include "fem/physics/solvers/DogLegNonlinearSolver.h"
+
+#include "fem/physics/solvers/PowellDogLeg.h"
+#include "fem/physics/solvers/PostProcessingHandOff.h"
+#include "fem/physics/solvers/TrustRegionLoop.h"
+
+namespace fem {
+
+DogLegNonlinearSolver::DogLegNonlinearSolver(
+    int blockIndex_, const SolverBlock& blockData_, const input::ConvergenceParameters& convergenceParameters,
+    const input::LinearSolverParameters& linearSolverParameters, const input::CouplingParameters& couplingParameters,
+    const input::Config& config, Discretization& discretization_, std::shared_ptr<PostProcessingManager> postProcessing_,
+    TransferLawMap* transferLawMap_, SimulationInfo* simulationInfo_, double initialDelta_)
+    : NonlinearSolver(blockIndex_, blockData_, convergenceParameters, linearSolverParameters, couplingParameters, config,
+                      discretization_, std::move(postProcessing_), transferLawMap_, simulationInfo_),
+      solutionMap(discretization_.getSolutionMap()),
+      initialDelta(initialDelta_)
+{
+}
+
+DogLegNonlinearSolver::DogLegNonlinearSolver(
+    int blockIndex_, const SolverBlock& blockData_, const input::ConvergenceParameters& convergenceParameters,
+    Discretization& discretization_, std::shared_ptr<SparseMatrix> matrix_,
+    std::shared_ptr<Eigen::VectorXd> rightHandSide_, std::unique_ptr<SystemAssembly> assembly_,
+    std::unique_ptr<LinearSolver> linearSolver_, std::shared_ptr<PostProcessingManager> postProcessing_,
+    SimulationInfo* simulationInfo_, double initialDelta_)
+    : NonlinearSolver(blockIndex_, blockData_, convergenceParameters, discretization_, std::move(matrix_),
+                      std::move(rightHandSide_), std::move(assembly_), std::move(linearSolver_),
+                      std::move(postProcessing_), nullptr, simulationInfo_),
+      solutionMap(discretization_.getSolutionMap()),
+      initialDelta(initialDelta_)
+{
+}
+
+NonlinearSolver::Containers DogLegNonlinearSolver::solve(unsigned timeStep,
+                                                          const input::SimulationParameters& parameters)
+{
+    detail::runTrustRegion<PowellDogLeg>(*this, "Dogleg", true, timeStep, parameters, *assembly, *linearSolver,
+                                    *solutionMap->getSecondSolution(), *discretization->getDof(), *rightHandSide,
+                                    *matrix, initialDelta);
+    return linearSolver->getSolution();
+}
+
+NonlinearSolver::Containers DogLegNonlinearSolver::step(unsigned timeStep,
+                                                         const input::SimulationParameters& parameters)
+{
+    detail::runTrustRegion<PowellDogLeg>(*this, "Dogleg", false, timeStep, parameters, *assembly, *linearSolver,
+                                    *solutionMap->getSecondSolution(), *discretization->getDof(), *rightHandSide,
+                                    *matrix, initialDelta);
+    return linearSolver->getSolution();
+}
+
+void DogLegNonlinearSolver::solveTimeStep(unsigned timeStep, const input::SimulationParameters& parameters)
+{
+    storeAndCharacterize(postProcessing.get(), timeStep, solve(timeStep, parameters));
+}
+
+} // namespace fem

@@ -1,0 +1,150 @@
+#include "fem/physics/solvers/ElPiccardSolver.h"
+
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <set>
+
+#include "fem/MeshRefinementDefinition.h"
+#include "fem/physics/solvers/NonlinearSolver.h"
+#include "fem/physics/solvers/PostProcessingHandOff.h"
+#include "info/ConvergenceInfo.h"
+#include "info/SimulationInfo.h"
+#include "input/SimulationParameters.h"
+
+namespace fem {
+
+ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
+                                 const input::SimulationParameters& parameters, const input::Config& config,
+                                 Discretization& discretization, std::shared_ptr<PostProcessingManager> postProcessing_,
+                                 meshing::MeshRefinementDefinition* refinementState_, TransferLawMap* transferLawMap,
+                                 SimulationInfo* simulationInfo_)
+    : maxIterations(parameters.couplingElectric.convergenceParameters.maxIterations),
+      tolerance(parameters.couplingElectric.convergenceParameters.tolerance),
+      postProcessing(std::move(postProcessing_)),
+      refinementState(refinementState_),
+      simulationInfo(simulationInfo_)
+{
+    for (std::size_t i = 0; i < structure->size(); ++i)
+        subSolvers.push_back(createNonlinearSolver(static_cast<int>(i), *(*structure)[i], parameters, config,
+                                                   discretization, postProcessing, transferLawMap, simulationInfo));
+    makeSubSolverNames(structure);
+}
+
+ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure, std::uint32_t maxIterations_,
+                                 double tolerance_, std::vector<std::unique_ptr<NonlinearSolver>> subSolvers_,
+                                 std::shared_ptr<PostProcessingManager> postProcessing_,
+                                 meshing::MeshRefinementDefinition* refinementState_,
+                                 SimulationInfo* simulationInfo_)
+    : maxIterations(maxIterations_),
+      tolerance(tolerance_),
+      subSolvers(std::move(subSolvers_)),
+      postProcessing(std::move(postProcessing_)),
+      refinementState(refinementState_),
+      simulationInfo(simulationInfo_)
+{
+    makeSubSolverNames(structure);
+}
+
+ElPiccardSolver::~ElPiccardSolver() = default;
+
+void ElPiccardSolver::makeSubSolverNames(const SolverBlockStructurePtr& structure)
+{
+    names.clear();
+    std::set<MeshIdentifier> allMeshes;
+    std::set<SolutionQuantity> allQuantities;
+    for (const auto& block : *structure)
+        for (const auto& group : *block)
+            for (const auto& d : group) {
+                allMeshes.insert(d.meshIdentifier);
+                allQuantities.insert(d.solutionQuantity);
+            }
+    for (const auto& block : *structure) {
+        std::set<MeshIdentifier> meshes;
+        std::set<SolutionQuantity> quantities;
+        for (const auto& group : *block)
+            for (const auto& d : group) {
+                meshes.insert(d.meshIdentifier);
+                quantities.insert(d.solutionQuantity);
+            }
+        std::string name;
+        if (meshes.size() < 2 && meshes.size() != allMeshes.size()) {
+            if (meshes.count(MeshIdentifier::TopElectrode))
+                name = "top";
+            else if (meshes.count(MeshIdentifier::BottomElectrode))
+                name = "bottom";
+        }
+        if (quantities.size() < 2 && quantities.size() != allQuantities.size()) {
+            if (!name.empty())
+                name += " ";
+            if (quantities.count(SolutionQuantity::Potential))
+                name += "potential";
+            else if (quantities.count(SolutionQuantity::Temperature))
+                name += "temperature";
+        }
+        names.push_back(name);
+    }
+}
+
+void ElPiccardSolver::solveTimeStep(unsigned timeStep, const input::SimulationParameters& parameters)
+{
+    static const char* separator = "::---------------------------------------------------------------------------::";
+    ConvergenceInfo record;
+    record.path = convergencePath(postProcessing.get());
+    record.timeStep = static_cast<int>(timeStep);
+    record.convergenceReached = false;
+    record.majorNormLimit = tolerance;
+    record.minorNormLimit = subSolvers.empty() ? 0.0 : subSolvers.front()->tolerance;
+    std::vector<NonlinearSolver::Containers> results(subSolvers.size());
+
+    for (std::uint32_t i = 1; i <= maxIterations; ++i) {
+        std::cout << separator << std::endl;
+        std::cout << ":: Piccard step " << i << " of " << maxIterations << std::endl;
+        for (std::size_t j = 0; j < subSolvers.size(); ++j) {
+            results[j] = subSolvers[j]->solve(timeStep, parameters);
+            record.minorNorms.push_back(subSolvers[j]->normHistory);
+        }
+        std::cout << separator << std::endl;
+        for (auto& s : subSolvers)
+            s->step(timeStep, parameters);
+        bool allBelow = true;
+        bool infinite = false;
+        for (std::size_t j = 0; j < subSolvers.size(); ++j) {
+            if (j + 1 < subSolvers.size())
+                subSolvers[j]->computeNorm(timeStep, parameters);
+            const double value = subSolvers[j]->norm;
+            if (!std::isfinite(value)) {
+                std::cout << std::fixed << std::setprecision(6) << ":: Piccard step " << i << " of " << maxIterations
+                          << ", " << "norm is infinite, aborting" << std::endl;
+                record.majorNorms.push_back(value);
+                infinite = true;
+                break;
+            }
+            std::cout << std::fixed << std::setprecision(6) << ":: Piccard step " << i << " of " << maxIterations
+                      << ", " << names[j] << std::scientific << " norm = " << value << ", tol = " << tolerance
+                      << std::endl;
+            record.majorNorms.push_back(value);
+            if (!(tolerance > value))
+                allBelow = false;
+        }
+        std::cout << separator << std::endl;
+        if (infinite) {
+            record.convergenceReached = false;
+            break;
+        }
+        if (allBelow) {
+            record.convergenceReached = true;
+            break;
+        }
+    }
+
+    NonlinearSolver::Containers joined;
+    for (auto& r : results)
+        joined.insert(joined.end(), r.begin(), r.end());
+    storeAndCharacterize(postProcessing.get(), timeStep, joined);
+    std::cout << "::===========================================================================::" << std::endl;
+    if (refinementState != nullptr && isLastRefinementStep(refinementState) && simulationInfo != nullptr)
+        simulationInfo->addConvergenceInfo(record);
+}
+
+} // namespace fem

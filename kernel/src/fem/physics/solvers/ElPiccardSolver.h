@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fem/BlockData.h"
+
+class SimulationInfo;
+
+namespace input {
+class Config;
+class SimulationParameters;
+}
+
+namespace meshing {
+struct MeshRefinementDefinition;
+}
+
+namespace fem {
+
+class Discretization;
+class NonlinearSolver;
+class PostProcessingManager;
+class TransferLawMap;
+
+// Picard iteration over all solver blocks: one nonlinear sub-solver per block, run one after
+// another on the latest values of the others until every block's norm is below the tolerance.
+class ElPiccardSolver {
+public:
+    ElPiccardSolver(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
+                    const input::Config& config, Discretization& discretization,
+                    std::shared_ptr<PostProcessingManager> postProcessing,
+                    meshing::MeshRefinementDefinition* refinementState, TransferLawMap* transferLawMap,
+                    SimulationInfo* simulationInfo);
+    // Over given sub-solvers, one per block of the structure.
+    ElPiccardSolver(const SolverBlockStructurePtr& structure, std::uint32_t maxIterations, double tolerance,
+                    std::vector<std::unique_ptr<NonlinearSolver>> subSolvers,
+                    std::shared_ptr<PostProcessingManager> postProcessing,
+                    meshing::MeshRefinementDefinition* refinementState, SimulationInfo* simulationInfo);
+    ElPiccardSolver(const ElPiccardSolver&) = delete;
+    ElPiccardSolver& operator=(const ElPiccardSolver&) = delete;
+    virtual ~ElPiccardSolver();
+
+    void solveTimeStep(unsigned timeStep, const input::SimulationParameters& parameters);
+    void makeSubSolverNames(const SolverBlockStructurePtr& structure);
+
+    const std::vector<std::string>& getNames() const { return names; }
+
+    std::uint32_t maxIterations;
+    double tolerance;
+
+private:
+    std::vector<std::unique_ptr<NonlinearSolver>> subSolvers;
+    std::vector<std::string> names;
+    std::shared_ptr<PostProcessingManager> postProcessing;
+    meshing::MeshRefinementDefinition* refinementState;
+    SimulationInfo* simulationInfo;
+};
+
+} // namespace fem

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace meshing {
+struct MeshRefinementDefinition;
+}
+
+namespace fem {
+
+class Container;
+class PostProcessingManager;
+
+// Whether the refinement state is at the task's last mesh (only that one stores results).
+bool isLastRefinementStep(const meshing::MeshRefinementDefinition* refinement);
+bool isLastRefinementStep(const PostProcessingManager* postProcessing);
+
+// The manager's output directory as a generic path with "/" separators ("" without a manager).
+std::string convergencePath(const PostProcessingManager* postProcessing);
+
+// In the last refinement step: stamps and stores the containers, then characterises at
+// timeStep × dt. Nothing happens without a manager or in earlier refinement steps.
+void storeAndCharacterize(PostProcessingManager* postProcessing, unsigned timeStep,
+                          const std::vector<std::shared_ptr<Container>>& containers);
+
+} // namespace fem

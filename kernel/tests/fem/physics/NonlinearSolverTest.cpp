@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../MessageOf.h"
+#include "core/Config.h"
+#include "fem/physics/solvers/DogLegNonlinearSolver.h"
+#include "fem/physics/solvers/LevenbergMarquardtNonlinearSolver.h"
+#include "fem/physics/solvers/NonlinearSolver.h"
+#include "AnalyticSystem.h"
+#include "input/SimulationParameters.h"
+
+namespace {
+
+using solvertest::Unknowns;
+
+// x0² + x1² = 4, x0 = x1: the root (√2, √2).
+void circle(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
+{
+    f << x[0] * x[0] + x[1] * x[1] - 4.0, x[0] - x[1];
+    j << 2 * x[0], 2 * x[1], 1.0, -1.0;
+}
+
+// Independent atan(xᵢ) = 0: a full Newton step from 3 overshoots to about −9.5.
+void arctan(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
+{
+    j.setZero();
+    for (Eigen::Index i = 0; i < x.size(); ++i) {
+        f[i] = std::atan(x[i]);
+        j(i, i) = 1.0 / (1.0 + x[i] * x[i]);
+    }
+}
+
+std::unique_ptr<fem::NonlinearSolver> newton(Unknowns& u, solvertest::Function f)
+{
+    return std::make_unique<fem::NonlinearSolver>(0, *(*u.structure)[0], u.convergence, u.d, u.matrix, u.rhs,
+                                                  u.assembly(std::move(f)), u.linearSolver(), nullptr, nullptr,
+                                                  nullptr);
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+const std::string separator = "::---------------------------------------------------------------------------::";
+
+TEST(NewtonSolver, ConvergesQuadraticallyWithItsProgressLines)
+{
+    Unknowns u(2);
+    u.solution().insertBlockSolution(0, Eigen::Vector2d(1.0, 2.0));
+    auto solver = newton(u, circle);
+    input::SimulationParameters p;
+    testing::internal::CaptureStdout();
+    solver->solveTimeStep(0, p);
+    const auto out = lines(testing::internal::GetCapturedStdout());
+
+    EXPECT_TRUE(solver->converged);
+    EXPECT_NEAR(u.solution().getBlockSolution(0)[0], std::sqrt(2.0), 1e-10);
+    EXPECT_NEAR(u.solution().getBlockSolution(0)[1], std::sqrt(2.0), 1e-10);
+    ASSERT_EQ(out.size(), solver->normHistory.size() + 1);
+    EXPECT_EQ(out[0], separator);
+    std::ostringstream first;
+    first << std::scientific << std::setprecision(6) << ":: Newton step 1 of 20, norm = " << solver->normHistory[0]
+          << ", tol = 1.000000e-10";
+    EXPECT_EQ(out[1], first.str());
+    // Quadratic: each norm at most a constant times the square of the previous one.
+    for (std::size_t i = 2; i < solver->normHistory.size(); ++i)
+        EXPECT_LT(solver->normHistory[i], 10.0 * solver->normHistory[i - 1] * solver->normHistory[i - 1] + 1e-15);
+    EXPECT_EQ(solver->norm, solver->normHistory.back());
+    // The stream keeps the formats of the progress line.
+    EXPECT_TRUE(std::cout.flags() & std::ios::scientific);
+    EXPECT_EQ(std::cout.precision(), 6);
+    std::cout << std::defaultfloat << std::setprecision(6);
+}
+
+TEST(NewtonSolver, ToleranceEqualToTheNormDoesNotConverge)
+{
+    // A linear system is solved exactly by the first step: every norm is 0 afterwards.
+    Unknowns u(2);
+    u.convergence.tolerance = 0.0;
+    u.convergence.maxIterations = 3;
+    auto solver = newton(u, [](const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j) {
+        j << 2, 0, 0, 4;
+        f = j * x - Eigen::Vector2d(1, 2);
+    });
+    testing::internal::CaptureStdout();
+    solver->solve(0, {});
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(solver->converged);
+    EXPECT_EQ(solver->normHistory, (std::vector<double>{0.0, 0.0, 0.0}));
+}
+
+TEST(NewtonSolver, NonFiniteNormAbortsUnconverged)
+{
+    Unknowns u(2);
+    auto solver = newton(u, [](const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j) {
+        j.setIdentity();
+        f = x - Eigen::Vector2d(1, 1);
+        if (x[0] != 0.0)
+            f[1] = std::numeric_limits<double>::quiet_NaN();
+    });
+    testing::internal::CaptureStdout();
+    solver->solveTimeStep(0, {});
+    const auto out = lines(testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(solver->converged);
+    ASSERT_EQ(solver->normHistory.size(), 1u);
+    EXPECT_TRUE(std::isnan(solver->normHistory[0]));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], ":: Newton step 1 of 20, norm is infinite, aborting");
+}
+
+TEST(NewtonSolver, ZeroIterationsTakeNoStep)
+{
+    Unknowns u(2);
+    u.convergence.maxIterations = 0;
+    auto solver = newton(u, circle);
+    testing::internal::CaptureStdout();
+    solver->solveTimeStep(0, {});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), separator + "\n");
+    EXPECT_FALSE(solver->converged);
+    EXPECT_TRUE(solver->normHistory.empty());
+    EXPECT_EQ(u.assemblies, 0);
+}
+
+TEST(NewtonSolver, StepAndComputeNormLeaveTheFlagCleared)
+{
+    Unknowns u(2);
+    u.solution().insertBlockSolution(0, Eigen::Vector2d(1.0, 2.0));
+    auto solver = newton(u, circle);
+    solver->step(0, {});
+    EXPECT_EQ(u.assemblies, 2);
+    EXPECT_FALSE(solver->getAssembly().isAssembled());
+    EXPECT_TRUE(solver->normHistory.empty());
+    const double afterStep = solver->norm;
+    EXPECT_DOUBLE_EQ(solver->computeNorm(0, {}), afterStep);
+    EXPECT_EQ(u.assemblies, 3);
+    EXPECT_DOUBLE_EQ(solver->getConvergenceNorm(), afterStep);
+}
+
+TEST(NonlinearSolverFactory, UnknownTypeIsRefused)
+{
+    Unknowns u(2);
+    input::SimulationParameters p;
+    p.nonlinearSolverParameters.nonlinearSolverType = static_cast<input::NonlinearSolverType>(3);
+    input::Config config;
+    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+                  fem::createNonlinearSolver(0, *(*u.structure)[0], p, config, u.d, nullptr, nullptr, nullptr);
+              }),
+              "Unsupported nonlinear solver requested");
+}
+
+template <class Solver>
+std::unique_ptr<Solver> minimizer(Unknowns& u, solvertest::Function f, double initialDelta)
+{
+    return std::make_unique<Solver>(0, *(*u.structure)[0], u.convergence, u.d, u.matrix, u.rhs,
+                                    u.assembly(std::move(f)), u.linearSolver(), nullptr, nullptr, initialDelta);
+}
+
+TEST(LevenbergMarquardtSolver, RejectedStepKeepsTheAcceptedPointAndRecordsTheStep)
+{
+    Unknowns u(2);
+    u.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, 3.0));
+    // τ tiny: the first step is almost Newton's and overshoots.
+    auto solver = minimizer<fem::LevenbergMarquardtNonlinearSolver>(u, arctan, 1e-8);
+    solver->step(0, {});
+    EXPECT_EQ(u.solution().getBlockSolution(0), Eigen::Vector2d(3.0, 3.0));
+    const Eigen::VectorXd h = u.update().getBlockSolution(0);
+    EXPECT_LT(h[0], -10.0);
+    // The system in place is that of the accepted point again.
+    EXPECT_NEAR((*u.rhs)[0], -std::atan(3.0), 1e-15);
+    EXPECT_NEAR(solver->norm, std::sqrt(2.0) * std::atan(3.0), 1e-12);
+}
+
+TEST(LevenbergMarquardtSolver, ConvergesFromWhereNewtonDiverges)
+{
+    Unknowns u(2);
+    u.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
+    auto solver = minimizer<fem::LevenbergMarquardtNonlinearSolver>(u, arctan, 1.0);
+    u.convergence.maxIterations = 200;
+    solver->maxIterations = 200;
+    testing::internal::CaptureStdout();
+    solver->solveTimeStep(0, {});
+    const auto out = lines(testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(solver->converged);
+    EXPECT_NEAR(u.solution().getBlockSolution(0).norm(), 0.0, 1e-10);
+    EXPECT_EQ(out[1].rfind(":: LM step 1 of 200, norm = ", 0), 0u) << out[1];
+    // A Newton iteration from the same point runs away.
+    Unknowns v(2);
+    v.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
+    v.convergence.maxIterations = 5;
+    auto n = newton(v, arctan);
+    testing::internal::CaptureStdout();
+    n->solve(0, {});
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(n->converged);
+}
+
+TEST(LevenbergMarquardtSolver, ZeroIterationsStillInitialiseTheMinimiser)
+{
+    Unknowns u(2);
+    u.convergence.maxIterations = 0;
+    auto solver = minimizer<fem::LevenbergMarquardtNonlinearSolver>(u, circle, 1.0);
+    testing::internal::CaptureStdout();
+    const auto containers = solver->solve(0, {});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), separator + "\n");
+    EXPECT_EQ(u.assemblies, 2); // the flag's assembly, then the minimiser's first evaluation
+    EXPECT_FALSE(solver->converged);
+}
+
+TEST(DogLegSolver, RejectedGaussNewtonStepKeepsTheAcceptedPoint)
+{
+    Unknowns u(2);
+    u.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, 3.0));
+    // A wide region admits the overshooting Gauss-Newton step.
+    auto solver = minimizer<fem::DogLegNonlinearSolver>(u, arctan, 100.0);
+    solver->step(0, {});
+    EXPECT_EQ(u.solution().getBlockSolution(0), Eigen::Vector2d(3.0, 3.0));
+    const double gaussNewton = -std::atan(3.0) * 10.0;
+    EXPECT_NEAR(u.update().getBlockSolution(0)[0], gaussNewton, 1e-12);
+    EXPECT_NEAR((*u.rhs)[1], -std::atan(3.0), 1e-15);
+}
+
+TEST(DogLegSolver, CauchyStepInASmallRegionIsAccepted)
+{
+    // Δ below the Cauchy step's length: the step is the steepest-descent direction cut to Δ.
+    Unknowns u(2);
+    u.solution().insertBlockSolution(0, Eigen::Vector2d(1.0, 2.0));
+    auto solver = minimizer<fem::DogLegNonlinearSolver>(u, circle, 0.01);
+    Eigen::VectorXd f(2);
+    Eigen::MatrixXd j(2, 2);
+    circle(Eigen::Vector2d(1.0, 2.0), f, j);
+    const Eigen::VectorXd g = j.transpose() * f;
+    solver->step(0, {});
+    const Eigen::VectorXd h = u.update().getBlockSolution(0);
+    EXPECT_NEAR(h.norm(), 0.01, 1e-14);
+    EXPECT_NEAR(h.normalized().dot(-g.normalized()), 1.0, 1e-12);
+    EXPECT_TRUE(((u.solution().getBlockSolution(0) - Eigen::Vector2d(1.0, 2.0) - h).array().abs() < 1e-15).all());
+}
+
+TEST(DogLegSolver, ConvergesWithUpdateNorms)
+{
+    // An update norm sees every tried step, so it reaches the tolerance only near the root.
+    Unknowns u(2);
+    u.convergence.type = input::ConvergenceType::AbsoluteSolutionUpdate;
+    u.convergence.tolerance = 1e-12;
+    u.convergence.maxIterations = 100;
+    u.solution().insertBlockSolution(0, Eigen::Vector2d(1.0, 2.0));
+    auto solver = minimizer<fem::DogLegNonlinearSolver>(u, circle, 1.0);
+    testing::internal::CaptureStdout();
+    solver->solve(0, {});
+    const auto out = lines(testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(solver->converged);
+    EXPECT_GT(solver->normHistory.size(), 2u);
+    EXPECT_NEAR(u.solution().getBlockSolution(0)[0], std::sqrt(2.0), 1e-10);
+    EXPECT_EQ(out[1].rfind(":: Dogleg step 1 of 100, norm = ", 0), 0u) << out[1];
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#pragma once
+// Rectangular two-sheet devices built in the test, solved through the solve driver.
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "cmd/ChangeRequest.h"
+#include "cmd/solve/ElecTransferSimulation.h"
+#include "core/Config.h"
+#include "fem/ConditionMap.h"
+#include "fem/Discretization.h"
+#include "fem/Dof.h"
+#include "fem/EleLine2.h"
+#include "fem/EleTri3.h"
+#include "fem/Mesh.h"
+#include "fem/MeshRefinementDefinition.h"
+#include "fem/SolutionMap.h"
+#include "fem/physics/DirichletCondition.h"
+#include "fem/physics/NeumannCondition.h"
+#include "fem/physics/StartupCurve.h"
+#include "fem/physics/laws/TransferLawMap.h"
+#include "info/SimulationInfo.h"
+#include "input/SimulationParameters.h"
+#include "storage/StorageManager.h"
+
+namespace solvetest {
+
+using Law = input::ElectricCouplingLaw;
+using Method = input::CouplingMethod;
+
+inline input::SimulationParameters parameters(Method method, Law law, double rTop, double rBottom)
+{
+    input::SimulationParameters p;
+    for (auto* e : {&p.topElectrode, &p.bottomElectrode}) {
+        e->enabled = true;
+        input::ElectricMaterialParameters m;
+        m.rSquare.setValueSI(e == &p.topElectrode ? rTop : rBottom);
+        e->electricTransfer.addMaterialParameters(m);
+        e->thermalTransfer.rThermal.setValueSI(100.0);
+    }
+    p.couplingElectric.method = method;
+    input::CouplingParameters::SubdomainCouplingParameters s;
+    s.subdomainName = "electrode";
+    s.electricCouplingLaw = law;
+    s.ohmParameters.conductivity.setValueSI(1.0);
+    s.ohmParameters.stackThickness.setValueSI(100e-9);
+    s.diodeModelParameters.darkSaturationCurrent.setValueSI(1e-6);
+    s.diodeModelParameters.shortCircuitCurrent.setValueSI(100.0);
+    s.diodeModelParameters.parallelConductivity.setValueSI(0.5);
+    s.diodeModelParameters.temperature.setValueSI(300.0);
+    s.diodeModelParameters.idealityFactor = 1.8;
+    p.couplingElectric.subdomainCouplingParameters.push_back(s);
+    p.couplingElectric.convergenceParameters.type = input::ConvergenceType::AbsoluteResidual;
+    p.couplingElectric.convergenceParameters.norm = input::NormType::L2;
+    p.couplingElectric.convergenceParameters.tolerance = 1e-11;
+    p.couplingElectric.convergenceParameters.maxIterations = 30;
+    p.timeIntegration.mode = input::TimeIntegrationMode::Direct;
+    p.timeIntegration.maxTimeSteps = 1;
+    p.timeIntegration.oneStepTheta.theta = 1.0;
+    return p;
+}
+
+// nx × ny cells of two triangles on [0, length] × [0, width].
+inline std::shared_ptr<fem::Mesh> rectangle(fem::MeshIdentifier id, int nx, int ny, double length, double width)
+{
+    auto mesh = std::make_shared<fem::Mesh>(
+        id == fem::MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
+    auto& nodes = mesh->getNodes();
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i)
+            nodes.push_back(
+                std::make_unique<fem::Node>(j * (nx + 1) + i, length * i / nx, width * j / ny, 0.0));
+    auto node = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)].get(); };
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
+                2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1)}));
+            mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
+                2, std::vector<fem::Node*>{node(i, j), node(i + 1, j + 1), node(i, j + 1)}));
+        }
+    // The right edge as line elements, for boundary fluxes.
+    for (int j = 0; j < ny; ++j)
+        mesh->getBoundaryElements().push_back(
+            std::make_unique<fem::EleLine2>(2, std::vector<fem::Node*>{node(nx, j), node(nx, j + 1)}));
+    return mesh;
+}
+
+struct Device {
+    input::SimulationParameters parameters;
+    input::Config config;
+    fem::Discretization discretization;
+    std::unique_ptr<fem::TransferLawMap> laws;
+    SimulationInfo info;
+    std::shared_ptr<StorageManager> storage;
+    meshing::MeshRefinementDefinition refinement;
+    std::shared_ptr<fem::StartupCurve> curve = std::make_shared<fem::StartupCurve>(false, 0);
+    double length, width;
+    int nx, ny;
+
+    Device(const input::SimulationParameters& p, int nx_, int ny_, double length_ = 1.0, double width_ = 0.1)
+        : parameters(p), length(length_), width(width_), nx(nx_), ny(ny_)
+    {
+        const int method = static_cast<int>(p.couplingElectric.method);
+        discretization.addMesh(rectangle(fem::MeshIdentifier::TopElectrode, nx, ny, length, width));
+        if (method != 0 && method != 3)
+            discretization.addMesh(rectangle(fem::MeshIdentifier::BottomElectrode, nx, ny, length, width));
+        laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
+        config.outputDirectory = "/tmp/unused-output";
+        storage = std::make_shared<StorageManager>(input::StorageType::memory, config.outputDirectory);
+    }
+
+    fem::Mesh& mesh(fem::MeshIdentifier id) { return *discretization.getMesh(id); }
+
+    // A Dirichlet potential on the nodes that `where` selects.
+    std::shared_ptr<fem::DirichletCondition> dirichlet(fem::MeshIdentifier id, double value,
+                                                       const std::function<bool(const fem::Node&)>& where,
+                                                       fem::BoundaryGeomType type = fem::BoundaryGeomType::Line)
+    {
+        input::DirichletConditionParameters dp(static_cast<int>(type), "contact", static_cast<int>(id),
+                                               fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential);
+        dp.setValueSI(value);
+        dp.unit = "V";
+        auto c = std::make_shared<fem::DirichletCondition>(dp, curve);
+        std::vector<fem::Node*> nodes;
+        for (const auto& n : mesh(id).getNodes())
+            if (where(*n))
+                nodes.push_back(n.get());
+        c->setEntities(nodes);
+        discretization.getConditionMap()->getDirichletConditionList().push_back(c);
+        return c;
+    }
+    void leftEdge(fem::MeshIdentifier id, double value)
+    {
+        dirichlet(id, value, [](const fem::Node& n) { return n.getX() < 1e-12; });
+    }
+    void rightEdge(fem::MeshIdentifier id, double value)
+    {
+        const double l = length;
+        dirichlet(id, value, [l](const fem::Node& n) { return n.getX() > l - 1e-12; });
+    }
+
+    // A current per length into the sheet along the right edge.
+    void rightEdgeFlux(fem::MeshIdentifier id, double amperePerMetre)
+    {
+        input::NeumannConditionParameters np(static_cast<int>(fem::BoundaryGeomType::Line), "flux",
+                                             static_cast<int>(id), fem::PdeType::ElectricTransfer,
+                                             fem::SolutionQuantity::Potential);
+        np.values = {amperePerMetre};
+        np.unit = "A/m";
+        auto c = std::make_shared<fem::NeumannCondition>(np, curve);
+        std::vector<fem::Element*> edges;
+        for (const auto& e : mesh(id).getBoundaryElements())
+            edges.push_back(e.get());
+        c->setEntities(edges);
+        discretization.getConditionMap()->getNeumannConditionList().push_back(c);
+    }
+
+    void solve(cmd::SweepStepResultCache* cache = nullptr, const std::vector<cmd::ChangeRequest>& requests = {})
+    {
+        fem::runElecTransferSimulation(parameters, discretization, storage, config, laws.get(), &info, cache,
+                                       requests, refinement);
+    }
+
+    // Potential of node k of an electrode in the current solution.
+    double potential(fem::MeshIdentifier id, std::size_t k)
+    {
+        const fem::Dof& dof = *discretization.getSolutionMap()->getSecondSolution();
+        for (unsigned b = 0; b < dof.getSolverBlocks().size(); ++b)
+            if (const auto* o = dof.findOffsets(b, id, fem::PdeType::ElectricTransfer,
+                                                fem::SolutionQuantity::Potential))
+                return (*dof.getSolutionVector())[fem::Dof::globalIndex(*o, static_cast<std::uint32_t>(k))];
+        return std::nan("");
+    }
+};
+
+} // namespace solvetest
