@@ -135,11 +135,12 @@ TEST(InitialValues, LaterRefinementStepsResampleThePreviousSolution)
     Device device(solvetest::parameters(Method::FullNewton, Law::Ohm, 1.0, 1.0), 3, 1);
     device.refinement.stepIndex = 1;
     device.refinement.refinementIterations = 1;
-    // The previous mesh in mm, holding x (top) and 2x (bottom) in m.
+    // The previous mesh in mm, holding x (top) and 2x (bottom) in m; the factory has moved its
+    // nodes aside for this step's mesh.
     device.parameters.topElectrode.mesh.meshLengthUnit = "mm";
     Eigen::VectorXd a(8), b(8);
     for (const auto& n : device.mesh(top).getNodes()) {
-        device.refinement.nodeCoordinates.emplace_back(n->getX() * 1e3, n->getY() * 1e3);
+        device.refinement.previousNodeCoordinates.emplace_back(n->getX() * 1e3, n->getY() * 1e3);
         a[n->getIndex()] = n->getX();
         b[n->getIndex()] = 2 * n->getX();
     }
