@@ -1,7 +1,6 @@
 #include "fem/ConditionMap.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "fem/Mesh.h"
 
@@ -72,40 +71,79 @@ std::vector<std::shared_ptr<RobinCondition>> ConditionMap::getRobinConditions(Me
     return filter(robinConditions, mesh, pde, quantity);
 }
 
+void ConditionMap::MaterialTables::invalidate()
+{
+    const std::lock_guard<std::mutex> lock(building);
+    for (auto& slot : slots)
+        slot.store(nullptr, std::memory_order_relaxed);
+    built.clear();
+}
+
+const ConditionMap::MaterialTables::Table* ConditionMap::MaterialTables::get(const ConditionMap& map,
+                                                                           MeshIdentifier mesh, PdeType pde,
+                                                                           SolutionQuantity quantity) const
+{
+    const auto m = static_cast<std::size_t>(mesh), p = static_cast<std::size_t>(pde),
+               q = static_cast<std::size_t>(quantity);
+    if (m >= axis || p >= axis || q >= axis)
+        return nullptr;
+    std::atomic<const Entry*>& slot = slots[(m * axis + p) * axis + q];
+    const auto fresh = [](const Entry* entry) {
+        return entry && entry->bindings == ElementCondition::getBindingCount();
+    };
+    if (const Entry* entry = slot.load(std::memory_order_acquire); fresh(entry))
+        return &entry->table;
+
+    const std::lock_guard<std::mutex> lock(building);
+    if (const Entry* entry = slot.load(std::memory_order_acquire); fresh(entry))
+        return &entry->table;
+    auto entry = std::make_unique<Entry>();
+    entry->bindings = ElementCondition::getBindingCount();
+    for (std::size_t c = 0; c < map.materialConditions.size(); ++c) {
+        const MaterialCondition& condition = *map.materialConditions[c];
+        if (condition.getBoundaryGeomType() != static_cast<int>(input::MaterialConditionType::MetalGridSurface) ||
+            !matches(condition, mesh, pde, quantity))
+            continue;
+        // The first condition in input order wins.
+        for (const Element* element : condition.getEntities())
+            entry->table.emplace(element, static_cast<std::int32_t>(c));
+    }
+    slot.store(entry.get(), std::memory_order_release);
+    built.push_back(std::move(entry));
+    return &built.back()->table;
+}
+
+std::int32_t ConditionMap::findMaterialIndex(const Element* element, MeshIdentifier mesh, PdeType pde,
+                                             SolutionQuantity quantity) const
+{
+    if (const MaterialTables::Table* table = materialTables.get(*this, mesh, pde, quantity)) {
+        const auto it = table->find(element);
+        return it == table->end() ? -1 : it->second;
+    }
+    // Identifiers outside the enumerations get no table; search as the table would.
+    for (std::size_t c = 0; c < materialConditions.size(); ++c) {
+        const MaterialCondition& condition = *materialConditions[c];
+        if (condition.getBoundaryGeomType() == static_cast<int>(input::MaterialConditionType::MetalGridSurface) &&
+            matches(condition, mesh, pde, quantity) && condition.contains(element))
+            return static_cast<std::int32_t>(c);
+    }
+    return -1;
+}
+
 MaterialCondition* ConditionMap::findMaterialCondition(const Element* element, MeshIdentifier mesh, PdeType pde,
                                                        SolutionQuantity quantity) const
 {
-    const Element* key = element;
-    for (const auto& condition : materialConditions) {
-        if (condition->getBoundaryGeomType() != static_cast<int>(input::MaterialConditionType::MetalGridSurface))
-            continue;
-        if (matches(*condition, mesh, pde, quantity) && condition->contains(key))
-            return condition.get();
-    }
-    return nullptr;
+    const std::int32_t c = findMaterialIndex(element, mesh, pde, quantity);
+    return c < 0 ? nullptr : materialConditions[static_cast<std::size_t>(c)].get();
 }
 
 std::vector<std::int32_t> ConditionMap::getMaterialIndices(const Mesh& mesh, PdeType pde,
                                                           SolutionQuantity quantity) const
 {
     const auto& elements = mesh.getElements();
-    std::unordered_map<const Element*, std::size_t> position;
-    position.reserve(elements.size());
-    for (std::size_t e = 0; e < elements.size(); ++e)
-        position.emplace(elements[e].get(), e);
     std::vector<std::int32_t> result(elements.size(), -1);
-    for (std::size_t c = 0; c < materialConditions.size(); ++c) {
-        const MaterialCondition& condition = *materialConditions[c];
-        if (condition.getBoundaryGeomType() != static_cast<int>(input::MaterialConditionType::MetalGridSurface) ||
-            !matches(condition, mesh.getMeshIdentifier(), pde, quantity))
-            continue;
-        for (const Element* element : condition.getEntities()) {
-            const auto it = position.find(element);
-            // The first condition in input order wins, as in findMaterialCondition.
-            if (it != position.end() && result[it->second] < 0)
-                result[it->second] = static_cast<std::int32_t>(c);
-        }
-    }
+    for (std::size_t e = 0; e < elements.size(); ++e)
+        result[e] = findMaterialIndex(elements[e].get(), mesh.getMeshIdentifier(), pde, quantity);
     return result;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fem/MeshIdentifier.h"
@@ -30,7 +34,12 @@ public:
     std::vector<std::shared_ptr<DirichletCondition>>& getDirichletConditionList() { return dirichletConditions; }
     std::vector<std::shared_ptr<NeumannCondition>>& getNeumannConditionList() { return neumannConditions; }
     std::vector<std::shared_ptr<RobinCondition>>& getRobinConditionList() { return robinConditions; }
-    std::vector<std::shared_ptr<MaterialCondition>>& getMaterialConditionList() { return materialConditions; }
+    // Handing the list out for changes drops the element-to-material tables.
+    std::vector<std::shared_ptr<MaterialCondition>>& getMaterialConditionList()
+    {
+        materialTables.invalidate();
+        return materialConditions;
+    }
     std::vector<std::shared_ptr<CouplingCondition>>& getCouplingConditionList() { return couplingConditions; }
     std::vector<std::shared_ptr<OutputCondition>>& getOutputConditionList() { return outputConditions; }
     std::vector<std::shared_ptr<NodeOutputCondition>>& getNodeOutputConditionList() { return nodeOutputConditions; }
@@ -57,7 +66,8 @@ public:
                                                                         SolutionQuantity quantity) const;
     std::vector<std::shared_ptr<RobinCondition>> getRobinConditions(MeshIdentifier mesh, PdeType pde,
                                                                     SolutionQuantity quantity) const;
-    // The first metal-grid surface condition covering the element, or null.
+    // The first metal-grid surface condition covering the element, or null. One hash look-up in a
+    // table built at the first call after the conditions were bound or changed.
     MaterialCondition* findMaterialCondition(const Element* element, MeshIdentifier mesh, PdeType pde,
                                              SolutionQuantity quantity) const;
     // Per element of the mesh, the position in getMaterialConditionList() of the condition that
@@ -68,6 +78,42 @@ public:
     void reportUnusedConditions(const std::vector<std::string>& names) const;
 
 private:
+    // Per (mesh, PDE, quantity), the position of each covered element's material condition. Built
+    // lazily and safe to read from several threads. Entities bound anywhere make the tables stale;
+    // a stale table stays allocated, as a reader may still hold it, until the list is handed out
+    // for changes, which no reader may overlap.
+    class MaterialTables {
+    public:
+        using Table = std::unordered_map<const Element*, std::int32_t>;
+
+        MaterialTables() = default;
+        // A copy builds its own tables.
+        MaterialTables(const MaterialTables&) {}
+        MaterialTables& operator=(const MaterialTables&)
+        {
+            invalidate();
+            return *this;
+        }
+
+        void invalidate();
+        // Null for a key outside the enumerations.
+        const Table* get(const ConditionMap& map, MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity) const;
+
+    private:
+        struct Entry {
+            std::uint64_t bindings;
+            Table table;
+        };
+        static constexpr std::size_t axis = 3;
+
+        mutable std::array<std::atomic<const Entry*>, axis * axis * axis> slots{};
+        mutable std::vector<std::unique_ptr<Entry>> built;
+        mutable std::mutex building;
+    };
+
+    std::int32_t findMaterialIndex(const Element* element, MeshIdentifier mesh, PdeType pde,
+                                   SolutionQuantity quantity) const;
+
     std::vector<std::shared_ptr<DirichletCondition>> dirichletConditions;
     std::vector<std::shared_ptr<NeumannCondition>> neumannConditions;
     std::vector<std::shared_ptr<RobinCondition>> robinConditions;
@@ -75,6 +121,7 @@ private:
     std::vector<std::shared_ptr<CouplingCondition>> couplingConditions;
     std::vector<std::shared_ptr<OutputCondition>> outputConditions;
     std::vector<std::shared_ptr<NodeOutputCondition>> nodeOutputConditions;
+    MaterialTables materialTables;
 };
 
 } // namespace fem

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "fem/QuantityTables.h"
 
@@ -95,8 +96,9 @@ void Mesh::printStatistics(std::ostream& out) const
         out << ":: Dimension of solution quantity " << static_cast<int>(entry.first) << " = " << entry.second << '\n';
 }
 
-std::vector<BoundaryEdgeMatch> Mesh::findBoundaryEdgeElements(const std::set<Node*>& nodeSet) const
+std::vector<BoundaryEdgeMatch> Mesh::findBoundaryEdgeElements(const std::vector<Node*>& nodeSet) const
 {
+    const std::unordered_set<const Node*> members(nodeSet.begin(), nodeSet.end());
     std::vector<BoundaryEdgeMatch> result;
     for (const auto& element : elements) {
         if (element->getType() == EleType::LINE2)
@@ -104,7 +106,7 @@ std::vector<BoundaryEdgeMatch> Mesh::findBoundaryEdgeElements(const std::set<Nod
         std::vector<Node*> on;
         std::vector<Node*> off;
         for (Node* node : element->getNodes())
-            (nodeSet.count(node) ? on : off).push_back(node);
+            (members.count(node) ? on : off).push_back(node);
         if (on.size() != 2 || off.empty())
             continue;
         Element* match = nullptr;
@@ -127,12 +129,13 @@ std::vector<BoundaryEdgeMatch> Mesh::findBoundaryEdgeElements(const std::set<Nod
     return result;
 }
 
-std::vector<BoundaryEdgeMatch> Mesh::findConditionEdgeElements(const std::set<Element*>& lineElements) const
+std::vector<BoundaryEdgeMatch> Mesh::findConditionEdgeElements(const std::vector<Element*>& lineElements) const
 {
-    std::unordered_multimap<const Node*, Element*> byNode;
+    // Lines per node in list order, so that the candidates of an element never come by address.
+    std::unordered_map<const Node*, std::vector<Element*>> byNode;
     for (Element* line : lineElements)
         for (Node* node : line->getNodes())
-            byNode.emplace(node, line);
+            byNode[node].push_back(line);
 
     std::vector<BoundaryEdgeMatch> result;
     std::vector<Element*> candidates;
@@ -141,10 +144,12 @@ std::vector<BoundaryEdgeMatch> Mesh::findConditionEdgeElements(const std::set<El
             continue;
         candidates.clear();
         for (Node* node : element->getNodes()) {
-            auto range = byNode.equal_range(node);
-            for (auto it = range.first; it != range.second; ++it)
-                if (std::find(candidates.begin(), candidates.end(), it->second) == candidates.end())
-                    candidates.push_back(it->second);
+            const auto lines = byNode.find(node);
+            if (lines == byNode.end())
+                continue;
+            for (Element* line : lines->second)
+                if (std::find(candidates.begin(), candidates.end(), line) == candidates.end())
+                    candidates.push_back(line);
         }
         for (Element* candidate : candidates) {
             const std::vector<Node*>& lineNodes = candidate->getNodes();

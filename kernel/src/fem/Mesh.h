@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -76,8 +75,9 @@ public:
         }
     }
 
-    std::vector<BoundaryEdgeMatch> findBoundaryEdgeElements(const std::set<Node*>& nodeSet) const;
-    std::vector<BoundaryEdgeMatch> findConditionEdgeElements(const std::set<Element*>& lineElements) const;
+    // Both give their matches by element, and for one element in the order of the given list.
+    std::vector<BoundaryEdgeMatch> findBoundaryEdgeElements(const std::vector<Node*>& nodeSet) const;
+    std::vector<BoundaryEdgeMatch> findConditionEdgeElements(const std::vector<Element*>& lineElements) const;
 
 private:
     std::string name;

@@ -55,6 +55,20 @@ input::SimulationParameters sweepParameters()
     return p;
 }
 
+// A 100 mm x 50 mm module of one to three cells, 1 mm gaps.
+input::SimulationParameters moduleOfThreeCells()
+{
+    input::SimulationParameters p;
+    auto& module = p.fullModuleSimulation;
+    module.enabled = true;
+    module.width = 100;
+    module.height = 50;
+    module.gapsize = 1;
+    module.unit = "mm";
+    module.setCellCountRange(1, 3, 1);
+    return p;
+}
+
 // Six steps: two potentials over three sheet resistances; current -0.01 + 0.02 V per step.
 std::vector<cmd::SweepResult::Row> sixRows()
 {
@@ -190,14 +204,7 @@ TEST(SweepResult, RowsFromATaskStorage)
 
 TEST(FullModuleHandling, PrepareAddsTheCellHeightSweep)
 {
-    input::SimulationParameters p;
-    auto& module = p.fullModuleSimulation;
-    module.enabled = true;
-    module.width = 100;
-    module.height = 50;
-    module.gapsize = 1;
-    module.unit = "mm";
-    module.setCellCountRange(1, 3, 1);
+    input::SimulationParameters p = moduleOfThreeCells();
     p.topElectrode.mesh.geometryFormatType = input::GeometryFormatType::PredefinedGeom;
     p.topElectrode.mesh.meshLengthUnit = "mm";
     p.topElectrode.mesh.predefinedGeometryParameters = {"x1=1", "x2=1", "x1"};
@@ -240,14 +247,7 @@ TEST(FullModuleHandling, PrepareAddsTheCellHeightSweep)
 
 TEST(FullModuleHandling, ProcessScalesPotentialAndDissipationPerRow)
 {
-    input::SimulationParameters p;
-    auto& module = p.fullModuleSimulation;
-    module.enabled = true;
-    module.width = 100;
-    module.height = 50;
-    module.gapsize = 1;
-    module.unit = "mm";
-    module.setCellCountRange(1, 3, 1);
+    input::SimulationParameters p = moduleOfThreeCells();
 
     const std::string x2 = "Geometry.PredefinedGeometryParameter.x2_both";
     cmd::SweepResult result;

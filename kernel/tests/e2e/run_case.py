@@ -24,6 +24,9 @@ A case folder holds its input files and a case.json:
   second_run      {"args": [...]} run after the first; "{out2}" is its fresh output folder
   numbers_equal   [[path, path, rtol]]: the numbers in both files agree (other text identical);
                   paths may start with "{out}" or "{out2}"
+  identical_files list of globs below "{out}": every match has a byte-identical twin at the same
+                  path below "{out2}"; each glob must match at least one file
+  env             {name: value} added to the environment of every run
   copy            list of files of the case folder copied into "{work}" before the run
   fifos           list of relative paths below "{work}" made named pipes before the run
   links           {relative path below "{work}": link target} symbolic links made before the run
@@ -102,9 +105,10 @@ def main():
         return (arg.replace("{case}", case_dir).replace("{out2}", out2).replace("{out}", out)
                 .replace("{work}", work))
 
+    env = dict(os.environ, **case.get("env", {}))
     args = [binary] + [subst(a) for a in case.get("args", [])]
     proc = subprocess.run(args, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
-                          text=True, timeout=case.get("timeout", 240))
+                          text=True, timeout=case.get("timeout", 240), env=env)
     failures = []
     if proc.returncode != case.get("exit", 0):
         failures.append(f"exit code {proc.returncode}, expected {case.get('exit', 0)}")
@@ -199,9 +203,22 @@ def main():
     if "second_run" in case:
         args2 = [binary] + [subst(a) for a in case["second_run"].get("args", [])]
         proc2 = subprocess.run(args2, cwd=work, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                               timeout=case.get("timeout", 240))
+                               timeout=case.get("timeout", 240), env=env)
         if proc2.returncode != case["second_run"].get("exit", 0):
             failures.append(f"second run exit code {proc2.returncode}")
+    for pattern in case.get("identical_files", []):
+        matches = sorted(glob.glob(os.path.join(out, pattern)))
+        if not matches:
+            failures.append(f"no file matches {pattern}")
+        for path in matches:
+            rel = os.path.relpath(path, out)
+            twin = os.path.join(out2, rel)
+            if not os.path.isfile(twin):
+                failures.append(f"second run wrote no {rel}")
+                continue
+            with open(path, "rb") as f, open(twin, "rb") as g:
+                if f.read() != g.read():
+                    failures.append(f"{rel} differs between the two runs")
     for first, second, rtol in case.get("numbers_equal", []):
         try:
             with open(subst(first), encoding="utf-8") as f:

@@ -5,6 +5,7 @@
 
 #include "fem/ConditionMap.h"
 #include "fem/EleTri3.h"
+#include "fem/Mesh.h"
 #include "fem/Node.h"
 #include "fem/physics/CouplingCondition.h"
 #include "fem/physics/DirichletCondition.h"
@@ -13,7 +14,7 @@
 #include "fem/physics/NodeOutputCondition.h"
 #include "fem/physics/OutputCondition.h"
 #include "fem/physics/RobinCondition.h"
-#include "TestLog.h"
+#include "../TestLog.h"
 
 namespace {
 
@@ -102,6 +103,33 @@ TEST(ConditionMap, MaterialLookupReturnsTheFirstGridSurface)
     EXPECT_EQ(map.findMaterialCondition(&inTwo, MeshIdentifier::BottomElectrode, elec, pot), nullptr);
     EXPECT_EQ(map.findMaterialCondition(&outside, MeshIdentifier::TopElectrode, elec, pot), nullptr);
     EXPECT_EQ(map.findMaterialCondition(&outside, MeshIdentifier::BottomElectrode, elec, pot), other.get());
+}
+
+TEST(ConditionMap, MaterialTableFollowsRebindingAndListChanges)
+{
+    fem::Mesh mesh("top", MeshIdentifier::TopElectrode);
+    for (int k = 0; k < 3; ++k)
+        mesh.getNodes().push_back(std::make_unique<fem::Node>(k, k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0, 0.0));
+    std::vector<fem::Node*> corners{mesh.getNodes()[0].get(), mesh.getNodes()[1].get(), mesh.getNodes()[2].get()};
+    for (int e = 0; e < 3; ++e)
+        mesh.getElements().push_back(std::make_unique<fem::EleTri3>(2, corners));
+    fem::Element* e0 = mesh.getElements()[0].get();
+    fem::Element* e2 = mesh.getElements()[2].get();
+    const auto surface = input::MaterialConditionType::MetalGridSurface;
+    fem::ConditionMap map;
+    auto a = material("a", surface, e0);
+    auto b = material("b", surface, e2);
+    map.getMaterialConditionList() = {a, b};
+    EXPECT_EQ(map.getMaterialIndices(mesh, elec, pot), (std::vector<std::int32_t>{0, -1, 1}));
+
+    // Binding after a look-up is seen by the next one, as is a changed list.
+    EXPECT_EQ(map.findMaterialCondition(e2, MeshIdentifier::TopElectrode, elec, pot), b.get());
+    a->setEntities({e0, e2});
+    EXPECT_EQ(map.findMaterialCondition(e2, MeshIdentifier::TopElectrode, elec, pot), a.get());
+    EXPECT_EQ(map.getMaterialIndices(mesh, elec, pot), (std::vector<std::int32_t>{0, -1, 0}));
+    map.getMaterialConditionList() = {b, a};
+    EXPECT_EQ(map.findMaterialCondition(e2, MeshIdentifier::TopElectrode, elec, pot), b.get());
+    EXPECT_EQ(map.getMaterialIndices(mesh, elec, pot), (std::vector<std::int32_t>{1, -1, 0}));
 }
 
 fem::ConditionMap oneOfEach()

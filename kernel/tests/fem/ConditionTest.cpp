@@ -284,17 +284,33 @@ TEST(RobinCondition, FluxScaleAndRefusedFunctions)
     }
 }
 
-TEST(Conditions, MaterialCouplingAndOutputRecords)
+TEST(Conditions, MaterialSheetResistanceInSIFromConstruction)
 {
-    input::MaterialConditionParameters m(1, "grid", 2, PdeType::ElectricTransfer, SolutionQuantity::Potential);
-    m.rSquare = 0.02;
-    m.rSquareUnit = "ohm";
-    fem::MaterialCondition material(m);
-    EXPECT_EQ(material.getSheetResistance(), 0.02);
-    EXPECT_EQ(material.getSheetResistanceUnit(), "ohm");
-    EXPECT_EQ(material.getBoundaryGeomType(), 1);
-    EXPECT_EQ(material.getMeshIdentifier(), 2);
+    const struct {
+        PdeType pde;
+        double value;
+        const char* unit;
+        double si;
+    } cases[] = {{PdeType::ElectricTransfer, 10, "mohm", 0.01},
+                 {PdeType::ElectricTransfer, 2, "Kohm", 2000},
+                 {PdeType::ThermalTransfer, 4, "K/(W*sq)", 4},
+                 {PdeType::ElectricTransfer, 1, "", 1}}; // the record's default, no reader involved
+    for (const auto& c : cases) {
+        input::MaterialConditionParameters m(1, "grid", 2, c.pde, SolutionQuantity::Potential);
+        m.rSquare = c.value;
+        m.rSquareUnit = c.unit;
+        EXPECT_DOUBLE_EQ(fem::MaterialCondition(m).getSheetResistance(), c.si) << c.unit;
+    }
+    // A unit of the other kind is refused when the value is asked for, with the unit's message.
+    input::MaterialConditionParameters wrong(1, "grid", 2, PdeType::ThermalTransfer, SolutionQuantity::Temperature);
+    wrong.rSquareUnit = "ohm";
+    const fem::MaterialCondition thermal(wrong);
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { thermal.getSheetResistance(); }),
+              "invalid unit, can use: { K/(W*sq) }");
+}
 
+TEST(Conditions, CouplingAndOutputRecords)
+{
     input::CouplingConditionParameters k(2, "shunt", 1, PdeType::ElectricTransfer, SolutionQuantity::Potential);
     k.conductivity = 4.5;
     fem::CouplingCondition coupling(k);

@@ -13,7 +13,7 @@
 #include "fem/EleTri3.h"
 #include "fem/EleTri6.h"
 #include "fem/Node.h"
-#include "TestLog.h"
+#include "../TestLog.h"
 #include "../MessageOf.h"
 
 namespace {

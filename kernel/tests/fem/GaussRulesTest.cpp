@@ -9,7 +9,7 @@
 #include "fem/GaussRules.h"
 #include "fem/GaussRules2D.h"
 #include "fem/ShapeTable.h"
-#include "TestLog.h"
+#include "../TestLog.h"
 #include "../MessageOf.h"
 
 namespace {

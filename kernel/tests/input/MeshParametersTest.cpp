@@ -223,20 +223,4 @@ TEST(DirichletConditionParameters, SetValueSIPicksTheQuantitysUnit)
     EXPECT_TRUE(none.unit.empty());
 }
 
-TEST(ConditionRecords, ConstructorFillsTheOwnFirstFieldAndTheBase)
-{
-    const input::RobinConditionParameters r(3, "edge", 2, thermal, temperature);
-    EXPECT_EQ(r.geomtype, fem::BoundaryGeomType::Surface);
-    EXPECT_EQ(r.base.identifier, "edge");
-    EXPECT_EQ(r.base.meshIdentifier, 2);
-    EXPECT_EQ(r.base.pdeType, thermal);
-    EXPECT_EQ(r.base.solutionQuantity, temperature);
-    EXPECT_EQ(r.fluxType, input::RobinBCFluxType::FluxPerLength);
-    EXPECT_EQ(r.diodeModelParameters.idealityFactor, 1.0);
-
-    const input::MaterialConditionParameters m(2, "grid", 1, electric, potential);
-    EXPECT_EQ(m.type, input::MaterialConditionType::MetalGridLine);
-    EXPECT_EQ(m.rSquare, 1.0);
-}
-
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "core/VANTOException.h"
 #include "meshing/geometry/GeometryDefinition.h"
+#include "../TestDirectory.h"
 
 namespace meshing::test {
 
@@ -86,30 +87,7 @@ private:
     bool inBlock_ = false;
 };
 
-// A directory of its own for each test, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("vanto_meshing_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                 std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string write(const std::string& name, const std::string& content) const
-    {
-        const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary) << content;
-        return file.string();
-    }
-    std::filesystem::path path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = testsupport::TestDirectory;
 
 inline std::string dataFile(const std::string& name)
 {

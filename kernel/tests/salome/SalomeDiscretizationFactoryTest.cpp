@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../MessageOf.h"
-#include "TestLog.h"
+#include "../TestLog.h"
 #include "UnvText.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../MessageOf.h"
-#include "TestLog.h"
+#include "../TestLog.h"
 #include "UnvText.h"
 #include "fem/ConditionMap.h"
 #include "fem/Mesh.h"
@@ -118,11 +118,11 @@ TEST_F(SalomeMeshBinderTest, MapsGroupLabelsToListPositions)
     EXPECT_EQ(binder.getConditionIndices("left"), (std::vector<int>{0, 3}));
     auto& elements = mesh->getElements();
     auto& boundary = mesh->getBoundaryElements();
-    EXPECT_EQ(binder.getElementSet(*mesh, "area"), (std::set<fem::Element*>{elements[0].get(), elements[1].get()}));
+    EXPECT_EQ(binder.getElementSet(*mesh, "area"), (std::vector<fem::Element*>{elements[0].get(), elements[1].get()}));
     EXPECT_EQ(binder.getBoundaryElementSet(*mesh, "edges"),
-              (std::set<fem::Element*>{boundary[0].get(), boundary[1].get()}));
+              (std::vector<fem::Element*>{boundary[0].get(), boundary[1].get()}));
     EXPECT_EQ(binder.getNodeSet(*mesh, "left"),
-              (std::set<fem::Node*>{mesh->getNodes()[0].get(), mesh->getNodes()[3].get()}));
+              (std::vector<fem::Node*>{mesh->getNodes()[0].get(), mesh->getNodes()[3].get()}));
 
     EXPECT_EQ(conditions->getDirichletConditionList()[0]->getEntities().size(), 2u);
     EXPECT_EQ(conditions->getNeumannConditionList()[0]->getEntities().size(), 2u);

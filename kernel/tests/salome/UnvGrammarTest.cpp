@@ -98,6 +98,18 @@ TEST(UnvGrammar, ExpectationFailuresNameTheirLine)
         {"a group header of nine integers", [](UnvText& t) { t.line(50) = "  1  0  0  0  0  0  0  0  2"; }, 50},
         {"a group entry line short of one entry", [](UnvText& t) { t.line(52) = "  7  1  0  0"; }, 52},
         {"an empty line between datasets", [](UnvText& t) { t.insert(18, ""); }, 18},
+        {"elements before nodes",
+         [](UnvText& t) {
+             std::vector<std::string> nodes;
+             for (std::size_t i = 18; i <= 28; ++i) {
+                 nodes.push_back(t.line(i));
+             }
+             t.erase(18, 28);
+             for (std::size_t i = 0; i < nodes.size(); ++i) {
+                 t.insert(37 + i, nodes[i]);
+             }
+         },
+         18},
     };
     for (const auto& c : cases) {
         UnvText text = UnvText::square();

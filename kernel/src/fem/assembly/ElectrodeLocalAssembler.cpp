@@ -14,8 +14,6 @@
 #include "fem/physics/laws/TransferLawMap.h"
 #include "input/KeywordTables.h"
 #include "input/SimulationParameters.h"
-#include "units/ElectricalResistanceUnit.h"
-#include "units/ThermalSheetResistanceUnit.h"
 
 namespace fem {
 
@@ -28,18 +26,6 @@ bool isThermalMethod(int method)
 {
     return method >= static_cast<int>(input::CouplingMethod::SingleThermal) &&
            method <= static_cast<int>(input::CouplingMethod::FullNewtonThermalL);
-}
-
-const units::UnitConverter& electricResistanceConverter()
-{
-    static const units::ElectricalResistanceUnit unit;
-    return unit.getConverter();
-}
-
-const units::UnitConverter& thermalResistanceConverter()
-{
-    static const units::ThermalSheetResistanceUnit unit;
-    return unit.getConverter();
 }
 
 } // namespace
@@ -140,9 +126,7 @@ void ElectrodeLocalAssembler::bindMaterial()
     sheetResistance = baseSheetResistance;
     if (const MaterialCondition* c = conditionMap->findMaterialCondition(element, meshIdentifier, p, q)) {
         name = &c->getIdentifier();
-        const auto& converter =
-            q == SolutionQuantity::Temperature ? thermalResistanceConverter() : electricResistanceConverter();
-        sheetResistance = converter.toSI(c->getSheetResistance(), c->getSheetResistanceUnit());
+        sheetResistance = c->getSheetResistance();
     }
     if (!thermTransferLaw || *name != *subdomainName) {
         subdomainName = name;
@@ -153,8 +137,7 @@ void ElectrodeLocalAssembler::bindMaterial()
         electricSheetResistance = electrode->electricTransfer.getMaterialParameters(0).rSquare.getValueSI();
         if (const MaterialCondition* c = conditionMap->findMaterialCondition(
                 element, meshIdentifier, PdeType::ElectricTransfer, SolutionQuantity::Potential))
-            electricSheetResistance =
-                electricResistanceConverter().toSI(c->getSheetResistance(), c->getSheetResistanceUnit());
+            electricSheetResistance = c->getSheetResistance();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <span>
 
 #include <omp.h>
 
@@ -52,7 +53,7 @@ void GlobalAssembler::buildSparsityPattern()
     fields.clear();
     for (const BlockDataGroup& group : groups)
         for (const BlockData& b : group)
-            fields.push_back({b, meshes->at(b.meshIdentifier).get(), -1, {}});
+            fields.push_back({b, meshes->at(b.meshIdentifier).get(), -1, {}, {}});
 
     const Dof& dof = *solutionMap->getSecondSolution();
     const auto block = static_cast<unsigned>(blockIndex);
@@ -110,6 +111,25 @@ void GlobalAssembler::buildSparsityPattern()
     for (int k = 0; k < static_cast<int>(numberOfDofs); ++k)
         builder.addEntry(k, k);
     pattern = std::make_unique<SparsityPattern>(builder);
+    // One task per element: its own block and its coupling blocks, added by one thread.
+    for (Field& f : fields) {
+        const int count = static_cast<int>(f.mesh->getElements().size());
+        std::vector<std::int64_t> taskStart{0};
+        std::vector<int> taskBlocks;
+        taskStart.reserve(static_cast<std::size_t>(count) + 1);
+        for (int e = 0; e < count; ++e) {
+            taskBlocks.push_back(f.ownBase + e);
+            for (const int base : f.couplingBase)
+                if (base >= 0)
+                    taskBlocks.push_back(base + e);
+            taskStart.push_back(static_cast<std::int64_t>(taskBlocks.size()));
+        }
+        // Runs of up to a few hundred elements keep neighbours on one thread and still leave
+        // about a thousand of them to balance a loaded machine; the length depends on the mesh
+        // alone, so the sums do not depend on the threads.
+        const int run = std::clamp(count / 1024, 1, 256);
+        f.colouring = ElementColouring(*pattern, taskStart, taskBlocks, run);
+    }
     *matrix = pattern->createMatrix();
     boundaryConditionsAssembler.setPattern(pattern.get());
     constraints.reset();
@@ -131,46 +151,51 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
     Eigen::VectorXd& b = *rhs;
     for (const Field& f : fields) {
         const auto& elements = f.mesh->getElements();
-        const long count = static_cast<long>(elements.size());
+        const ElementColouring& colouring = f.colouring;
         const PdeType p = f.data.pdeType;
         const SolutionQuantity q = f.data.solutionQuantity;
         std::exception_ptr failure;
         std::atomic<bool> failed{false};
-        // Consecutive elements share nodes, so threads working on neighbouring small chunks fight
-        // over the same cache lines of the matrix; chunks of hundreds of elements keep that to
-        // their edges and still leave enough of them to balance a loaded machine.
-        const int chunk = static_cast<int>(std::clamp(count / (16L * omp_get_max_threads()), 1L, 512L));
+        // The runs of one colour share no row, so their plain adds cannot collide; the barrier after
+        // each colour, the fixed colour order and the element order within a run fix the order of
+        // every sum, whatever the threads.
 #pragma omp parallel
         {
             std::unique_ptr<LocalAssembler> local;
             LocalMatrix coupling;
-#pragma omp for schedule(dynamic, chunk)
-            for (long e = 0; e < count; ++e) {
-                if (failed.load(std::memory_order_relaxed))
-                    continue;
-                try {
-                    Element* element = elements[static_cast<std::size_t>(e)].get();
-                    if (local)
-                        local->bind(element);
-                    else
-                        local = factory.create(blockIndex, f.data, element, solutionMap, conditionMap, parameters,
-                                               &config, &transferLawMap);
-                    local->assembleLocalSystem(p, q);
-                    const int slot = f.ownBase + static_cast<int>(e);
-                    pattern->addElementMatrix(a, slot, local->getSystemMatrix());
-                    pattern->addElementVector(b, slot, local->getRhs());
-                    for (std::size_t j = 0; j < fields.size(); ++j) {
-                        if (f.couplingBase[j] < 0)
-                            continue;
-                        local->assembleCouplingMatrix(coupling, p, q, fields[j].data.meshIdentifier,
-                                                      fields[j].data.solutionQuantity);
-                        pattern->addElementMatrix(a, f.couplingBase[j] + static_cast<int>(e), coupling);
-                    }
-                } catch (...) {
+            for (int c = 0; c < colouring.colourCount(); ++c) {
+                const std::span<const int> runs = colouring.runs(c);
+                const long count = static_cast<long>(runs.size());
+#pragma omp for schedule(dynamic, 1)
+                for (long r = 0; r < count; ++r) {
+                    const int run = runs[static_cast<std::size_t>(r)];
+                    for (int e = colouring.runBegin(run); e < colouring.runEnd(run); ++e) {
+                        if (failed.load(std::memory_order_relaxed))
+                            break;
+                        try {
+                            Element* element = elements[static_cast<std::size_t>(e)].get();
+                            if (local)
+                                local->bind(element);
+                            else
+                                local = factory.create(blockIndex, f.data, element, solutionMap, conditionMap,
+                                                       parameters, &config, &transferLawMap);
+                            local->assembleLocalSystem(p, q);
+                            pattern->addElementMatrix(a, f.ownBase + e, local->getSystemMatrix());
+                            pattern->addElementVector(b, f.ownBase + e, local->getRhs());
+                            for (std::size_t j = 0; j < fields.size(); ++j) {
+                                if (f.couplingBase[j] < 0)
+                                    continue;
+                                local->assembleCouplingMatrix(coupling, p, q, fields[j].data.meshIdentifier,
+                                                              fields[j].data.solutionQuantity);
+                                pattern->addElementMatrix(a, f.couplingBase[j] + e, coupling);
+                            }
+                        } catch (...) {
 #pragma omp critical(vanto_assembly_failure)
-                    if (!failure)
-                        failure = std::current_exception();
-                    failed.store(true, std::memory_order_relaxed);
+                            if (!failure)
+                                failure = std::current_exception();
+                            failed.store(true, std::memory_order_relaxed);
+                        }
+                    }
                 }
             }
         }

@@ -9,6 +9,7 @@
 #include "fem/BlockData.h"
 #include "fem/Dof.h"
 #include "fem/assembly/BoundaryConditionsAssembler.h"
+#include "fem/linalg/ElementColouring.h"
 #include "fem/physics/NodeCondition.h"
 
 namespace input {
@@ -71,6 +72,7 @@ private:
         const Mesh* mesh;
         int ownBase;                    // pattern element of its element 0, own block
         std::vector<int> couplingBase;  // per other field of the block, or -1 for itself
+        ElementColouring colouring;     // of its elements, each with its own and coupling blocks
     };
     std::vector<int> constrainedUnknowns(PdeType pde, SolutionQuantity quantity,
                                          const NodeCondition::Entities& nodes) const;

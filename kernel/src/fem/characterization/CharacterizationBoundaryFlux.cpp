@@ -1,7 +1,6 @@
 // The boundary-condition fluxes of CharacterizationElLocalAssembler.
 #include "fem/characterization/CharacterizationElLocalAssembler.h"
 
-#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -18,9 +17,7 @@
 #include "fem/physics/NeumannCondition.h"
 #include "fem/physics/RobinCondition.h"
 #include "units/CurrentUnit.h"
-#include "units/ElectricalResistanceUnit.h"
 #include "units/PowerUnit.h"
-#include "units/ThermalSheetResistanceUnit.h"
 
 namespace fem {
 
@@ -99,16 +96,7 @@ double CharacterizationElLocalAssembler::recordResistance(const Element& element
 {
     const MaterialCondition* condition = conditionMap.findMaterialCondition(
         &element, blockData.meshIdentifier, blockData.pdeType, blockData.solutionQuantity);
-    if (!condition)
-        return start;
-    if (blockData.solutionQuantity == SolutionQuantity::Temperature) {
-        units::ThermalSheetResistanceUnit r;
-        r.setValue(condition->getSheetResistance(), condition->getSheetResistanceUnit());
-        return r.getValueSI();
-    }
-    units::ElectricalResistanceUnit r;
-    r.setValue(condition->getSheetResistance(), condition->getSheetResistanceUnit());
-    return r.getValueSI();
+    return condition ? condition->getSheetResistance() : start;
 }
 
 double CharacterizationElLocalAssembler::computeDirichletFlux(const DirichletCondition& condition, const Mesh& mesh,
@@ -118,8 +106,7 @@ double CharacterizationElLocalAssembler::computeDirichletFlux(const DirichletCon
     double start = electrodeParameters.electricTransfer.getMaterialParameters(0).rSquare.getValueSI();
     if (blockData.pdeType == PdeType::ThermalTransfer && blockData.solutionQuantity == SolutionQuantity::Temperature)
         start = electrodeParameters.thermalTransfer.rThermal.getValueSI();
-    const std::set<Node*> nodes(condition.getEntities().begin(), condition.getEntities().end());
-    const std::vector<BoundaryEdgeMatch> records = mesh.findBoundaryEdgeElements(nodes);
+    const std::vector<BoundaryEdgeMatch> records = mesh.findBoundaryEdgeElements(condition.getEntities());
     prepareOwn();
 
     double s = 0.0;
@@ -176,10 +163,10 @@ double CharacterizationElLocalAssembler::computeSegmentFlux(const Element& bound
 
 bool CharacterizationElLocalAssembler::isInternalLine(const ElementCondition& condition, const Mesh& mesh) const
 {
-    const std::set<Element*> lines(condition.getEntities().begin(), condition.getEntities().end());
     std::unordered_map<const Element*, int> sides;
-    for (const BoundaryEdgeMatch& record : mesh.findConditionEdgeElements(lines))
-        if (record.boundaryElement && lines.count(record.boundaryElement) && ++sides[record.boundaryElement] >= 2)
+    for (const BoundaryEdgeMatch& record : mesh.findConditionEdgeElements(condition.getEntities()))
+        if (record.boundaryElement && condition.contains(record.boundaryElement) &&
+            ++sides[record.boundaryElement] >= 2)
             return true;
     return false;
 }
@@ -191,8 +178,7 @@ double CharacterizationElLocalAssembler::computeLineFlux(const ElementCondition&
     double start = electrodeParameters.electricTransfer.getMaterialParameters(0).rSquare.getValueSI();
     if (blockData.pdeType == PdeType::ThermalTransfer && blockData.solutionQuantity == SolutionQuantity::Temperature)
         start = electrodeParameters.thermalTransfer.rThermal.getValueSI();
-    const std::set<Element*> lines(condition.getEntities().begin(), condition.getEntities().end());
-    const std::vector<BoundaryEdgeMatch> records = mesh.findConditionEdgeElements(lines);
+    const std::vector<BoundaryEdgeMatch> records = mesh.findConditionEdgeElements(condition.getEntities());
     prepareOwn();
 
     double s = 0.0;

@@ -11,7 +11,6 @@
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "input/KeywordTables.h"
-#include "units/ElectricalResistanceUnit.h"
 
 namespace fem {
 
@@ -135,11 +134,7 @@ double CharacterizationElLocalAssembler::sheetResistance(const Element& element,
 {
     const MaterialCondition* condition = conditionMap.findMaterialCondition(
         &element, blockData.meshIdentifier, blockData.pdeType, blockData.solutionQuantity);
-    if (!condition)
-        return electrodeValue;
-    units::ElectricalResistanceUnit r;
-    r.setValue(condition->getSheetResistance(), condition->getSheetResistanceUnit());
-    return r.getValueSI();
+    return condition ? condition->getSheetResistance() : electrodeValue;
 }
 
 void CharacterizationElLocalAssembler::computeGaussPointValues(GaussQuantity quantity,

@@ -54,11 +54,11 @@ public:
     }
 
     // Adds the element's local block (rows × columns as given to the builder) into a.
-    // Safe from several OpenMP threads at once: each add is atomic, so any schedule works
-    // and no lock or colouring is needed; results differ between runs only by rounding.
+    // Plain adds: threads adding at once must work on elements of one colour of an
+    // ElementColouring, which also fixes the order of every sum.
     template <class Derived>
     void addElementMatrix(Matrix& a, int element, const Eigen::MatrixBase<Derived>& local) const;
-    // Adds the element's local vector into b at the element's rows; atomic likewise.
+    // Adds the element's local vector into b at the element's rows; plain adds likewise.
     template <class Derived>
     void addElementVector(Eigen::VectorXd& b, int element, const Eigen::MatrixBase<Derived>& local) const;
 
@@ -92,24 +92,16 @@ void SparsityPattern::addElementMatrix(Matrix& a, int element, const Eigen::Matr
     const int* slot = slots.data() + slotStart[element];
     double* values = a.valuePtr();
     for (int j = 0; j < columns; ++j)
-        for (int i = 0; i < rows; ++i) {
-            const double v = local.derived().coeff(i, j);
-            double& target = values[*slot++];
-#pragma omp atomic
-            target += v;
-        }
+        for (int i = 0; i < rows; ++i)
+            values[*slot++] += local.derived().coeff(i, j);
 }
 
 template <class Derived>
 void SparsityPattern::addElementVector(Eigen::VectorXd& b, int element, const Eigen::MatrixBase<Derived>& local) const {
     const auto rows = elementRows(element);
     eigen_assert(local.size() == static_cast<Eigen::Index>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const double v = local.derived().coeff(static_cast<Eigen::Index>(i));
-        double& target = b[rows[i]];
-#pragma omp atomic
-        target += v;
-    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        b[rows[i]] += local.derived().coeff(static_cast<Eigen::Index>(i));
 }
 
 } // namespace fem

@@ -1,6 +1,7 @@
 #include "fem/physics/ElementCondition.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_set>
 
@@ -21,7 +22,11 @@ bool byNodes(const Element* a, const Element* b)
                                         [](const Node* x, const Node* y) { return x->getIndex() < y->getIndex(); });
 }
 
+std::atomic<std::uint64_t> bindingCount{0};
+
 } // namespace
+
+std::uint64_t ElementCondition::getBindingCount() { return bindingCount.load(std::memory_order_acquire); }
 
 void ElementCondition::setEntities(const Entities& elements)
 {
@@ -33,6 +38,7 @@ void ElementCondition::setEntities(const Entities& elements)
             unique.push_back(element);
     std::stable_sort(unique.begin(), unique.end(), byNodes);
     entities = std::move(unique);
+    bindingCount.fetch_add(1, std::memory_order_release);
 }
 
 bool ElementCondition::contains(const Element* element) const

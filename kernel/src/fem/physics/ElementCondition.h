@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     virtual void setEntities(const Entities& elements);
     const Entities& getEntities() const { return entities; }
     bool contains(const Element* element) const;
+    // Counts the setEntities calls of every element condition, so that tables built from the
+    // entities can tell they are stale.
+    static std::uint64_t getBindingCount();
 
 protected:
     Entities entities;

@@ -1,5 +1,6 @@
 #include "meshing/binders/MeshBinderBase.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "fem/ConditionMap.h"
@@ -35,9 +36,21 @@ void bindList(List& list, int meshId, const std::string& kind, Fetch fetch)
             continue;
         }
         const std::string& name = condition->getIdentifier();
-        const auto set = fetchForCondition(kind, name, [&] { return fetch(name); });
-        condition->setEntities({set.begin(), set.end()});
+        condition->setEntities(fetchForCondition(kind, name, [&] { return fetch(name); }));
     }
+}
+
+// The entries at the given positions of a list, each once, in list order.
+template <class T>
+std::vector<T*> atPositions(std::vector<std::size_t> positions, const std::vector<std::unique_ptr<T>>& list)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    std::vector<T*> result;
+    result.reserve(positions.size());
+    for (const std::size_t position : positions)
+        result.push_back(list[position].get());
+    return result;
 }
 
 }  // namespace
@@ -57,25 +70,25 @@ void MeshBinderBase::bindBoundaryConditions(Mesh& mesh, ConditionMap& conditions
     bindList(conditions.getNodeOutputConditionList(), meshId, "output", nodes);
 }
 
-std::set<Node*> MeshBinderBase::getNodeSet(Mesh& mesh, const std::string& region) const
+std::vector<Node*> MeshBinderBase::getNodeSet(Mesh& mesh, const std::string& region) const
 {
     auto& nodes = mesh.getNodes();
-    std::set<Node*> result;
+    std::vector<std::size_t> positions;
     for (const int index : getNodeIndices(region)) {
         if (index < 0 || static_cast<std::size_t>(index) >= nodes.size()) {
             throw std::logic_error("region '" + region + "' refers to node " + std::to_string(index) +
                                    ", the mesh has " + std::to_string(nodes.size()) + " nodes");
         }
-        result.insert(nodes[index].get());
+        positions.push_back(static_cast<std::size_t>(index));
     }
-    return result;
+    return atPositions(std::move(positions), nodes);
 }
 
-std::set<Element*> MeshBinderBase::getElementSet(Mesh& mesh, const std::string& region) const
+std::vector<Element*> MeshBinderBase::getElementSet(Mesh& mesh, const std::string& region) const
 {
     auto& elements = mesh.getElements();
     const auto nb = static_cast<long>(mesh.getBoundaryElements().size());
-    std::set<Element*> result;
+    std::vector<std::size_t> positions;
     for (const int index : getElementIndices(region, false)) {
         const long position = static_cast<long>(index) - nb;
         if (index >= 0 && position < 0) {
@@ -85,16 +98,16 @@ std::set<Element*> MeshBinderBase::getElementSet(Mesh& mesh, const std::string& 
             throw std::logic_error("region '" + region + "' refers to element " + std::to_string(index) +
                                    " outside the mesh");
         }
-        result.insert(elements[position].get());
+        positions.push_back(static_cast<std::size_t>(position));
     }
-    return result;
+    return atPositions(std::move(positions), elements);
 }
 
-std::set<Element*> MeshBinderBase::getBoundaryElementSet(Mesh& mesh, const std::string& region) const
+std::vector<Element*> MeshBinderBase::getBoundaryElementSet(Mesh& mesh, const std::string& region) const
 {
     auto& boundary = mesh.getBoundaryElements();
     const auto total = boundary.size() + mesh.getElements().size();
-    std::set<Element*> result;
+    std::vector<std::size_t> positions;
     for (const int index : getElementIndices(region, true)) {
         if (index >= 0 && static_cast<std::size_t>(index) >= boundary.size() &&
             static_cast<std::size_t>(index) < total) {
@@ -104,9 +117,9 @@ std::set<Element*> MeshBinderBase::getBoundaryElementSet(Mesh& mesh, const std::
             throw std::logic_error("region '" + region + "' refers to element " + std::to_string(index) +
                                    " outside the mesh");
         }
-        result.insert(boundary[index].get());
+        positions.push_back(static_cast<std::size_t>(index));
     }
-    return result;
+    return atPositions(std::move(positions), boundary);
 }
 
 }  // namespace fem

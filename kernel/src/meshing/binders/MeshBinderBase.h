@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,11 +35,12 @@ public:
     // an element condition on a line region) is a std::logic_error naming both.
     virtual void bindBoundaryConditions(Mesh& mesh, ConditionMap& conditions) const;
 
-    // Entity sets of a region; an index outside its list is a std::logic_error
-    // naming the region.
-    virtual std::set<Node*> getNodeSet(Mesh& mesh, const std::string& region) const;
-    virtual std::set<Element*> getElementSet(Mesh& mesh, const std::string& region) const;
-    virtual std::set<Element*> getBoundaryElementSet(Mesh& mesh, const std::string& region) const;
+    // Entity sets of a region, without repeats and in list order (never by address, so that
+    // what is bound sums alike from run to run); an index outside its list is a
+    // std::logic_error naming the region.
+    virtual std::vector<Node*> getNodeSet(Mesh& mesh, const std::string& region) const;
+    virtual std::vector<Element*> getElementSet(Mesh& mesh, const std::string& region) const;
+    virtual std::vector<Element*> getBoundaryElementSet(Mesh& mesh, const std::string& region) const;
 };
 
 }  // namespace fem

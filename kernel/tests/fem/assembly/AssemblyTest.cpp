@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include <Eigen/Dense>
@@ -315,20 +316,32 @@ TEST(GlobalAssembler, DirichletPrecedenceAndClearedRowsAndColumns)
     EXPECT_LT((Eigen::MatrixXd(*matrix) - after).norm(), 1e-12 * after.norm());
 }
 
-TEST(GlobalAssembler, OneThreadAndEightThreadsAgree)
+TEST(GlobalAssembler, SystemIsBitIdenticalForAnyThreadCountAndRun)
 {
     Cell cell(parameters(Method::FullNewtonThermal, Mode::Transient, 1e-3, 0.7, Law::DiodeModel,
                          Thermal::JouleHeatingOnlyOpv),
               12);
     cell.fill();
+    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    auto rhs = std::make_shared<Eigen::VectorXd>();
+    fem::GlobalAssembler assembler(0, *(*cell.structure)[0], cell.discretization, cell.config, matrix, rhs,
+                                   *cell.laws);
+    fem::ElLocalAssemblerFactory factory;
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
-    const Dense one = assemble(cell);
-    omp_set_num_threads(8);
-    const Dense eight = assemble(cell);
+    assembler.assemble(cell.parameters, factory);
+    const std::vector<double> a(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros());
+    const Eigen::VectorXd b = *rhs;
+    ASSERT_GT(b.cwiseAbs().maxCoeff(), 0.0);
+    // Two runs on each thread count, the second into the matrix of the first.
+    for (const int n : {2, 8, 8, 1}) {
+        omp_set_num_threads(n);
+        assembler.assemble(cell.parameters, factory);
+        ASSERT_EQ(matrix->nonZeros(), static_cast<Eigen::Index>(a.size()));
+        EXPECT_EQ(std::memcmp(matrix->valuePtr(), a.data(), a.size() * sizeof(double)), 0) << n << " threads";
+        EXPECT_EQ(std::memcmp(rhs->data(), b.data(), b.size() * sizeof(double)), 0) << n << " threads";
+    }
     omp_set_num_threads(threads);
-    EXPECT_LT((one.a - eight.a).cwiseAbs().maxCoeff(), 1e-12 * one.a.cwiseAbs().maxCoeff());
-    EXPECT_LT((one.b - eight.b).cwiseAbs().maxCoeff(), 1e-12 * one.b.cwiseAbs().maxCoeff());
 }
 
 class FailingFactory : public fem::ElLocalAssemblerFactory {

@@ -9,6 +9,7 @@
 #include "fem/characterization/CharacterizationElLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/NeumannCondition.h"
+#include "fem/physics/RobinCondition.h"
 
 namespace {
 
@@ -139,6 +140,28 @@ TEST(BoundaryFlux, NeumannPrescribedOrFromTheSolutionOnInternalLines)
     EXPECT_NEAR(v.at("internal"), -2.0 * a * ly / R, 1e-12);
     EXPECT_NEAR(v.at("twice"), 0.7 * ly, 1e-12); // the later condition of an identifier wins
     EXPECT_EQ(v.count("stale"), 0u);
+}
+
+// A Robin contact books the flux of the local solution: (u - 1) / 2 per length with u = a x + y
+// on the right side, integrated along the side.
+TEST(BoundaryFlux, RobinFluxFollowsTheSolutionAlongTheLine)
+{
+    SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly));
+    const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+    input::RobinConditionParameters p(static_cast<int>(fem::BoundaryGeomType::Line), "cooled", 1,
+                                      PdeType::ElectricTransfer, SolutionQuantity::Potential);
+    p.linearParameters.a = 0.5;
+    p.linearParameters.b = 1.0;
+    auto robin = std::make_shared<fem::RobinCondition>(p);
+    robin->setEntities(linesWhere(mesh, [](const fem::Element& e) {
+        return atX(*e.getNodes()[0], lx) && atX(*e.getNodes()[1], lx);
+    }));
+    s.discretization.getConditionMap()->getRobinConditionList().push_back(robin);
+    s.setUp();
+    s.setPotential(MeshIdentifier::TopElectrode, [](double x, double y) { return a * x + y; });
+    const Values v = fluxes(s, electric);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_NEAR(v.at("cooled"), 0.5 * ((a * lx - 1.0) * ly + ly * ly / 2.0), 1e-12);
 }
 
 // Temperature T = b x on a single-thermal run: heat through the contact uses rThermal, in W.

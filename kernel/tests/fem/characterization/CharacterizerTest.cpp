@@ -16,7 +16,7 @@
 #include "fem/MeshRefinementDefinition.h"
 #include "input/KeywordTables.h"
 #include "storage/StorageManager.h"
-#include "../TestLog.h"
+#include "../../TestLog.h"
 #include "../../MessageOf.h"
 
 namespace {

@@ -2,12 +2,15 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include <Eigen/Dense>
 
 #include "fem/linalg/ConstraintEntries.h"
+#include "fem/linalg/ElementColouring.h"
 #include "fem/linalg/SparsityPattern.h"
 
 namespace {
@@ -74,20 +77,89 @@ TEST(SparsityPattern, RefusesIndicesOutsideTheSystem) {
     EXPECT_THROW(b.addEntry(-1, 0), std::out_of_range);
 }
 
-TEST(SparsityPattern, ThreadParallelElementAddsEqualTheSerialSum) {
+TEST(ElementColouring, ColoursEveryTaskOnceAndNoColourWritesAnEntryOrRowTwice) {
+    // Two sheets of one grid; task t adds triangle t of the first sheet, the coupling block of its
+    // nodes to the second sheet and triangle 37·t mod T of the second sheet (a scrambled order),
+    // so conflicts arise through every block of a task, not only its first.
+    const int nx = 9, ny = 7, n = nx * ny;
+    const auto tris = gridTriangles(nx, ny);
+    const int count = static_cast<int>(tris.size());
+    SparsityPatternBuilder b(2 * n);
+    std::vector<std::int64_t> taskStart{0};
+    std::vector<int> taskBlocks;
+    for (int t = 0; t < count; ++t) {
+        const auto& own = tris[t];
+        std::array<int, 3> other = tris[37 * t % count], shifted = own;
+        for (int& i : other)
+            i += n;
+        for (int& i : shifted)
+            i += n;
+        taskBlocks.push_back(b.addElement(own));
+        taskBlocks.push_back(b.addElement(own, shifted));
+        taskBlocks.push_back(b.addElement(other));
+        taskStart.push_back(static_cast<std::int64_t>(taskBlocks.size()));
+    }
+    const SparsityPattern p(b);
+
+    // Runs of one colour are done at once, the tasks within a run in order by one thread.
+    for (const int runLength : {1, 4}) {
+        const fem::ElementColouring colouring(p, taskStart, taskBlocks, runLength);
+        ASSERT_EQ(colouring.taskCount(), count);
+        std::vector<int> seen(count, 0);
+        for (int c = 0; c < colouring.colourCount(); ++c) {
+            const auto runs = colouring.runs(c);
+            EXPECT_FALSE(runs.empty());
+            EXPECT_TRUE(std::is_sorted(runs.begin(), runs.end()));
+            std::vector<int> entryWriter(p.nonZeros(), -1), rowWriter(2 * n, -1);
+            for (const int run : runs) {
+                EXPECT_LE(colouring.runEnd(run) - colouring.runBegin(run), runLength);
+                for (int t = colouring.runBegin(run); t < colouring.runEnd(run); ++t) {
+                    ++seen[t];
+                    EXPECT_EQ(colouring.colourOf(t), c);
+                    for (std::int64_t k = taskStart[t]; k < taskStart[t + 1]; ++k) {
+                        for (const int slot : p.elementSlots(taskBlocks[k])) {
+                            EXPECT_TRUE(entryWriter[slot] < 0 || entryWriter[slot] == run) << "colour " << c;
+                            entryWriter[slot] = run;
+                        }
+                        for (const int row : p.elementRows(taskBlocks[k])) {
+                            EXPECT_TRUE(rowWriter[row] < 0 || rowWriter[row] == run) << "colour " << c;
+                            rowWriter[row] = run;
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), count) << runLength;
+        // Greedy on a triangle grid: far fewer colours than runs, and the same ones every time.
+        EXPECT_LE(colouring.colourCount(), 24);
+        const fem::ElementColouring again(p, taskStart, taskBlocks, runLength);
+        for (int t = 0; t < count; ++t)
+            EXPECT_EQ(again.colourOf(t), colouring.colourOf(t));
+    }
+
+    const std::int64_t badStart[] = {0, 2};
+    const int outside[] = {0, p.elementCount()};
+    EXPECT_THROW(fem::ElementColouring(p, badStart, std::span<const int>(outside, 1)), std::invalid_argument);
+    EXPECT_THROW(fem::ElementColouring(p, badStart, outside), std::out_of_range);
+    EXPECT_THROW(fem::ElementColouring(p, taskStart, taskBlocks, 0), std::invalid_argument);
+}
+
+TEST(ElementColouring, ColouredParallelAddsAreBitIdenticalForAnyThreadCount) {
     const int nx = 40, ny = 30;
     const auto tris = gridTriangles(nx, ny);
     SparsityPatternBuilder b(nx * ny);
     for (const auto& t : tris)
         b.addElement(t);
     const SparsityPattern p(b);
+    const fem::ElementColouring colouring(p, 5);
+    ASSERT_EQ(colouring.taskCount(), static_cast<int>(tris.size()));
 
     std::vector<Eigen::Triplet<double>> triplets;
     Eigen::VectorXd expectedRhs = Eigen::VectorXd::Zero(nx * ny);
     for (int e = 0; e < static_cast<int>(tris.size()); ++e) {
         const Eigen::Matrix3d m = localMatrix(e);
         for (int j = 0; j < 3; ++j) {
-            expectedRhs[tris[e][j]] += 0.5 * e;
+            expectedRhs[tris[e][j]] += 0.1 * e + 0.01 * j;
             for (int i = 0; i < 3; ++i)
                 triplets.emplace_back(tris[e][i], tris[e][j], m(i, j));
         }
@@ -95,17 +167,29 @@ TEST(SparsityPattern, ThreadParallelElementAddsEqualTheSerialSum) {
     Matrix expected(nx * ny, nx * ny);
     expected.setFromTriplets(triplets.begin(), triplets.end());
 
-    for (int threads : {1, 4}) {
+    auto assemble = [&](int threads) {
         Matrix a = p.createMatrix();
         Eigen::VectorXd rhs = Eigen::VectorXd::Zero(nx * ny);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 5)
-        for (int e = 0; e < static_cast<int>(tris.size()); ++e) {
-            p.addElementMatrix(a, e, localMatrix(e));
-            p.addElementVector(rhs, e, Eigen::Vector3d::Constant(0.5 * e));
+#pragma omp parallel num_threads(threads)
+        for (int c = 0; c < colouring.colourCount(); ++c) {
+            const auto runs = colouring.runs(c);
+#pragma omp for schedule(dynamic, 1)
+            for (std::size_t k = 0; k < runs.size(); ++k)
+                for (int e = colouring.runBegin(runs[k]); e < colouring.runEnd(runs[k]); ++e) {
+                    p.addElementMatrix(a, e, localMatrix(e));
+                    p.addElementVector(rhs, e, Eigen::Vector3d(0.1 * e, 0.1 * e + 0.01, 0.1 * e + 0.02));
+                }
         }
-        EXPECT_TRUE(p.samePattern(a));
-        EXPECT_LE((a - expected).norm(), 1e-12 * expected.norm()) << threads << " threads";
-        EXPECT_LE((rhs - expectedRhs).norm(), 1e-12 * expectedRhs.norm()) << threads << " threads";
+        return std::make_pair(a, rhs);
+    };
+    const auto [a1, rhs1] = assemble(1);
+    EXPECT_TRUE(p.samePattern(a1));
+    EXPECT_LE((a1 - expected).norm(), 1e-12 * expected.norm());
+    EXPECT_LE((rhs1 - expectedRhs).norm(), 1e-12 * expectedRhs.norm());
+    for (int threads : {2, 8, 8}) {
+        const auto [a, rhs] = assemble(threads);
+        EXPECT_EQ(std::memcmp(a.valuePtr(), a1.valuePtr(), a1.nonZeros() * sizeof(double)), 0) << threads;
+        EXPECT_EQ(std::memcmp(rhs.data(), rhs1.data(), rhs1.size() * sizeof(double)), 0) << threads;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fem/Discretization.h"
@@ -280,6 +281,30 @@ TEST(LinearSolvers, FailuresAreErrorsAndLeaveTheSolutionUntouched) {
         EXPECT_EQ(what.rfind(message, 0), 0u) << name << ": " << what;
         EXPECT_EQ(s.solution().getBlockSolution(0), start) << name;
         EXPECT_EQ(s.update().getBlockSolution(0), Eigen::Vector4d::Zero()) << name;
+    }
+
+    // A floating conductance network: singular only up to rounding, so the factorisations pass
+    // with a tiny pivot, and b carries a net current that nothing takes away.
+    {
+        const double g[] = {0.1, 0.3, 0.7};
+        std::vector<Eigen::Triplet<double>> t;
+        for (int i = 0; i < 3; ++i)
+            for (const auto& [r, c, v] : {std::tuple{i, i, g[i]}, {i + 1, i + 1, g[i]}, {i, i + 1, -g[i]},
+                                          {i + 1, i, -g[i]}})
+                t.emplace_back(r, c, v);
+        s.matrix->setFromTriplets(t.begin(), t.end());
+        *s.rhs = Eigen::Vector4d(1, 0, 0, 0);
+        const std::pair<const char*, const char*> singular[] = {
+            {"", "MKL Pardiso solver: Error during decomposition/solve stage (Zero pivot, numerical factorization "
+                 "or iterative refinement problem)"},
+            {"SparseLU", "SparseLU solver: Error during "},
+        };
+        for (const auto& [name, message] : singular) {
+            auto solver = s.make(name);
+            const std::string what = messageOf<std::runtime_error>([&] { solver->solve(); });
+            EXPECT_EQ(what.rfind(message, 0), 0u) << name << ": " << what;
+            EXPECT_EQ(s.solution().getBlockSolution(0), start) << name;
+        }
     }
 
     auto direct = s.make("");

@@ -70,11 +70,19 @@ TEST(SolvePhysics, OhmStripMatchesTheTransmissionLineWithFullNewtonAndPicard)
     for (Method method : {Method::FullNewton, Method::Piccard}) {
         SCOPED_TRACE(static_cast<int>(method));
         const double rt = 10.0, rb = 2.0;
-        Device device(solvetest::parameters(method, Law::Ohm, rt, rb), 60, 2, 1.0, 0.05);
+        auto p = solvetest::parameters(method, Law::Ohm, rt, rb);
+        // Only the coupling record's convergence parameters count, also for Picard's sub-solvers.
+        for (auto* e : {&p.topElectrode, &p.bottomElectrode}) {
+            e->electricTransfer.convergenceParameters.maxIterations = 0;
+            e->electricTransfer.convergenceParameters.tolerance = 1e3;
+        }
+        Device device(p, 60, 2, 1.0, 0.05);
         device.leftEdge(top, 0.8);
         device.leftEdge(bottom, 0.0);
         const std::string out = solveQuietly(device);
         expectTransmissionLine(device, rt, rb, 1.0, 0.8, 2e-4);
+        EXPECT_NE(out.find(method == Method::Piccard ? ":: Piccard step 1 of 30" : ":: Newton step 1 of 30, norm = "),
+                  std::string::npos);
         ASSERT_EQ(device.info.convergenceInfos.size(), 1u);
         EXPECT_TRUE(device.info.convergenceInfos[0].convergenceReached);
         EXPECT_EQ(device.refinement.blockSolutions.size(), 2u);
@@ -173,8 +181,8 @@ TEST(SolvePhysics, ManufacturedSolutionConvergesAtSecondOrderInL2)
 namespace {
 
 // A floating sheet with a current it cannot get rid of, or a law that overflows: the solve ends
-// with the linear solver's error, the infinite-norm line or an unconverged record; never converged.
-void expectFailedSolve(Device& device)
+// with the linear solver's error or the infinite-norm line; never converged.
+std::string failedSolve(Device& device)
 {
     testing::internal::CaptureStdout();
     std::string error;
@@ -185,12 +193,15 @@ void expectFailedSolve(Device& device)
     }
     const std::string out = testing::internal::GetCapturedStdout();
     if (!error.empty()) {
-        EXPECT_EQ(error.rfind("MKL Pardiso solver: ", 0), 0u) << error;
         EXPECT_TRUE(device.info.convergenceInfos.empty());
-        return;
+        return error;
     }
-    ASSERT_EQ(device.info.convergenceInfos.size(), 1u) << out;
-    EXPECT_FALSE(device.info.convergenceInfos[0].convergenceReached);
+    EXPECT_EQ(out.find("norm = nan"), std::string::npos) << out;
+    EXPECT_NE(out.find(", norm is infinite, aborting\n"), std::string::npos) << out;
+    EXPECT_EQ(device.info.convergenceInfos.size(), 1u) << out;
+    for (const auto& c : device.info.convergenceInfos)
+        EXPECT_FALSE(c.convergenceReached);
+    return "norm is infinite";
 }
 
 TEST(SolveBadInput, SingularOrOverflowingSystemsNeverConverge)
@@ -198,13 +209,15 @@ TEST(SolveBadInput, SingularOrOverflowingSystemsNeverConverge)
     {
         Device device(solvetest::parameters(Method::None, Law::None, 1.0, 1.0), 3, 1);
         device.rightEdgeFlux(top, 1.0);
-        expectFailedSolve(device);
+        EXPECT_EQ(failedSolve(device), "MKL Pardiso solver: Error during decomposition/solve stage (Zero pivot, "
+                                       "numerical factorization or iterative refinement problem)");
     }
     {
         Device device(solvetest::parameters(Method::FullNewton, Law::DiodeModel, 1.0, 1.0), 3, 1);
         device.leftEdge(top, 1e4);
         device.leftEdge(bottom, 0.0);
-        expectFailedSolve(device);
+        const std::string ending = failedSolve(device);
+        EXPECT_TRUE(ending == "norm is infinite" || ending.rfind("MKL Pardiso solver: ", 0) == 0) << ending;
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../fem/TestLog.h"
+#include "../../TestLog.h"
 #include "../MeshFixtures.h"
 #include "fem/Mesh.h"
 #include "input/MeshParameters.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "../../fem/TestLog.h"
+#include "../../TestLog.h"
 #include "../MeshFixtures.h"
 #include "../TestSupport.h"
 #include "core/Config.h"

@@ -13,55 +13,26 @@
 
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/BAMGMesher.h"
+#include "MesherFixtures.h"
 
 namespace meshing {
 namespace {
 
 using Def = MeshDefinition;
 
-// Outer square 0..4 with an inner square 1..2 x 1..2 (edges 4..7) named
-// "metal"; the subdomain group "metal" sits at position 4 of the groups.
+using test::centroid;
+using test::findCondition;
+using test::squareWithInner;
+
+// The inner square named "metal", the subdomain group "metal" at position 4 of the groups.
 GeometryDefinition squareWithMetal()
 {
-    GeometryDefinition g;
-    g.vertices = {{0, 0, 0, 0}, {1, 4, 0, 0}, {2, 4, 4, 0}, {3, 0, 4, 0},
-                  {4, 1, 1, 0}, {5, 2, 1, 0}, {6, 2, 2, 0}, {7, 1, 2, 0}};
-    g.edges = {{0, {0, 1}}, {1, {1, 2}}, {2, {2, 3}}, {3, {3, 0}},
-               {4, {4, 5}}, {5, {5, 6}}, {6, {6, 7}}, {7, {7, 4}}};
-    g.groups = {{"edge1", 0, {0}}, {"edge2", 0, {1}}, {"edge3", 0, {2}}, {"edge4", 0, {3}},
-                {"metal", 1, {4, 5, 6, 7}}};
-    g.namedVertices = {{"metal", 1, 1.5, 1.5, 0}};
+    GeometryDefinition g = squareWithInner("metal", {"metal"});
+    g.groups.insert(g.groups.begin(), {{"edge1", 0, {0}}, {"edge2", 0, {1}}, {"edge3", 0, {2}}, {"edge4", 0, {3}}});
     return g;
 }
 
-BAMGMesher mesherFor(const GeometryDefinition& geometry)
-{
-    BAMGMesher mesher;
-    mesher.setGeometry(geometry);
-    mesher.buildGeometry();
-    return mesher;
-}
-
-const Def::BoundaryConditionDef* findCondition(const Def& mesh, const std::string& name, int type)
-{
-    for (const auto& bc : mesh.boundaryConditions) {
-        if (bc.name == name && bc.type == type) {
-            return &bc;
-        }
-    }
-    return nullptr;
-}
-
-std::array<double, 2> centroid(const Def& mesh, const Def::ElementDef& e)
-{
-    double x = 0;
-    double y = 0;
-    for (int n : e.nodes) {
-        x += mesh.nodes.at(n).x / 3;
-        y += mesh.nodes.at(n).y / 3;
-    }
-    return {x, y};
-}
+BAMGMesher mesherFor(const GeometryDefinition& geometry) { return test::mesherFor<BAMGMesher>(geometry); }
 
 int countType(const Def& mesh, int type)
 {

@@ -10,46 +10,17 @@
 
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/NetGenMesher.h"
+#include "MesherFixtures.h"
 
 namespace meshing {
 namespace {
 
 using Def = MeshDefinition;
+using test::centroid;
+using test::findCondition;
+using test::squareWithInner;
 
-// Outer square 0..4 with an inner square 1..2 x 1..2 (edges 4..7).
-GeometryDefinition squareWithInner(const std::string& innerName, const std::vector<std::string>& subdomains)
-{
-    GeometryDefinition g;
-    g.vertices = {{0, 0, 0, 0}, {1, 4, 0, 0}, {2, 4, 4, 0}, {3, 0, 4, 0},
-                  {4, 1, 1, 0}, {5, 2, 1, 0}, {6, 2, 2, 0}, {7, 1, 2, 0}};
-    g.edges = {{0, {0, 1}}, {1, {1, 2}}, {2, {2, 3}}, {3, {3, 0}},
-               {4, {4, 5}}, {5, {5, 6}}, {6, {6, 7}}, {7, {7, 4}}};
-    for (const auto& name : subdomains) {
-        g.groups.push_back({name, 1, name == innerName ? std::vector<int>{4, 5, 6, 7} : std::vector<int>{}});
-    }
-    if (!innerName.empty()) {
-        g.namedVertices.push_back({innerName, 1, 1.5, 1.5, 0});
-    }
-    return g;
-}
-
-NetGenMesher mesherFor(const GeometryDefinition& geometry)
-{
-    NetGenMesher mesher;
-    mesher.setGeometry(geometry);
-    mesher.buildGeometry();
-    return mesher;
-}
-
-const Def::BoundaryConditionDef* findCondition(const Def& mesh, const std::string& name, int type)
-{
-    for (const auto& bc : mesh.boundaryConditions) {
-        if (bc.name == name && bc.type == type) {
-            return &bc;
-        }
-    }
-    return nullptr;
-}
+NetGenMesher mesherFor(const GeometryDefinition& geometry) { return test::mesherFor<NetGenMesher>(geometry); }
 
 std::vector<const Def::ElementDef*> triangles(const Def& mesh)
 {
@@ -60,17 +31,6 @@ std::vector<const Def::ElementDef*> triangles(const Def& mesh)
         }
     }
     return result;
-}
-
-std::array<double, 2> centroid(const Def& mesh, const Def::ElementDef& e)
-{
-    double x = 0;
-    double y = 0;
-    for (int n : e.nodes) {
-        x += mesh.nodes[n].x / 3;
-        y += mesh.nodes[n].y / 3;
-    }
-    return {x, y};
 }
 
 double meanEdge(const Def& mesh, const Def::ElementDef& e)

@@ -8,6 +8,14 @@
 
 namespace fem {
 
+namespace {
+
+// Bound on the true relative residual of a direct solve; loose enough for badly conditioned
+// large systems, which solve to far below it.
+constexpr double acceptedResidual = 1e-6;
+
+} // namespace
+
 struct MKLPardisoSolver::Factorization {
     platform::CholeskySolver cholesky;
     platform::LUSolver lu;
@@ -115,6 +123,10 @@ Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const Spar
     const auto status = f.usedCholesky ? f.cholesky.solve(b, x) : f.lu.solve(*m, b, x);
     if (status != platform::SparseSolverStatus::Ok)
         fail(solvePhase, status);
+    // A matrix that is singular only up to rounding (a sheet without any Dirichlet contact) factorises
+    // with a tiny pivot and no complaint; the result then misses b by its order of magnitude.
+    if (!x.allFinite() || !((*m * x - b).norm() <= acceptedResidual * b.norm()))
+        fail(solvePhase, platform::SparseSolverStatus::Singular);
     return x;
 }
 

@@ -7,6 +7,13 @@
 
 namespace fem {
 
+namespace {
+
+// Bound on the true relative residual of a direct solve.
+constexpr double acceptedResidual = 1e-6;
+
+} // namespace
+
 SparseLUSolver::~SparseLUSolver() = default;
 
 void SparseLUSolver::solve() { storeUpdate(solveSystem(*matrix, *rightHandSide)); }
@@ -20,6 +27,11 @@ Eigen::VectorXd SparseLUSolver::solveSystem(const SparseMatrix& a, const Eigen::
     Eigen::VectorXd x = lu.solve(b);
     if (lu.info() != Eigen::Success)
         throw std::runtime_error("SparseLU solver: Error during solve (" + lu.lastErrorMessage() + ")");
+    // A pivot that is zero only up to rounding passes the factorisation; the result then misses b.
+    if (!x.allFinite())
+        throw std::runtime_error("SparseLU solver: Error during solve (non-finite result)");
+    if (!((a * x - b).norm() <= acceptedResidual * b.norm()))
+        throw std::runtime_error("SparseLU solver: Error during solve (matrix numerically singular)");
     return x;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,11 +8,11 @@
 
 #include "core/logging/LogService.h"
 
-// The run log of this test process, installed on first use.
+// The run log of this test process, installed on first use; shared by the test folders.
 inline const boost::filesystem::path& testLogFile()
 {
     static const boost::filesystem::path file = [] {
-        const auto dir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("fem-log-%%%%%%%%");
+        const auto dir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("vanto-test-log-%%%%%%%%");
         const auto path = dir / "vanto.log";
         logging::LogService::setLogFile(path);
         return path;
