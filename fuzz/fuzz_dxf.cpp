@@ -1,5 +1,5 @@
 #include "FuzzSupport.h"
-#include "meshing/MesherBaseclass.h"
+#include "meshing/meshers/MesherBaseclass.h"
 
 #include <boost/exception/exception.hpp>
 

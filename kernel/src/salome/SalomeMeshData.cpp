@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include <boost/filesystem/operations.hpp>
+
 #include "salome/UnvGrammar.h"
 
 namespace salome {
@@ -43,6 +45,13 @@ std::size_t nodeCountOfElementType(unsigned feDescriptorId)
 SalomeMeshData::SalomeMeshData(const boost::filesystem::path& path)
 {
     const std::string fileName = path.filename().string();
+    // A FIFO would block the run and a device never end: only a regular file is read.
+    boost::system::error_code error;
+    const boost::filesystem::file_status status = boost::filesystem::status(path, error);
+    if (boost::filesystem::exists(status) && !boost::filesystem::is_regular_file(status)) {
+        throw std::ios_base::failure("salome .unv file (" + fileName + ") is not a regular file",
+                                     std::make_error_code(std::io_errc::stream));
+    }
     std::ifstream in(path.string());
     if (!in.is_open() || !in.good()) {
         throw std::ios_base::failure("failed to open salome .unv file (" + fileName + ")",

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <ios>
 #include <stdexcept>
 #include <string>
@@ -28,6 +31,20 @@ TEST(SalomeMeshData, MissingFileNamesOnlyTheFile)
         SalomeMeshData data(path.string());
     } catch (const std::ios_base::failure& e) {
         EXPECT_EQ(e.code(), std::make_error_code(std::io_errc::stream));
+    }
+}
+
+TEST(SalomeMeshData, RefusesWhatIsNoRegularFile)
+{
+    TempDir dir;
+    const auto fifo = dir.path() / "fifo.unv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // opening it for reading would wait for a writer
+    const auto folder = dir.path() / "folder.unv";
+    std::filesystem::create_directory(folder);
+    for (const auto& path : {fifo, folder}) {
+        const std::string message = messageOf<std::ios_base::failure>([&] { SalomeMeshData data(path.string()); });
+        EXPECT_EQ(message.rfind("salome .unv file (" + path.filename().string() + ") is not a regular file", 0), 0u)
+            << message;
     }
 }
 

@@ -11,6 +11,14 @@
 
 namespace meshing {
 
+// The fewest bytes of one item in a binary archive: its fields, an empty list or name being
+// its count alone.
+constexpr std::size_t kCountBytes = sizeof(cereal::size_type);
+constexpr std::size_t kNodeBytes = 4 + 3 * 8;
+constexpr std::size_t kElementBytes = 4 + 4 + kCountBytes;
+constexpr std::size_t kBoundaryBytes = kCountBytes + 4 + kCountBytes;
+constexpr std::size_t kSubDomainBytes = 2 * kCountBytes;
+
 template <class Archive>
 void MeshDefinition::NodeDef::serialize(Archive& ar, std::uint32_t)
 {
@@ -20,26 +28,49 @@ void MeshDefinition::NodeDef::serialize(Archive& ar, std::uint32_t)
 template <class Archive>
 void MeshDefinition::ElementDef::serialize(Archive& ar, std::uint32_t)
 {
-    ar(CEREAL_NVP(id), CEREAL_NVP(type), CEREAL_NVP(nodes));
+    if constexpr (isBinaryInput<Archive>) {
+        ar(id, type);
+        loadCounted(ar, nodes, 4);
+    } else {
+        ar(CEREAL_NVP(id), CEREAL_NVP(type), CEREAL_NVP(nodes));
+    }
 }
 
 template <class Archive>
 void MeshDefinition::BoundaryConditionDef::serialize(Archive& ar, std::uint32_t)
 {
-    ar(CEREAL_NVP(name), CEREAL_NVP(type), CEREAL_NVP(indices));
+    if constexpr (isBinaryInput<Archive>) {
+        loadCounted(ar, name);
+        ar(type);
+        loadCounted(ar, indices, 4);
+    } else {
+        ar(CEREAL_NVP(name), CEREAL_NVP(type), CEREAL_NVP(indices));
+    }
 }
 
 template <class Archive>
 void MeshDefinition::SubDomainDef::serialize(Archive& ar, std::uint32_t)
 {
-    ar(CEREAL_NVP(name), CEREAL_NVP(indices));
+    if constexpr (isBinaryInput<Archive>) {
+        loadCounted(ar, name);
+        loadCounted(ar, indices, 4);
+    } else {
+        ar(CEREAL_NVP(name), CEREAL_NVP(indices));
+    }
 }
 
 template <class Archive>
 void MeshDefinition::serialize(Archive& ar, std::uint32_t)
 {
-    ar(CEREAL_NVP(nodes), CEREAL_NVP(elements), CEREAL_NVP(boundaryConditions),
-       CEREAL_NVP(subDomains));
+    if constexpr (isBinaryInput<Archive>) {
+        loadCounted(ar, nodes, kNodeBytes);
+        loadCounted(ar, elements, kElementBytes);
+        loadCounted(ar, boundaryConditions, kBoundaryBytes);
+        loadCounted(ar, subDomains, kSubDomainBytes);
+    } else {
+        ar(CEREAL_NVP(nodes), CEREAL_NVP(elements), CEREAL_NVP(boundaryConditions),
+           CEREAL_NVP(subDomains));
+    }
 }
 
 bool MeshDefinition::operator==(const MeshDefinition& other) const

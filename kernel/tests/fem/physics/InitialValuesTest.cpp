@@ -135,7 +135,8 @@ TEST(InitialValues, LaterRefinementStepsResampleThePreviousSolution)
     Device device(solvetest::parameters(Method::FullNewton, Law::Ohm, 1.0, 1.0), 3, 1);
     device.refinement.stepIndex = 1;
     device.refinement.refinementIterations = 1;
-    // The previous mesh in mm, holding x (top) and 2x (bottom) in m.
+    // The previous mesh in mm, holding x (top) and 2x (bottom) in m; the factory has moved its
+    // nodes aside for this step's mesh.
     device.parameters.topElectrode.mesh.meshLengthUnit = "mm";
     Eigen::VectorXd a(8), b(8);
     for (const auto& n : device.mesh(top).getNodes()) {

@@ -299,13 +299,38 @@ TEST(DefinitionArchive, FailedBinaryWriteIsALogicErrorAndReleasesTheLock)
     EXPECT_EQ(saveGeometry(rect, ".bin").size(), 532u);
 }
 
-TEST(MeshArchive, HugeCountInBinaryStreamFailsCleanly)
+// A count beyond the archive's length fails as a broken archive before anything is allocated
+// (the library alone would ask for terabytes: std::bad_alloc, or the machine's memory).
+TEST(MeshArchive, CountBeyondTheArchiveFailsBeforeAllocating)
 {
+    const std::string binary = saveMesh(sampleMesh(), ".bin");
+    const struct {
+        std::size_t offset;
+        const char* what;
+    } counts[] = {
+        {4, "nodes"},          {100, "elements"},         {120, "nodes of an element"},
+        {164, "boundaries"},   {176, "boundary name"},    {193, "boundary indices"},
+        {236, "subdomains"},   {248, "subdomain name"},
+    };
+    for (const auto& count : counts) {
+        for (const uint64_t claimed : {uint64_t(1) << 40, uint64_t(binary.size() + 1)}) {
+            std::string data = binary;
+            std::memcpy(data.data() + count.offset, &claimed, sizeof claimed);
+            std::istringstream in(data);
+            try {
+                MeshDefinition m(in, ".bin");
+                ADD_FAILURE() << count.what << " " << claimed << ": read succeeded";
+            } catch (const std::logic_error& e) {
+                EXPECT_NE(std::string(e.what()).find("claims"), std::string::npos) << count.what << ": " << e.what();
+            }
+        }
+    }
+    // only a short archive: the count alone
     std::string data(4, '\0');
     const uint64_t count = uint64_t(1) << 40;
     data.append(reinterpret_cast<const char*>(&count), 8);
     std::istringstream in(data);
-    EXPECT_ANY_THROW(MeshDefinition(in, ".bin"));
+    EXPECT_THROW(MeshDefinition(in, ".bin"), std::logic_error);
 }
 
 }  // namespace
