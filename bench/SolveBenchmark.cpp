@@ -31,6 +31,8 @@
 #include "input/SimulationParameters.h"
 #include "platform/SparseDirectSolver.h"
 
+#include <cholmod.h>
+
 namespace {
 
 using clock_type = std::chrono::steady_clock;
@@ -162,10 +164,29 @@ void run(int k)
     std::size_t factorBytes = 0;
     Eigen::VectorXd x;
     if (cholesky) {
-        platform::CholeskySolver direct;
+        // The layer would reuse the kernel's analysis of this pattern; the floor needs one of its own.
+        cholmod_common c;
+        cholmod_start(&c);
+        c.supernodal = CHOLMOD_SUPERNODAL;
+        c.print = 0;
+        cholmod_sparse s{};
+        s.nrow = s.ncol = static_cast<std::size_t>(n);
+        s.nzmax = static_cast<std::size_t>(matrix->nonZeros());
+        s.p = matrix->outerIndexPtr();
+        s.i = matrix->innerIndexPtr();
+        s.x = matrix->valuePtr();
+        s.stype = -1;
+        s.itype = CHOLMOD_INT;
+        s.xtype = CHOLMOD_REAL;
+        s.dtype = CHOLMOD_DOUBLE;
+        s.sorted = s.packed = 1;
         t = clock_type::now();
-        direct.analyze(*matrix);
+        cholmod_factor* symbolic = cholmod_analyze(&s, &c);
         analysisTime = since(t);
+        cholmod_free_factor(&symbolic, &c);
+        cholmod_finish(&c);
+        platform::CholeskySolver direct;
+        direct.analyze(*matrix);
         t = clock_type::now();
         for (int i = 0; i < iterations; ++i) {
             direct.factorize(*matrix);
