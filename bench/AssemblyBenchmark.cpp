@@ -67,9 +67,8 @@ input::SimulationParameters diodeCell()
 // k x k cells on the unit square, quads or two triangles per cell; the left edge as lines.
 std::shared_ptr<fem::Mesh> gridMesh(fem::MeshIdentifier id, int k, bool triangles)
 {
-    auto mesh = std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode"
-                                                                                       : "BottomElectrode",
-                                            id);
+    auto mesh =
+        std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
     auto& nodes = mesh->getNodes();
     nodes.reserve(static_cast<std::size_t>(k + 1) * (k + 1));
     for (int j = 0; j <= k; ++j)
@@ -122,8 +121,8 @@ int main(int argc, char** argv)
     fem::TransferLawMap laws(parameters, nullptr);
 
     // A forward-biased start: the diode term dominates the coupling, as in a Newton step near the operating point.
-    for (const auto& d : {discretization.getSolutionMap()->getSecondSolution(),
-                          discretization.getSolutionMap()->getFirstSolution()}) {
+    for (const auto& d :
+         {discretization.getSolutionMap()->getSecondSolution(), discretization.getSolutionMap()->getFirstSolution()}) {
         Eigen::VectorXd& s = *d->getSolutionVector();
         for (Eigen::Index i = 0; i < s.size(); ++i)
             s[i] = i < s.size() / 2 ? 0.6 : 0.0;
@@ -209,10 +208,9 @@ int main(int argc, char** argv)
                 triangles ? "TRI3" : "QUAD4", assembler.getNumberOfDofs(), pattern.nonZeros(),
                 discretization.getMesh(fem::MeshIdentifier::TopElectrode)->getElements().size(),
                 symmetric ? "yes" : "no");
-    std::printf("pattern + constructor %.3f s; %s analysis %.3f s, numeric factorisation %.3f s (floor)\n",
-                patternTime, solverName, analysis, factorisation);
-    std::printf("%8s %12s %10s %16s %12s\n", "threads", "assembly s", "speed-up", "/ factorisation",
-                "assemble() s");
+    std::printf("pattern + constructor %.3f s; %s analysis %.3f s, numeric factorisation %.3f s (floor)\n", patternTime,
+                solverName, analysis, factorisation);
+    std::printf("%8s %12s %10s %16s %12s\n", "threads", "assembly s", "speed-up", "/ factorisation", "assemble() s");
     for (const Row& r : rows)
         std::printf("%8d %12.3f %10.2f %16.3f %12.3f\n", r.threads, r.time, rows.front().time / r.time,
                     r.time / factorisation, r.elements);

@@ -132,8 +132,7 @@ void writeInput(const fs::path& file, double hmax)
 )";
 }
 
-struct StepRecord
-{
+struct StepRecord {
     double meshing = 0, mesher = 0, cacheLookup = 0, cacheInsert = 0, assembly = 0, linear = 0, characterisation = 0,
            exportTime = 0;
     int assemblies = 0, solves = 0;
@@ -141,8 +140,7 @@ struct StepRecord
     double current = NAN;
 };
 
-struct KernelRun
-{
+struct KernelRun {
     bool ok = false;
     double wall = 0;
     double peakBytes = 0;
@@ -229,8 +227,7 @@ KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::s
     return run;
 }
 
-struct Floor
-{
+struct Floor {
     long unknowns = 0;
     bool cholesky = true;
     double cacheHit = 0, analysis = 0, assembly = 0, factor = 0;
@@ -314,8 +311,7 @@ Floor measureFloor(const fs::path& dir)
     return floor;
 }
 
-struct SizeResult
-{
+struct SizeResult {
     double target = 0;
     double hmax = 0;
     KernelRun warm, cold;
@@ -352,9 +348,9 @@ int main(int argc, char** argv)
     std::vector<SizeResult> results;
     std::printf("cell sweep, 5 steps 0..0.8 V, OMP_NUM_THREADS=%s, kernel %s\n", std::getenv("OMP_NUM_THREADS"),
                 kernel.c_str());
-    std::printf("%9s %8s %7s %7s %7s %7s %7s %8s %9s %8s %6s %9s %9s %9s %8s %8s %8s\n", "unknowns", "mesh s",
-                "asm s", "lin s", "char s", "exp s", "wall s", "floor s", "(l+a)/fl", "fact B/u", "peakMB",
-                "other B/u", "mesher s", "overhd %", "hit s", "hit/mesh", "load");
+    std::printf("%9s %8s %7s %7s %7s %7s %7s %8s %9s %8s %6s %9s %9s %9s %8s %8s %8s\n", "unknowns", "mesh s", "asm s",
+                "lin s", "char s", "exp s", "wall s", "floor s", "(l+a)/fl", "fact B/u", "peakMB", "other B/u",
+                "mesher s", "overhd %", "hit s", "hit/mesh", "load");
     for (double target : sizes) {
         SizeResult r;
         r.target = target;
@@ -443,15 +439,15 @@ int main(int argc, char** argv)
                 if (i > 0)
                     hits += s.meshing / (steps - 1);
                 b << r.floor.unknowns << ',' << volts[i] << ',' << s.iterations << ','
-                  << (r.cold.ok ? r.cold.steps[i].iterations : -1) << ',' << s.assembly << ',' << s.linear << ','
-                  << f << ',' << (s.assembly + s.linear) / f << ',' << r.floor.analysis << ',' << r.floor.assembly
-                  << ',' << r.floor.factor << ',' << s.current << '\n';
+                  << (r.cold.ok ? r.cold.steps[i].iterations : -1) << ',' << s.assembly << ',' << s.linear << ',' << f
+                  << ',' << (s.assembly + s.linear) / f << ',' << r.floor.analysis << ',' << r.floor.assembly << ','
+                  << r.floor.factor << ',' << s.current << '\n';
             }
-            a << r.floor.unknowns << ',' << r.hmax << ',' << sum.meshing << ',' << r.warm.steps[0].mesher << ','
-              << hits << ',' << sum.assembly << ',' << sum.linear << ',' << sum.characterisation << ','
-              << sum.exportTime << ',' << r.warm.wall << ',' << floorSum << ','
-              << (sum.assembly + sum.linear) / floorSum << ',' << r.floor.factorBytes / r.floor.unknowns << ','
-              << r.warm.peakBytes << ',' << (r.warm.peakBytes - r.floor.factorBytes) / r.floor.unknowns << ','
+            a << r.floor.unknowns << ',' << r.hmax << ',' << sum.meshing << ',' << r.warm.steps[0].mesher << ',' << hits
+              << ',' << sum.assembly << ',' << sum.linear << ',' << sum.characterisation << ',' << sum.exportTime << ','
+              << r.warm.wall << ',' << floorSum << ',' << (sum.assembly + sum.linear) / floorSum << ','
+              << r.floor.factorBytes / r.floor.unknowns << ',' << r.warm.peakBytes << ','
+              << (r.warm.peakBytes - r.floor.factorBytes) / r.floor.unknowns << ','
               << (r.floor.cholesky ? "CHOLMOD" : "UMFPACK") << '\n';
         }
     }

@@ -132,8 +132,7 @@ int main(int argc, char** argv)
     std::printf("floor (read coordinates): %8.2f ns/element\n", 1e9 * tFloor / elements);
     std::printf("element objects:          %8.2f ns/element, ratio %.2f\n", 1e9 * tElement / elements,
                 tElement / tFloor);
-    std::printf("shape tables, flat mesh:  %8.2f ns/element, ratio %.2f\n", 1e9 * tTable / elements,
-                tTable / tFloor);
+    std::printf("shape tables, flat mesh:  %8.2f ns/element, ratio %.2f\n", 1e9 * tTable / elements, tTable / tFloor);
     (void)sink;
     return 0;
 }

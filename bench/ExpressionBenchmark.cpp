@@ -18,23 +18,27 @@ struct DiodeParameters {
 };
 
 template <class F>
-double timeLoop(long count, F&& f, double& checksum) {
+double timeLoop(long count, F&& f, double& checksum)
+{
     const auto start = std::chrono::steady_clock::now();
     double sum = 0.0;
-    for (long i = 0; i < count; ++i) sum += f(0.8 * static_cast<double>(i % 1000) / 1000.0);
+    for (long i = 0; i < count; ++i)
+        sum += f(0.8 * static_cast<double>(i % 1000) / 1000.0);
     const auto stop = std::chrono::steady_clock::now();
     checksum += sum;
     return std::chrono::duration<double>(stop - start).count();
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const long count = argc > 1 ? std::atol(argv[1]) : 10000000L;
     // Read at run time so the compiler cannot fold the hand-written formula.
     volatile double sink = 0.0;
     DiodeParameters p;
-    if (argc > 2) p.J0 = std::atof(argv[2]);
+    if (argc > 2)
+        p.J0 = std::atof(argv[2]);
 
     ExpressionParserSymbolicDiff parser;
     double V = 0.0;
@@ -52,8 +56,8 @@ int main(int argc, char** argv) {
     const double a = 1.0 / (p.n * p.Vt);
     const double tNativeValue = timeLoop(
         count, [&](double v) { return p.J0 * (std::exp(v * a) - 1.0) - p.Jsc + p.Gp * v; }, checksum);
-    const double tNativeDerivative =
-        timeLoop(count, [&](double v) { return p.J0 * a * std::exp(v * a) + p.Gp; }, checksum);
+    const double tNativeDerivative = timeLoop(
+        count, [&](double v) { return p.J0 * a * std::exp(v * a) + p.Gp; }, checksum);
     const double tValue = timeLoop(
         count,
         [&](double v) {

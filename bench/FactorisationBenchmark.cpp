@@ -17,7 +17,8 @@
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point start) {
+double seconds(std::chrono::steady_clock::time_point start)
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -25,7 +26,8 @@ constexpr int repeats = 5;
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const int m = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int n = m * m;
     const double h = 1.0 / (m - 1);

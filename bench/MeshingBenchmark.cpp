@@ -86,7 +86,8 @@ void netgenTable(const std::filesystem::path& dir, double smallest)
         const double mesh = seconds([&] { definition = mesher.generateMesh(text, 0.0, hmax); });
         fem::ConditionMap conditions;
         const double bind = seconds([&] {
-            meshing::GeometryMeshBinder(definition, conditions).createMesh("TopElectrode", fem::TopElectrode, parameters);
+            meshing::GeometryMeshBinder(definition, conditions)
+                .createMesh("TopElectrode", fem::TopElectrode, parameters);
         });
         MeshCacheKey key;
         key.geometry = geometry;
@@ -114,14 +115,14 @@ void netgenTable(const std::filesystem::path& dir, double smallest)
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     const double smallest = argc > 1 ? std::atof(argv[1]) : 0.00107;
     const auto dir = std::filesystem::temp_directory_path() / ("vanto_bench_mesh_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    logging::LogService::setLogFile((dir / "vanto.log").string());  // the binder's region report
+    logging::LogService::setLogFile((dir / "vanto.log").string()); // the binder's region report
     MeshCacheKey key;
     key.geometry = meshing::PredefinedGeometryBasicRect().generateGeometry({"x1=1", "x2=1"});
     key.mesher = "netgen";

@@ -81,9 +81,8 @@ input::SimulationParameters cellParameters()
 
 std::shared_ptr<fem::Mesh> square(fem::MeshIdentifier id, int k, double size)
 {
-    auto mesh = std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode"
-                                                                                       : "BottomElectrode",
-                                            id);
+    auto mesh =
+        std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
     auto& nodes = mesh->getNodes();
     for (int j = 0; j <= k; ++j)
         for (int i = 0; i <= k; ++i)

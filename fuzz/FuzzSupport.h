@@ -40,8 +40,8 @@ inline void copySideFile(const boost::filesystem::path& from)
                                  boost::filesystem::copy_options::overwrite_existing);
 }
 
-}  // namespace fuzz
+} // namespace fuzz
 
-#define VANTO_FUZZ_EXPECTED_FAILURES                                                                \
-    catch (const std::exception&) {}                                                                \
+#define VANTO_FUZZ_EXPECTED_FAILURES                                                                                   \
+    catch (const std::exception&) {}                                                                                   \
     catch (const boost::exception&) {}

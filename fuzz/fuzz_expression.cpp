@@ -7,7 +7,8 @@
 // infinity is a valid result; a crash, a leak or undefined behaviour is not).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 4096) return 0;
+    if (size > 4096)
+        return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         ExpressionParserSymbolicDiff parser;

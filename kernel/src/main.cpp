@@ -3,9 +3,9 @@
 
 #include <Eigen/Core>
 
-#include "core/Banner.h"
 #include "cmd/CommandCenter.h"
 #include "cmd/CommandLine.h"
+#include "core/Banner.h"
 #include "core/VANTOException.h"
 
 int main(int argc, char** argv)

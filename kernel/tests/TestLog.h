@@ -12,7 +12,8 @@
 inline const boost::filesystem::path& testLogFile()
 {
     static const boost::filesystem::path file = [] {
-        const auto dir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("vanto-test-log-%%%%%%%%");
+        const auto dir =
+            boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("vanto-test-log-%%%%%%%%");
         const auto path = dir / "vanto.log";
         logging::LogService::setLogFile(path);
         return path;

@@ -8,18 +8,20 @@
 #include <string>
 #include <system_error>
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
 
-  std::string pattern = (std::filesystem::temp_directory_path() / "vanto-test-XXXXXX").string();
-  const char* dir = mkdtemp(pattern.data());
-  if (dir != nullptr) setenv("TEST_TMPDIR", dir, 1);
+    std::string pattern = (std::filesystem::temp_directory_path() / "vanto-test-XXXXXX").string();
+    const char* dir = mkdtemp(pattern.data());
+    if (dir != nullptr)
+        setenv("TEST_TMPDIR", dir, 1);
 
-  const int status = RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
 
-  if (dir != nullptr) {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  return status;
+    if (dir != nullptr) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    return status;
 }

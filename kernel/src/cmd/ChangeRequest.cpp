@@ -5,8 +5,8 @@
 
 namespace cmd {
 
-ChangeRequest::ChangeRequest(Type type, std::string identifier, std::string target,
-                             std::vector<std::string> conditions, double value)
+ChangeRequest::ChangeRequest(Type type, std::string identifier, std::string target, std::vector<std::string> conditions,
+                             double value)
     : type(type), identifier(std::move(identifier)), target(std::move(target)), conditions(std::move(conditions)),
       value(value)
 {

@@ -6,12 +6,12 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/program_options.hpp>
 
-#include "input/ConfigFileReader.h"
-#include "core/GlobalDefinitions.h"
 #include "cmd/SimulationCommand.h"
 #include "cmd/ValidateCommand.h"
+#include "core/GlobalDefinitions.h"
 #include "core/Version.h"
 #include "core/logging/LogService.h"
+#include "input/ConfigFileReader.h"
 #include "platform/MathLibraryVersion.h"
 
 namespace fs = boost::filesystem;
@@ -144,8 +144,8 @@ void CommandCenter::readConfig()
         readConfigFile(configFile, *config);
         parsed = true;
     } catch (const std::exception& e) {
-        logging::LogService::log(std::string("failed to parse config file (") + e.what()
-                                 + "), continuing with default config");
+        logging::LogService::log(std::string("failed to parse config file (") + e.what() +
+                                 "), continuing with default config");
     }
     if (!parsed) {
         // A half-read file must not leave some of its settings in force: back to the defaults.

@@ -11,9 +11,9 @@
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
 #include "fem/ErrorEstimator.h"
+#include "fem/MeshRefinementDefinition.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "meshing/factories/DiscretizationFactory.h"
-#include "fem/MeshRefinementDefinition.h"
 #include "output/ExportManager.h"
 
 namespace cmd {

@@ -94,8 +94,8 @@ void processFullModuleSweepResult(const input::SimulationParameters& parameters,
     for (auto& [key, column] : result.parameterColumns)
         if (startsWith(key, potentialPrefix))
             scale(column);
-    for (const auto quantity :
-         {fem::CharacterizationQuantity::DissipationTopElectrode, fem::CharacterizationQuantity::DissipationBottomElectrode})
+    for (const auto quantity : {fem::CharacterizationQuantity::DissipationTopElectrode,
+                                fem::CharacterizationQuantity::DissipationBottomElectrode})
         if (auto it = result.characterizationColumns.find(quantity); it != result.characterizationColumns.end())
             scale(it->second);
 

@@ -40,12 +40,9 @@ template <class Total, class PerLength, class PerArea>
 std::string symbolByFluxType(RobinBCFluxType fluxType)
 {
     switch (fluxType) {
-    case RobinBCFluxType::TotalFlux:
-        return siSymbol<Total>();
-    case RobinBCFluxType::FluxPerLength:
-        return siSymbol<PerLength>();
-    case RobinBCFluxType::FluxPerArea:
-        return siSymbol<PerArea>();
+    case RobinBCFluxType::TotalFlux: return siSymbol<Total>();
+    case RobinBCFluxType::FluxPerLength: return siSymbol<PerLength>();
+    case RobinBCFluxType::FluxPerArea: return siSymbol<PerArea>();
     }
     return {};
 }
@@ -172,14 +169,13 @@ bool Modifier::setPredefinedGeometryParameter(const std::string& key, std::vecto
 }
 
 bool Modifier::modifyCondition(const ChangeRequest& request, const std::string& kind, const std::string& name,
-                               const std::string& expressionParameterName,
-                               input::ConditionParameters& conditions) const
+                               const std::string& expressionParameterName, input::ConditionParameters& conditions) const
 {
     const double v = request.value;
     bool changed = false;
     for (const auto& conditionName : request.conditions) {
         if (kind == "Dirichlet") {
-            const Quantity quantity = name == "Potential"      ? Quantity::Potential
+            const Quantity quantity = name == "Potential"     ? Quantity::Potential
                                       : name == "Temperature" ? Quantity::Temperature
                                                               : Quantity::None;
             if (quantity == Quantity::None)
@@ -198,11 +194,12 @@ bool Modifier::modifyCondition(const ChangeRequest& request, const std::string& 
             for (auto& record : conditions.neumann)
                 if (record.base.identifier == conditionName && record.base.solutionQuantity == quantity) {
                     record.values = {v};
-                    record.unit = quantity == Quantity::Potential
-                                      ? symbolByFluxType<units::CurrentUnit, units::LinCurrentDensityUnit,
-                                                         units::CurrentDensityUnit>(record.fluxType)
-                                      : symbolByFluxType<units::PowerUnit, units::PowerPerLengthUnit,
-                                                         units::PowerPerAreaUnit>(record.fluxType);
+                    record.unit =
+                        quantity == Quantity::Potential
+                            ? symbolByFluxType<units::CurrentUnit, units::LinCurrentDensityUnit,
+                                               units::CurrentDensityUnit>(record.fluxType)
+                            : symbolByFluxType<units::PowerUnit, units::PowerPerLengthUnit, units::PowerPerAreaUnit>(
+                                  record.fluxType);
                     changed = true;
                 }
         } else if (kind == "Robin") {
@@ -251,8 +248,8 @@ bool Modifier::modifyElectrode(const ChangeRequest& request, const std::string& 
     return changed;
 }
 
-bool Modifier::modifyTransferParameter(const ChangeRequest& request, const std::string& group,
-                                       const std::string& name, input::CouplingParameters& coupling) const
+bool Modifier::modifyTransferParameter(const ChangeRequest& request, const std::string& group, const std::string& name,
+                                       input::CouplingParameters& coupling) const
 {
     using input::ElectricCouplingLaw;
     using input::ThermalCouplingLaw;
@@ -309,8 +306,7 @@ bool Modifier::modifyTransferParameter(const ChangeRequest& request, const std::
                             hit = true;
                         }
                 break;
-            default:
-                break;
+            default: break;
             }
             if (subdomain.thermalCouplingLaw != ThermalCouplingLaw::None && group == "JouleHeating") {
                 auto& p = subdomain.jouleHeatingParameters;
@@ -367,8 +363,7 @@ void Modifier::apply(input::SimulationParameters& parameters, const ChangeReques
         if (selected.top)
             applied = modifyCondition(request, p[1], p[2], expressionName, top.mesh.conditionParameters) || applied;
         if (selected.bottom)
-            applied =
-                modifyCondition(request, p[1], p[2], expressionName, bottom.mesh.conditionParameters) || applied;
+            applied = modifyCondition(request, p[1], p[2], expressionName, bottom.mesh.conditionParameters) || applied;
     } else if (p[0] == "Mesh" && request.type == Type::Mesh && n == 2) {
         if (p[1] == "ElementSize") {
             for (auto* electrode : {&top, &bottom}) {

@@ -46,7 +46,8 @@ void SimulationTask::prepareOutputDirectoryOnce()
 {
     if (prepared)
         return;
-    config.outputDirectory = prepareSweepStepDirectory(config.outputDirectory, changeRequests, dirMapping, simulationInfo);
+    config.outputDirectory =
+        prepareSweepStepDirectory(config.outputDirectory, changeRequests, dirMapping, simulationInfo);
     storageManager = std::make_shared<StorageManager>(config.storageType, config.outputDirectory);
     prepared = true;
 }

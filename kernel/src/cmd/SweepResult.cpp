@@ -104,8 +104,8 @@ void SweepResult::collect(const input::SimulationParameters& parameters, SweepDi
         }
         const std::string name = dirMapping->getDirectoryName(requests);
         for (const auto& record : simulationInfo->convergenceInfos) {
-            const bool matches = record.path == name ||
-                                 boost::filesystem::path(record.path).filename().generic_string() == name;
+            const bool matches =
+                record.path == name || boost::filesystem::path(record.path).filename().generic_string() == name;
             if (matches)
                 rowValid[r] = record.convergenceReached;
         }

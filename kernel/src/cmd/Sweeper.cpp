@@ -63,12 +63,9 @@ void ThreadSweeper::run(const std::vector<std::shared_ptr<SimulationTask>>& task
 std::unique_ptr<Sweeper> createSweeper(const input::Config& config)
 {
     switch (config.sweeperType) {
-    case input::SweeperType::thread:
-        return std::make_unique<ThreadSweeper>();
-    case input::SweeperType::mpi:
-        throw std::invalid_argument("MPI is not enabled in this Vanto build");
-    default:
-        return std::make_unique<SimpleSweeper>();
+    case input::SweeperType::thread: return std::make_unique<ThreadSweeper>();
+    case input::SweeperType::mpi: throw std::invalid_argument("MPI is not enabled in this Vanto build");
+    default: return std::make_unique<SimpleSweeper>();
     }
 }
 

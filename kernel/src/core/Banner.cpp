@@ -2,10 +2,7 @@
 
 #include <iomanip>
 
-std::string frameLine(char fill)
-{
-    return "::" + std::string(75, fill) + "::";
-}
+std::string frameLine(char fill) { return "::" + std::string(75, fill) + "::"; }
 
 void printBannerLine(const std::string& title, std::ostream& out)
 {
@@ -23,5 +20,6 @@ void printBanner(const std::string& title, std::ostream& out)
 
 void printKernelErrorLine(const std::string& text, std::ostream& out)
 {
-    out << "error: caught exception in main kernel " << "(" << text << ")" << std::endl;
+    out << "error: caught exception in main kernel "
+        << "(" << text << ")" << std::endl;
 }

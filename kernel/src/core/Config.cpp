@@ -36,8 +36,7 @@ const std::map<std::string, DofInitializationType> dofInitializationTypeKeywords
 namespace {
 
 template <class E>
-void lookupKeyword(const std::map<std::string, E>& table, const std::string& label, const std::string& text,
-                   E& value)
+void lookupKeyword(const std::map<std::string, E>& table, const std::string& label, const std::string& text, E& value)
 {
     const auto found = table.find(text);
     if (found == table.end()) {
@@ -82,39 +81,20 @@ void readDofInitializationType(const std::string& label, const std::string& text
 } // namespace json
 
 Config::Config()
-    : inputFormat(InputFormat::json),
-      storageType(StorageType::file),
-      meshTool(MeshTool::salome),
-      sweeperType(SweeperType::simple),
-      executableName("salome"),
-      executablePath("."),
-      outputDirectory("data"),
-      maxSize(10485760),
-      minEntries(3),
-      maxEntries(100),
-      meshCachePath("meshcache.db"),
-      precalculateStiffnessMatrices(false),
-      dofInitialization(DofInitializationType::zero),
-      enableSweepStepCache(true)
+    : inputFormat(InputFormat::json), storageType(StorageType::file), meshTool(MeshTool::salome),
+      sweeperType(SweeperType::simple), executableName("salome"), executablePath("."), outputDirectory("data"),
+      maxSize(10485760), minEntries(3), maxEntries(100), meshCachePath("meshcache.db"),
+      precalculateStiffnessMatrices(false), dofInitialization(DofInitializationType::zero), enableSweepStepCache(true)
 {
 }
 
 Config::~Config() = default;
 
-void Config::setInputFormat(const std::string& keyword)
-{
-    lookupConfigKeyword("input format", keyword, inputFormat);
-}
+void Config::setInputFormat(const std::string& keyword) { lookupConfigKeyword("input format", keyword, inputFormat); }
 
-void Config::setStorageType(const std::string& keyword)
-{
-    lookupConfigKeyword("storage type", keyword, storageType);
-}
+void Config::setStorageType(const std::string& keyword) { lookupConfigKeyword("storage type", keyword, storageType); }
 
-void Config::setSweeperType(const std::string& keyword)
-{
-    lookupConfigKeyword("sweeper type", keyword, sweeperType);
-}
+void Config::setSweeperType(const std::string& keyword) { lookupConfigKeyword("sweeper type", keyword, sweeperType); }
 
 void Config::addExporter(const std::string& keyword)
 {
@@ -138,8 +118,8 @@ void Config::validate() const
         }
     }
     if (!(minEntries < maxEntries)) {
-        throw std::invalid_argument("mesh cache minEntries (" + std::to_string(minEntries)
-                                    + ") must be smaller than maxEntries (" + std::to_string(maxEntries) + ")");
+        throw std::invalid_argument("mesh cache minEntries (" + std::to_string(minEntries) +
+                                    ") must be smaller than maxEntries (" + std::to_string(maxEntries) + ")");
     }
     if (minEntries < 0) {
         throw std::invalid_argument("mesh cache minEntries (" + std::to_string(minEntries) + ") must be positive");

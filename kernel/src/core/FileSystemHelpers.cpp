@@ -21,8 +21,7 @@ fs::path resolvePath(const fs::path& p, const fs::path& base)
     // The system would read the name only up to the NUL: another file than the one named.
     const std::string& text = p.native();
     if (text.find('\0') != std::string::npos) {
-        throw std::invalid_argument("file name contains a NUL character (" + text.substr(0, text.find('\0')) +
-                                    ")");
+        throw std::invalid_argument("file name contains a NUL character (" + text.substr(0, text.find('\0')) + ")");
     }
     if (p.is_absolute()) {
         return p;

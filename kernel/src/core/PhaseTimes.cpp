@@ -10,10 +10,7 @@ Times& current()
     return times;
 }
 
-void reset()
-{
-    current() = Times{};
-}
+void reset() { current() = Times{}; }
 
 std::string summary(const Times& t)
 {

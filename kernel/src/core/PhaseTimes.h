@@ -8,11 +8,19 @@
 // calls (one mesher run, one assembly, one linear solve), never inside a loop over elements.
 namespace phase {
 
-enum Phase { Meshing, MesherCall, MeshCacheLookup, MeshCacheInsert, Assembly, LinearSolve, Characterisation, Export,
-             Count };
+enum Phase {
+    Meshing,
+    MesherCall,
+    MeshCacheLookup,
+    MeshCacheInsert,
+    Assembly,
+    LinearSolve,
+    Characterisation,
+    Export,
+    Count
+};
 
-struct Times
-{
+struct Times {
     double seconds[Count] = {};
     int calls[Count] = {};
 };
@@ -24,8 +32,7 @@ void reset();
 // One line for the log, seconds with their call counts.
 std::string summary(const Times& times);
 
-class Scope
-{
+class Scope {
 public:
     explicit Scope(Phase phase) : phase_(phase), start_(std::chrono::steady_clock::now()) {}
     Scope(const Scope&) = delete;

@@ -21,12 +21,6 @@ std::string versionString()
     return text;
 }
 
-std::string buildDateString()
-{
-    return std::string(__DATE__) + " " + __TIME__;
-}
+std::string buildDateString() { return std::string(__DATE__) + " " + __TIME__; }
 
-std::string buildIdString()
-{
-    return buildId;
-}
+std::string buildIdString() { return buildId; }

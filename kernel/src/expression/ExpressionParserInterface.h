@@ -11,8 +11,7 @@ class ExpressionParserInterface {
 public:
     virtual ~ExpressionParserInterface();
 
-    virtual void parseExpression(const std::string& expression, const std::string& variable,
-                                 bool withDerivative) = 0;
+    virtual void parseExpression(const std::string& expression, const std::string& variable, bool withDerivative) = 0;
     virtual std::vector<std::string> getParameterList() = 0;
     virtual void setParameter(const std::string& name, double value, bool isConstant) = 0;
     virtual void bindParameter(const std::string& name, double* value) = 0;

@@ -18,8 +18,7 @@ public:
     ExpressionParserSymbolicDiff();
     ~ExpressionParserSymbolicDiff() override;
 
-    void parseExpression(const std::string& expression, const std::string& variable,
-                         bool withDerivative) override;
+    void parseExpression(const std::string& expression, const std::string& variable, bool withDerivative) override;
     std::vector<std::string> getParameterList() override;
     void setParameter(const std::string& name, double value, bool isConstant) override;
     void bindParameter(const std::string& name, double* value) override;

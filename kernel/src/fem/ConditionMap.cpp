@@ -20,8 +20,7 @@ namespace {
 template <typename C>
 bool matches(const C& condition, MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity)
 {
-    return condition.getMeshIdentifier() == static_cast<int>(mesh) &&
-           condition.getPdeType() == static_cast<int>(pde) &&
+    return condition.getMeshIdentifier() == static_cast<int>(mesh) && condition.getPdeType() == static_cast<int>(pde) &&
            condition.getSolutionQuantity() == static_cast<int>(quantity);
 }
 
@@ -80,8 +79,8 @@ void ConditionMap::MaterialTables::invalidate()
 }
 
 const ConditionMap::MaterialTables::Table* ConditionMap::MaterialTables::get(const ConditionMap& map,
-                                                                           MeshIdentifier mesh, PdeType pde,
-                                                                           SolutionQuantity quantity) const
+                                                                             MeshIdentifier mesh, PdeType pde,
+                                                                             SolutionQuantity quantity) const
 {
     const auto m = static_cast<std::size_t>(mesh), p = static_cast<std::size_t>(pde),
                q = static_cast<std::size_t>(quantity);
@@ -138,7 +137,7 @@ MaterialCondition* ConditionMap::findMaterialCondition(const Element* element, M
 }
 
 std::vector<std::int32_t> ConditionMap::getMaterialIndices(const Mesh& mesh, PdeType pde,
-                                                          SolutionQuantity quantity) const
+                                                           SolutionQuantity quantity) const
 {
     const auto& elements = mesh.getElements();
     std::vector<std::int32_t> result(elements.size(), -1);

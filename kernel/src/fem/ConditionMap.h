@@ -59,9 +59,8 @@ public:
         return nodeOutputConditions;
     }
 
-    std::vector<std::shared_ptr<DirichletCondition>> getDirichletConditions(MeshIdentifier mesh, PdeType pde,
-                                                                            SolutionQuantity quantity,
-                                                                            BoundaryGeomType type) const;
+    std::vector<std::shared_ptr<DirichletCondition>>
+    getDirichletConditions(MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity, BoundaryGeomType type) const;
     std::vector<std::shared_ptr<NeumannCondition>> getNeumannConditions(MeshIdentifier mesh, PdeType pde,
                                                                         SolutionQuantity quantity) const;
     std::vector<std::shared_ptr<RobinCondition>> getRobinConditions(MeshIdentifier mesh, PdeType pde,

@@ -62,9 +62,8 @@ std::array<double, 3> crossProduct(const std::array<double, 3>& v, const std::ar
 }
 
 Discretization::Discretization()
-    : meshes(std::make_shared<MeshMap>()), solutionMap(std::make_shared<SolutionMap>()),
-      dof(std::make_shared<Dof>()), conditionMap(std::make_shared<ConditionMap>()),
-      layout(std::make_shared<DiscretizationLayout>())
+    : meshes(std::make_shared<MeshMap>()), solutionMap(std::make_shared<SolutionMap>()), dof(std::make_shared<Dof>()),
+      conditionMap(std::make_shared<ConditionMap>()), layout(std::make_shared<DiscretizationLayout>())
 {
 }
 

@@ -122,8 +122,8 @@ void Dof::buildTables()
             for (const auto& [pde, pdeBlock] : meshBlock.pdeBlocks)
                 for (const SolutionQuantityBlock& q : pdeBlock.quantityBlocks) {
                     const std::int32_t other = fieldSlot(getOppositeMeshIdentifier(meshId), pde, q.quantity);
-                    Offsets& o = offsets[static_cast<std::size_t>(
-                        offsetTable[static_cast<std::size_t>(slot(static_cast<unsigned>(b), meshId, pde, q.quantity))])];
+                    Offsets& o = offsets[static_cast<std::size_t>(offsetTable[static_cast<std::size_t>(
+                        slot(static_cast<unsigned>(b), meshId, pde, q.quantity))])];
                     if (lastStart[static_cast<std::size_t>(other)] >= 0) {
                         o.opposite = static_cast<std::uint32_t>(lastStart[static_cast<std::size_t>(other)]);
                         o.hasOpposite = true;
@@ -179,8 +179,8 @@ void Dof::validate() const
     }
 }
 
-const Dof::SolutionQuantityBlock& Dof::findSolutionQuantityBlock(unsigned solverBlock, MeshIdentifier mesh,
-                                                                 PdeType pde, SolutionQuantity quantity) const
+const Dof::SolutionQuantityBlock& Dof::findSolutionQuantityBlock(unsigned solverBlock, MeshIdentifier mesh, PdeType pde,
+                                                                 SolutionQuantity quantity) const
 {
     const std::int32_t k = slot(solverBlock, mesh, pde, quantity);
     if (k >= 0 && offsetTable[static_cast<std::size_t>(k)] >= 0)

@@ -76,8 +76,7 @@ public:
                                   SolutionQuantity otherQuantity) const;
 
     // Null when the solver block does not hold the field; never throws, O(1).
-    const Offsets* findOffsets(unsigned solverBlock, MeshIdentifier mesh, PdeType pde,
-                               SolutionQuantity quantity) const
+    const Offsets* findOffsets(unsigned solverBlock, MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity) const
     {
         const std::int32_t k = slot(solverBlock, mesh, pde, quantity);
         return k < 0 || offsetTable[static_cast<std::size_t>(k)] < 0
@@ -107,8 +106,7 @@ public:
 
 private:
     static std::uint32_t addSolutionQuantityBlock(MeshBlock& meshBlock, std::uint32_t offset, std::uint32_t nodeCount,
-                                                  PdeType pde, SolutionQuantity quantity,
-                                                  std::uint32_t& localCounter);
+                                                  PdeType pde, SolutionQuantity quantity, std::uint32_t& localCounter);
     static std::vector<SolverBlock> buildBlocks(const SolverBlockStructurePtr& structure, const MeshMap& meshes);
     void buildTables();
     // Position in the dense tables, or -1 outside them.

@@ -40,10 +40,7 @@ double EleLine2::computePolygonArea() const { return 0.0; }
 
 void EleLine2::getHalfLength(double& halfLength) const { halfLength = 0.5 * length(); }
 
-void EleLine2::checkLocalNode(unsigned localNode) const
-{
-    checkLocalNodeIndex(localNode, 2u, "Line2", "two");
-}
+void EleLine2::checkLocalNode(unsigned localNode) const { checkLocalNodeIndex(localNode, 2u, "Line2", "two"); }
 
 double EleLine2::getShapeFunction(unsigned localNode, const LocalPoint& point) const
 {
@@ -61,27 +58,25 @@ double EleLine2::getShapeFunctionDerivativeR(unsigned localNode, const LocalPoin
 double EleLine2::getShapeFunctionDerivativeS(unsigned, const LocalPoint&) const
 {
     std::ostringstream text;
-    text << "error: The basis functions of the Line2 element " << "has no derivative with respect to s "
-         << std::endl;
+    text << "error: The basis functions of the Line2 element "
+         << "has no derivative with respect to s " << std::endl;
     logAndThrowInvalidArgument(text.str());
 }
 
 double EleLine2::getShapeFunctionDerivativeT(unsigned, const LocalPoint&) const
 {
     std::ostringstream text;
-    text << "error: The basis functions of the Line2 element " << "has no derivative with respect to t "
-         << std::endl;
+    text << "error: The basis functions of the Line2 element "
+         << "has no derivative with respect to t " << std::endl;
     logAndThrowInvalidArgument(text.str());
 }
 
-void EleLine2::getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
-                                          Eigen::Vector2d& gradient) const
+void EleLine2::getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point, Eigen::Vector2d& gradient) const
 {
     gradient[0] = getShapeFunctionDerivativeR(localNode, point);
 }
 
-void EleLine2::getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
-                                        Eigen::VectorXd& gradient) const
+void EleLine2::getShapeFunctionGradient(unsigned localNode, const LocalPoint& point, Eigen::VectorXd& gradient) const
 {
     gradient[0] = getShapeFunctionDerivativeR(localNode, point);
 }

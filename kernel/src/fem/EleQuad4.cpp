@@ -13,14 +13,12 @@ EleQuad4::EleQuad4(unsigned coordinateDimension, const std::vector<Node*>& nodes
 
 std::ostream& EleQuad4::print(std::ostream& out) const
 {
-    out << "Type of the element: " << "Quad4: linear quadrilateral element with four nodes " << '\n';
+    out << "Type of the element: "
+        << "Quad4: linear quadrilateral element with four nodes " << '\n';
     return Element::print(out);
 }
 
-void EleQuad4::checkLocalNode(unsigned localNode) const
-{
-    checkLocalNodeIndex(localNode, 4u, "Quad4", "four");
-}
+void EleQuad4::checkLocalNode(unsigned localNode) const { checkLocalNodeIndex(localNode, 4u, "Quad4", "four"); }
 
 double EleQuad4::getShapeFunction(unsigned localNode, const LocalPoint& point) const
 {
@@ -65,7 +63,8 @@ double EleQuad4::getShapeFunctionDerivativeS(unsigned localNode, const LocalPoin
 double EleQuad4::getShapeFunctionDerivativeT(unsigned, const LocalPoint&) const
 {
     std::ostringstream text;
-    text << "error: The basis function of the Quad4 element " << "has no derivative with respect to t " << std::endl;
+    text << "error: The basis function of the Quad4 element "
+         << "has no derivative with respect to t " << std::endl;
     logAndThrowInvalidArgument(text.str());
 }
 

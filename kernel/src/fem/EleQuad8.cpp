@@ -13,14 +13,12 @@ EleQuad8::EleQuad8(unsigned coordinateDimension, const std::vector<Node*>& nodes
 
 std::ostream& EleQuad8::print(std::ostream& out) const
 {
-    out << "Type of the element: " << "Quad8: quadratic quadrilateral element with eight nodes " << '\n';
+    out << "Type of the element: "
+        << "Quad8: quadratic quadrilateral element with eight nodes " << '\n';
     return Element::print(out);
 }
 
-void EleQuad8::checkLocalNode(unsigned localNode) const
-{
-    checkLocalNodeIndex(localNode, 8u, "Quad8", "eight");
-}
+void EleQuad8::checkLocalNode(unsigned localNode) const { checkLocalNodeIndex(localNode, 8u, "Quad8", "eight"); }
 
 double EleQuad8::getShapeFunction(unsigned localNode, const LocalPoint& point) const
 {
@@ -79,7 +77,8 @@ double EleQuad8::getShapeFunctionDerivativeS(unsigned localNode, const LocalPoin
 double EleQuad8::getShapeFunctionDerivativeT(unsigned, const LocalPoint&) const
 {
     std::ostringstream text;
-    text << "error: The basis function of the Quad8 element " << "has no derivative with respect to t " << std::endl;
+    text << "error: The basis function of the Quad8 element "
+         << "has no derivative with respect to t " << std::endl;
     logAndThrowInvalidArgument(text.str());
 }
 

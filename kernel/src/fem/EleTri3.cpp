@@ -13,14 +13,12 @@ EleTri3::EleTri3(unsigned coordinateDimension, const std::vector<Node*>& nodes)
 
 std::ostream& EleTri3::print(std::ostream& out) const
 {
-    out << "Type of the element: " << "TRI3: linear triangular element with three nodes " << '\n';
+    out << "Type of the element: "
+        << "TRI3: linear triangular element with three nodes " << '\n';
     return Element::print(out);
 }
 
-void EleTri3::checkLocalNode(unsigned localNode) const
-{
-    checkLocalNodeIndex(localNode, 3u, "TRI3", "three");
-}
+void EleTri3::checkLocalNode(unsigned localNode) const { checkLocalNodeIndex(localNode, 3u, "TRI3", "three"); }
 
 double EleTri3::getShapeFunction(unsigned localNode, const LocalPoint& point) const
 {
@@ -60,7 +58,8 @@ double EleTri3::getShapeFunctionDerivativeS(unsigned localNode, const LocalPoint
 double EleTri3::getShapeFunctionDerivativeT(unsigned, const LocalPoint&) const
 {
     std::ostringstream text;
-    text << "error: The basis function of the TRI3 element " << "has no derivative with respect to t " << std::endl;
+    text << "error: The basis function of the TRI3 element "
+         << "has no derivative with respect to t " << std::endl;
     logAndThrowInvalidArgument(text.str());
 }
 

@@ -15,7 +15,6 @@ public:
     double getShapeFunctionDerivativeT(unsigned localNode, const LocalPoint& point) const override;
 
 protected:
-
 private:
     void checkLocalNode(unsigned localNode) const;
 };

@@ -13,14 +13,12 @@ EleTri6::EleTri6(unsigned coordinateDimension, const std::vector<Node*>& nodes)
 
 std::ostream& EleTri6::print(std::ostream& out) const
 {
-    out << "Type of the element: " << "TRI6: quadratic triangular element with six nodes " << '\n';
+    out << "Type of the element: "
+        << "TRI6: quadratic triangular element with six nodes " << '\n';
     return Element::print(out);
 }
 
-void EleTri6::checkLocalNode(unsigned localNode) const
-{
-    checkLocalNodeIndex(localNode, 6u, "TRI6", "six");
-}
+void EleTri6::checkLocalNode(unsigned localNode) const { checkLocalNodeIndex(localNode, 6u, "TRI6", "six"); }
 
 double EleTri6::getShapeFunction(unsigned localNode, const LocalPoint& point) const
 {
@@ -73,7 +71,8 @@ double EleTri6::getShapeFunctionDerivativeS(unsigned localNode, const LocalPoint
 double EleTri6::getShapeFunctionDerivativeT(unsigned, const LocalPoint&) const
 {
     std::ostringstream text;
-    text << "error: The basis function of the TRI6 element " << "has no derivative with respect to t " << std::endl;
+    text << "error: The basis function of the TRI6 element "
+         << "has no derivative with respect to t " << std::endl;
     logAndThrowInvalidArgument(text.str());
 }
 

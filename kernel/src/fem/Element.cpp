@@ -5,8 +5,8 @@
 
 #include <Eigen/LU>
 
-#include "fem/GaussRules.h"
 #include "fem/ErrorReporting.h"
+#include "fem/GaussRules.h"
 #include "fem/Node.h"
 
 namespace fem {
@@ -150,22 +150,19 @@ void invertJacobian2x2(const Eigen::Matrix2d& jacobian, Eigen::Matrix2d& inverse
     determinant = jacobian(0, 0) * jacobian(1, 1) - jacobian(0, 1) * jacobian(1, 0);
 }
 
-void Element::getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
-                                         Eigen::Vector2d& gradient) const
+void Element::getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point, Eigen::Vector2d& gradient) const
 {
     gradient[0] = getShapeFunctionDerivativeR(localNode, point);
     gradient[1] = getShapeFunctionDerivativeS(localNode, point);
 }
 
-void Element::getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
-                                       Eigen::VectorXd& gradient) const
+void Element::getShapeFunctionGradient(unsigned localNode, const LocalPoint& point, Eigen::VectorXd& gradient) const
 {
     gradient[0] = getShapeFunctionDerivativeR(localNode, point);
     gradient[1] = getShapeFunctionDerivativeS(localNode, point);
 }
 
-void Element::checkLocalNodeIndex(unsigned localNode, unsigned count, const char* elementName,
-                                  const char* countWord)
+void Element::checkLocalNodeIndex(unsigned localNode, unsigned count, const char* elementName, const char* countWord)
 {
     if (localNode < count)
         return;

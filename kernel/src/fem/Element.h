@@ -18,8 +18,7 @@ class Node;
 // reference direction).
 class Element {
 public:
-    Element(unsigned coordinateDimension, const std::vector<Node*>& nodes, EleType type,
-            unsigned referenceDimension);
+    Element(unsigned coordinateDimension, const std::vector<Node*>& nodes, EleType type, unsigned referenceDimension);
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
     virtual ~Element();
@@ -46,8 +45,7 @@ public:
     virtual void getShapeFunctionGradient2D(unsigned localNode, const LocalPoint& point,
                                             Eigen::Vector2d& gradient) const;
     // Writes the first reference-dimension entries of a vector the caller has sized.
-    virtual void getShapeFunctionGradient(unsigned localNode, const LocalPoint& point,
-                                          Eigen::VectorXd& gradient) const;
+    virtual void getShapeFunctionGradient(unsigned localNode, const LocalPoint& point, Eigen::VectorXd& gradient) const;
 
     const std::vector<Node*>& getNodes() const { return nodes; }
     unsigned getReferenceDimension() const { return referenceDimension; }
@@ -60,8 +58,7 @@ protected:
     // Local index of the k-th node met when walking the element boundary.
     virtual unsigned boundaryNode(unsigned k) const { return k; }
     // Refuses a local node index at or past count, naming the element ("Quad4") and its count ("four").
-    static void checkLocalNodeIndex(unsigned localNode, unsigned count, const char* elementName,
-                                    const char* countWord);
+    static void checkLocalNodeIndex(unsigned localNode, unsigned count, const char* elementName, const char* countWord);
 
     std::vector<Node*> nodes;
     unsigned referenceDimension;

@@ -61,7 +61,8 @@ void ErrorEstimator::estimate(std::vector<double>& targetSizes)
     for (const auto& block : *structure)
         for (const auto& group : *block)
             m += group.size();
-    const auto n = static_cast<Eigen::Index>(discretization.getMeshConst(MeshIdentifier::TopElectrode)->getNodes().size());
+    const auto n =
+        static_cast<Eigen::Index>(discretization.getMeshConst(MeshIdentifier::TopElectrode)->getNodes().size());
     std::vector<Vector> errors(m, Vector::Zero(n)), residuals(m, Vector::Zero(n));
     Vector size = Vector::Zero(n);
     computeNodalElementSize(size);
@@ -92,9 +93,9 @@ void ErrorEstimator::computeNodalElementSize(Vector& size)
         }
     }
     // A node without elements keeps the largest size the mesher accepts.
-    const Vector hmax = Vector::Constant(size.size(), parameters.topElectrode.mesh.hmax *
-                                                          units::LengthUnit().getConverter().toSI(
-                                                              1.0, parameters.topElectrode.mesh.meshLengthUnit));
+    const Vector hmax = Vector::Constant(
+        size.size(), parameters.topElectrode.mesh.hmax *
+                         units::LengthUnit().getConverter().toSI(1.0, parameters.topElectrode.mesh.meshLengthUnit));
     averageOrKeep(size, count, hmax);
     size /= units::LengthUnit().getConverter().toSI(1.0, parameters.topElectrode.mesh.meshLengthUnit);
 }

@@ -4,13 +4,13 @@
 
 #include <Eigen/Core>
 
-#include "input/Enumerations.h"
 #include "fem/MeshIdentifier.h"
+#include "input/Enumerations.h"
 
 namespace input {
 class Config;
 class SimulationParameters;
-}
+} // namespace input
 
 namespace fem {
 

@@ -14,16 +14,14 @@ constexpr double quadB = 0.7745966692;
 
 const GaussRules::PointTable triPoints1{{0.3333333333333333, 0.3333333333333333}};
 const GaussRules::PointTable triPoints2{{1.0 / 6.0, 1.0 / 6.0}, {1.0 / 6.0, 2.0 / 3.0}, {2.0 / 3.0, 1.0 / 6.0}};
-const GaussRules::PointTable triPoints4{
-    {0.44594849091597, 0.44594849091597}, {0.44594849091597, 0.10810301816807},
-    {0.10810301816807, 0.44594849091597}, {0.09157621350977, 0.09157621350977},
-    {0.09157621350977, 0.81684757298046}, {0.81684757298046, 0.09157621350977}};
+const GaussRules::PointTable triPoints4{{0.44594849091597, 0.44594849091597}, {0.44594849091597, 0.10810301816807},
+                                        {0.10810301816807, 0.44594849091597}, {0.09157621350977, 0.09157621350977},
+                                        {0.09157621350977, 0.81684757298046}, {0.81684757298046, 0.09157621350977}};
 
 const GaussRules::PointTable quadPoints1{{0.0, 0.0}};
 const GaussRules::PointTable quadPoints3{{-quadA, -quadA}, {quadA, -quadA}, {quadA, quadA}, {-quadA, quadA}};
-const GaussRules::PointTable quadPoints5{{-quadB, -quadB}, {0.0, -quadB}, {quadB, -quadB},
-                                         {-quadB, 0.0},    {0.0, 0.0},    {quadB, 0.0},
-                                         {-quadB, quadB},  {0.0, quadB},  {quadB, quadB}};
+const GaussRules::PointTable quadPoints5{{-quadB, -quadB}, {0.0, -quadB},   {quadB, -quadB}, {-quadB, 0.0}, {0.0, 0.0},
+                                         {quadB, 0.0},     {-quadB, quadB}, {0.0, quadB},    {quadB, quadB}};
 
 // A line point holds its abscissa in both entries.
 const GaussRules::PointTable linPoints1{{0.0, 0.0}};
@@ -80,7 +78,7 @@ const GaussRules::PointTable& GaussRules::getIntPointsTri(int degree)
     case 4: return triPoints4;
     default:
         rejectGaussDegree("Error: Only the degrees 1,2,3 and 4 are considered! ",
-                     "in GaussRules::getIntPointsTri(...The specified degree = ", degree);
+                          "in GaussRules::getIntPointsTri(...The specified degree = ", degree);
     }
 }
 
@@ -94,7 +92,7 @@ const GaussRules::PointTable& GaussRules::getIntPointsQuad(int degree)
     case 5: return quadPoints5;
     default:
         rejectGaussDegree("Error: Only the degrees 1 to 5 are considered! ",
-                     "in GaussRules::getIntPointsQuad(...The specified degree = ", degree);
+                          "in GaussRules::getIntPointsQuad(...The specified degree = ", degree);
     }
 }
 
@@ -107,7 +105,7 @@ const GaussRules::PointTable& GaussRules::getIntPointsLin(int degree)
     case 4: return linPoints4;
     default:
         rejectGaussDegree("Error: Only the degrees 1,2,3 and 4 are considered! ",
-                     "in GaussRules::getIntPointsLin(...The specified degree = ", degree);
+                          "in GaussRules::getIntPointsLin(...The specified degree = ", degree);
     }
 }
 

@@ -20,15 +20,14 @@ const std::vector<double> triWeights4{0.111690794839005, 0.111690794839005, 0.11
 const std::vector<double> quadWeights1{4.0};
 const std::vector<double> quadWeights3{1.0, 1.0, 1.0, 1.0};
 const std::vector<double> quadWeights5{
-    quadEdgeWeight * quadEdgeWeight,   quadEdgeWeight * quadCentreWeight, quadEdgeWeight * quadEdgeWeight,
-    quadEdgeWeight * quadCentreWeight, quadCentreWeight * quadCentreWeight, quadEdgeWeight * quadCentreWeight,
-    quadEdgeWeight * quadEdgeWeight,   quadEdgeWeight * quadCentreWeight, quadEdgeWeight * quadEdgeWeight};
+    quadEdgeWeight * quadEdgeWeight,  quadEdgeWeight* quadCentreWeight,   quadEdgeWeight* quadEdgeWeight,
+    quadEdgeWeight* quadCentreWeight, quadCentreWeight* quadCentreWeight, quadEdgeWeight* quadCentreWeight,
+    quadEdgeWeight* quadEdgeWeight,   quadEdgeWeight* quadCentreWeight,   quadEdgeWeight* quadEdgeWeight};
 
 const std::vector<double> linWeights1{2.0};
 const std::vector<double> linWeights2{1.0, 1.0};
 const std::vector<double> linWeights3{0.5555555555555556, 0.8888888888888888, 0.5555555555555556};
-const std::vector<double> linWeights4{0.34785484513745385, 0.6521451548625461, 0.6521451548625461,
-                                      0.34785484513745385};
+const std::vector<double> linWeights4{0.34785484513745385, 0.6521451548625461, 0.6521451548625461, 0.34785484513745385};
 
 } // namespace
 
@@ -41,7 +40,7 @@ const std::vector<double>& GaussRules2D::getWeights(int degree)
     case 4: return triWeights4;
     default:
         rejectGaussDegree("Error: Only the degrees 1,2,3,4 are considered! ",
-                     "in GaussRules2D::getWeights(...The specified degree = ", degree);
+                          "in GaussRules2D::getWeights(...The specified degree = ", degree);
     }
 }
 
@@ -55,7 +54,7 @@ const std::vector<double>& GaussRules2D::getWeightsQuad(int degree)
     case 5: return quadWeights5;
     default:
         rejectGaussDegree("Error: Only the degrees 1 to 5 are considered! ",
-                     "in GaussRules2D::getWeightsQuad(...The specified degree = ", degree);
+                          "in GaussRules2D::getWeightsQuad(...The specified degree = ", degree);
     }
 }
 
@@ -68,7 +67,7 @@ const std::vector<double>& GaussRules2D::getWeightsLin(int degree)
     case 4: return linWeights4;
     default:
         rejectGaussDegree("Error: Only the degrees 1,2,3,4 are considered! ",
-                     "in GaussRules2D::getWeightsLin(...The specified degree = ", degree);
+                          "in GaussRules2D::getWeightsLin(...The specified degree = ", degree);
     }
 }
 

@@ -26,4 +26,4 @@ struct MeshRefinementDefinition {
     std::string mesherText;
 };
 
-}  // namespace meshing
+} // namespace meshing

@@ -26,9 +26,9 @@ struct ShapeTable {
     int degree;
     int nodeCount;
     int pointCount;
-    std::vector<double> weights;      // [pointCount]
-    std::vector<LocalPoint> points;   // [pointCount]
-    std::vector<ShapeValues> values;  // [pointCount], each nodeCount long
+    std::vector<double> weights;           // [pointCount]
+    std::vector<LocalPoint> points;        // [pointCount]
+    std::vector<ShapeValues> values;       // [pointCount], each nodeCount long
     std::vector<ShapeGradients> gradients; // [pointCount], each 2 x nodeCount
 
     // The table for an element type and a Gauss rule degree (the degrees GaussRules accepts;
@@ -43,8 +43,7 @@ inline Eigen::Matrix2d computeJacobian(const ElementCoordinates& x, const ShapeG
 }
 
 // Physical gradients J^-T * dN/d(r, s) of an area element; returns det J.
-inline double mapGradients(const Eigen::Matrix2d& jacobian, const ShapeGradients& reference,
-                           ShapeGradients& mapped)
+inline double mapGradients(const Eigen::Matrix2d& jacobian, const ShapeGradients& reference, ShapeGradients& mapped)
 {
     const double det = jacobian(0, 0) * jacobian(1, 1) - jacobian(0, 1) * jacobian(1, 0);
     Eigen::Matrix2d inverseTransposed;

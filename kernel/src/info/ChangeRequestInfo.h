@@ -9,9 +9,8 @@
 #include <cereal/types/vector.hpp>
 
 // One parameter change of a sweep step; the task layer fills it from its change request.
-struct ChangeRequestInfo
-{
-    int type = 0; // the change request's prefix kind
+struct ChangeRequestInfo {
+    int type = 0;       // the change request's prefix kind
     double value = 0.0; // SI
     std::string identifier;
     std::string target;

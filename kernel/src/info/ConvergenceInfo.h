@@ -9,8 +9,7 @@
 #include <cereal/types/vector.hpp>
 
 // Convergence history of one solved time step.
-struct ConvergenceInfo
-{
+struct ConvergenceInfo {
     std::string path;
     int timeStep = 0; // index, 0 for a direct solution
     bool convergenceReached = false;

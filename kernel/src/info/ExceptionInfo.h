@@ -7,8 +7,7 @@
 #include <cereal/types/string.hpp>
 
 // Serialisable summary of the exception that ended a run.
-struct ExceptionInfo
-{
+struct ExceptionInfo {
     std::string what;
     int exceptionType = 0;
     std::string throwFile;
@@ -18,8 +17,8 @@ struct ExceptionInfo
     template <class Archive>
     void serialize(Archive& ar, std::uint32_t const /*version*/)
     {
-        ar(CEREAL_NVP(what), CEREAL_NVP(exceptionType), CEREAL_NVP(throwFile),
-           CEREAL_NVP(throwFunction), CEREAL_NVP(throwLine));
+        ar(CEREAL_NVP(what), CEREAL_NVP(exceptionType), CEREAL_NVP(throwFile), CEREAL_NVP(throwFunction),
+           CEREAL_NVP(throwLine));
     }
 };
 

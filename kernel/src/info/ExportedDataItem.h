@@ -7,8 +7,7 @@
 #include <cereal/types/string.hpp>
 
 // One quantity inside an exported file, taken from one stored result object.
-struct ExportedDataItem
-{
+struct ExportedDataItem {
     std::string entryName;
     std::string name;
     int quantityType = 0;

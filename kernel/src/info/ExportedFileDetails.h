@@ -11,8 +11,7 @@
 #include "info/ExportedDataItem.h"
 
 // One file written by an exporter.
-struct ExportedFileDetails
-{
+struct ExportedFileDetails {
     std::string filename;
     std::string path;
     std::string exportPrefix;

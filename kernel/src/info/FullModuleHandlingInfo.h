@@ -7,8 +7,7 @@
 #include <cereal/types/string.hpp>
 
 // The full-module settings applied to a sweep result, as given in the input (lengths in `unit`).
-struct FullModuleHandlingInfo
-{
+struct FullModuleHandlingInfo {
     double width = 0.0;
     double height = 0.0;
     double gapsize = 0.0;

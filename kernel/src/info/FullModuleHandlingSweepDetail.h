@@ -7,8 +7,7 @@
 #include <cereal/types/string.hpp>
 
 // How one sweep step of a full-module run is scaled to the whole module.
-struct FullModuleHandlingSweepDetail
-{
+struct FullModuleHandlingSweepDetail {
     std::string connectedChangeRequestExtId;
     double numberOfCellsX = 1.0;
     double numberOfCellsY = 0.0;

@@ -11,8 +11,7 @@
 #include <cereal/types/vector.hpp>
 
 // One stored result object with its global values.
-struct GlobalDataEntry
-{
+struct GlobalDataEntry {
     std::string name;
     int quantityType = 0;
     int solutionQuantity = 0;

@@ -11,8 +11,7 @@
 #include "info/GlobalDataEntry.h"
 
 // The global results of one export.
-struct GlobalDataInfo
-{
+struct GlobalDataInfo {
     std::string path;
     std::vector<GlobalDataEntry> globalDataEntries;
 

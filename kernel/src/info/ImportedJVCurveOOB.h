@@ -7,8 +7,7 @@
 #include <cereal/types/string.hpp>
 
 // Evaluations of one material's imported J-V curve outside the voltage range of its table.
-struct ImportedJVCurveOOB
-{
+struct ImportedJVCurveOOB {
     std::string materialName;
     double firstOOBValue = 0.0;
     double lowestOOBValue = 0.0;
@@ -18,7 +17,7 @@ struct ImportedJVCurveOOB
     template <class Archive>
     void serialize(Archive& ar, std::uint32_t const /*version*/)
     {
-        ar(CEREAL_NVP(materialName), CEREAL_NVP(firstOOBValue), CEREAL_NVP(lowestOOBValue),
-           CEREAL_NVP(highestOOBValue), CEREAL_NVP(oobCount));
+        ar(CEREAL_NVP(materialName), CEREAL_NVP(firstOOBValue), CEREAL_NVP(lowestOOBValue), CEREAL_NVP(highestOOBValue),
+           CEREAL_NVP(oobCount));
     }
 };

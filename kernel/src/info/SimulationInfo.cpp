@@ -13,8 +13,7 @@
 #include "core/GlobalLocks.h"
 #include "core/logging/LogService.h"
 
-namespace
-{
+namespace {
 template <class T>
 void lockedAppend(std::mutex& mutex, std::vector<T>& list, const T& entry)
 {
@@ -39,8 +38,7 @@ void SimulationInfo::addImportedJVCurveOOB(const std::string& materialName, doub
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find_if(importedJVCurveOOBs.begin(), importedJVCurveOOBs.end(),
                            [&](const ImportedJVCurveOOB& e) { return e.materialName == materialName; });
-    if (it == importedJVCurveOOBs.end())
-    {
+    if (it == importedJVCurveOOBs.end()) {
         ImportedJVCurveOOB entry;
         entry.materialName = materialName;
         entry.firstOOBValue = value;
@@ -55,15 +53,9 @@ void SimulationInfo::addImportedJVCurveOOB(const std::string& materialName, doub
     it->highestOOBValue = std::max(it->highestOOBValue, value);
 }
 
-void SimulationInfo::addSweepStepInfo(const SweepStepInfo& info)
-{
-    lockedAppend(mutex_, sweepStepInfos, info);
-}
+void SimulationInfo::addSweepStepInfo(const SweepStepInfo& info) { lockedAppend(mutex_, sweepStepInfos, info); }
 
-void SimulationInfo::addGlobalDataInfo(const GlobalDataInfo& info)
-{
-    lockedAppend(mutex_, globalDataInfos, info);
-}
+void SimulationInfo::addGlobalDataInfo(const GlobalDataInfo& info) { lockedAppend(mutex_, globalDataInfos, info); }
 
 void SimulationInfo::addSolarCellCharacterizationData(const SolarCellCharacterizationData& data)
 {
@@ -75,15 +67,9 @@ void SimulationInfo::addFullModuleHandlingInfo(const FullModuleHandlingInfo& inf
     lockedAppend(mutex_, fullModuleHandlingInfos, info);
 }
 
-void SimulationInfo::addConvergenceInfo(const ConvergenceInfo& info)
-{
-    lockedAppend(mutex_, convergenceInfos, info);
-}
+void SimulationInfo::addConvergenceInfo(const ConvergenceInfo& info) { lockedAppend(mutex_, convergenceInfos, info); }
 
-void SimulationInfo::addExceptionInfo(const ExceptionInfo& info)
-{
-    lockedAppend(mutex_, exceptionInfos, info);
-}
+void SimulationInfo::addExceptionInfo(const ExceptionInfo& info) { lockedAppend(mutex_, exceptionInfos, info); }
 
 template <class Archive>
 void SimulationInfo::serialize(Archive& ar, std::uint32_t const version)
@@ -109,41 +95,30 @@ bool SimulationInfo::writeToFile(const boost::filesystem::path& path) const
     // A complete record replaces the file by rename; a failed write leaves the old file alone.
     const fs::path tmp = path.parent_path() / fs::unique_path(path.filename().string() + ".%%%%%%%%.tmp");
     std::ofstream out(tmp.string(), std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out)
-    {
+    if (!out) {
         logging::LogService::log(failed);
         return false;
     }
 
-    try
-    {
+    try {
         boost::lock_guard<boost::mutex> lock(globalLocks.serializationMutex);
         const std::string ext = path.extension().string();
-        if (ext == ".xml")
-        {
+        if (ext == ".xml") {
             cereal::XMLOutputArchive ar(out);
             ar(cereal::make_nvp("SimulationInfo", *this));
-        }
-        else if (ext == ".json")
-        {
+        } else if (ext == ".json") {
             cereal::JSONOutputArchive ar(out);
             ar(cereal::make_nvp("SimulationInfo", *this));
-        }
-        else
-        {
+        } else {
             cereal::BinaryOutputArchive ar(out);
             ar(*this);
         }
-    }
-    catch (const cereal::Exception& e)
-    {
+    } catch (const cereal::Exception& e) {
         out.close();
         removeQuietly(tmp);
         logging::LogService::log(failed);
         throw std::logic_error(e.what());
-    }
-    catch (...)
-    {
+    } catch (...) {
         out.close();
         removeQuietly(tmp);
         logging::LogService::log(failed);
@@ -151,16 +126,14 @@ bool SimulationInfo::writeToFile(const boost::filesystem::path& path) const
     }
 
     out.close();
-    if (out.fail())
-    {
+    if (out.fail()) {
         removeQuietly(tmp);
         logging::LogService::log(failed);
         return false;
     }
     boost::system::error_code ec;
     fs::rename(tmp, path, ec);
-    if (ec)
-    {
+    if (ec) {
         removeQuietly(tmp);
         logging::LogService::log(failed);
         return false;

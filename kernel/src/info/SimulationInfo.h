@@ -19,8 +19,7 @@
 
 // The run record of one kernel run. Appenders are safe from any thread; writeToFile and
 // direct reads of the lists must not overlap with appends.
-class SimulationInfo
-{
+class SimulationInfo {
 public:
     SimulationInfo() = default;
     SimulationInfo(const SimulationInfo&) = delete;

@@ -11,8 +11,7 @@
 #include "info/SolarCellCharacterizationDetail.h"
 
 // One maximum-power-point evaluation over sweep steps.
-struct SolarCellCharacterizationData
-{
+struct SolarCellCharacterizationData {
     std::vector<std::string> paths;
     SolarCellCharacterizationDetail discreteDetail;
     SolarCellCharacterizationDetail interpolatedDetail;

@@ -5,8 +5,7 @@
 #include <cereal/cereal.hpp>
 
 // Key figures of one maximum-power-point evaluation.
-struct SolarCellCharacterizationDetail
-{
+struct SolarCellCharacterizationDetail {
     double maximumPowerPoint = 0.0;   // V
     double maximumPower = 0.0;        // W
     double maximumPowerPerArea = 0.0; // W/m^2

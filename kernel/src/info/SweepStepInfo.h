@@ -12,8 +12,7 @@
 #include "info/FullModuleHandlingSweepDetail.h"
 
 // One sweep step: its directory and the parameter changes that define it.
-struct SweepStepInfo
-{
+struct SweepStepInfo {
     std::string path;
     std::vector<ChangeRequestInfo> changeRequests;
     std::vector<FullModuleHandlingSweepDetail> fullModuleHandlingSweepDetails;

@@ -50,8 +50,7 @@ int translateCharacterizationQuantity(Component component, CharacterizationType 
                                    "is not available for Component 'semiconductorStack'");
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (quantity == Q::None)
         throw std::logic_error("failed to translate CharacterizationQuantity: Component (" +

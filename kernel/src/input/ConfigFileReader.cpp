@@ -18,8 +18,7 @@ JsonBinder<Config>::JsonBinder(const fs::path& file)
     bind("sweeperType", false, [](Config& c, const Value& v) { c.setSweeperType(v.get_str()); });
     bind("meshTool", false, [](Config& c, const Value& v) { bindMeshToolConfig(v.get_obj(), c); });
     bind("exporter", false, [](Config& c, const Value& v) { bindExporterList(v, c); });
-    bind("meshCacheConfig", false,
-         [file](Config& c, const Value& v) { bindMeshCacheConfig(v.get_obj(), c, file); });
+    bind("meshCacheConfig", false, [file](Config& c, const Value& v) { bindMeshCacheConfig(v.get_obj(), c, file); });
     bind("processingConfig", false, [](Config& c, const Value& v) { bindProcessingConfig(v.get_obj(), c); });
     bind("enableSweepStepCache", false, [](Config& c, const Value& v) { c.enableSweepStepCache = v.get_bool(); });
 }

@@ -72,18 +72,13 @@ void validateSubdomain(const CouplingParameters::SubdomainCouplingParameters& s)
         s.diodeModelParameters.parallelConductivity.checkPositive("parallel conductivity");
         s.diodeModelParameters.temperature.checkPositive("temperature");
         break;
-    case ElectricCouplingLaw::LocalJvFile:
-        validateLocalJVFile(s.localJVFileParameters);
-        break;
-    case ElectricCouplingLaw::LocalTempJvFile:
-        validateLocalTempJVFile(s.localTempJVFileParameters);
-        break;
+    case ElectricCouplingLaw::LocalJvFile: validateLocalJVFile(s.localJVFileParameters); break;
+    case ElectricCouplingLaw::LocalTempJvFile: validateLocalTempJVFile(s.localTempJVFileParameters); break;
     case ElectricCouplingLaw::MathExpression:
         require(!s.mathExprParameters.mathExpression.empty(), "Missing math expression");
         require(!s.mathExprParameters.potentialParamName.empty(), "Missing potential parameter name");
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "input/FileStreamInput.h"
 
-#include <boost/filesystem/operations.hpp>
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 
@@ -17,8 +17,7 @@ namespace {
 const boost::regex& headerExpression()
 {
     static const boost::regex expression(
-        R"(^# Column (\d+): (\d+)\s*(C|K|F)[\s\S]*, Device (\w+) \(([\w|\/]+)\)([\n\r]*))",
-        boost::regex::perl);
+        R"(^# Column (\d+): (\d+)\s*(C|K|F)[\s\S]*, Device (\w+) \(([\w|\/]+)\)([\n\r]*))", boost::regex::perl);
     return expression;
 }
 
@@ -33,10 +32,7 @@ std::vector<double> readNumbers(const std::string& line)
 }
 } // namespace
 
-std::string DULEMFileParser::getUnit(int index) const
-{
-    return units.at(static_cast<std::size_t>(index));
-}
+std::string DULEMFileParser::getUnit(int index) const { return units.at(static_cast<std::size_t>(index)); }
 
 bool DULEMFileParser::parse(const std::wstring& path)
 {

@@ -32,14 +32,9 @@ void DirichletConditionParameters::validate(MeshFormatType meshFormatType) const
 void DirichletConditionParameters::setValueSI(double valueSI)
 {
     switch (base.solutionQuantity) {
-    case fem::SolutionQuantity::Potential:
-        unit = units::VoltageUnit().getSIUnit();
-        break;
-    case fem::SolutionQuantity::Temperature:
-        unit = units::TemperatureUnit().getSIUnit();
-        break;
-    default:
-        throw std::runtime_error("Unsupported solution quantity in DirichletConditionParameters::setValueSI");
+    case fem::SolutionQuantity::Potential: unit = units::VoltageUnit().getSIUnit(); break;
+    case fem::SolutionQuantity::Temperature: unit = units::TemperatureUnit().getSIUnit(); break;
+    default: throw std::runtime_error("Unsupported solution quantity in DirichletConditionParameters::setValueSI");
     }
     value = valueSI;
 }

@@ -7,8 +7,8 @@ namespace input {
 // Fixed value on a boundary.
 class DirichletConditionParameters {
 public:
-    DirichletConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier,
-                                 fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity);
+    DirichletConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier, fem::PdeType pdeType,
+                                 fem::SolutionQuantity solutionQuantity);
     virtual ~DirichletConditionParameters() = default;
 
     void validate(MeshFormatType meshFormatType) const;

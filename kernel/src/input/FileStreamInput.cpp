@@ -36,4 +36,4 @@ FileStreamInput::FileStreamInput(const boost::filesystem::path& file) : path(fil
 
 FileStreamInput::~FileStreamInput() = default;
 
-}  // namespace input
+} // namespace input

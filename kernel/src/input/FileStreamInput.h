@@ -30,4 +30,4 @@ public:
     std::ifstream stream;
 };
 
-}  // namespace input
+} // namespace input

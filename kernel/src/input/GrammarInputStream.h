@@ -9,19 +9,19 @@
 // run); bit 7 set, each of the next C & 0x7F stored bytes is followed by an inserted zero.
 class GrammarInputStream : public xercesc::BinInputStream {
 public:
-  GrammarInputStream(const unsigned char* source, std::uint64_t sourceSize);
-  ~GrammarInputStream() override;
+    GrammarInputStream(const unsigned char* source, std::uint64_t sourceSize);
+    ~GrammarInputStream() override;
 
-  XMLFilePos curPos() const override;
-  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override;
-  const XMLCh* getContentType() const override;
+    XMLFilePos curPos() const override;
+    XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override;
+    const XMLCh* getContentType() const override;
 
 private:
-  const unsigned char* source;
-  std::uint64_t sourceSize;
-  std::uint64_t readPosition = 0;
-  std::uint64_t bytesDelivered = 0;
-  std::uint64_t pendingCount = 0;
-  bool interleaved = false;
-  bool zeroOwed = false;
+    const unsigned char* source;
+    std::uint64_t sourceSize;
+    std::uint64_t readPosition = 0;
+    std::uint64_t bytesDelivered = 0;
+    std::uint64_t pendingCount = 0;
+    bool interleaved = false;
+    bool zeroOwed = false;
 };

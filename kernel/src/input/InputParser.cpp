@@ -16,10 +16,8 @@ namespace {
 std::shared_ptr<ParseInterface> makeParser(InputFormat format)
 {
     switch (format) {
-    case InputFormat::json:
-        return std::make_shared<json::SimulationParser>();
-    case InputFormat::xml:
-        return std::make_shared<XMLParser>();
+    case InputFormat::json: return std::make_shared<json::SimulationParser>();
+    case InputFormat::xml: return std::make_shared<XMLParser>();
     }
     throw std::invalid_argument("unsupported input format");
 }

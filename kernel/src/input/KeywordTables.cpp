@@ -3,18 +3,14 @@
 #include <stdexcept>
 
 namespace fem {
-const std::map<std::string, PdeType> pdeTypeKeywords = {
-    {"electricTransfer", PdeType::ElectricTransfer},
-    {"thermalTransfer", PdeType::ThermalTransfer}};
+const std::map<std::string, PdeType> pdeTypeKeywords = {{"electricTransfer", PdeType::ElectricTransfer},
+                                                        {"thermalTransfer", PdeType::ThermalTransfer}};
 
 const std::map<std::string, SolutionQuantity> solutionQuantityKeywords = {
-    {"potential", SolutionQuantity::Potential},
-    {"temperature", SolutionQuantity::Temperature}};
+    {"potential", SolutionQuantity::Potential}, {"temperature", SolutionQuantity::Temperature}};
 
 const std::map<std::string, BoundaryGeomType> boundaryGeomTypeKeywords = {
-    {"vertex", BoundaryGeomType::Vertex},
-    {"line", BoundaryGeomType::Line},
-    {"surface", BoundaryGeomType::Surface}};
+    {"vertex", BoundaryGeomType::Vertex}, {"line", BoundaryGeomType::Line}, {"surface", BoundaryGeomType::Surface}};
 } // namespace fem
 
 namespace input {
@@ -62,10 +58,9 @@ const std::map<std::string, ConvergenceType> convergenceTypeKeywords = {
     {"absolute-solution-update", ConvergenceType::AbsoluteSolutionUpdate},
     {"relative-solution-update", ConvergenceType::RelativeSolutionUpdate}};
 
-const std::map<std::string, Component> componentKeywords = {
-    {"topElectrode", Component::TopElectrode},
-    {"bottomElectrode", Component::BottomElectrode},
-    {"semiconductorStack", Component::SemiconductorStack}};
+const std::map<std::string, Component> componentKeywords = {{"topElectrode", Component::TopElectrode},
+                                                            {"bottomElectrode", Component::BottomElectrode},
+                                                            {"semiconductorStack", Component::SemiconductorStack}};
 
 const std::map<std::string, CharacterizationType> characterizationTypeKeywords = {
     {"fluxCurrent", CharacterizationType::FluxCurrent},
@@ -95,11 +90,10 @@ const std::map<std::string, RobinBCFluxType> robinBCFluxTypeKeywords = {
     {"flux-per-area", RobinBCFluxType::FluxPerArea}};
 
 const std::map<std::string, MeshRefinementCombinationMethod> meshRefinementCombinationMethodKeywords = {
-    {"max", MeshRefinementCombinationMethod::Max},
-    {"one-minus", MeshRefinementCombinationMethod::OneMinus}};
+    {"max", MeshRefinementCombinationMethod::Max}, {"one-minus", MeshRefinementCombinationMethod::OneMinus}};
 
-const std::map<std::string, MeshFormatType> meshFormatTypeKeywords = {
-    {"gmsh", MeshFormatType::Gmsh}, {"salome_unv", MeshFormatType::SalomeUnv}};
+const std::map<std::string, MeshFormatType> meshFormatTypeKeywords = {{"gmsh", MeshFormatType::Gmsh},
+                                                                      {"salome_unv", MeshFormatType::SalomeUnv}};
 
 const std::map<std::string, GeometryFormatType> geometryFormatTypeKeywords = {
     {"dxf", GeometryFormatType::Dxf}, {"predefinedgeom", GeometryFormatType::PredefinedGeom}};
@@ -122,8 +116,7 @@ const std::map<std::string, OutputConditionType> outputConditionTypeKeywords = {
     {"solutionLine-node", OutputConditionType::SolutionLineNode},
     {"solutionVertex-node", OutputConditionType::SolutionVertexNode}};
 
-std::string unknownKeywordMessage(const std::string& label, const std::string& keyword,
-                                  const std::string& keywordList)
+std::string unknownKeywordMessage(const std::string& label, const std::string& keyword, const std::string& keywordList)
 {
     return "invalid '" + label + "' instance (" + keyword + "), valid instances are { " + keywordList + "}";
 }
@@ -142,93 +135,160 @@ void lookUp(const std::map<std::string, E>& table, const std::string& label, con
 
 namespace input::json {
 void readCouplingMethod(const std::string& label, const std::string& keyword, CouplingMethod& out)
-{ lookUp(couplingMethodKeywords, label, keyword, out); }
+{
+    lookUp(couplingMethodKeywords, label, keyword, out);
+}
 void readCouplingMethod(const std::string& keyword, CouplingMethod& out)
-{ readCouplingMethod("coupling method", keyword, out); }
+{
+    readCouplingMethod("coupling method", keyword, out);
+}
 
 void readElectricCouplingLaw(const std::string& label, const std::string& keyword, ElectricCouplingLaw& out)
-{ lookUp(electricCouplingLawKeywords, label, keyword, out); }
+{
+    lookUp(electricCouplingLawKeywords, label, keyword, out);
+}
 
 void readThermalCouplingLaw(const std::string& label, const std::string& keyword, ThermalCouplingLaw& out)
-{ lookUp(thermalCouplingLawKeywords, label, keyword, out); }
+{
+    lookUp(thermalCouplingLawKeywords, label, keyword, out);
+}
 void readThermalCouplingLaw(const std::string& keyword, ThermalCouplingLaw& out)
-{ readThermalCouplingLaw("thermal coupling law", keyword, out); }
+{
+    readThermalCouplingLaw("thermal coupling law", keyword, out);
+}
 
 void readImportedJVTFileType(const std::string& label, const std::string& keyword, ImportedJVTFileType& out)
-{ lookUp(importedJVTFileTypeKeywords, label, keyword, out); }
+{
+    lookUp(importedJVTFileTypeKeywords, label, keyword, out);
+}
 void readImportedJVTFileType(const std::string& keyword, ImportedJVTFileType& out)
-{ readImportedJVTFileType("imported JVT file type", keyword, out); }
+{
+    readImportedJVTFileType("imported JVT file type", keyword, out);
+}
 
 void readConvergenceType(const std::string& label, const std::string& keyword, ConvergenceType& out)
-{ lookUp(convergenceTypeKeywords, label, keyword, out); }
+{
+    lookUp(convergenceTypeKeywords, label, keyword, out);
+}
 void readConvergenceType(const std::string& keyword, ConvergenceType& out)
-{ readConvergenceType("convergence type", keyword, out); }
+{
+    readConvergenceType("convergence type", keyword, out);
+}
 
 void readNormType(const std::string& label, const std::string& keyword, NormType& out)
-{ lookUp(normTypeKeywords, label, keyword, out); }
-void readNormType(const std::string& keyword, NormType& out)
-{ readNormType("norm", keyword, out); }
+{
+    lookUp(normTypeKeywords, label, keyword, out);
+}
+void readNormType(const std::string& keyword, NormType& out) { readNormType("norm", keyword, out); }
 
 void readNonlinearSolverType(const std::string& label, const std::string& keyword, NonlinearSolverType& out)
-{ lookUp(nonlinearSolverTypeKeywords, label, keyword, out); }
+{
+    lookUp(nonlinearSolverTypeKeywords, label, keyword, out);
+}
 void readNonlinearSolverType(const std::string& keyword, NonlinearSolverType& out)
-{ readNonlinearSolverType("non-linear solver", keyword, out); }
+{
+    readNonlinearSolverType("non-linear solver", keyword, out);
+}
 
 void readCharacterizationComponent(const std::string& label, const std::string& keyword, Component& out)
-{ lookUp(componentKeywords, label, keyword, out); }
+{
+    lookUp(componentKeywords, label, keyword, out);
+}
 void readCharacterizationComponent(const std::string& keyword, Component& out)
-{ readCharacterizationComponent("characterization component", keyword, out); }
+{
+    readCharacterizationComponent("characterization component", keyword, out);
+}
 
 void readMeshFormatType(const std::string& label, const std::string& keyword, MeshFormatType& out)
-{ lookUp(meshFormatTypeKeywords, label, keyword, out); }
+{
+    lookUp(meshFormatTypeKeywords, label, keyword, out);
+}
 void readMeshFormatType(const std::string& keyword, MeshFormatType& out)
-{ readMeshFormatType("mesh format type", keyword, out); }
+{
+    readMeshFormatType("mesh format type", keyword, out);
+}
 
 void readGeometryFormatType(const std::string& label, const std::string& keyword, GeometryFormatType& out)
-{ lookUp(geometryFormatTypeKeywords, label, keyword, out); }
+{
+    lookUp(geometryFormatTypeKeywords, label, keyword, out);
+}
 void readGeometryFormatType(const std::string& keyword, GeometryFormatType& out)
-{ readGeometryFormatType("geometry format type", keyword, out); }
+{
+    readGeometryFormatType("geometry format type", keyword, out);
+}
 
 void readTimeIntegrationMode(const std::string& label, const std::string& keyword, TimeIntegrationMode& out)
-{ lookUp(timeIntegrationModeKeywords, label, keyword, out); }
+{
+    lookUp(timeIntegrationModeKeywords, label, keyword, out);
+}
 void readTimeIntegrationMode(const std::string& keyword, TimeIntegrationMode& out)
-{ readTimeIntegrationMode("time integration mode", keyword, out); }
+{
+    readTimeIntegrationMode("time integration mode", keyword, out);
+}
 
 void readMeshRefinementCombinationMethod(const std::string& label, const std::string& keyword,
                                          MeshRefinementCombinationMethod& out)
-{ lookUp(meshRefinementCombinationMethodKeywords, label, keyword, out); }
+{
+    lookUp(meshRefinementCombinationMethodKeywords, label, keyword, out);
+}
 void readMeshRefinementCombinationMethod(const std::string& keyword, MeshRefinementCombinationMethod& out)
-{ readMeshRefinementCombinationMethod("Mesh refinement combination method", keyword, out); }
+{
+    readMeshRefinementCombinationMethod("Mesh refinement combination method", keyword, out);
+}
 
 void readRobinBCFluxType(const std::string& label, const std::string& keyword, RobinBCFluxType& out)
-{ lookUp(robinBCFluxTypeKeywords, label, keyword, out); }
+{
+    lookUp(robinBCFluxTypeKeywords, label, keyword, out);
+}
 void readRobinBCFluxType(const std::string& keyword, RobinBCFluxType& out)
-{ readRobinBCFluxType("robin bc flux type", keyword, out); }
+{
+    readRobinBCFluxType("robin bc flux type", keyword, out);
+}
 
 void readRobinBCFunctionType(const std::string& label, const std::string& keyword, RobinBCFunctionType& out)
-{ lookUp(robinBCFunctionTypeKeywords, label, keyword, out); }
+{
+    lookUp(robinBCFunctionTypeKeywords, label, keyword, out);
+}
 void readRobinBCFunctionType(const std::string& keyword, RobinBCFunctionType& out)
-{ readRobinBCFunctionType("robin bc function type", keyword, out); }
+{
+    readRobinBCFunctionType("robin bc function type", keyword, out);
+}
 
 void readBoundaryGeomType(const std::string& label, const std::string& keyword, fem::BoundaryGeomType& out)
-{ lookUp(fem::boundaryGeomTypeKeywords, label, keyword, out); }
+{
+    lookUp(fem::boundaryGeomTypeKeywords, label, keyword, out);
+}
 void readBoundaryGeomType(const std::string& keyword, fem::BoundaryGeomType& out)
-{ readBoundaryGeomType("boundary geometry type", keyword, out); }
+{
+    readBoundaryGeomType("boundary geometry type", keyword, out);
+}
 
 void readCouplingConditionType(const std::string& label, const std::string& keyword, CouplingConditionType& out)
-{ lookUp(couplingConditionTypeKeywords, label, keyword, out); }
+{
+    lookUp(couplingConditionTypeKeywords, label, keyword, out);
+}
 void readCouplingConditionType(const std::string& keyword, CouplingConditionType& out)
-{ readCouplingConditionType("coupling condition type", keyword, out); }
+{
+    readCouplingConditionType("coupling condition type", keyword, out);
+}
 
 void readMaterialConditionType(const std::string& label, const std::string& keyword, MaterialConditionType& out)
-{ lookUp(materialConditionTypeKeywords, label, keyword, out); }
+{
+    lookUp(materialConditionTypeKeywords, label, keyword, out);
+}
 void readMaterialConditionType(const std::string& keyword, MaterialConditionType& out)
-{ readMaterialConditionType("material condition type", keyword, out); }
+{
+    readMaterialConditionType("material condition type", keyword, out);
+}
 
 void readOutputConditionType(const std::string& label, const std::string& keyword, OutputConditionType& out)
-{ lookUp(outputConditionTypeKeywords, label, keyword, out); }
+{
+    lookUp(outputConditionTypeKeywords, label, keyword, out);
+}
 void readOutputConditionType(const std::string& keyword, OutputConditionType& out)
-{ readOutputConditionType("output condition type", keyword, out); }
+{
+    readOutputConditionType("output condition type", keyword, out);
+}
 } // namespace input::json
 
 const std::map<int, std::string> solutionQuantityNames = {{0, "None"}, {1, "Potential"}, {2, "Temperature"}};

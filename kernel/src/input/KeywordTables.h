@@ -38,8 +38,7 @@ extern const std::map<std::string, OutputConditionType> outputConditionTypeKeywo
 template <typename E>
 std::string unknownKeywordMessage(const std::string& label, const std::string& keyword,
                                   const std::map<std::string, E>& table);
-std::string unknownKeywordMessage(const std::string& label, const std::string& keyword,
-                                  const std::string& keywordList);
+std::string unknownKeywordMessage(const std::string& label, const std::string& keyword, const std::string& keywordList);
 } // namespace input
 
 namespace input::json {

@@ -34,9 +34,8 @@ bool hasNonZeroValue(const std::vector<double>& values)
 
 } // namespace
 
-NeumannConditionParameters::NeumannConditionParameters(int geomtype, const std::string& identifier,
-                                                       int meshIdentifier, fem::PdeType pdeType,
-                                                       fem::SolutionQuantity solutionQuantity)
+NeumannConditionParameters::NeumannConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier,
+                                                       fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity)
     : base(identifier, meshIdentifier, pdeType, solutionQuantity),
       geomtype(static_cast<fem::BoundaryGeomType>(geomtype))
 {
@@ -54,8 +53,8 @@ void NeumannConditionParameters::validate(MeshFormatType meshFormatType) const
         throw std::invalid_argument("Neumann boundary conditions do not support flux per area values");
 
     if (hasNonZeroValue(values)) {
-        const bool electric = base.pdeType == fem::PdeType::ElectricTransfer &&
-                              base.solutionQuantity == fem::SolutionQuantity::Potential;
+        const bool electric =
+            base.pdeType == fem::PdeType::ElectricTransfer && base.solutionQuantity == fem::SolutionQuantity::Potential;
         const bool thermal = base.pdeType == fem::PdeType::ThermalTransfer &&
                              base.solutionQuantity == fem::SolutionQuantity::Temperature;
         bool accepted = true;

@@ -9,8 +9,8 @@ namespace input {
 // Flux on a boundary: one value, or two for a vector flux.
 class NeumannConditionParameters {
 public:
-    NeumannConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier,
-                               fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity);
+    NeumannConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier, fem::PdeType pdeType,
+                               fem::SolutionQuantity solutionQuantity);
     virtual ~NeumannConditionParameters() = default;
 
     void validate(MeshFormatType meshFormatType) const;

@@ -17,7 +17,8 @@ void RobinConditionParameters::validate() const
     if (geomtype == fem::BoundaryGeomType::None)
         throw std::invalid_argument("missing 'geomtype' for robin condition '" + base.identifier + "'");
     if (fluxType == RobinBCFluxType::FluxPerArea && stackThickness.getValueSI() == 0.0)
-        throw std::invalid_argument("Robin boundary conditions with flux-per-area must have a non-zero stack thickness");
+        throw std::invalid_argument(
+            "Robin boundary conditions with flux-per-area must have a non-zero stack thickness");
 }
 
 } // namespace input

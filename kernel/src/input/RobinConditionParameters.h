@@ -36,8 +36,8 @@ public:
         std::vector<SingleParameter> parameters;
     };
 
-    RobinConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier,
-                             fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity);
+    RobinConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier, fem::PdeType pdeType,
+                             fem::SolutionQuantity solutionQuantity);
     virtual ~RobinConditionParameters() = default;
 
     void validate() const;

@@ -2,8 +2,8 @@
 
 #include "input/FileStreamInput.h"
 
-#include <boost/filesystem/operations.hpp>
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
 
 #include <algorithm>
@@ -45,10 +45,7 @@ void appendHeaderColumns(const std::string& comment, std::vector<TORVIKFileParse
 }
 } // namespace
 
-std::string TORVIKFileParser::getUnit(int index) const
-{
-    return units.at(static_cast<std::size_t>(index));
-}
+std::string TORVIKFileParser::getUnit(int index) const { return units.at(static_cast<std::size_t>(index)); }
 
 bool TORVIKFileParser::parse(const std::wstring& path)
 {

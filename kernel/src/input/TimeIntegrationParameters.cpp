@@ -41,12 +41,10 @@ void TimeIntegrationParameters::validate() const
         throw std::invalid_argument("'theta' must be ]0:1] (is " + text(theta) + ")");
     if (startupCurve.numSteps < 0)
         throw std::invalid_argument("startup curve 'numSteps' must be >= 0 (is " + text(startupCurve.numSteps) + ")");
-    if (mode == TimeIntegrationMode::Direct &&
-        !(maxTimeSteps == 1 && startupCurve.numSteps == 1 && isOne(theta)))
-        throw std::invalid_argument("in direct mode, maxIterations must be 1 (is " + text(maxTimeSteps) +
-                                    "), one step theta must be 1.0 (is " + text(theta) +
-                                    ") and startup curve 'numSteps' must be 1 (is " + text(startupCurve.numSteps) +
-                                    ")");
+    if (mode == TimeIntegrationMode::Direct && !(maxTimeSteps == 1 && startupCurve.numSteps == 1 && isOne(theta)))
+        throw std::invalid_argument(
+            "in direct mode, maxIterations must be 1 (is " + text(maxTimeSteps) + "), one step theta must be 1.0 (is " +
+            text(theta) + ") and startup curve 'numSteps' must be 1 (is " + text(startupCurve.numSteps) + ")");
 }
 
 } // namespace input

@@ -15,43 +15,53 @@ const char* const separatorLine = "#--------------------------------------------
 
 AsciiExporter::AsciiExporter(const std::string& name, const std::set<int>& contentTypes,
                              const boost::filesystem::path& outputDirectory, SimulationInfo* simulationInfo)
-    : Exporter(name, contentTypes, outputDirectory, simulationInfo) {}
+    : Exporter(name, contentTypes, outputDirectory, simulationInfo)
+{
+}
 
 AsciiExporter::~AsciiExporter() = default;
 
 void AsciiExporter::exportMeshData(const ContainerQuery&, fem::Discretization&) {}
 
-void printContainerValues(std::ostream& out, const fem::Container& container) {
+void printContainerValues(std::ostream& out, const fem::Container& container)
+{
     const auto& values = container.values;
-    if (values.empty()) return;
+    if (values.empty())
+        return;
     if (values.size() == 1) {
         out << values.front();
         return;
     }
     out << "(";
     for (std::size_t k = 0; k < values.size(); ++k) {
-        if (k > 0) out << ", ";
+        if (k > 0)
+            out << ", ";
         out << values[k];
     }
     out << ")";
 }
 
-void AsciiExporter::writeGroups(std::vector<ContainerQuery>& groups, std::ostream& out) {
+void AsciiExporter::writeGroups(std::vector<ContainerQuery>& groups, std::ostream& out)
+{
     for (ContainerQuery& group : groups) {
         group.sort(compareContainersByTime);
         const auto& results = group.results;
         const fem::Container& first = *results.front();
         bool iterationColumn = false;
         for (const auto& c : results)
-            if (c->iteration != first.iteration) iterationColumn = true;
+            if (c->iteration != first.iteration)
+                iterationColumn = true;
 
-        out << "# " << first.name << " (" << first.unitStr << ")\t" << "Timestep (s)\t";
-        if (iterationColumn) out << "Iteration ()\t";
+        out << "# " << first.name << " (" << first.unitStr << ")\t"
+            << "Timestep (s)\t";
+        if (iterationColumn)
+            out << "Iteration ()\t";
         out << "\n";
         for (const auto& c : results) {
             printContainerValues(out, *c);
             out << "\t" << c->timeStep << "\t";
-            if (iterationColumn) out << c->iteration;
+            if (iterationColumn)
+                out << c->iteration;
             out << "\n";
         }
         out << "\n";
@@ -59,26 +69,33 @@ void AsciiExporter::writeGroups(std::vector<ContainerQuery>& groups, std::ostrea
 }
 
 void AsciiExporter::writeSection(const ContainerQuery& containers, int32_t quantityType, const std::string& title,
-                                 std::ostream& out) {
+                                 std::ostream& out)
+{
     ContainerQuery section(containers);
-    section.filter([quantityType](const ContainerPtr& c) { return c->quantityIdentifier.quantityType == quantityType; });
-    if (section.results.empty()) return;
+    section.filter(
+        [quantityType](const ContainerPtr& c) { return c->quantityIdentifier.quantityType == quantityType; });
+    if (section.results.empty())
+        return;
     std::vector<ContainerQuery> groups = groupByCharacterizationQuantity(section);
     out << "\n" << separatorLine << "\n" << title << "\n" << separatorLine << "\n";
     writeGroups(groups, out);
 }
 
-void AsciiExporter::writeSolutionSection(const ContainerQuery& containers, std::ostream& out) {
+void AsciiExporter::writeSolutionSection(const ContainerQuery& containers, std::ostream& out)
+{
     writeSection(containers, fem::QUANTITY_SOLUTION, "# Solution", out);
 }
 
-void AsciiExporter::writeCharacterizationSection(const ContainerQuery& containers, std::ostream& out) {
+void AsciiExporter::writeCharacterizationSection(const ContainerQuery& containers, std::ostream& out)
+{
     writeSection(containers, fem::QUANTITY_CHARACTERIZATION, "# Characterization", out);
 }
 
-void AsciiExporter::exportGlobalData(const ContainerQuery& query, fem::Discretization&) {
+void AsciiExporter::exportGlobalData(const ContainerQuery& query, fem::Discretization&)
+{
     const ContainerQuery containers(query);
-    if (containers.results.empty()) return;
+    if (containers.results.empty())
+        return;
     const boost::filesystem::path file = outputDirectory / (name + "_" + globalDataName + textFileExtension);
     // The table must not go missing quietly: a file that cannot be made or written fully fails the export.
     // Other errors (memory) pass out as they are.
@@ -88,12 +105,14 @@ void AsciiExporter::exportGlobalData(const ContainerQuery& query, fem::Discretiz
         throw std::runtime_error(text);
     };
     std::ofstream out(file.string(), std::ios::out | std::ios::trunc);
-    if (!out.is_open()) fail("unable to open file " + file.string());
+    if (!out.is_open())
+        fail("unable to open file " + file.string());
     out << std::fixed << std::setprecision(6) << std::scientific;
     writeSolutionSection(containers, out);
     writeCharacterizationSection(containers, out);
     out.close();
-    if (out.fail()) fail("unable to write file " + file.string());
+    if (out.fail())
+        fail("unable to write file " + file.string());
 }
 
-}  // namespace output
+} // namespace output

@@ -30,4 +30,4 @@ private:
 
 void printContainerValues(std::ostream& out, const fem::Container& container);
 
-}  // namespace output
+} // namespace output

@@ -15,11 +15,14 @@ namespace output {
 CerealExporter::CerealExporter(const std::string& name, const std::set<int>& contentTypes,
                                const boost::filesystem::path& outputDirectory, SimulationInfo* simulationInfo,
                                const std::string& extension)
-    : Exporter(name, contentTypes, outputDirectory, simulationInfo), extension(extension) {}
+    : Exporter(name, contentTypes, outputDirectory, simulationInfo), extension(extension)
+{
+}
 
 CerealExporter::~CerealExporter() = default;
 
-void CerealExporter::exportMeshData(const ContainerQuery& query, fem::Discretization& discretization) {
+void CerealExporter::exportMeshData(const ContainerQuery& query, fem::Discretization& discretization)
+{
     const MeshFileFormat format{"cereal_", extension, "export Cereal file ", "failed to export cereal file (",
                                 "cereal_bin"};
     exportMeshFiles(query, discretization, format,
@@ -29,37 +32,42 @@ void CerealExporter::exportMeshData(const ContainerQuery& query, fem::Discretiza
 
 void CerealExporter::exportGlobalData(const ContainerQuery&, fem::Discretization&) {}
 
-void CerealExporter::collectPoints(const fem::Mesh& mesh, ExportedResult& result) {
+void CerealExporter::collectPoints(const fem::Mesh& mesh, ExportedResult& result)
+{
     result.points.push_back(DataArrayDouble{"PointCoordinates", collectPointCoordinates(mesh)});
 }
 
-void CerealExporter::collectTopology(const fem::Mesh& mesh, ExportedResult& result) {
+void CerealExporter::collectTopology(const fem::Mesh& mesh, ExportedResult& result)
+{
     Topology topology = collectMeshTopology(mesh);
     result.connectivity = DataArrayInt{"connectivity", std::move(topology.connectivity)};
     result.offsets = DataArrayInt{"offsets", std::move(topology.offsets)};
     result.types = DataArrayInt{"types", std::move(topology.types)};
 }
 
-void CerealExporter::collectPointData(const ContainerQuery& group, ExportedResult& result,
-                                      ExportedFileDetails* record) {
+void CerealExporter::collectPointData(const ContainerQuery& group, ExportedResult& result, ExportedFileDetails* record)
+{
     DataArrayNamer namer("CerealExporter");
     for (const auto& container : group.results) {
-        if (container->meshDataType != DOF_SET) continue;
+        if (container->meshDataType != DOF_SET)
+            continue;
         result.pointData.push_back(DataArrayDouble{namer.nameFor(*container, record), container->fieldValues});
     }
 }
 
-void CerealExporter::collectCellData(const ContainerQuery& group, ExportedResult& result,
-                                     ExportedFileDetails* record) {
+void CerealExporter::collectCellData(const ContainerQuery& group, ExportedResult& result, ExportedFileDetails* record)
+{
     DataArrayNamer namer("CerealExporter");
     for (const auto& container : group.results) {
-        if (container->meshDataType != ELEMENT_SET && container->meshDataType != ELEMENT_VECTOR) continue;
+        if (container->meshDataType != ELEMENT_SET && container->meshDataType != ELEMENT_VECTOR)
+            continue;
         result.cellData.push_back(DataArrayDouble{namer.nameFor(*container, record), container->fieldValues});
     }
 }
 
 void CerealExporter::writeArchive(const ContainerQuery& group, const fem::Mesh& mesh,
-                                  const boost::filesystem::path& file, ExportedFileDetails* record) {
+                                  const boost::filesystem::path& file, ExportedFileDetails* record)
+{
     ExportedResult result;
     collectPoints(mesh, result);
     collectTopology(mesh, result);
@@ -77,7 +85,8 @@ void CerealExporter::writeArchive(const ContainerQuery& group, const fem::Mesh& 
     try {
         std::ofstream stream(file.string(), std::ios::binary | std::ios::trunc);
         // A file that cannot be made is an export failure, not a silently missing file.
-        if (!stream.is_open()) throw std::runtime_error("unable to open file " + file.string());
+        if (!stream.is_open())
+            throw std::runtime_error("unable to open file " + file.string());
         {
             boost::lock_guard<boost::mutex> lock(globalLocks.serializationMutex);
             try {
@@ -88,7 +97,8 @@ void CerealExporter::writeArchive(const ContainerQuery& group, const fem::Mesh& 
             }
         }
         stream.close();
-        if (stream.fail()) throw std::runtime_error("unable to write file " + file.string());
+        if (stream.fail())
+            throw std::runtime_error("unable to write file " + file.string());
     } catch (const std::exception& e) {
         const std::string text = std::string("failed to serialize cereal file (") + e.what() + ")";
         logging::LogService::log(text);
@@ -96,4 +106,4 @@ void CerealExporter::writeArchive(const ContainerQuery& group, const fem::Mesh& 
     }
 }
 
-}  // namespace output
+} // namespace output

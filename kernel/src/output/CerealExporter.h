@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "output/Exporter.h"
 #include "output/ExportedResult.h"
+#include "output/Exporter.h"
 
 namespace output {
 
@@ -30,4 +30,4 @@ protected:
     std::string extension;
 };
 
-}  // namespace output
+} // namespace output

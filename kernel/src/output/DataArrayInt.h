@@ -15,9 +15,10 @@ struct DataArrayInt {
     std::vector<int32_t> values;
 
     template <class Archive>
-    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+    void serialize(Archive& ar, const std::uint32_t /*version*/)
+    {
         ar(name, values);
     }
 };
 
-}  // namespace output
+} // namespace output

@@ -8,7 +8,8 @@ namespace output {
 
 DataArrayNamer::DataArrayNamer(const std::string& exporterClass) : exporterClass(exporterClass) {}
 
-std::string DataArrayNamer::nameFor(const fem::Container& container, ExportedFileDetails* record) {
+std::string DataArrayNamer::nameFor(const fem::Container& container, ExportedFileDetails* record)
+{
     std::string text = container.name + " Iteration " + std::to_string(container.iteration);
     if (std::find(usedNames.begin(), usedNames.end(), text) != usedNames.end()) {
         logging::LogService::log("found duplicate DofResult name and iteration in " + exporterClass + " (" + text +
@@ -31,4 +32,4 @@ std::string DataArrayNamer::nameFor(const fem::Container& container, ExportedFil
     return text;
 }
 
-}  // namespace output
+} // namespace output

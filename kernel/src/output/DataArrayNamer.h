@@ -23,4 +23,4 @@ private:
     unsigned duplicateCounter = 1;
 };
 
-}  // namespace output
+} // namespace output

@@ -15,11 +15,14 @@ namespace output {
 
 ExportManager::ExportManager(const input::Config* configuration, const boost::filesystem::path& outputDirectory,
                              SimulationInfo* simulationInfo)
-    : configuration(configuration), outputDirectory(outputDirectory), simulationInfo(simulationInfo) {}
+    : configuration(configuration), outputDirectory(outputDirectory), simulationInfo(simulationInfo)
+{
+}
 
 ExportManager::~ExportManager() = default;
 
-void ExportManager::exportResults(StorageManager& storage, fem::Discretization& discretization) {
+void ExportManager::exportResults(StorageManager& storage, fem::Discretization& discretization)
+{
     createDirectory(outputDirectory);
     const auto& exporters = configuration->exporter;
     const bool vtk = std::find(exporters.begin(), exporters.end(), input::ExporterType::vtk) != exporters.end();
@@ -55,4 +58,4 @@ void ExportManager::exportResults(StorageManager& storage, fem::Discretization& 
     }
 }
 
-}  // namespace output
+} // namespace output

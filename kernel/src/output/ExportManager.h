@@ -30,4 +30,4 @@ private:
     SimulationInfo* simulationInfo;
 };
 
-}  // namespace output
+} // namespace output

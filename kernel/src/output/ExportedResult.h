@@ -21,9 +21,10 @@ struct ExportedResult {
     DataArrayInt types;
 
     template <class Archive>
-    void serialize(Archive& ar, const std::uint32_t /*version*/) {
+    void serialize(Archive& ar, const std::uint32_t /*version*/)
+    {
         ar(pointData, cellData, points, connectivity, offsets, types);
     }
 };
 
-}  // namespace output
+} // namespace output

@@ -11,43 +11,40 @@ namespace output {
 
 Exporter::Exporter(const std::string& name, const std::set<int>& contentTypes,
                    const boost::filesystem::path& outputDirectory, SimulationInfo* simulationInfo)
-    : name(name), contentTypes(contentTypes), outputDirectory(outputDirectory), simulationInfo(simulationInfo) {}
+    : name(name), contentTypes(contentTypes), outputDirectory(outputDirectory), simulationInfo(simulationInfo)
+{
+}
 
 Exporter::~Exporter() = default;
 
-void Exporter::exportContainers(const ContainerQuery& query, fem::Discretization& discretization) {
-    if (contentTypes.empty()) return;
+void Exporter::exportContainers(const ContainerQuery& query, fem::Discretization& discretization)
+{
+    if (contentTypes.empty())
+        return;
     const int type = *contentTypes.begin();
     switch (type) {
-    case MESH_DATA:
-        exportMeshData(query, discretization);
-        return;
-    case GLOBAL_DATA:
-        exportGlobalData(query, discretization);
-        return;
+    case MESH_DATA: exportMeshData(query, discretization); return;
+    case GLOBAL_DATA: exportGlobalData(query, discretization); return;
     default:
         throw std::logic_error("no export function available for specified content type (" + std::to_string(type) +
                                ")");
     }
 }
 
-int32_t Exporter::vtkCellType(fem::EleType type) {
+int32_t Exporter::vtkCellType(fem::EleType type)
+{
     switch (type) {
-    case fem::LINE2:
-        return 3;
-    case fem::TRI3:
-        return 5;
-    case fem::TRI6:
-        return 22;
-    case fem::QUAD4:
-        return 9;
-    case fem::QUAD8:
-        return 23;
+    case fem::LINE2: return 3;
+    case fem::TRI3: return 5;
+    case fem::TRI6: return 22;
+    case fem::QUAD4: return 9;
+    case fem::QUAD8: return 23;
     }
     throw std::invalid_argument("unknown/invalid element type for vtk translation");
 }
 
-std::vector<double> Exporter::collectPointCoordinates(const fem::Mesh& mesh) {
+std::vector<double> Exporter::collectPointCoordinates(const fem::Mesh& mesh)
+{
     std::vector<double> points;
     points.reserve(3 * mesh.getNodes().size());
     for (const auto& node : mesh.getNodes()) {
@@ -58,7 +55,8 @@ std::vector<double> Exporter::collectPointCoordinates(const fem::Mesh& mesh) {
     return points;
 }
 
-Exporter::Topology Exporter::collectMeshTopology(const fem::Mesh& mesh) {
+Exporter::Topology Exporter::collectMeshTopology(const fem::Mesh& mesh)
+{
     Topology topology;
     const auto& elements = mesh.getElements();
     topology.offsets.reserve(elements.size());
@@ -70,21 +68,25 @@ Exporter::Topology Exporter::collectMeshTopology(const fem::Mesh& mesh) {
         offset += static_cast<int32_t>(nodes.size());
         topology.offsets.push_back(offset);
         topology.types.push_back(vtkCellType(element->getType()));
-        for (const fem::Node* node : nodes) topology.connectivity.push_back(node->getIndex());
+        for (const fem::Node* node : nodes)
+            topology.connectivity.push_back(node->getIndex());
     }
     return topology;
 }
 
 void Exporter::exportMeshFiles(const ContainerQuery& query, fem::Discretization& discretization,
-                               const MeshFileFormat& format, const FileWriter& writer) {
+                               const MeshFileFormat& format, const FileWriter& writer)
+{
     ContainerQuery copy(query);
     for (ContainerQuery& meshGroup : groupByMesh(copy)) {
         const int32_t meshId = meshGroup.results.front()->meshId;
-        if (meshId == 0) continue;
+        if (meshId == 0)
+            continue;
         const auto mesh = discretization.getMesh(static_cast<fem::MeshIdentifier>(meshId));
         unsigned counter = 0;
         for (const ContainerQuery& timeGroup : groupByTime(meshGroup)) {
-            if (timeGroup.results.empty()) continue;
+            if (timeGroup.results.empty())
+                continue;
             try {
                 const std::string fileName =
                     format.prefix + name + "_" + mesh->getName() + "_" + std::to_string(counter) + format.suffix;
@@ -99,7 +101,8 @@ void Exporter::exportMeshFiles(const ContainerQuery& query, fem::Discretization&
                 record.timeStepCounter = static_cast<int>(counter);
                 record.timeStep = timeGroup.results.front()->timeStep;
                 record.fileType = format.fileType;
-                if (simulationInfo) simulationInfo->addExportedFileDetails(record);
+                if (simulationInfo)
+                    simulationInfo->addExportedFileDetails(record);
                 ++counter;
             } catch (const std::exception& e) {
                 const std::string text = format.failureText + e.what() + ")";
@@ -110,4 +113,4 @@ void Exporter::exportMeshFiles(const ContainerQuery& query, fem::Discretization&
     }
 }
 
-}  // namespace output
+} // namespace output

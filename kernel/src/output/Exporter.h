@@ -18,7 +18,7 @@ class SimulationInfo;
 namespace fem {
 class Discretization;
 class Mesh;
-}  // namespace fem
+} // namespace fem
 
 namespace output {
 
@@ -26,8 +26,8 @@ namespace output {
 // that the cereal and VTK exporters share.
 class Exporter {
 public:
-    Exporter(const std::string& name, const std::set<int>& contentTypes,
-             const boost::filesystem::path& outputDirectory, SimulationInfo* simulationInfo);
+    Exporter(const std::string& name, const std::set<int>& contentTypes, const boost::filesystem::path& outputDirectory,
+             SimulationInfo* simulationInfo);
     virtual ~Exporter();
 
     virtual void exportContainers(const ContainerQuery& query, fem::Discretization& discretization);
@@ -59,8 +59,8 @@ protected:
                                           const boost::filesystem::path& file, ExportedFileDetails* record)>;
 
     // One file per mesh and time group; every failure of a file is logged and raised.
-    void exportMeshFiles(const ContainerQuery& query, fem::Discretization& discretization,
-                         const MeshFileFormat& format, const FileWriter& writer);
+    void exportMeshFiles(const ContainerQuery& query, fem::Discretization& discretization, const MeshFileFormat& format,
+                         const FileWriter& writer);
 
     std::string name;
     std::set<int> contentTypes;
@@ -68,4 +68,4 @@ protected:
     SimulationInfo* simulationInfo;
 };
 
-}  // namespace output
+} // namespace output

@@ -6,14 +6,18 @@ namespace output {
 
 StructuredExporter::StructuredExporter(const std::string& name, const std::set<int>& contentTypes,
                                        const boost::filesystem::path& outputDirectory, SimulationInfo* simulationInfo)
-    : Exporter(name, contentTypes, outputDirectory, simulationInfo) {}
+    : Exporter(name, contentTypes, outputDirectory, simulationInfo)
+{
+}
 
 StructuredExporter::~StructuredExporter() = default;
 
 void StructuredExporter::exportMeshData(const ContainerQuery&, fem::Discretization&) {}
 
-void StructuredExporter::exportGlobalData(const ContainerQuery& query, fem::Discretization&) {
-    if (query.results.empty() || !simulationInfo) return;
+void StructuredExporter::exportGlobalData(const ContainerQuery& query, fem::Discretization&)
+{
+    if (query.results.empty() || !simulationInfo)
+        return;
     GlobalDataInfo info;
     info.path = outputDirectory.generic_string();
     for (const auto& c : query.sorted(compareContainersByTime).results) {
@@ -34,4 +38,4 @@ void StructuredExporter::exportGlobalData(const ContainerQuery& query, fem::Disc
     simulationInfo->addGlobalDataInfo(info);
 }
 
-}  // namespace output
+} // namespace output

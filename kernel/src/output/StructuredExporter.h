@@ -16,4 +16,4 @@ protected:
     void exportGlobalData(const ContainerQuery& query, fem::Discretization& discretization) override;
 };
 
-}  // namespace output
+} // namespace output

@@ -17,15 +17,19 @@ namespace {
 class CheckedFileWriter : public pugi::xml_writer {
 public:
     explicit CheckedFileWriter(std::FILE* file) : file(file) {}
-    void write(const void* data, size_t size) override {
-        if (std::fwrite(data, 1, size, file) != size) failed = true;
+    void write(const void* data, size_t size) override
+    {
+        if (std::fwrite(data, 1, size, file) != size)
+            failed = true;
     }
     std::FILE* file;
     bool failed = false;
 };
 
-pugi::xml_node appendDataArray(pugi::xml_node parent, const std::string& arrayName, const std::string& type) {
-    if (type.empty()) throw std::invalid_argument("empty 'type' attribute");
+pugi::xml_node appendDataArray(pugi::xml_node parent, const std::string& arrayName, const std::string& type)
+{
+    if (type.empty())
+        throw std::invalid_argument("empty 'type' attribute");
     pugi::xml_node array = parent.append_child("DataArray");
     array.append_attribute("Name").set_value(arrayName.empty() ? "unnamed" : arrayName.c_str());
     array.append_attribute("format").set_value("ascii");
@@ -33,18 +37,21 @@ pugi::xml_node appendDataArray(pugi::xml_node parent, const std::string& arrayNa
     return array;
 }
 
-}  // namespace
+} // namespace
 
 VtkPugExporter::VtkPugExporter(const std::string& name, const std::set<int>& contentTypes,
                                const boost::filesystem::path& outputDirectory, SimulationInfo* simulationInfo)
-    : Exporter(name, contentTypes, outputDirectory, simulationInfo) {}
+    : Exporter(name, contentTypes, outputDirectory, simulationInfo)
+{
+}
 
 VtkPugExporter::~VtkPugExporter() = default;
 
 namespace {
 
 // The text of printf's "%.17g", without its cost: exports write millions of these.
-void appendNumber(std::string& text, double value) {
+void appendNumber(std::string& text, double value)
+{
     if (std::isnan(value)) {
         text += std::signbit(value) ? "-nan" : "nan";
         return;
@@ -58,15 +65,17 @@ void appendNumber(std::string& text, double value) {
     text.append(buffer, end);
 }
 
-}  // namespace
+} // namespace
 
-std::string VtkPugExporter::formatNumber(double value) {
+std::string VtkPugExporter::formatNumber(double value)
+{
     std::string text;
     appendNumber(text, value);
     return text;
 }
 
-void VtkPugExporter::exportMeshData(const ContainerQuery& query, fem::Discretization& discretization) {
+void VtkPugExporter::exportMeshData(const ContainerQuery& query, fem::Discretization& discretization)
+{
     const MeshFileFormat format{"vtk_", fileSuffix, "export VTK vtu file ", "failed to export VTK file (", "VTK"};
     exportMeshFiles(query, discretization, format,
                     [this](const ContainerQuery& group, const fem::Mesh& mesh, const boost::filesystem::path& file,
@@ -76,9 +85,11 @@ void VtkPugExporter::exportMeshData(const ContainerQuery& query, fem::Discretiza
 void VtkPugExporter::exportGlobalData(const ContainerQuery&, fem::Discretization&) {}
 
 void VtkPugExporter::writeDataArray(pugi::xml_node parent, const std::string& arrayName, const std::string& type,
-                                    const std::vector<double>& values, unsigned components) {
+                                    const std::vector<double>& values, unsigned components)
+{
     pugi::xml_node array = appendDataArray(parent, arrayName, type);
-    if (components > 1) array.append_attribute("NumberOfComponents").set_value(components);
+    if (components > 1)
+        array.append_attribute("NumberOfComponents").set_value(components);
     std::string text;
     text.reserve(values.size() * 24);
     for (double v : values) {
@@ -89,7 +100,8 @@ void VtkPugExporter::writeDataArray(pugi::xml_node parent, const std::string& ar
 }
 
 void VtkPugExporter::writeDataArray(pugi::xml_node parent, const std::string& arrayName, const std::string& type,
-                                    const std::vector<int32_t>& values) {
+                                    const std::vector<int32_t>& values)
+{
     pugi::xml_node array = appendDataArray(parent, arrayName, type);
     std::string text;
     text.reserve(values.size() * 8);
@@ -100,12 +112,14 @@ void VtkPugExporter::writeDataArray(pugi::xml_node parent, const std::string& ar
     array.append_child(pugi::node_pcdata).set_value(text.c_str());
 }
 
-void VtkPugExporter::writePoints(pugi::xml_node piece, const fem::Mesh& mesh) {
+void VtkPugExporter::writePoints(pugi::xml_node piece, const fem::Mesh& mesh)
+{
     pugi::xml_node points = piece.append_child("Points");
     writeDataArray(points, "PointCoordinates", "Float32", collectPointCoordinates(mesh), 3);
 }
 
-void VtkPugExporter::writeCells(pugi::xml_node piece, const fem::Mesh& mesh) {
+void VtkPugExporter::writeCells(pugi::xml_node piece, const fem::Mesh& mesh)
+{
     const Topology topology = collectMeshTopology(mesh);
     pugi::xml_node cells = piece.append_child("Cells");
     writeDataArray(cells, "connectivity", "Int32", topology.connectivity);
@@ -113,17 +127,20 @@ void VtkPugExporter::writeCells(pugi::xml_node piece, const fem::Mesh& mesh) {
     writeDataArray(cells, "types", "Int32", topology.types);
 }
 
-void VtkPugExporter::writePointData(pugi::xml_node piece, const ContainerQuery& group, ExportedFileDetails* record) {
+void VtkPugExporter::writePointData(pugi::xml_node piece, const ContainerQuery& group, ExportedFileDetails* record)
+{
     pugi::xml_node pointData = piece.append_child("PointData");
     DataArrayNamer namer("VtkPugExporter");
     for (const auto& container : group.results) {
-        if (container->meshDataType != DOF_SET) continue;
+        if (container->meshDataType != DOF_SET)
+            continue;
         const std::string arrayName = namer.nameFor(*container, record);
         writeDataArray(pointData, arrayName, "Float64", container->fieldValues, 1);
     }
 }
 
-void VtkPugExporter::writeCellData(pugi::xml_node piece, const ContainerQuery& group, ExportedFileDetails* record) {
+void VtkPugExporter::writeCellData(pugi::xml_node piece, const ContainerQuery& group, ExportedFileDetails* record)
+{
     pugi::xml_node cellData = piece.append_child("CellData");
     DataArrayNamer namer("VtkPugExporter");
     for (const auto& container : group.results) {
@@ -147,7 +164,8 @@ void VtkPugExporter::writeCellData(pugi::xml_node piece, const ContainerQuery& g
 }
 
 void VtkPugExporter::writeDocument(const ContainerQuery& group, const fem::Mesh& mesh,
-                                   const boost::filesystem::path& file, ExportedFileDetails* record) {
+                                   const boost::filesystem::path& file, ExportedFileDetails* record)
+{
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("VTKFile");
     root.append_attribute("byte_order").set_value("LittleEndian");
@@ -173,12 +191,14 @@ void VtkPugExporter::writeDocument(const ContainerQuery& group, const fem::Mesh&
     try {
         std::FILE* out = std::fopen(file.c_str(), "wb");
         // A file that cannot be made or written fully is an export failure, not a silently missing file.
-        if (!out) throw std::runtime_error("unable to open file " + file.string());
+        if (!out)
+            throw std::runtime_error("unable to open file " + file.string());
         CheckedFileWriter writer(out);
         document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
         const bool flushed = std::fflush(out) == 0;
         const bool closed = std::fclose(out) == 0;
-        if (writer.failed || !flushed || !closed) throw std::runtime_error("unable to write file " + file.string());
+        if (writer.failed || !flushed || !closed)
+            throw std::runtime_error("unable to write file " + file.string());
     } catch (const std::exception& e) {
         const std::string text = std::string("failed to serialize VTK file (") + e.what() + ")";
         logging::LogService::log(text);
@@ -186,4 +206,4 @@ void VtkPugExporter::writeDocument(const ContainerQuery& group, const fem::Mesh&
     }
 }
 
-}  // namespace output
+} // namespace output

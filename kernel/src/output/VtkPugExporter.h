@@ -40,4 +40,4 @@ protected:
     std::string fileSuffix = "_p.vtu";
 };
 
-}  // namespace output
+} // namespace output

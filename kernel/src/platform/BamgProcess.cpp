@@ -15,7 +15,7 @@ std::string tail(const std::string& text)
     return text.size() > kKeep ? "..." + text.substr(text.size() - kKeep) : text;
 }
 
-}  // namespace
+} // namespace
 
 BamgProcess::BamgProcess(std::string program, std::chrono::milliseconds timeLimit)
     : program_(std::move(program)), timeLimit_(timeLimit)
@@ -35,8 +35,8 @@ std::string BamgProcess::run(const std::vector<std::string>& args, const boost::
                                  std::to_string(timeLimit_.count()) + " ms and was stopped");
     }
     if (result.signal != 0) {
-        throw std::runtime_error("BAMG mesher: " + program_ + " was ended by signal " +
-                                 std::to_string(result.signal) + "\n" + tail(result.output));
+        throw std::runtime_error("BAMG mesher: " + program_ + " was ended by signal " + std::to_string(result.signal) +
+                                 "\n" + tail(result.output));
     }
     if (result.exitCode != 0) {
         throw std::runtime_error("BAMG mesher: " + program_ + " failed with exit code " +
@@ -45,4 +45,4 @@ std::string BamgProcess::run(const std::vector<std::string>& args, const boost::
     return result.output;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -23,4 +23,4 @@ private:
     std::chrono::milliseconds timeLimit_;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -23,10 +23,7 @@ namespace platform {
 
 namespace {
 
-std::string errnoText(const std::string& what, int error)
-{
-    return what + ": " + std::strerror(error);
-}
+std::string errnoText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
 struct Pipe {
     int fd[2] = {-1, -1};
@@ -58,8 +55,8 @@ struct Pipe {
 };
 
 // Reads every fd until end of file; false when the deadline passed first.
-bool drain(std::vector<std::pair<int, std::string*>> sources,
-           std::chrono::steady_clock::time_point deadline, bool limited)
+bool drain(std::vector<std::pair<int, std::string*>> sources, std::chrono::steady_clock::time_point deadline,
+           bool limited)
 {
     char buffer[65536];
     while (!sources.empty()) {
@@ -69,8 +66,8 @@ bool drain(std::vector<std::pair<int, std::string*>> sources,
         }
         int timeout = -1;
         if (limited) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 return false;
             }
@@ -127,13 +124,12 @@ void writeAll(int fd, const char* data, std::size_t size)
     }
 }
 
-}  // namespace
+} // namespace
 
 TemporaryDirectory::TemporaryDirectory(const std::string& prefix)
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" +
-                          prefix + "-XXXXXX";
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" + prefix + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error(errnoText("Cannot create a temporary directory " + pattern, errno));
     }
@@ -150,8 +146,7 @@ std::string findProgram(const std::string& name)
 {
     const auto executable = [](const std::string& path) {
         struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-               ::access(path.c_str(), X_OK) == 0;
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
     };
     if (name.empty()) {
         return {};
@@ -175,8 +170,7 @@ std::string findProgram(const std::string& name)
 }
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
-                         const boost::filesystem::path& directory,
-                         std::chrono::milliseconds timeLimit)
+                         const boost::filesystem::path& directory, std::chrono::milliseconds timeLimit)
 {
     Pipe output;
     posix_spawn_file_actions_t actions;
@@ -277,11 +271,11 @@ ContainedResult runContained(const std::function<std::string()>& work)
                        WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!whole) {
         if (WIFSIGNALED(status)) {
-            result.failure = "terminated by signal " + std::to_string(WTERMSIG(status)) + " (" +
-                             ::strsignal(WTERMSIG(status)) + ")";
+            result.failure =
+                "terminated by signal " + std::to_string(WTERMSIG(status)) + " (" + ::strsignal(WTERMSIG(status)) + ")";
         } else {
-            result.failure = "ended without a result, exit code " +
-                             std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            result.failure =
+                "ended without a result, exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         }
         return result;
     }
@@ -290,4 +284,4 @@ ContainedResult runContained(const std::function<std::string()>& work)
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

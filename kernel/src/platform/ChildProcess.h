@@ -29,10 +29,10 @@ private:
 std::string findProgram(const std::string& name);
 
 struct ProcessResult {
-    int exitCode = -1;      // valid when the program exited by itself
-    int signal = 0;         // the signal that ended it, 0 when none
-    bool timedOut = false;  // stopped by us at the time limit
-    std::string output;     // standard output and standard error, interleaved
+    int exitCode = -1;     // valid when the program exited by itself
+    int signal = 0;        // the signal that ended it, 0 when none
+    bool timedOut = false; // stopped by us at the time limit
+    std::string output;    // standard output and standard error, interleaved
 };
 
 // Starts program (a full path) with args, without a shell, in directory,
@@ -40,14 +40,13 @@ struct ProcessResult {
 // program and its process group are killed. Throws std::runtime_error when it
 // cannot be started.
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
-                         const boost::filesystem::path& directory,
-                         std::chrono::milliseconds timeLimit);
+                         const boost::filesystem::path& directory, std::chrono::milliseconds timeLimit);
 
 struct ContainedResult {
-    bool completed = false;  // work returned normally in the child
-    std::string payload;     // what work returned
-    std::string failure;     // the exception text, or how the child ended
-    std::string output;      // what the child printed on stdout and stderr
+    bool completed = false; // work returned normally in the child
+    std::string payload;    // what work returned
+    std::string failure;    // the exception text, or how the child ended
+    std::string output;     // what the child printed on stdout and stderr
 };
 
 // Runs work in a forked child whose stdout and stderr go to a pipe, so a
@@ -56,4 +55,4 @@ struct ContainedResult {
 // threads may hold (no logging, no archive lock).
 ContainedResult runContained(const std::function<std::string()>& work);
 
-}  // namespace platform
+} // namespace platform

@@ -82,9 +82,9 @@ MathLibraryVersion queryMathLibraryVersion()
 
     int cholmod[3] = {0, 0, 0};
     cholmod_version(cholmod);
-    version.productStatus = "SuiteSparse (UMFPACK "
-                            + versionText(UMFPACK_MAIN_VERSION, UMFPACK_SUB_VERSION, UMFPACK_SUBSUB_VERSION)
-                            + ", CHOLMOD " + versionText(cholmod[0], cholmod[1], cholmod[2]) + ")";
+    version.productStatus = "SuiteSparse (UMFPACK " +
+                            versionText(UMFPACK_MAIN_VERSION, UMFPACK_SUB_VERSION, UMFPACK_SUBSUB_VERSION) +
+                            ", CHOLMOD " + versionText(cholmod[0], cholmod[1], cholmod[2]) + ")";
     version.build = SUITESPARSE_DATE;
 
     std::ostringstream platformText;

@@ -13,7 +13,8 @@ namespace platform {
 
 namespace {
 
-bool samePattern(const SparseMatrix& a, int rows, const std::vector<int>& outer, const std::vector<int>& inner) {
+bool samePattern(const SparseMatrix& a, int rows, const std::vector<int>& outer, const std::vector<int>& inner)
+{
     if (a.rows() != rows || a.cols() != rows || !a.isCompressed() ||
         static_cast<std::size_t>(a.nonZeros()) != inner.size())
         return false;
@@ -21,7 +22,8 @@ bool samePattern(const SparseMatrix& a, int rows, const std::vector<int>& outer,
            std::equal(inner.begin(), inner.end(), a.innerIndexPtr());
 }
 
-void rememberPattern(const SparseMatrix& a, int& rows, std::vector<int>& outer, std::vector<int>& inner) {
+void rememberPattern(const SparseMatrix& a, int& rows, std::vector<int>& outer, std::vector<int>& inner)
+{
     rows = static_cast<int>(a.rows());
     outer.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.cols() + 1);
     inner.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
@@ -31,7 +33,8 @@ bool usable(const SparseMatrix& a) { return a.rows() == a.cols() && a.rows() > 0
 
 } // namespace
 
-const char* toString(SparseSolverStatus status) {
+const char* toString(SparseSolverStatus status)
+{
     switch (status) {
     case SparseSolverStatus::Ok: return "ok";
     case SparseSolverStatus::InvalidInput: return "invalid input";
@@ -45,7 +48,8 @@ const char* toString(SparseSolverStatus status) {
     return "internal error";
 }
 
-void holdBlasToOneThread() {
+void holdBlasToOneThread()
+{
     static std::once_flag once;
     std::call_once(once, [] {
         using SetThreads = void (*)(int);
@@ -69,14 +73,16 @@ struct AnalysedPattern {
 // with the solvers that use it.
 class AnalysisCache {
 public:
-    ~AnalysisCache() {
+    ~AnalysisCache()
+    {
         if (symbolic)
             cholmod_free_factor(&symbolic, &common);
         if (started)
             cholmod_finish(&common);
     }
     // A copy of the cached analysis for a's pattern, or null.
-    cholmod_factor* find(const SparseMatrix& a, cholmod_common* into, std::shared_ptr<const AnalysedPattern>& pattern) {
+    cholmod_factor* find(const SparseMatrix& a, cholmod_common* into, std::shared_ptr<const AnalysedPattern>& pattern)
+    {
         std::lock_guard lock(mutex);
         if (!symbolic || !entry->matches(a))
             return nullptr;
@@ -85,7 +91,8 @@ public:
             pattern = entry;
         return copy;
     }
-    void store(const cholmod_factor* factor, std::shared_ptr<const AnalysedPattern> pattern) {
+    void store(const cholmod_factor* factor, std::shared_ptr<const AnalysedPattern> pattern)
+    {
         std::lock_guard lock(mutex);
         if (!started) {
             cholmod_start(&common);
@@ -109,7 +116,8 @@ private:
     std::shared_ptr<const AnalysedPattern> entry;
 };
 
-AnalysisCache& analysisCache() {
+AnalysisCache& analysisCache()
+{
     static AnalysisCache cache;
     return cache;
 }
@@ -119,20 +127,23 @@ struct CholeskySolver::Impl {
     cholmod_factor* factor = nullptr;
     std::shared_ptr<const AnalysedPattern> pattern;
 
-    Impl() {
+    Impl()
+    {
         cholmod_start(&common);
         common.supernodal = CHOLMOD_SUPERNODAL;
         common.print = 0;
         common.error_handler = nullptr;
     }
-    ~Impl() {
+    ~Impl()
+    {
         if (factor)
             cholmod_free_factor(&factor, &common);
         cholmod_finish(&common);
     }
 
     // A view of the caller's arrays: CHOLMOD reads the lower triangle and copies nothing.
-    static cholmod_sparse view(const SparseMatrix& a) {
+    static cholmod_sparse view(const SparseMatrix& a)
+    {
         cholmod_sparse s{};
         s.nrow = static_cast<std::size_t>(a.rows());
         s.ncol = static_cast<std::size_t>(a.cols());
@@ -149,7 +160,8 @@ struct CholeskySolver::Impl {
         return s;
     }
 
-    SparseSolverStatus status() const {
+    SparseSolverStatus status() const
+    {
         switch (common.status) {
         case CHOLMOD_OK:
         case CHOLMOD_DSMALL: return SparseSolverStatus::Ok;
@@ -166,7 +178,8 @@ CholeskySolver::CholeskySolver() : impl(std::make_unique<Impl>()) { holdBlasToOn
 
 CholeskySolver::~CholeskySolver() = default;
 
-SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a) {
+SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a)
+{
     if (!usable(a))
         return SparseSolverStatus::InvalidInput;
     if (impl->factor)
@@ -190,11 +203,13 @@ SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a) {
     return SparseSolverStatus::Ok;
 }
 
-bool CholeskySolver::analysedFor(const SparseMatrix& a) const {
+bool CholeskySolver::analysedFor(const SparseMatrix& a) const
+{
     return impl->factor && impl->pattern && impl->pattern->matches(a);
 }
 
-SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a) {
+SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a)
+{
     if (!usable(a))
         return SparseSolverStatus::InvalidInput;
     if (!analysedFor(a)) {
@@ -215,7 +230,8 @@ SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a) {
     return SparseSolverStatus::Ok;
 }
 
-SparseSolverStatus CholeskySolver::solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) {
+SparseSolverStatus CholeskySolver::solve(const Eigen::VectorXd& b, Eigen::VectorXd& x)
+{
     if (!hasFactor || !impl->pattern || b.size() != impl->pattern->rows)
         return SparseSolverStatus::InvalidInput;
     cholmod_dense rhs{};
@@ -236,19 +252,20 @@ SparseSolverStatus CholeskySolver::solve(const Eigen::VectorXd& b, Eigen::Vector
     return SparseSolverStatus::Ok;
 }
 
-std::size_t CholeskySolver::factorBytes() const {
+std::size_t CholeskySolver::factorBytes() const
+{
     if (!hasFactor)
         return 0;
     const cholmod_factor* f = impl->factor;
-    return f->is_super ? f->xsize * sizeof(double) + f->ssize * sizeof(int)
-                       : f->nzmax * (sizeof(double) + sizeof(int));
+    return f->is_super ? f->xsize * sizeof(double) + f->ssize * sizeof(int) : f->nzmax * (sizeof(double) + sizeof(int));
 }
 
 // ---------------------------------------------------------------- UMFPACK
 
 namespace {
 
-SparseSolverStatus umfpackStatus(int status) {
+SparseSolverStatus umfpackStatus(int status)
+{
     switch (status) {
     case UMFPACK_OK: return SparseSolverStatus::Ok;
     case UMFPACK_WARNING_singular_matrix: return SparseSolverStatus::Singular;
@@ -267,30 +284,35 @@ SparseSolverStatus umfpackStatus(int status) {
 
 } // namespace
 
-LUSolver::LUSolver() : control(UMFPACK_CONTROL) {
+LUSolver::LUSolver() : control(UMFPACK_CONTROL)
+{
     holdBlasToOneThread();
     umfpack_di_defaults(control.data());
 }
 
-LUSolver::~LUSolver() {
+LUSolver::~LUSolver()
+{
     freeNumeric();
     freeSymbolic();
 }
 
-void LUSolver::freeNumeric() {
+void LUSolver::freeNumeric()
+{
     if (numeric)
         umfpack_di_free_numeric(&numeric);
     numeric = nullptr;
 }
 
-void LUSolver::freeSymbolic() {
+void LUSolver::freeSymbolic()
+{
     if (symbolic)
         umfpack_di_free_symbolic(&symbolic);
     symbolic = nullptr;
     rows = 0;
 }
 
-SparseSolverStatus LUSolver::analyze(const SparseMatrix& a) {
+SparseSolverStatus LUSolver::analyze(const SparseMatrix& a)
+{
     if (!usable(a))
         return SparseSolverStatus::InvalidInput;
     freeNumeric();
@@ -307,7 +329,8 @@ SparseSolverStatus LUSolver::analyze(const SparseMatrix& a) {
     return SparseSolverStatus::Ok;
 }
 
-SparseSolverStatus LUSolver::factorize(const SparseMatrix& a) {
+SparseSolverStatus LUSolver::factorize(const SparseMatrix& a)
+{
     if (!usable(a))
         return SparseSolverStatus::InvalidInput;
     if (!symbolic || !samePattern(a, rows, patternOuter, patternInner)) {
@@ -326,7 +349,8 @@ SparseSolverStatus LUSolver::factorize(const SparseMatrix& a) {
     return SparseSolverStatus::Ok;
 }
 
-SparseSolverStatus LUSolver::solve(const SparseMatrix& a, const Eigen::VectorXd& b, Eigen::VectorXd& x) {
+SparseSolverStatus LUSolver::solve(const SparseMatrix& a, const Eigen::VectorXd& b, Eigen::VectorXd& x)
+{
     if (!numeric || b.size() != rows || !samePattern(a, rows, patternOuter, patternInner))
         return SparseSolverStatus::InvalidInput;
     x.resize(b.size());
@@ -335,7 +359,8 @@ SparseSolverStatus LUSolver::solve(const SparseMatrix& a, const Eigen::VectorXd&
     return umfpackStatus(status);
 }
 
-std::size_t LUSolver::factorBytes() const {
+std::size_t LUSolver::factorBytes() const
+{
     if (!numeric)
         return 0;
     int lnz = 0, unz = 0, n = 0, m = 0, nzUdiag = 0;

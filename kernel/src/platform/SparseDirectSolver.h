@@ -15,7 +15,7 @@ using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 // Outcome of an analysis, factorisation or solve, independent of the library underneath.
 enum class SparseSolverStatus {
     Ok,
-    InvalidInput,        // not square, unsorted or out-of-range indices, wrong vector size, no factorisation yet
+    InvalidInput, // not square, unsorted or out-of-range indices, wrong vector size, no factorisation yet
     OutOfMemory,
     OrderingFailed,
     NotPositiveDefinite, // Cholesky met a non-positive pivot

@@ -20,12 +20,13 @@ namespace {
 // The meshing layer dispatches by mesh tool but sits below this one, so the
 // factory registers itself at start-up (the library is linked whole).
 const bool registered = [] {
-    fem::registerSalomeDiscretizationFactory(
-        []() -> std::unique_ptr<fem::DiscretizationFactory> { return std::make_unique<SalomeDiscretizationFactory>(); });
+    fem::registerSalomeDiscretizationFactory([]() -> std::unique_ptr<fem::DiscretizationFactory> {
+        return std::make_unique<SalomeDiscretizationFactory>();
+    });
     return true;
 }();
 
-}  // namespace
+} // namespace
 
 void SalomeDiscretizationFactory::generateMeshes(const input::SimulationParameters& parameters,
                                                  fem::Discretization& discretization,
@@ -42,8 +43,7 @@ void SalomeDiscretizationFactory::generateMeshes(const input::SimulationParamete
         logging::LogService::log("generate bottom mesh");
         SalomeMeshImporter importer;
         discretization.addMesh(importer.importMesh(bottomElectrodeMeshName, fem::BottomElectrode,
-                                                   parameters.bottomElectrode.mesh,
-                                                   discretization.getConditionMap()));
+                                                   parameters.bottomElectrode.mesh, discretization.getConditionMap()));
     }
     logging::LogService::log("salome discretization factory: terminated successfully");
 }
@@ -57,8 +57,8 @@ std::shared_ptr<fem::Mesh> SalomeMeshImporter::importMesh(const std::string& mes
         throw std::logic_error("mesh generation for salome .unv meshes is currently not supported");
     }
     if (meshParameters.meshSource != input::MeshSource::Import) {
-        throw std::logic_error("unknown mesh source (" +
-                               std::to_string(static_cast<int>(meshParameters.meshSource)) + ")");
+        throw std::logic_error("unknown mesh source (" + std::to_string(static_cast<int>(meshParameters.meshSource)) +
+                               ")");
     }
     if (meshParameters.meshFormatType != input::MeshFormatType::SalomeUnv) {
         throw std::logic_error("mesh tool is set to salome .unv, but import format is (" +
@@ -76,4 +76,4 @@ std::shared_ptr<SalomeMeshData> SalomeMeshImporter::importMeshData(const input::
     return data;
 }
 
-}  // namespace salome
+} // namespace salome

@@ -9,7 +9,7 @@
 namespace fem {
 class ConditionMap;
 class Mesh;
-}  // namespace fem
+} // namespace fem
 
 namespace input {
 class MeshParameters;
@@ -40,4 +40,4 @@ public:
     std::shared_ptr<SalomeMeshData> importMeshData(const input::MeshParameters& meshParameters);
 };
 
-}  // namespace salome
+} // namespace salome

@@ -45,7 +45,7 @@ double toSI(double value, const std::string& unit)
     throw std::logic_error("unsupported salome element type (" + std::to_string(id) + ")");
 }
 
-}  // namespace
+} // namespace
 
 SalomeMeshBinder::SalomeMeshBinder(std::shared_ptr<SalomeMeshData> meshData,
                                    std::shared_ptr<fem::ConditionMap> conditionMap)
@@ -53,8 +53,7 @@ SalomeMeshBinder::SalomeMeshBinder(std::shared_ptr<SalomeMeshData> meshData,
 {
 }
 
-std::shared_ptr<fem::Mesh> SalomeMeshBinder::createMesh(const std::string& meshName,
-                                                        fem::MeshIdentifier meshIdentifier,
+std::shared_ptr<fem::Mesh> SalomeMeshBinder::createMesh(const std::string& meshName, fem::MeshIdentifier meshIdentifier,
                                                         const input::MeshParameters& meshParameters)
 {
     auto mesh = std::make_shared<fem::Mesh>(meshName, meshIdentifier);
@@ -62,14 +61,12 @@ std::shared_ptr<fem::Mesh> SalomeMeshBinder::createMesh(const std::string& meshN
     auto& nodes = mesh->getNodes();
     for (const auto& node : meshData->nodes) {
         // the electrode sets z, in metres already; the file's z is not used
-        nodes.push_back(std::make_unique<fem::Node>(static_cast<std::int32_t>(node.label - 1),
-                                                    toSI(node.point.x, unit), toSI(node.point.y, unit),
-                                                    meshParameters.zPosition));
+        nodes.push_back(std::make_unique<fem::Node>(static_cast<std::int32_t>(node.label - 1), toSI(node.point.x, unit),
+                                                    toSI(node.point.y, unit), meshParameters.zPosition));
     }
     for (const auto& record : meshData->elements) {
         auto element = createElement(record, nodes);
-        if (record.feDescriptorId == SalomeMeshData::lineElementId &&
-            element->getDimension() == kCoordinateDimension) {
+        if (record.feDescriptorId == SalomeMeshData::lineElementId && element->getDimension() == kCoordinateDimension) {
             mesh->getBoundaryElements().push_back(std::move(element));
         } else {
             mesh->getElements().push_back(std::move(element));
@@ -128,10 +125,9 @@ std::unique_ptr<fem::Element> SalomeMeshBinder::createElement(const SalomeMeshDa
     }
     // the loaded data is checked already; this guards other callers
     if (record.nodeLabels.size() != expected) {
-        throw std::logic_error("salome element " + std::to_string(record.label) + " of type " +
-                               std::to_string(record.feDescriptorId) + " has " +
-                               std::to_string(record.nodeLabels.size()) + " nodes, its type takes " +
-                               std::to_string(expected));
+        throw std::logic_error(
+            "salome element " + std::to_string(record.label) + " of type " + std::to_string(record.feDescriptorId) +
+            " has " + std::to_string(record.nodeLabels.size()) + " nodes, its type takes " + std::to_string(expected));
     }
     std::vector<fem::Node*> nodes;
     for (const unsigned label : record.nodeLabels) {
@@ -144,20 +140,17 @@ std::unique_ptr<fem::Element> SalomeMeshBinder::createElement(const SalomeMeshDa
     }
     std::unique_ptr<fem::Element> element;
     switch (record.feDescriptorId) {
-    case SalomeMeshData::lineElementId:
-        element = std::make_unique<fem::EleLine2>(kCoordinateDimension, nodes);
-        break;
+    case SalomeMeshData::lineElementId: element = std::make_unique<fem::EleLine2>(kCoordinateDimension, nodes); break;
     case SalomeMeshData::triangleElementId:
         element = std::make_unique<fem::EleTri3>(kCoordinateDimension, nodes);
         break;
     case SalomeMeshData::quadrilateralElementId:
         element = std::make_unique<fem::EleQuad4>(kCoordinateDimension, nodes);
         break;
-    default:
-        unsupported(record.feDescriptorId);
+    default: unsupported(record.feDescriptorId);
     }
     fem::orientElementCounterClockwise(*element);
     return element;
 }
 
-}  // namespace salome
+} // namespace salome

@@ -41,4 +41,4 @@ private:
     std::shared_ptr<fem::ConditionMap> conditionMap;
 };
 
-}  // namespace salome
+} // namespace salome

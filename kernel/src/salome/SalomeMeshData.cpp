@@ -17,8 +17,7 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& fileName, std::size_t line, const std::string& what)
 {
-    throw std::runtime_error("invalid salome .unv file (" + fileName + "), line " + std::to_string(line) + ": " +
-                             what);
+    throw std::runtime_error("invalid salome .unv file (" + fileName + "), line " + std::to_string(line) + ": " + what);
 }
 
 [[noreturn]] void noCondition(const std::string& name)
@@ -26,19 +25,15 @@ namespace {
     throw std::invalid_argument("mesh has no condition with name '" + name + "'");
 }
 
-}  // namespace
+} // namespace
 
 std::size_t nodeCountOfElementType(unsigned feDescriptorId)
 {
     switch (feDescriptorId) {
-    case SalomeMeshData::lineElementId:
-        return 2;
-    case SalomeMeshData::triangleElementId:
-        return 3;
-    case SalomeMeshData::quadrilateralElementId:
-        return 4;
-    default:
-        return 0;
+    case SalomeMeshData::lineElementId: return 2;
+    case SalomeMeshData::triangleElementId: return 3;
+    case SalomeMeshData::quadrilateralElementId: return 4;
+    default: return 0;
     }
 }
 
@@ -130,7 +125,7 @@ void SalomeMeshData::checkNumbering(const std::string& fileName)
         }
         const unsigned code = group.entities.front().entityTypeCode;
         if (code != nodeEntityCode && code != elementEntityCode) {
-            continue;  // refused by splitConditions
+            continue; // refused by splitConditions
         }
         const bool ofNodes = code == nodeEntityCode;
         const std::size_t count = ofNodes ? nodes.size() : elements.size();
@@ -200,8 +195,7 @@ const SalomeMeshData::ConditionList& SalomeMeshData::getNodeCondition(const std:
     noCondition(name);
 }
 
-const SalomeMeshData::ConditionList& SalomeMeshData::getElementCondition(const std::string& name,
-                                                                         bool boundary) const
+const SalomeMeshData::ConditionList& SalomeMeshData::getElementCondition(const std::string& name, bool boundary) const
 {
     const auto lines = static_cast<int>(lineElementCount);
     for (const ConditionList& list : elementConditions) {
@@ -217,4 +211,4 @@ const SalomeMeshData::ConditionList& SalomeMeshData::getElementCondition(const s
     noCondition(name);
 }
 
-}  // namespace salome
+} // namespace salome

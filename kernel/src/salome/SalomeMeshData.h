@@ -21,7 +21,7 @@ public:
     struct Node {
         unsigned label = 0;
         PointXyz point;
-        std::size_t line = 0;  // of the label line, for messages
+        std::size_t line = 0; // of the label line, for messages
     };
     struct Element {
         unsigned label = 0;
@@ -44,7 +44,7 @@ public:
     struct ConditionList {
         int number = 0;
         std::string name;
-        std::vector<int> labels;  // 1-based, as in the file
+        std::vector<int> labels; // 1-based, as in the file
     };
 
     static constexpr unsigned lineElementId = 11;
@@ -88,4 +88,4 @@ private:
 // Nodes of an element of that FE descriptor id; 0 for an id the kernel cannot use.
 std::size_t nodeCountOfElementType(unsigned feDescriptorId);
 
-}  // namespace salome
+} // namespace salome

@@ -55,8 +55,7 @@ public:
         sectionIdentifier = qi::uint_(_r1) > lineEnd;
 
         unitsSection = (sectionDelimiter >> sectionIdentifier(164u)) > qi::uint_ > qi::lit("SI: Meter (newton)") >
-                       qi::uint_ > (lineEnd >> +qi::double_) > (lineEnd >> qi::double_) > lineEnd >
-                       sectionDelimiter;
+                       qi::uint_ > (lineEnd >> +qi::double_) > (lineEnd >> qi::double_) > lineEnd > sectionDelimiter;
 
         coordinateSystemSection = (sectionDelimiter >> sectionIdentifier(2420u)) > qi::uint_(1u) > lineEnd >
                                   qi::lit("SMESH_Mesh") > (lineEnd >> +qi::uint_ >> lineEnd) >
@@ -93,20 +92,18 @@ public:
 
         conditionNode = currentLine[phx::bind(&Data::ConditionIdPair::line, _val) = _1] >>
                         qi::uint_[phx::bind(&Data::ConditionIdPair::entityTypeCode, _val) = _1] >>
-                        qi::uint_[phx::bind(&Data::ConditionIdPair::entityTag, _val) = _1] >> qi::uint_ >>
-                        qi::uint_;
+                        qi::uint_[phx::bind(&Data::ConditionIdPair::entityTag, _val) = _1] >> qi::uint_ >> qi::uint_;
 
         // Everything after the leading blanks up to the line end, trailing blanks included.
         conditionName %= qi::lexeme[+(qi::char_ - qi::lit("\r\n") - qi::lit('\n'))];
 
         conditionNodeList =
-            qi::repeat(_r1)[conditionNode[phx::push_back(_val, _1)] > conditionNode[phx::push_back(_val, _1)] >
-                            lineEnd] >>
+            qi::repeat(
+                _r1)[conditionNode[phx::push_back(_val, _1)] > conditionNode[phx::push_back(_val, _1)] > lineEnd] >>
             qi::repeat(_r2)[conditionNode[phx::push_back(_val, _1)] > lineEnd];
 
         condition = (currentLine[phx::bind(&Data::Condition::line, _val) = _1] >>
-                     qi::uint_[phx::bind(&Data::Condition::groupNumber, _val) = _1]) >
-                    qi::repeat(6)[qi::uint_] >
+                     qi::uint_[phx::bind(&Data::Condition::groupNumber, _val) = _1]) > qi::repeat(6)[qi::uint_] >
                     qi::uint_[phx::bind(&Data::Condition::entityCount, _val) = _1, _a = _1] > lineEnd >
                     conditionName[phx::bind(&Data::Condition::name, _val) = _1] >
                     (lineEnd >> conditionNodeList(_a / 2u, _a % 2u)[phx::bind(&Data::Condition::entities, _val) = _1]);
@@ -168,4 +165,4 @@ private:
     Rule<Result()> unv;
 };
 
-}  // namespace salome
+} // namespace salome

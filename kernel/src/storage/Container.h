@@ -26,18 +26,22 @@ public:
     virtual ~Container();
 
     template <class Archive>
-    void save(Archive& ar, const std::uint32_t version) const {
-        ar(name, quantityIdentifier, meshDataType, meshId, pdeType, timeStep, iteration, fieldValues, values,
-           intValues, unitStr);
+    void save(Archive& ar, const std::uint32_t version) const
+    {
+        ar(name, quantityIdentifier, meshDataType, meshId, pdeType, timeStep, iteration, fieldValues, values, intValues,
+           unitStr);
         // The per-subdomain map came with version 1 and is written last.
-        if (version >= 1) ar(valuesPerSubdomain);
+        if (version >= 1)
+            ar(valuesPerSubdomain);
     }
 
     template <class Archive>
-    void load(Archive& ar, const std::uint32_t version) {
-        ar(name, quantityIdentifier, meshDataType, meshId, pdeType, timeStep, iteration, fieldValues, values,
-           intValues, unitStr);
-        if (version >= 1) ar(valuesPerSubdomain);
+    void load(Archive& ar, const std::uint32_t version)
+    {
+        ar(name, quantityIdentifier, meshDataType, meshId, pdeType, timeStep, iteration, fieldValues, values, intValues,
+           unitStr);
+        if (version >= 1)
+            ar(valuesPerSubdomain);
     }
 
     std::string name;
@@ -54,6 +58,6 @@ public:
     std::string unitStr;
 };
 
-}  // namespace fem
+} // namespace fem
 
 CEREAL_CLASS_VERSION(fem::Container, 1)

@@ -11,4 +11,4 @@ const std::map<int32_t, std::string> quantityTypeNames = {
 
 QuantityIdentifier::~QuantityIdentifier() = default;
 
-}  // namespace fem
+} // namespace fem

@@ -23,12 +23,15 @@ public:
     QuantityIdentifier() = default;
     QuantityIdentifier(int32_t quantityType, int32_t solutionQuantity, int32_t characterizationQuantity)
         : quantityType(quantityType), solutionQuantity(solutionQuantity),
-          characterizationQuantity(characterizationQuantity) {}
+          characterizationQuantity(characterizationQuantity)
+    {
+    }
     QuantityIdentifier(const QuantityIdentifier&) = default;
     QuantityIdentifier& operator=(const QuantityIdentifier&) = default;
     virtual ~QuantityIdentifier();
 
-    bool operator==(const QuantityIdentifier& other) const {
+    bool operator==(const QuantityIdentifier& other) const
+    {
         return quantityType == other.quantityType && solutionQuantity == other.solutionQuantity &&
                characterizationQuantity == other.characterizationQuantity;
     }
@@ -39,13 +42,15 @@ public:
 };
 
 template <class Archive>
-void save(Archive& ar, const QuantityIdentifier& q, const std::uint32_t /*version*/) {
+void save(Archive& ar, const QuantityIdentifier& q, const std::uint32_t /*version*/)
+{
     ar(q.quantityType, q.solutionQuantity, q.characterizationQuantity);
 }
 
 template <class Archive>
-void load(Archive& ar, QuantityIdentifier& q, const std::uint32_t /*version*/) {
+void load(Archive& ar, QuantityIdentifier& q, const std::uint32_t /*version*/)
+{
     ar(q.quantityType, q.solutionQuantity, q.characterizationQuantity);
 }
 
-}  // namespace fem
+} // namespace fem

@@ -7,7 +7,8 @@
 #include "storage/FileStorage.h"
 #include "storage/MemoryStorage.h"
 
-StorageManager::StorageManager(const input::StorageType& storageType, const boost::filesystem::path& outputDirectory) {
+StorageManager::StorageManager(const input::StorageType& storageType, const boost::filesystem::path& outputDirectory)
+{
     const boost::filesystem::path directory = outputDirectory / "storage";
     createDirectory(directory);
     storage = createStorage(storageType, directory);
@@ -16,21 +17,19 @@ StorageManager::StorageManager(const input::StorageType& storageType, const boos
 StorageManager::~StorageManager() = default;
 
 std::shared_ptr<Storage<fem::Container>> StorageManager::createStorage(const input::StorageType& storageType,
-                                                                       const boost::filesystem::path& directory) {
+                                                                       const boost::filesystem::path& directory)
+{
     switch (storageType) {
-    case input::StorageType::memory:
-        return std::make_shared<MemoryStorage<fem::Container>>();
-    case input::StorageType::database:
-        throw std::invalid_argument("database storage is not yet supported");
-    case input::StorageType::file:
-        return std::make_shared<FileStorage<fem::Container>>(directory);
+    case input::StorageType::memory: return std::make_shared<MemoryStorage<fem::Container>>();
+    case input::StorageType::database: throw std::invalid_argument("database storage is not yet supported");
+    case input::StorageType::file: return std::make_shared<FileStorage<fem::Container>>(directory);
     }
-    throw std::invalid_argument("unsupported storage type (" + std::to_string(static_cast<int32_t>(storageType)) +
-                                ")");
+    throw std::invalid_argument("unsupported storage type (" + std::to_string(static_cast<int32_t>(storageType)) + ")");
 }
 
 Query<fem::Container> StorageManager::querySolutions() { return storage->queryByQuantityType(fem::QUANTITY_SOLUTION); }
 
-Query<fem::Container> StorageManager::queryCharacterizations() {
+Query<fem::Container> StorageManager::queryCharacterizations()
+{
     return storage->queryByQuantityType(fem::QUANTITY_CHARACTERIZATION);
 }

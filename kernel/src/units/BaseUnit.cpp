@@ -49,4 +49,4 @@ UnitConverter& BaseUnit::getConverter() { return converter; }
 
 const UnitConverter& BaseUnit::getConverter() const { return converter; }
 
-}  // namespace units
+} // namespace units

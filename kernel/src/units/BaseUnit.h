@@ -41,4 +41,4 @@ protected:
     UnitConverter converter;
 };
 
-}  // namespace units
+} // namespace units

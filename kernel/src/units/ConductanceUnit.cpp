@@ -10,4 +10,4 @@ std::string ConductanceUnit::getQuantityName() const { return "conductance"; }
 
 std::string ConductanceUnit::getSIUnit() const { return "S"; }
 
-}  // namespace units
+} // namespace units

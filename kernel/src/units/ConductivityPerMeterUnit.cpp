@@ -10,4 +10,4 @@ std::string ConductivityPerMeterUnit::getQuantityName() const { return "conducti
 
 std::string ConductivityPerMeterUnit::getSIUnit() const { return "S/m^2"; }
 
-}  // namespace units
+} // namespace units

@@ -10,4 +10,4 @@ std::string ConductivityUnit::getQuantityName() const { return "conductivity"; }
 
 std::string ConductivityUnit::getSIUnit() const { return "S/m"; }
 
-}  // namespace units
+} // namespace units

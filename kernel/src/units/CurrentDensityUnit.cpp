@@ -10,4 +10,4 @@ std::string CurrentDensityUnit::getQuantityName() const { return "current densit
 
 std::string CurrentDensityUnit::getSIUnit() const { return "A/m^2"; }
 
-}  // namespace units
+} // namespace units

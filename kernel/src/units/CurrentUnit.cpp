@@ -10,4 +10,4 @@ std::string CurrentUnit::getQuantityName() const { return "current"; }
 
 std::string CurrentUnit::getSIUnit() const { return "A"; }
 
-}  // namespace units
+} // namespace units

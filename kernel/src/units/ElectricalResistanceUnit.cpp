@@ -2,7 +2,10 @@
 
 namespace units {
 
-ElectricalResistanceUnit::ElectricalResistanceUnit() : BaseUnit({{"Kohm", 1e3}, {"Mohm", 1e6}, {"mohm", 0.001}, {"nohm", 1e-9}, {"ohm", 1.0}, {"uohm", 1e-6}}, "ohm") {}
+ElectricalResistanceUnit::ElectricalResistanceUnit()
+    : BaseUnit({{"Kohm", 1e3}, {"Mohm", 1e6}, {"mohm", 0.001}, {"nohm", 1e-9}, {"ohm", 1.0}, {"uohm", 1e-6}}, "ohm")
+{
+}
 
 ElectricalResistanceUnit::~ElectricalResistanceUnit() = default;
 
@@ -10,4 +13,4 @@ std::string ElectricalResistanceUnit::getQuantityName() const { return "electric
 
 std::string ElectricalResistanceUnit::getSIUnit() const { return "ohm"; }
 
-}  // namespace units
+} // namespace units

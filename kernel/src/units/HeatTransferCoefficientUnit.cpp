@@ -10,4 +10,4 @@ std::string HeatTransferCoefficientUnit::getQuantityName() const { return "heat 
 
 std::string HeatTransferCoefficientUnit::getSIUnit() const { return "W/(m^2*K)"; }
 
-}  // namespace units
+} // namespace units

@@ -10,4 +10,4 @@ std::string LengthUnit::getQuantityName() const { return "length"; }
 
 std::string LengthUnit::getSIUnit() const { return "m"; }
 
-}  // namespace units
+} // namespace units

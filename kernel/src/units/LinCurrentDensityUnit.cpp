@@ -10,4 +10,4 @@ std::string LinCurrentDensityUnit::getQuantityName() const { return "current den
 
 std::string LinCurrentDensityUnit::getSIUnit() const { return "A/m"; }
 
-}  // namespace units
+} // namespace units

@@ -10,4 +10,4 @@ std::string LuminanceCurrentEfficiencyUnit::getQuantityName() const { return "lu
 
 std::string LuminanceCurrentEfficiencyUnit::getSIUnit() const { return "cd/A"; }
 
-}  // namespace units
+} // namespace units

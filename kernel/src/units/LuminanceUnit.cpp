@@ -10,4 +10,4 @@ std::string LuminanceUnit::getQuantityName() const { return "luminance"; }
 
 std::string LuminanceUnit::getSIUnit() const { return "cd/m^2"; }
 
-}  // namespace units
+} // namespace units

@@ -10,4 +10,4 @@ std::string LuminousIntensityUnit::getQuantityName() const { return "luminous in
 
 std::string LuminousIntensityUnit::getSIUnit() const { return "cd"; }
 
-}  // namespace units
+} // namespace units

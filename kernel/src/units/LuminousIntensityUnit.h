@@ -19,4 +19,4 @@ public:
     void serialize(Archive& archive, std::uint32_t version);
 };
 
-}  // namespace units
+} // namespace units

@@ -10,4 +10,4 @@ std::string MobilityUnit::getQuantityName() const { return "mobility"; }
 
 std::string MobilityUnit::getSIUnit() const { return "m^2/Vs"; }
 
-}  // namespace units
+} // namespace units

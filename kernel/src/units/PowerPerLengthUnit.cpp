@@ -2,7 +2,10 @@
 
 namespace units {
 
-PowerPerLengthUnit::PowerPerLengthUnit() : BaseUnit({{"W/m", 1.0}, {"mW/m", 0.001}, {"nW/m", 1e-9}, {"uW/m", 1e-6}}, "W/m") {}
+PowerPerLengthUnit::PowerPerLengthUnit()
+    : BaseUnit({{"W/m", 1.0}, {"mW/m", 0.001}, {"nW/m", 1e-9}, {"uW/m", 1e-6}}, "W/m")
+{
+}
 
 PowerPerLengthUnit::~PowerPerLengthUnit() = default;
 
@@ -10,4 +13,4 @@ std::string PowerPerLengthUnit::getQuantityName() const { return "power per leng
 
 std::string PowerPerLengthUnit::getSIUnit() const { return "W/m"; }
 
-}  // namespace units
+} // namespace units

@@ -10,4 +10,4 @@ std::string PowerUnit::getQuantityName() const { return "power"; }
 
 std::string PowerUnit::getSIUnit() const { return "W"; }
 
-}  // namespace units
+} // namespace units

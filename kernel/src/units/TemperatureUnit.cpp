@@ -10,4 +10,4 @@ std::string TemperatureUnit::getQuantityName() const { return "temperature"; }
 
 std::string TemperatureUnit::getSIUnit() const { return "K"; }
 
-}  // namespace units
+} // namespace units

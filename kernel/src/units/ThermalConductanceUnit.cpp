@@ -10,4 +10,4 @@ std::string ThermalConductanceUnit::getQuantityName() const { return "thermal co
 
 std::string ThermalConductanceUnit::getSIUnit() const { return "W/K"; }
 
-}  // namespace units
+} // namespace units

@@ -10,4 +10,4 @@ std::string ThermalConductivityUnit::getQuantityName() const { return "thermal c
 
 std::string ThermalConductivityUnit::getSIUnit() const { return "W/(m*K)"; }
 
-}  // namespace units
+} // namespace units

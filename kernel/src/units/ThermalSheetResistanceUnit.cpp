@@ -10,4 +10,4 @@ std::string ThermalSheetResistanceUnit::getQuantityName() const { return "therma
 
 std::string ThermalSheetResistanceUnit::getSIUnit() const { return "K/(W*sq)"; }
 
-}  // namespace units
+} // namespace units

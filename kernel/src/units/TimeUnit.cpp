@@ -10,4 +10,4 @@ std::string TimeUnit::getQuantityName() const { return "time"; }
 
 std::string TimeUnit::getSIUnit() const { return "s"; }
 
-}  // namespace units
+} // namespace units

@@ -21,4 +21,4 @@ double UnitConverter::toSI(double value, const std::string& unit) const { return
 
 double UnitConverter::fromSI(double valueSI, const std::string& unit) const { return valueSI / factorOf(unit); }
 
-}  // namespace units
+} // namespace units

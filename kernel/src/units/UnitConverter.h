@@ -26,4 +26,4 @@ private:
     std::map<std::string, double> unitFactors;
 };
 
-}  // namespace units
+} // namespace units

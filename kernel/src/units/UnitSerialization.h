@@ -15,11 +15,11 @@ void units::BaseUnit::serialize(Archive& archive, std::uint32_t)
     archive(cereal::make_nvp("value", value), cereal::make_nvp("unit", unit));
 }
 
-#define VANTO_UNIT_SERIALIZE(Class)                                                   \
-    template <class Archive>                                                          \
-    void units::Class::serialize(Archive& archive, std::uint32_t)                     \
-    {                                                                                 \
-        archive(cereal::make_nvp("BaseUnit", cereal::base_class<units::BaseUnit>(this))); \
+#define VANTO_UNIT_SERIALIZE(Class)                                                                                    \
+    template <class Archive>                                                                                           \
+    void units::Class::serialize(Archive& archive, std::uint32_t)                                                      \
+    {                                                                                                                  \
+        archive(cereal::make_nvp("BaseUnit", cereal::base_class<units::BaseUnit>(this)));                              \
     }
 
 VANTO_UNIT_SERIALIZE(LengthUnit)

@@ -10,4 +10,4 @@ std::string VoltageUnit::getQuantityName() const { return "voltage"; }
 
 std::string VoltageUnit::getSIUnit() const { return "V"; }
 
-}  // namespace units
+} // namespace units

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "cmd/FemTask.h"
 #include "fem/Discretization.h"
+#include "fem/MeshRefinementDefinition.h"
 #include "info/SimulationInfo.h"
 #include "input/InputParser.h"
-#include "fem/MeshRefinementDefinition.h"
-#include "TestSupport.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ protected:
     void solveStep(meshing::MeshRefinementDefinition& refinement) override
     {
         EXPECT_EQ(refinement.refinedStep, refinement.stepIndex > 0);
-        EXPECT_EQ(refinement.refinementIterations, parameters->topElectrode.mesh.meshRefinementParameters.meshRefinementIterations);
+        EXPECT_EQ(refinement.refinementIterations,
+                  parameters->topElectrode.mesh.meshRefinementParameters.meshRefinementIterations);
         EXPECT_NE(getTransferLawMap(), nullptr);
         solvedSteps.push_back(refinement.stepIndex);
         discretizations.push_back(discretization.get());
@@ -54,7 +55,8 @@ struct FemTaskFixture : ::testing::Test {
         config.meshTool = input::MeshTool::geometry;
         config.meshCachePath = dir.path / "cache.db";
         config.storageType = input::StorageType::memory;
-        parameters = input::InputParser(input::InputFormat::json).parse(std::string(VANTO_TEST_DATA_DIR) + "/strip.json");
+        parameters =
+            input::InputParser(input::InputFormat::json).parse(std::string(VANTO_TEST_DATA_DIR) + "/strip.json");
         parameters.copyTopMeshSettingsToBottom();
     }
 };

@@ -82,7 +82,10 @@ input::SimulationParameters makeParameters()
 
 const auto& top(const input::SimulationParameters& p) { return p.topElectrode.mesh.conditionParameters; }
 const auto& bottom(const input::SimulationParameters& p) { return p.bottomElectrode.mesh.conditionParameters; }
-const auto& law(const input::SimulationParameters& p, int i) { return p.couplingElectric.subdomainCouplingParameters[i]; }
+const auto& law(const input::SimulationParameters& p, int i)
+{
+    return p.couplingElectric.subdomainCouplingParameters[i];
+}
 
 struct Row {
     Type type;
@@ -96,83 +99,176 @@ TEST(Modifier, Vocabulary)
 {
     const double v = 0.125;
     const std::vector<Row> rows = {
-        {Type::Condition, "Condition.Dirichlet.Potential", "both", {"anode"},
+        {Type::Condition,
+         "Condition.Dirichlet.Potential",
+         "both",
+         {"anode"},
          [&](const auto& p) {
              return top(p).dirichlet[0].value == v && top(p).dirichlet[0].unit == "V" &&
                     bottom(p).dirichlet[0].value == v && top(p).dirichlet[1].value == 0.0;
          }},
-        {Type::Condition, "Condition.Dirichlet.Temperature", "bottom", {"anode"},
+        {Type::Condition,
+         "Condition.Dirichlet.Temperature",
+         "bottom",
+         {"anode"},
          [&](const auto& p) {
              return bottom(p).dirichlet[1].value == v && bottom(p).dirichlet[1].unit == "K" &&
                     top(p).dirichlet[1].value == 0.0 && bottom(p).dirichlet[0].value == 0.0;
          }},
-        {Type::Condition, "Condition.Neumann.Current", "top", {"feed"},
-         [&](const auto& p) { return top(p).neumann[0].values == std::vector<double>{v} && top(p).neumann[0].unit == "A"; }},
-        {Type::Condition, "Condition.Neumann.ThermalFlux", "top", {"heat"},
-         [&](const auto& p) { return top(p).neumann[1].values == std::vector<double>{v} && top(p).neumann[1].unit == "W/m^2"; }},
-        {Type::Condition, "Condition.Robin.ElLinearFunctionA", "top", {"lin"},
-         [&](const auto& p) { return top(p).robin[0].linearParameters.a == v && top(p).robin[0].linearParameters.aUnit == "S/m"; }},
-        {Type::Condition, "Condition.Robin.ElLinearFunctionB", "top", {"lin"},
-         [&](const auto& p) { return top(p).robin[0].linearParameters.b == v && top(p).robin[0].linearParameters.bUnit == "V"; }},
-        {Type::Condition, "Condition.Robin.ThLinearFunctionA", "top", {"thlin"},
+        {Type::Condition,
+         "Condition.Neumann.Current",
+         "top",
+         {"feed"},
+         [&](const auto& p) {
+             return top(p).neumann[0].values == std::vector<double>{v} && top(p).neumann[0].unit == "A";
+         }},
+        {Type::Condition,
+         "Condition.Neumann.ThermalFlux",
+         "top",
+         {"heat"},
+         [&](const auto& p) {
+             return top(p).neumann[1].values == std::vector<double>{v} && top(p).neumann[1].unit == "W/m^2";
+         }},
+        {Type::Condition,
+         "Condition.Robin.ElLinearFunctionA",
+         "top",
+         {"lin"},
+         [&](const auto& p) {
+             return top(p).robin[0].linearParameters.a == v && top(p).robin[0].linearParameters.aUnit == "S/m";
+         }},
+        {Type::Condition,
+         "Condition.Robin.ElLinearFunctionB",
+         "top",
+         {"lin"},
+         [&](const auto& p) {
+             return top(p).robin[0].linearParameters.b == v && top(p).robin[0].linearParameters.bUnit == "V";
+         }},
+        {Type::Condition,
+         "Condition.Robin.ThLinearFunctionA",
+         "top",
+         {"thlin"},
          [&](const auto& p) { return top(p).robin[1].linearParameters.aUnit == "W/(m^2*K)"; }},
-        {Type::Condition, "Condition.Robin.ThLinearFunctionB", "top", {"thlin"},
-         [&](const auto& p) { return top(p).robin[1].linearParameters.b == v && top(p).robin[1].linearParameters.bUnit == "K"; }},
-        {Type::Condition, "Condition.Robin.ThStackThickness", "top", {"thlin"},
+        {Type::Condition,
+         "Condition.Robin.ThLinearFunctionB",
+         "top",
+         {"thlin"},
+         [&](const auto& p) {
+             return top(p).robin[1].linearParameters.b == v && top(p).robin[1].linearParameters.bUnit == "K";
+         }},
+        {Type::Condition,
+         "Condition.Robin.ThStackThickness",
+         "top",
+         {"thlin"},
          [&](const auto& p) { return top(p).robin[1].stackThickness.getValueSI() == v; }},
-        {Type::Condition, "Condition.Robin.ElStackThickness", "top", {"diode"},
+        {Type::Condition,
+         "Condition.Robin.ElStackThickness",
+         "top",
+         {"diode"},
          [&](const auto& p) { return top(p).robin[2].stackThickness.getValueSI() == v; }},
-        {Type::Condition, "Condition.Robin.ElDiodeModelIdealityFactor", "top", {"diode"},
+        {Type::Condition,
+         "Condition.Robin.ElDiodeModelIdealityFactor",
+         "top",
+         {"diode"},
          [&](const auto& p) { return top(p).robin[2].diodeModelParameters.idealityFactor == v; }},
-        {Type::Condition, "Condition.Robin.ElDiodeModelDarkSaturationCurrent", "top", {"diode"},
+        {Type::Condition,
+         "Condition.Robin.ElDiodeModelDarkSaturationCurrent",
+         "top",
+         {"diode"},
          [&](const auto& p) { return top(p).robin[2].diodeModelParameters.darkSaturationCurrent.getValueSI() == v; }},
-        {Type::Condition, "Condition.Robin.ElDiodeModelShortCircuitCurrent", "top", {"diode"},
+        {Type::Condition,
+         "Condition.Robin.ElDiodeModelShortCircuitCurrent",
+         "top",
+         {"diode"},
          [&](const auto& p) { return top(p).robin[2].diodeModelParameters.shortCircuitCurrent.getValueSI() == v; }},
-        {Type::Condition, "Condition.Robin.ElDiodeModelParallelConductivity", "top", {"diode"},
+        {Type::Condition,
+         "Condition.Robin.ElDiodeModelParallelConductivity",
+         "top",
+         {"diode"},
          [&](const auto& p) { return top(p).robin[2].diodeModelParameters.parallelConductivity.getValueSI() == v; }},
-        {Type::Condition, "Condition.Robin.ThDiodeModelTemperature", "top", {"thdiode"},
+        {Type::Condition,
+         "Condition.Robin.ThDiodeModelTemperature",
+         "top",
+         {"thdiode"},
          [&](const auto& p) { return top(p).robin[3].diodeModelParameters.temperature.getValueSI() == v; }},
-        {Type::Condition, "Condition.Robin.ElExpressionParameter.p", "top", {"expr"},
+        {Type::Condition,
+         "Condition.Robin.ElExpressionParameter.p",
+         "top",
+         {"expr"},
          [&](const auto& p) {
              return top(p).robin[4].expressionParameters.parameters[0].value == v &&
                     top(p).robin[4].expressionParameters.parameters[1].value == 0.0;
          }},
         // Without a fourth piece only the parameter with the empty name matches.
-        {Type::Condition, "Condition.Robin.ThExpressionParameter", "top", {"threxpr"},
+        {Type::Condition,
+         "Condition.Robin.ThExpressionParameter",
+         "top",
+         {"threxpr"},
          [&](const auto& p) {
              return top(p).robin[5].expressionParameters.parameters[0].value == 0.0 &&
                     top(p).robin[5].expressionParameters.parameters[1].value == v;
          }},
-        {Type::Mesh, "Mesh.ElementSize", "nowhere", {},
+        {Type::Mesh,
+         "Mesh.ElementSize",
+         "nowhere",
+         {},
          [&](const auto& p) {
              return p.topElectrode.mesh.hmin == v && p.topElectrode.mesh.hmax == v && p.bottomElectrode.mesh.hmin == v;
          }},
-        {Type::Electrode, "Electrode.ElectricTransfer.RSquare", "top", {"electrode", "grid"},
+        {Type::Electrode,
+         "Electrode.ElectricTransfer.RSquare",
+         "top",
+         {"electrode", "grid"},
          [&](const auto& p) {
              const auto& sheet = p.topElectrode.electricTransfer.getMaterialParameters(0).rSquare;
              return sheet.getValueSI() == v && sheet.getUnit() == "ohm" && top(p).material[0].rSquare == v &&
                     top(p).material[0].rSquareUnit == "ohm" && top(p).material[1].rSquare == 1.0 &&
                     p.bottomElectrode.electricTransfer.getMaterialParameters(0).rSquare.getValueSI() == 0.0;
          }},
-        {Type::Electrode, "Electrode.ThermalTransfer.RSquare", "both", {"electrode", "grid"},
+        {Type::Electrode,
+         "Electrode.ThermalTransfer.RSquare",
+         "both",
+         {"electrode", "grid"},
          [&](const auto& p) {
              return p.bottomElectrode.thermalTransfer.rThermal.getValueSI() == v &&
                     bottom(p).material[1].rSquare == v && bottom(p).material[1].rSquareUnit == "K/(W*sq)" &&
                     bottom(p).material[0].rSquare == 1.0;
          }},
-        {Type::CouplingElectric, "CouplingElectric.Ohm.Conductivity", "", {"ohm"},
+        {Type::CouplingElectric,
+         "CouplingElectric.Ohm.Conductivity",
+         "",
+         {"ohm"},
          [&](const auto& p) { return law(p, 0).ohmParameters.conductivity.getValueSI() == v; }},
-        {Type::CouplingElectric, "CouplingElectric.MottGurney.RelativePermittivity", "", {"mg"},
+        {Type::CouplingElectric,
+         "CouplingElectric.MottGurney.RelativePermittivity",
+         "",
+         {"mg"},
          [&](const auto& p) { return law(p, 1).mottGurneyParameters.relativePermittivity == v; }},
-        {Type::CouplingElectric, "CouplingElectric.JouleHeating.OledEfficiency", "", {"mg"},
+        {Type::CouplingElectric,
+         "CouplingElectric.JouleHeating.OledEfficiency",
+         "",
+         {"mg"},
          [&](const auto& p) { return law(p, 1).jouleHeatingParameters.oledEfficiency == v; }},
-        {Type::CouplingElectric, "CouplingElectric.DiodeModel.Temperature", "", {"diode"},
+        {Type::CouplingElectric,
+         "CouplingElectric.DiodeModel.Temperature",
+         "",
+         {"diode"},
          [&](const auto& p) { return law(p, 2).diodeModelParameters.temperature.getValueSI() == v; }},
-        {Type::CouplingElectric, "CouplingElectric.ThermalToElectricCoupling.ActivationEnergy", "", {"diode"},
-         [&](const auto& p) { return law(p, 2).thermalToElectricCouplingParameters.activationEnergy.getValueSI() == v; }},
-        {Type::CouplingElectric, "CouplingElectric.MathExpression.k", "", {"expr"},
+        {Type::CouplingElectric,
+         "CouplingElectric.ThermalToElectricCoupling.ActivationEnergy",
+         "",
+         {"diode"},
+         [&](const auto& p) {
+             return law(p, 2).thermalToElectricCouplingParameters.activationEnergy.getValueSI() == v;
+         }},
+        {Type::CouplingElectric,
+         "CouplingElectric.MathExpression.k",
+         "",
+         {"expr"},
          [&](const auto& p) { return law(p, 3).mathExprParameters.parameters[0].value == v; }},
-        {Type::CouplingElectric, "CouplingElectric.Luminance.CurrentEfficiency", "", {"ohm", "expr"},
+        {Type::CouplingElectric,
+         "CouplingElectric.Luminance.CurrentEfficiency",
+         "",
+         {"ohm", "expr"},
          [&](const auto& p) {
              return law(p, 0).currentEfficiency.getValueSI() == v && law(p, 3).currentEfficiency.getValueSI() == v;
          }},
@@ -239,8 +335,8 @@ TEST(Modifier, OtherFailures)
     EXPECT_EQ(failure(parameters, {Type::Geometry, "Geometry.PredefinedGeometryParameter.x2", "both", {}, 1}),
               "Predefined geometry parameter x2 not found for predefined geometry custom");
     parameters.bottomElectrode.electricTransfer.materials.clear();
-    EXPECT_THROW(cmd::Modifier().apply(parameters, {Type::Electrode, "Electrode.ElectricTransfer.RSquare", "bottom",
-                                                    {"electrode"}, 1}),
+    EXPECT_THROW(cmd::Modifier().apply(
+                     parameters, {Type::Electrode, "Electrode.ElectricTransfer.RSquare", "bottom", {"electrode"}, 1}),
                  std::invalid_argument);
 }
 
@@ -277,8 +373,8 @@ TEST(Modifier, PredefinedGeometryParameters)
 
     std::vector<std::string> items = {"a=1", "a=2=3", "b=1", "a=", "a=4"};
     EXPECT_TRUE(cmd::Modifier().setPredefinedGeometryParameter("a", items, 0.005));
-    EXPECT_EQ(items, (std::vector<std::string>{"a=0.0050000000000000001", "a=2=3", "b=1", "a=",
-                                               "a=0.0050000000000000001"}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"a=0.0050000000000000001", "a=2=3", "b=1", "a=", "a=0.0050000000000000001"}));
     EXPECT_FALSE(cmd::Modifier().setPredefinedGeometryParameter("c", items, 1));
     EXPECT_EQ(cmd::formatWith17Digits(std::numeric_limits<double>::infinity()), "inf");
     EXPECT_EQ(cmd::formatWith17Digits(-std::numeric_limits<double>::infinity()), "-inf");

@@ -7,8 +7,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "core/Config.h"
 #include "cmd/SimulationCommand.h"
+#include "core/Config.h"
 
 namespace fs = boost::filesystem;
 

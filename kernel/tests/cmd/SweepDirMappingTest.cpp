@@ -7,8 +7,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "cmd/SweepDirMapping.h"
 #include "TestSupport.h"
+#include "cmd/SweepDirMapping.h"
 
 namespace {
 
@@ -17,7 +17,10 @@ using cmd::ChangeRequest;
 using Type = ChangeRequest::Type;
 
 ChangeRequest potential(double v) { return {Type::Condition, "Condition.Dirichlet.Potential", "top", {}, v}; }
-ChangeRequest rSquare(double r) { return {Type::Electrode, "Electrode.ElectricTransfer.RSquare", "both", {"a", "b"}, r}; }
+ChangeRequest rSquare(double r)
+{
+    return {Type::Electrode, "Electrode.ElectricTransfer.RSquare", "both", {"a", "b"}, r};
+}
 
 TEST(SweepDirMapping, NamesPerDistinctSetAndTable)
 {

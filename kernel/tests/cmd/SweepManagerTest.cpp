@@ -11,6 +11,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include "../MessageOf.h"
+#include "TestSupport.h"
 #include "cmd/AbstractTaskFactory.h"
 #include "cmd/SimulationTask.h"
 #include "cmd/SweepDirMapping.h"
@@ -19,8 +21,6 @@
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "storage/StorageManager.h"
-#include "../MessageOf.h"
-#include "TestSupport.h"
 
 namespace {
 
@@ -180,7 +180,8 @@ TEST_F(SweepFixture, CreateSweeperByType)
     config.sweeperType = input::SweeperType::thread;
     EXPECT_NE(dynamic_cast<cmd::ThreadSweeper*>(cmd::createSweeper(config).get()), nullptr);
     config.sweeperType = input::SweeperType::mpi;
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] { cmd::createSweeper(config); }), "MPI is not enabled in this Vanto build");
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { cmd::createSweeper(config); }),
+              "MPI is not enabled in this Vanto build");
     EXPECT_THROW(cmd::createSweeper(config), std::invalid_argument);
 }
 
@@ -193,8 +194,8 @@ TEST_F(SweepFixture, SimpleSweepRunsInSweepOrderWithBannersAndCache)
     EXPECT_EQ(journal.released, journal.ran);
     EXPECT_EQ(journal.hadCache, std::vector<bool>(4, true));
     std::size_t at = 0;
-    for (const char* title : {"Sweep iteration 1/4", "Sweep iteration 2/4", "Sweep iteration 3/4",
-                              "Sweep iteration 4/4"}) {
+    for (const char* title :
+         {"Sweep iteration 1/4", "Sweep iteration 2/4", "Sweep iteration 3/4", "Sweep iteration 4/4"}) {
         at = out.find(std::string(":: ") + title, at);
         ASSERT_NE(at, std::string::npos) << title;
     }
@@ -236,7 +237,8 @@ TEST_F(SweepFixture, ThreadSweepRunsEveryTaskWithoutCacheAndKeepsTheFailureType)
     journal.ran.clear();
     config.outputDirectory = dir.path / "failing";
     cmd::SweepDirMapping otherMapping;
-    cmd::SweepManager failing(config, potentialSweep(values), std::make_shared<ScriptedFactory>(journal, std::set<double>{0.3}),
+    cmd::SweepManager failing(config, potentialSweep(values),
+                              std::make_shared<ScriptedFactory>(journal, std::set<double>{0.3}),
                               std::make_shared<cmd::ThreadSweeper>(), &otherMapping, &info);
     EXPECT_EQ(messageOf<StepFailure>([&] { stdoutDuring([&] { failing.run(); }); }), "step failed at 0.300000");
     EXPECT_THROW(stdoutDuring([&] { failing.run(); }), StepFailure);
@@ -258,7 +260,8 @@ TEST_F(SweepFixture, ResultProcessingFailureIsRecordedAndTheSweepEndsNormally)
     const auto at = log.find("failed to process sweep results - ");
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_LT(at, log.find("attention! sweep results are not generated!"));
-    EXPECT_LT(log.find("attention! sweep results are not generated!"), log.find("sweep manager shutdown after failure"));
+    EXPECT_LT(log.find("attention! sweep results are not generated!"),
+              log.find("sweep manager shutdown after failure"));
     EXPECT_EQ(log.find("shutdown after successful run"), std::string::npos);
     ASSERT_EQ(info.exceptionInfos.size(), 1u);
     EXPECT_NE(out.find("error: caught exception in main kernel (failed to process sweep results - " +

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "cmd/FullModuleHandling.h"
 #include "cmd/SweepDirMapping.h"
 #include "cmd/SweepResult.h"
@@ -14,7 +15,6 @@
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "storage/StorageManager.h"
-#include "TestSupport.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ ContainerPtr total(Q quantity, double value, double timeStep = 0.0, std::uint32_
     return c;
 }
 
-input::SweepParameters sweep(const std::string& id, const std::string& target, const std::vector<std::string>& conditions,
-                             const std::vector<double>& values)
+input::SweepParameters sweep(const std::string& id, const std::string& target,
+                             const std::vector<std::string>& conditions, const std::vector<double>& values)
 {
     input::SweepParameters s;
     s.id = id;
@@ -44,7 +44,10 @@ input::SweepParameters sweep(const std::string& id, const std::string& target, c
 }
 
 ChangeRequest potential(double v) { return {Type::Condition, "Condition.Dirichlet.Potential", "both", {"anode"}, v}; }
-ChangeRequest rSquare(double r) { return {Type::Electrode, "Electrode.ElectricTransfer.RSquare", "top", {"electrode"}, r}; }
+ChangeRequest rSquare(double r)
+{
+    return {Type::Electrode, "Electrode.ElectricTransfer.RSquare", "top", {"electrode"}, r};
+}
 
 input::SimulationParameters sweepParameters()
 {
@@ -141,7 +144,8 @@ TEST(SweepResult, LatestTimeStepThenHighestIteration)
 {
     std::vector<cmd::SweepResult::Row> rows = {
         {{potential(0)}, ContainerQuery({total(Q::ElectrodeArea, 2.0, 1e-3, 0), total(Q::ElectrodeArea, 1.0, 0.0, 5)})},
-        {{potential(1)}, ContainerQuery({total(Q::ElectrodeArea, 4.0, 1e-3, 2), total(Q::ElectrodeArea, 3.0, 1e-3, 1)})}};
+        {{potential(1)},
+         ContainerQuery({total(Q::ElectrodeArea, 4.0, 1e-3, 2), total(Q::ElectrodeArea, 3.0, 1e-3, 1)})}};
     cmd::SweepResult result(rows);
     EXPECT_EQ(result.getCharacterizationColumn(Q::ElectrodeArea), (std::vector<double>{2.0, 4.0}));
 }
@@ -296,18 +300,19 @@ TEST(SweepResultExporter, TableRowsAndMaximumPowerPointBlock)
     const std::vector<double> current = {-0.01, -0.01, -0.009, -0.006, 0.002};
     std::vector<cmd::SweepResult::Row> rows;
     for (std::size_t i = 0; i < v.size(); ++i)
-        rows.push_back({{potential(v[i])}, ContainerQuery({total(Q::SourceCurrentTopElectrode, current[i]),
-                                                           total(Q::ElectrodeArea, 1e-4)})});
+        rows.push_back(
+            {{potential(v[i])},
+             ContainerQuery({total(Q::SourceCurrentTopElectrode, current[i]), total(Q::ElectrodeArea, 1e-4)})});
     cmd::SweepResult result(rows);
     result.collect(p, nullptr, nullptr);
     SimulationInfo info;
     cmd::SweepResultExporter(&p, dir.path / "out").write(result, "sweepResult.txt", &info);
     const std::string text = readTextFile(dir.path / "out" / "sweepResult.txt");
-    const std::string expectedStart =
-        "#\n# Sweep result for VANTO\n#\n\n"
-        "# Condition.Dirichlet.Potential_both_anode ()\tSource Current Top Electrode\tElectrode area\tPower per area\t\n"
-        "-2.000000e-01\t-1.000000e-02\t1.000000e-04\t2.000000e+01\t\n"
-        "0.000000e+00\t-1.000000e-02\t1.000000e-04\t-0.000000e+00\t\n";
+    const std::string expectedStart = "#\n# Sweep result for VANTO\n#\n\n"
+                                      "# Condition.Dirichlet.Potential_both_anode ()\tSource Current Top "
+                                      "Electrode\tElectrode area\tPower per area\t\n"
+                                      "-2.000000e-01\t-1.000000e-02\t1.000000e-04\t2.000000e+01\t\n"
+                                      "0.000000e+00\t-1.000000e-02\t1.000000e-04\t-0.000000e+00\t\n";
     EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart) << text;
     EXPECT_NE(text.find("6.000000e-01\t2.000000e-03\t1.000000e-04\t1.200000e+01\t\n\n"
                         "Maximum Power Point (discrete): 4.000000e-01\t(power: -2.400000e-03 W, power/area: "

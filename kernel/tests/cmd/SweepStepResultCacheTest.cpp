@@ -10,8 +10,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "cmd/SweepStepResultCache.h"
 #include "TestSupport.h"
+#include "cmd/SweepStepResultCache.h"
 
 namespace {
 
@@ -20,10 +20,7 @@ using cmd::ChangeRequest;
 using Cache = cmd::SweepStepResultCache;
 using Type = ChangeRequest::Type;
 
-ChangeRequest potential(double v)
-{
-    return {Type::Condition, "Condition.Dirichlet.Potential", "top", {"anode"}, v};
-}
+ChangeRequest potential(double v) { return {Type::Condition, "Condition.Dirichlet.Potential", "top", {"anode"}, v}; }
 
 ChangeRequest sheetResistance(double r)
 {

@@ -172,24 +172,18 @@ TEST(SortSweepTasks, PotentialByMagnitudePositiveFirstThenOtherKeys)
     std::vector<std::shared_ptr<FakeTask>> tasks;
     for (const double r : {20.0, 10.0})
         for (const double v : {-1.0, -0.5, 0.0, 0.5, 1.0})
-            tasks.push_back(std::make_shared<FakeTask>(FakeTask{
-                {ChangeRequest(Type::Electrode, "Electrode.ElectricTransfer.RSquare", "top", {}, r),
-                 ChangeRequest(Type::Condition, "Condition.Dirichlet.Potential", "top", {}, v)}}));
+            tasks.push_back(std::make_shared<FakeTask>(
+                FakeTask{{ChangeRequest(Type::Electrode, "Electrode.ElectricTransfer.RSquare", "top", {}, r),
+                          ChangeRequest(Type::Condition, "Condition.Dirichlet.Potential", "top", {}, v)}}));
     cmd::sortSweepTasks(tasks);
     std::vector<std::vector<double>> order;
     for (const auto& t : tasks)
         order.push_back(valuesOf(t->requests));
     // The potential key comes first although its request is second.
-    EXPECT_EQ(order, (std::vector<std::vector<double>>{{10, 0},
-                                                       {20, 0},
-                                                       {10, 0.5},
-                                                       {20, 0.5},
-                                                       {10, -0.5},
-                                                       {20, -0.5},
-                                                       {10, 1},
-                                                       {20, 1},
-                                                       {10, -1},
-                                                       {20, -1}}));
+    EXPECT_EQ(
+        order,
+        (std::vector<std::vector<double>>{
+            {10, 0}, {20, 0}, {10, 0.5}, {20, 0.5}, {10, -0.5}, {20, -0.5}, {10, 1}, {20, 1}, {10, -1}, {20, -1}}));
 
     std::vector<std::vector<ChangeRequest>> steps;
     for (const double x : {0.3, -0.1, 0.2})

@@ -5,8 +5,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "core/Config.h"
 #include "../MessageOf.h"
+#include "core/Config.h"
 
 namespace fs = boost::filesystem;
 
@@ -51,7 +51,8 @@ TEST(ConfigKeywords, SettersMapKeywordsAndRejectOthersListingTheTableInByteOrder
     input::DofInitializationType dof = input::DofInitializationType::zero;
     EXPECT_EQ("invalid 'dof initilization type' instance (one), valid instances are "
               "{ bcrange random_1 random_bcrange zero }",
-              messageOf<std::invalid_argument>([&] { input::json::readDofInitializationType("dof initilization type", "one", dof); }));
+              messageOf<std::invalid_argument>(
+                  [&] { input::json::readDofInitializationType("dof initilization type", "one", dof); }));
     input::json::readDofInitializationType("dof initilization type", "random_bcrange", dof);
     EXPECT_EQ(input::DofInitializationType::random_bcrange, dof);
 
@@ -65,7 +66,7 @@ TEST(ConfigKeywords, SettersMapKeywordsAndRejectOthersListingTheTableInByteOrder
     config.addExporter("vtk");
     config.addExporter("cereal");
     EXPECT_EQ((std::vector<input::ExporterType>{input::ExporterType::vtk, input::ExporterType::vtk,
-                                                 input::ExporterType::cereal}),
+                                                input::ExporterType::cereal}),
               config.exporter);
 }
 
@@ -83,17 +84,35 @@ TEST_F(ConfigOnDisk, ValidateChecksInOrderAndNamesTheOffendingValue)
     };
     const std::vector<Case> cases = {
         {"defaults", [](input::Config&) {}, ""},
-        {"zero limits", [](input::Config& c) { c.minEntries = 0; c.maxSize = 0; }, ""},
+        {"zero limits",
+         [](input::Config& c) {
+             c.minEntries = 0;
+             c.maxSize = 0;
+         },
+         ""},
         {"input missing", [&](input::Config& c) { c.inputFile = dir / "nope.json"; },
          "invalid input file (" + (dir / "nope.json").string() + ")"},
-        {"input a directory", [&](input::Config& c) { c.inputFile = dir; }, "invalid input file (" + dir.string() + ")"},
-        {"gmsh dir is a file", [&](input::Config& c) { c.meshTool = input::MeshTool::gmsh; c.executablePath = input; },
+        {"input a directory", [&](input::Config& c) { c.inputFile = dir; },
+         "invalid input file (" + dir.string() + ")"},
+        {"gmsh dir is a file",
+         [&](input::Config& c) {
+             c.meshTool = input::MeshTool::gmsh;
+             c.executablePath = input;
+         },
          "directory " + input.string() + " does not exist"},
         {"gmsh executable missing",
-         [&](input::Config& c) { c.meshTool = input::MeshTool::gmsh; c.executablePath = toolDir; c.executableName = "x"; },
+         [&](input::Config& c) {
+             c.meshTool = input::MeshTool::gmsh;
+             c.executablePath = toolDir;
+             c.executableName = "x";
+         },
          "mesh tool executable " + (toolDir / "x").string() + " does not exist"},
         {"gmsh executable present",
-         [&](input::Config& c) { c.meshTool = input::MeshTool::gmsh; c.executablePath = toolDir; c.executableName = "gmsh"; },
+         [&](input::Config& c) {
+             c.meshTool = input::MeshTool::gmsh;
+             c.executablePath = toolDir;
+             c.executableName = "gmsh";
+         },
          ""},
         {"salome skips executable", [&](input::Config& c) { c.executablePath = dir / "none"; }, ""},
         {"min equals max", [](input::Config& c) { c.minEntries = 100; },

@@ -10,14 +10,10 @@ namespace {
 TEST(VANTOException, WhatFollowsTheAttachedKind)
 {
     const std::vector<std::pair<int, std::string>> cases = {
-        {1, "File not found"},
-        {2, "Invald input file"},
-        {3, "Norm is infinite"},
-        {4, "Can't complete polygon"},
-        {5, "Duplicate lines"},
-        {6, "VANTOException"},
-        {19, "VANTOException"},
-        {23, "No unique edge found for surrounding polygon"},
+        {1, "File not found"},   {2, "Invald input file"},
+        {3, "Norm is infinite"}, {4, "Can't complete polygon"},
+        {5, "Duplicate lines"},  {6, "VANTOException"},
+        {19, "VANTOException"},  {23, "No unique edge found for surrounding polygon"},
         {24, "VANTOException"},
     };
     for (const auto& [kind, text] : cases) {

@@ -28,9 +28,10 @@ const BuilderSet kSets[] = {
      [](Expression a, Expression b) { return a ^ b; }},
     {"linking", SumLink, DifferenceLink, ProductLink, FractionLink, PowerLink}};
 
-}  // namespace
+} // namespace
 
-TEST(Ev3Builders, SumsInBothSets) {
+TEST(Ev3Builders, SumsInBothSets)
+{
     for (const auto& s : kSets) {
         SCOPED_TRACE(s.name);
         Expression xx = s.add(var(1), var(1));
@@ -40,20 +41,20 @@ TEST(Ev3Builders, SumsInBothSets) {
         Expression diff = s.sub(left, var(1));
         EXPECT_TRUE(diff->isConstantLeaf());
         EXPECT_EQ(diff->GetValue(), 0.0);
-        EXPECT_EQ(left->coefficient, 0.0);  // the left operand's own node carries the merged coefficient
+        EXPECT_EQ(left->coefficient, 0.0); // the left operand's own node carries the merged coefficient
 
         EXPECT_EQ(toString(s.add(cst(3), var(1))), "(3)+(x)");
         EXPECT_EQ(toString(s.add(s.add(var(1), cst(1)), cst(2))), "(x)+(3)");
         EXPECT_EQ(toString(s.add(s.add(var(1), var(2)), s.add(var(2), var(3)))), "(x)+(2*y)+(z)");
         EXPECT_EQ(toString(s.add(s.add(var(1), var(2)), op(opSin, {var(1)}))), "(x)+(y)+(sin(x))");
-        EXPECT_EQ(toString(s.add(s.add(var(1), op(opSin, {var(1)})), op(opSin, {var(1)}))),
-                  "(x)+((2*(sin(x))))");
+        EXPECT_EQ(toString(s.add(s.add(var(1), op(opSin, {var(1)})), op(opSin, {var(1)}))), "(x)+((2*(sin(x))))");
         EXPECT_EQ(toString(s.add(s.add(var(1), op(opSin, {var(1)})), op(opSin, {var(1)}, 2))),
                   "(x)+(sin(x))+((2*(sin(x))))");
     }
 }
 
-TEST(Ev3Builders, ProductsInBothSets) {
+TEST(Ev3Builders, ProductsInBothSets)
+{
     for (const auto& s : kSets) {
         SCOPED_TRACE(s.name);
         EXPECT_TRUE(s.mul(var(1), var(1))->equals(var(1, 1, 2)));
@@ -68,7 +69,8 @@ TEST(Ev3Builders, ProductsInBothSets) {
     }
 }
 
-TEST(Ev3Builders, QuotientsInBothSets) {
+TEST(Ev3Builders, QuotientsInBothSets)
+{
     for (const auto& s : kSets) {
         SCOPED_TRACE(s.name);
         EXPECT_TRUE(s.div(var(1), var(1))->isConstantEqualTo(1.0));
@@ -82,8 +84,7 @@ TEST(Ev3Builders, QuotientsInBothSets) {
         ASSERT_EQ(onlyZ->opCode, opProduct);
         ASSERT_EQ(onlyZ->GetSize(), 1);
         EXPECT_TRUE(onlyZ->nodes[0]->equals(var(3)));
-        EXPECT_EQ(toString(s.div(op(opProduct, {var(1), var(2)}), op(opProduct, {var(1), var(2), var(3)}))),
-                  "(1)/(z)");
+        EXPECT_EQ(toString(s.div(op(opProduct, {var(1), var(2)}), op(opProduct, {var(1), var(2), var(3)}))), "(1)/(z)");
         EXPECT_EQ(toString(s.div(var(1), op(opProduct, {var(1), var(2)}))), "(1)/(y)");
         EXPECT_EQ(toString(s.div(var(1, 1, 3), op(opProduct, {var(1), var(2)}))), "(x^2)/(y)");
         EXPECT_EQ(toString(s.div(op(opProduct, {var(1), var(2)}), var(1, 1, 3))), "(y)/(x^2)");
@@ -92,7 +93,8 @@ TEST(Ev3Builders, QuotientsInBothSets) {
     }
 }
 
-TEST(Ev3Builders, DivisionByZeroErrors) {
+TEST(Ev3Builders, DivisionByZeroErrors)
+{
     struct Case {
         std::function<Expression()> build;
         int code;
@@ -102,9 +104,14 @@ TEST(Ev3Builders, DivisionByZeroErrors) {
         {[] { return cst(4) / cst(0); }, 0, "t.GetValue()==0"},
         {[] { return var(1) / var(2, 0.0); }, 0, "t.GetCoeff()==0"},
         // coefficients whose product underflows to an exact zero
-        {[] { return var(1) / op(opProduct, {var(2, 1e-200), var(3, 1e-200)}); }, 22, "t->GetCoeff()"},
-        {[] { return op(opProduct, {var(1), var(4)}) / op(opProduct, {var(2, 1e-200), var(3, 1e-200)}); }, 21,
-         "t->GetCoeff()"},
+        {[] {
+             return var(1) / op(opProduct, {var(2, 1e-200), var(3, 1e-200)});
+         },
+         22, "t->GetCoeff()"},
+        {[] {
+             return op(opProduct, {var(1), var(4)}) / op(opProduct, {var(2, 1e-200), var(3, 1e-200)});
+         },
+         21, "t->GetCoeff()"},
         {[] { return FractionLink(cst(4), cst(0)); }, 0, "t.GetValue()==0"},
     };
     for (const auto& c : cases) {
@@ -121,7 +128,8 @@ TEST(Ev3Builders, DivisionByZeroErrors) {
     }
 }
 
-TEST(Ev3Builders, PowersAndNegation) {
+TEST(Ev3Builders, PowersAndNegation)
+{
     EXPECT_TRUE((cst(0) ^ cst(0))->isConstantEqualTo(1.0));
     EXPECT_TRUE((var(1) ^ cst(0))->isConstantEqualTo(1.0));
     EXPECT_TRUE((cst(0) ^ var(2))->IsZero());
@@ -141,7 +149,8 @@ TEST(Ev3Builders, PowersAndNegation) {
     EXPECT_TRUE(MinusLink(var(1, 2))->equals(var(1, -2)));
 }
 
-TEST(Ev3Builders, FunctionFolding) {
+TEST(Ev3Builders, FunctionFolding)
+{
     EXPECT_TRUE(SinLink(cst(0))->IsZero());
     Expression s = SinLink(var(1, 2));
     EXPECT_EQ(s->opCode, opSin);
@@ -162,7 +171,8 @@ TEST(Ev3Builders, FunctionFolding) {
     EXPECT_DOUBLE_EQ(BesselJ0(cst(1))->GetValue(), ::j0(1.0));
 }
 
-TEST(Ev3Builders, FunctionDomainErrors) {
+TEST(Ev3Builders, FunctionDomainErrors)
+{
     struct Case {
         std::function<Expression()> build;
         const char* operation;

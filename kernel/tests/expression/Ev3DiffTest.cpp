@@ -10,7 +10,8 @@
 using namespace ev3test;
 using namespace Ev3;
 
-TEST(Ev3Diff, Results) {
+TEST(Ev3Diff, Results)
+{
     struct Case {
         std::function<Expression()> tree;
         const char* printed;
@@ -26,13 +27,25 @@ TEST(Ev3Diff, Results) {
         {[] { return var(1, 1, -1); }, "-1*x^-2"},
         {[] { return var(1, 3); }, "3"},
         {[] { return var(1, 2, 3); }, "6*x^2"},
-        {[] { return op(opSum, {var(2), var(1)}); }, "1"},
+        {[] {
+             return op(opSum, {var(2), var(1)});
+         },
+         "1"},
         {[] { return op(opSin, {var(1)}); }, "cos(x)"},
         {[] { return op(opSin, {var(1)}, 3); }, "(3*(cos(x)))"},
         {[] { return op(opLog, {var(1)}); }, "(1)/(x)"},
-        {[] { return op(opProduct, {var(2), var(1)}); }, "y"},
-        {[] { return op(opPower, {op(opSum, {var(1), cst(1)}), cst(3)}); }, "(3*(((x)+(1))^(2)))"},
-        {[] { return op(opPower, {cst(2), var(1)}); }, "(0.6931471805599453*((2)^(x)))"},
+        {[] {
+             return op(opProduct, {var(2), var(1)});
+         },
+         "y"},
+        {[] {
+             return op(opPower, {op(opSum, {var(1), cst(1)}), cst(3)});
+         },
+         "(3*(((x)+(1))^(2)))"},
+        {[] {
+             return op(opPower, {cst(2), var(1)});
+         },
+         "(0.6931471805599453*((2)^(x)))"},
         {[] { return op(opAbs, {var(1)}); }, "sign(x)"},
         {[] { return op(opExp, {var(1, 2)}); }, "(2*(exp(2*x)))"},
         {[] { return op(opCos, {var(1)}); }, "(-(sin(x)))"},
@@ -42,11 +55,12 @@ TEST(Ev3Diff, Results) {
         const std::string before = toString(in);
         Expression d = Expression::Diff(in, 1);
         EXPECT_EQ(toString(d), c.printed) << before;
-        EXPECT_EQ(toString(in), before);  // the input is never changed
+        EXPECT_EQ(toString(in), before); // the input is never changed
     }
 }
 
-TEST(Ev3Diff, SingleOperandProductWarnsAndDifferentiates) {
+TEST(Ev3Diff, SingleOperandProductWarnsAndDifferentiates)
+{
     testing::internal::CaptureStderr();
     Expression d = Expression::Diff(op(opProduct, {var(1)}, 4), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -54,7 +68,8 @@ TEST(Ev3Diff, SingleOperandProductWarnsAndDifferentiates) {
     EXPECT_EQ(d->GetValue(), 4.0);
 }
 
-TEST(Ev3Diff, Errors) {
+TEST(Ev3Diff, Errors)
+{
     struct Case {
         std::function<Expression()> tree;
         int code;
@@ -62,18 +77,35 @@ TEST(Ev3Diff, Errors) {
         const char* description;
     };
     const Case cases[] = {
-        {[] { return op(opFraction, {var(1), var(1), var(2)}); }, 11, "GetSize() != 2",
-         "fraction must have exactly 2 operands"},
+        {[] {
+             return op(opFraction, {var(1), var(1), var(2)});
+         },
+         11, "GetSize() != 2", "fraction must have exactly 2 operands"},
         {[] { return op(opPower, {var(1)}); }, 12, "GetSize() != 2", "power must have exactly 2 operands"},
-        {[] { return op(opMinus, {var(1), var(1)}); }, 13, "GetSize() != 1",
-         "unary minus must have exactly 1 operand"},
-        {[] { return op(opLog, {var(1), var(2)}); }, 14, "GetSize() != 1", "log (ln) must have exactly 1 operand"},
-        {[] { return op(opSign, {var(1), var(2)}); }, 16, "GetSize() != 1", "sign (rint) must have exactly 1 operand"},
-        {[] { return op(opTanh, {var(1), var(2)}); }, 19, "GetSize() != 1", "tanh must have exactly 1 operand"},
-        {[] { return op(opLngamma, {var(1)}); }, 16, "not implemented", "The derivative of the function is not implemented."},
-        {[] { return op(opGamma, {var(1)}); }, 16, "not implemented", "The derivative of the function is not implemented."},
-        {[] { return op(opCot, {var(1)}); }, 16, "not implemented", "The derivative of the function is not implemented."},
-        {[] { return op(opCoth, {var(1)}); }, 16, "not implemented", "The derivative of the function is not implemented."},
+        {[] {
+             return op(opMinus, {var(1), var(1)});
+         },
+         13, "GetSize() != 1", "unary minus must have exactly 1 operand"},
+        {[] {
+             return op(opLog, {var(1), var(2)});
+         },
+         14, "GetSize() != 1", "log (ln) must have exactly 1 operand"},
+        {[] {
+             return op(opSign, {var(1), var(2)});
+         },
+         16, "GetSize() != 1", "sign (rint) must have exactly 1 operand"},
+        {[] {
+             return op(opTanh, {var(1), var(2)});
+         },
+         19, "GetSize() != 1", "tanh must have exactly 1 operand"},
+        {[] { return op(opLngamma, {var(1)}); }, 16, "not implemented",
+         "The derivative of the function is not implemented."},
+        {[] { return op(opGamma, {var(1)}); }, 16, "not implemented",
+         "The derivative of the function is not implemented."},
+        {[] { return op(opCot, {var(1)}); }, 16, "not implemented",
+         "The derivative of the function is not implemented."},
+        {[] { return op(opCoth, {var(1)}); }, 16, "not implemented",
+         "The derivative of the function is not implemented."},
     };
     for (const auto& c : cases) {
         try {

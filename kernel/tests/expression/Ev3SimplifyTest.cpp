@@ -12,7 +12,8 @@
 using namespace ev3test;
 using namespace Ev3;
 
-TEST(Ev3Simplify, Driver) {
+TEST(Ev3Simplify, Driver)
+{
     Expression x = var(1);
     EXPECT_FALSE(Simplify(x));
     EXPECT_TRUE(x->equals(var(1)));
@@ -31,7 +32,8 @@ TEST(Ev3Simplify, Driver) {
     EXPECT_TRUE(m->equals(var(1, -6)));
 }
 
-TEST(Ev3Simplify, FlatteningAndSorting) {
+TEST(Ev3Simplify, FlatteningAndSorting)
+{
     Expression p = op(opProduct, {var(1), op(opProduct, {var(2), var(3)}, 3)});
     EXPECT_TRUE(FlattenProducts(p));
     EXPECT_EQ(toString(p), "(3*((x)*(y)*(z)))");
@@ -63,7 +65,8 @@ TEST(Ev3Simplify, FlatteningAndSorting) {
     EXPECT_EQ(toString(inner), "sin((y)+(x))");
 }
 
-TEST(Ev3Simplify, ConstantFolding) {
+TEST(Ev3Simplify, ConstantFolding)
+{
     struct Case {
         std::function<Expression()> tree;
         const char* printed;
@@ -71,14 +74,38 @@ TEST(Ev3Simplify, ConstantFolding) {
     const Case cases[] = {
         {[] { return var(1, 3, 0); }, "3"},
         {[] { return op(opSin, {var(1)}, 0.0); }, "0"},
-        {[] { return op(opSum, {var(1), cst(0)}); }, "x"},
-        {[] { return op(opSum, {cst(0), var(1)}); }, "x"},
-        {[] { return op(opSum, {cst(0), cst(0), var(1)}); }, "x"},
-        {[] { return op(opProduct, {cst(1), var(1)}); }, "x"},
-        {[] { return op(opProduct, {cst(0), var(1), var(2)}); }, "0"},
-        {[] { return op(opProduct, {cst(2), var(1)}); }, "(2)*(x)"},
-        {[] { return op(opFraction, {cst(6), cst(3)}); }, "2"},
-        {[] { return op(opPower, {cst(2), cst(3)}); }, "8"},
+        {[] {
+             return op(opSum, {var(1), cst(0)});
+         },
+         "x"},
+        {[] {
+             return op(opSum, {cst(0), var(1)});
+         },
+         "x"},
+        {[] {
+             return op(opSum, {cst(0), cst(0), var(1)});
+         },
+         "x"},
+        {[] {
+             return op(opProduct, {cst(1), var(1)});
+         },
+         "x"},
+        {[] {
+             return op(opProduct, {cst(0), var(1), var(2)});
+         },
+         "0"},
+        {[] {
+             return op(opProduct, {cst(2), var(1)});
+         },
+         "(2)*(x)"},
+        {[] {
+             return op(opFraction, {cst(6), cst(3)});
+         },
+         "2"},
+        {[] {
+             return op(opPower, {cst(2), cst(3)});
+         },
+         "8"},
         {[] { return op(opLog, {cst(1)}); }, "0"},
         {[] { return op(opSqrt, {cst(4)}); }, "2"},
         {[] { return op(opLog10, {cst(4)}); }, "log10(4)"},
@@ -100,7 +127,8 @@ TEST(Ev3Simplify, ConstantFolding) {
     EXPECT_EQ(cos0->coefficient, 3.0);
 }
 
-TEST(Ev3Simplify, ConstantFoldingErrors) {
+TEST(Ev3Simplify, ConstantFoldingErrors)
+{
     Expression q = op(opFraction, {cst(1), cst(0)});
     try {
         SimplifyConstant(q);
@@ -129,30 +157,78 @@ TEST(Ev3Simplify, ConstantFoldingErrors) {
     }
 }
 
-TEST(Ev3Simplify, LikeTerms) {
+TEST(Ev3Simplify, LikeTerms)
+{
     struct Case {
         std::function<Expression()> tree;
         const char* printed;
         bool reported;
     };
     const Case cases[] = {
-        {[] { return op(opSum, {cst(2), cst(3), var(1)}); }, "(5)+(x)", true},
-        {[] { return op(opSum, {cst(2), var(1)}); }, "(2)+(x)", false},
-        {[] { return op(opSum, {cst(2), var(1), cst(3)}); }, "(5)+(x)", true},
-        {[] { return op(opSum, {var(1), var(1), var(2)}); }, "(2*x)+(y)", true},
-        {[] { return op(opSum, {var(1), var(2), var(1)}); }, "(x)+(y)+(x)", false},
-        {[] { return op(opSum, {var(1), op(opSin, {var(2)}), var(1)}); }, "(x)+(sin(y))+(x)", false},
-        {[] { return op(opSum, {var(1, 1, 2), var(1, 3, 2)}); }, "4*x^2", true},
-        {[] { return op(opSum, {var(1, 1, 2), var(1, 1, 3)}); }, "(x^2)+(x^3)", false},
-        {[] { return op(opSum, {op(opSin, {var(1)}), var(2), op(opSin, {var(1)}, 2)}); }, "((3*(sin(x))))+(y)", true},
-        {[] { return op(opSum, {var(1), var(1, -1)}); }, "0", true},
-        {[] { return op(opFraction, {op(opSum, {var(1), cst(1)}), op(opSum, {var(1), cst(1)})}, 5); }, "5", true},
-        {[] { return op(opFraction, {op(opProduct, {var(1), var(2)}), var(2)}); }, "UNKNOWNOP(x)", true},
-        {[] { return op(opFraction, {var(2), op(opProduct, {var(1), var(2)})}); }, "(1)/(UNKNOWNOP(x))", true},
-        {[] { return op(opFraction, {op(opProduct, {var(1), var(2), var(3)}), op(opProduct, {var(2), var(4)})}); },
+        {[] {
+             return op(opSum, {cst(2), cst(3), var(1)});
+         },
+         "(5)+(x)", true},
+        {[] {
+             return op(opSum, {cst(2), var(1)});
+         },
+         "(2)+(x)", false},
+        {[] {
+             return op(opSum, {cst(2), var(1), cst(3)});
+         },
+         "(5)+(x)", true},
+        {[] {
+             return op(opSum, {var(1), var(1), var(2)});
+         },
+         "(2*x)+(y)", true},
+        {[] {
+             return op(opSum, {var(1), var(2), var(1)});
+         },
+         "(x)+(y)+(x)", false},
+        {[] {
+             return op(opSum, {var(1), op(opSin, {var(2)}), var(1)});
+         },
+         "(x)+(sin(y))+(x)", false},
+        {[] {
+             return op(opSum, {var(1, 1, 2), var(1, 3, 2)});
+         },
+         "4*x^2", true},
+        {[] {
+             return op(opSum, {var(1, 1, 2), var(1, 1, 3)});
+         },
+         "(x^2)+(x^3)", false},
+        {[] {
+             return op(opSum, {op(opSin, {var(1)}), var(2), op(opSin, {var(1)}, 2)});
+         },
+         "((3*(sin(x))))+(y)", true},
+        {[] {
+             return op(opSum, {var(1), var(1, -1)});
+         },
+         "0", true},
+        {[] {
+             return op(opFraction, {op(opSum, {var(1), cst(1)}), op(opSum, {var(1), cst(1)})}, 5);
+         },
+         "5", true},
+        {[] {
+             return op(opFraction, {op(opProduct, {var(1), var(2)}), var(2)});
+         },
+         "UNKNOWNOP(x)", true},
+        {[] {
+             return op(opFraction, {var(2), op(opProduct, {var(1), var(2)})});
+         },
+         "(1)/(UNKNOWNOP(x))", true},
+        {[] {
+             return op(opFraction, {op(opProduct, {var(1), var(2), var(3)}), op(opProduct, {var(2), var(4)})});
+         },
          "((x)*(z))/(UNKNOWNOP(w))", true},
-        {[] { return op(opPower, {var(1, 2, 2), cst(3)}, 5); }, "40*x^6", false},
-        {[] { return op(opProduct, {cst(2), var(1)}); }, "(2)*(x)", false},
+        {[] {
+             return op(opPower, {var(1, 2, 2), cst(3)}, 5);
+         },
+         "40*x^6", false},
+        {[] {
+             return op(opProduct, {cst(2), var(1)});
+         },
+         "(2)*(x)", false},
     };
     for (const auto& c : cases) {
         Expression e = c.tree();
@@ -166,7 +242,8 @@ TEST(Ev3Simplify, LikeTerms) {
     EXPECT_TRUE(zero->IsZero());
 }
 
-TEST(Ev3Simplify, PowerOfVariableFoldsOnlyWhereTheValueIsKept) {
+TEST(Ev3Simplify, PowerOfVariableFoldsOnlyWhereTheValueIsKept)
+{
     // (x^2)^0.5 is |x|, not x; (-x)^0.5 is real for negative x.
     Expression root = op(opPower, {var(1, 1, 2), cst(0.5)});
     MergeLikeTerms(root);
@@ -179,7 +256,8 @@ TEST(Ev3Simplify, PowerOfVariableFoldsOnlyWhereTheValueIsKept) {
     EXPECT_TRUE(cube->equals(var(1, -8, 3)));
 }
 
-TEST(Ev3Simplify, PythagoreanIdentity) {
+TEST(Ev3Simplify, PythagoreanIdentity)
+{
     auto sq = [](int code, Expression arg, double coefficient = 1.0) {
         return op(opPower, {op(code, {arg}), cst(2)}, coefficient);
     };
@@ -188,18 +266,32 @@ TEST(Ev3Simplify, PythagoreanIdentity) {
         const char* printed;
     };
     const Case cases[] = {
-        {[&] { return op(opSum, {sq(opSin, var(1)), sq(opCos, var(1))}); }, "1"},
-        {[&] { return op(opSum, {sq(opSin, var(1), 3), sq(opCos, var(1), 3), cst(1)}); }, "4"},
-        {[&] { return op(opSum, {sq(opSin, var(1), 3), sq(opCos, var(1), 2)}); },
+        {[&] {
+             return op(opSum, {sq(opSin, var(1)), sq(opCos, var(1))});
+         },
+         "1"},
+        {[&] {
+             return op(opSum, {sq(opSin, var(1), 3), sq(opCos, var(1), 3), cst(1)});
+         },
+         "4"},
+        {[&] {
+             return op(opSum, {sq(opSin, var(1), 3), sq(opCos, var(1), 2)});
+         },
          "((3*((sin(x))^(2))))+((2*((cos(x))^(2))))"},
-        {[&] { return op(opSum, {sq(opSin, var(1)), sq(opCos, var(2))}); }, "((sin(x))^(2))+((cos(y))^(2))"},
+        {[&] {
+             return op(opSum, {sq(opSin, var(1)), sq(opCos, var(2))});
+         },
+         "((sin(x))^(2))+((cos(y))^(2))"},
         {[&] {
              Expression s = sq(opSin, var(1));
              s->nodes[0]->coefficient = 2;
              return op(opSum, {s, sq(opCos, var(1))});
          },
          "(((2*(sin(x))))^(2))+((cos(x))^(2))"},
-        {[&] { return op(opSum, {var(2), sq(opSin, var(1)), sq(opCos, var(1))}); }, "(y)+(1)"},
+        {[&] {
+             return op(opSum, {var(2), sq(opSin, var(1)), sq(opCos, var(1))});
+         },
+         "(y)+(1)"},
     };
     for (const auto& c : cases) {
         Expression e = c.tree();
@@ -208,18 +300,29 @@ TEST(Ev3Simplify, PythagoreanIdentity) {
     }
 }
 
-TEST(Ev3Simplify, KeepsTheValue) {
+TEST(Ev3Simplify, KeepsTheValue)
+{
     // A mixed tree; its value at x=0.7, y=1.3 must survive simplification.
     auto eval = [](const Expression& e, auto&& self) -> double {
         const ExpressionNode& n = *e;
-        if (n.isConstantLeaf()) return n.GetValue();
-        if (n.isVariableLeaf()) return n.GetCoeff() * std::pow(n.varIndex == 1 ? 0.7 : 1.3, n.GetExponent());
+        if (n.isConstantLeaf())
+            return n.GetValue();
+        if (n.isVariableLeaf())
+            return n.GetCoeff() * std::pow(n.varIndex == 1 ? 0.7 : 1.3, n.GetExponent());
         std::vector<double> v;
-        for (const auto& c : n.nodes) v.push_back(self(c, self));
+        for (const auto& c : n.nodes)
+            v.push_back(self(c, self));
         double r = 0;
         switch (n.opCode) {
-        case opSum: for (double d : v) r += d; break;
-        case opProduct: r = 1; for (double d : v) r *= d; break;
+        case opSum:
+            for (double d : v)
+                r += d;
+            break;
+        case opProduct:
+            r = 1;
+            for (double d : v)
+                r *= d;
+            break;
         case opFraction: r = v[0] / v[1]; break;
         case opPower: r = std::pow(v[0], v[1]); break;
         case opSin: r = std::sin(v[0]); break;
@@ -228,12 +331,13 @@ TEST(Ev3Simplify, KeepsTheValue) {
         }
         return n.GetCoeff() * r;
     };
-    Expression e = op(opSum,
-                      {op(opProduct, {var(1, 2), op(opProduct, {var(2), cst(3)}, 0.5)}, 1.5),
-                       op(opSum, {cst(2), var(1), cst(0), var(1, 4)}, -2),
-                       op(opFraction, {op(opProduct, {var(1), var(2)}), op(opProduct, {var(2), op(opSin, {var(1)})})}, 3),
-                       op(opPower, {op(opSin, {var(2)}), cst(2)}, 2), op(opPower, {op(opCos, {var(2)}), cst(2)}, 2)},
-                      0.25);
+    Expression e =
+        op(opSum,
+           {op(opProduct, {var(1, 2), op(opProduct, {var(2), cst(3)}, 0.5)}, 1.5),
+            op(opSum, {cst(2), var(1), cst(0), var(1, 4)}, -2),
+            op(opFraction, {op(opProduct, {var(1), var(2)}), op(opProduct, {var(2), op(opSin, {var(1)})})}, 3),
+            op(opPower, {op(opSin, {var(2)}), cst(2)}, 2), op(opPower, {op(opCos, {var(2)}), cst(2)}, 2)},
+           0.25);
     const double before = eval(e, eval);
     EXPECT_TRUE(Simplify(e));
     EXPECT_NEAR(eval(e, eval), before, 1e-12 * std::fabs(before));

@@ -8,7 +8,8 @@
 using namespace ev3test;
 using namespace Ev3;
 
-TEST(Ev3Tree, ConstantValuesAndTolerance) {
+TEST(Ev3Tree, ConstantValuesAndTolerance)
+{
     Expression zero;
     EXPECT_EQ(zero->GetValue(), 0.0);
     EXPECT_TRUE(zero->IsZero());
@@ -20,10 +21,11 @@ TEST(Ev3Tree, ConstantValuesAndTolerance) {
     EXPECT_FALSE(var(1)->IsZero());
 }
 
-TEST(Ev3Tree, EqualityWithAndWithoutCoefficients) {
+TEST(Ev3Tree, EqualityWithAndWithoutCoefficients)
+{
     EXPECT_TRUE(cst(2)->equalsIgnoringCoefficient(cst(5)));
     EXPECT_FALSE(cst(2)->equals(cst(5)));
-    EXPECT_TRUE(cst(2, 3)->equals(cst(3, 2)));  // constants compare by value
+    EXPECT_TRUE(cst(2, 3)->equals(cst(3, 2))); // constants compare by value
     EXPECT_FALSE(var(1)->equals(var(1, 1, 2)));
     EXPECT_FALSE(var(1)->equalsIgnoringCoefficient(var(1, 1, 2)));
     EXPECT_TRUE(var(1, 2)->equalsIgnoringCoefficient(var(1, 3)));
@@ -35,13 +37,15 @@ TEST(Ev3Tree, EqualityWithAndWithoutCoefficients) {
     EXPECT_TRUE(op(opSum, {var(1), var(2)}, 4)->equalsIgnoringCoefficient(s1));
 }
 
-TEST(Ev3Tree, DependsOn) {
+TEST(Ev3Tree, DependsOn)
+{
     EXPECT_FALSE(op(opSin, {cst(2)})->dependsOn(1));
     EXPECT_FALSE(op(opSum, {var(1), var(2)})->dependsOn(3));
     EXPECT_TRUE(op(opSum, {cst(1), op(opExp, {var(2)})})->dependsOn(2));
 }
 
-TEST(Ev3Tree, CoefficientOperations) {
+TEST(Ev3Tree, CoefficientOperations)
+{
     Expression p = op(opProduct, {var(1, 3), var(2, 4)}, 2);
     p->consolidateProductCoefficients();
     EXPECT_EQ(p->coefficient, 24.0);
@@ -71,7 +75,8 @@ TEST(Ev3Tree, CoefficientOperations) {
     EXPECT_EQ(q->nodes[0]->coefficient, 10.0);
 }
 
-TEST(Ev3Tree, EvenAndOddIntegers) {
+TEST(Ev3Tree, EvenAndOddIntegers)
+{
     EXPECT_TRUE(isEvenInteger(4.000000001));
     EXPECT_FALSE(isEvenInteger(4.1));
     EXPECT_TRUE(isEvenInteger(-4));
@@ -81,9 +86,10 @@ TEST(Ev3Tree, EvenAndOddIntegers) {
     EXPECT_TRUE(isEvenInteger(1e300));
 }
 
-TEST(Ev3Tree, ChildAccessErrors) {
+TEST(Ev3Tree, ChildAccessErrors)
+{
     struct Case {
-        int which;  // 0 GetNode, 1 GetCopyOfNode, 2 GetNodePtr
+        int which; // 0 GetNode, 1 GetCopyOfNode, 2 GetNodePtr
         bool empty;
         int code;
         const char* condition;
@@ -94,9 +100,12 @@ TEST(Ev3Tree, ChildAccessErrors) {
     for (const auto& c : cases) {
         Expression e = c.empty ? var(1) : op(opSum, {var(1), var(2)});
         try {
-            if (c.which == 0) e->GetNode(c.empty ? 0 : 2);
-            if (c.which == 1) e->GetCopyOfNode(c.empty ? 0 : 2);
-            if (c.which == 2) e->GetNodePtr(c.empty ? 0 : 2);
+            if (c.which == 0)
+                e->GetNode(c.empty ? 0 : 2);
+            if (c.which == 1)
+                e->GetCopyOfNode(c.empty ? 0 : 2);
+            if (c.which == 2)
+                e->GetNodePtr(c.empty ? 0 : 2);
             ADD_FAILURE() << "no throw for case " << c.code;
         } catch (const ErrNotPermitted& err) {
             EXPECT_EQ(err.code, c.code);
@@ -107,7 +116,8 @@ TEST(Ev3Tree, ChildAccessErrors) {
     }
 }
 
-TEST(Ev3Tree, SharingAndDeepCopies) {
+TEST(Ev3Tree, SharingAndDeepCopies)
+{
     Expression a = op(opSin, {var(1)});
     Expression b = a;
     b->coefficient = 7;
@@ -121,9 +131,11 @@ TEST(Ev3Tree, SharingAndDeepCopies) {
     EXPECT_TRUE(c->equalsIgnoringCoefficient(op(opSin, {var(1, 3)})));
 }
 
-TEST(Ev3Tree, VeryDeepTreeIsCopiedAndReleasedWithoutRecursion) {
+TEST(Ev3Tree, VeryDeepTreeIsCopiedAndReleasedWithoutRecursion)
+{
     Expression root = var(1);
-    for (int i = 0; i < 1000000; ++i) root = op(opSin, {root});
+    for (int i = 0; i < 1000000; ++i)
+        root = op(opSin, {root});
     Expression copy = root.deepCopy();
     EXPECT_EQ(copy->opCode, opSin);
     root = Expression();

@@ -8,7 +8,8 @@
 
 #include "../AllocationCounting.h"
 
-TEST(ExpressionParser, EvaluationDoesNotAllocate) {
+TEST(ExpressionParser, EvaluationDoesNotAllocate)
+{
     ExpressionParserSymbolicDiff parser;
     double V = 0.0;
     parser.setConstant("A", 2.0);

@@ -1,6 +1,6 @@
-#include "expression/ExpressionParserInterface.h"
 #include "expression/ExpressionParserSymbolicDiff.h"
 #include "../MessageOf.h"
+#include "expression/ExpressionParserInterface.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -29,26 +29,30 @@ struct Law {
     ExpressionParserSymbolicDiff parser;
     double V = 0.0;
 
-    explicit Law(const std::string& expression, bool withDerivative = true) {
+    explicit Law(const std::string& expression, bool withDerivative = true)
+    {
         parser.setConstant("A", 2.0);
         parser.setConstant("B", 0.5);
         parser.setParameter("T", 300.0, false);
         parser.bindParameter("V", &V);
         parser.parseExpression(expression, "V", withDerivative);
     }
-    double value(double v) {
+    double value(double v)
+    {
         V = v;
         return parser.getValue();
     }
-    double derivative(double v) {
+    double derivative(double v)
+    {
         V = v;
         return parser.getDerivative();
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST(ExpressionParser, ValuesAndDerivatives) {
+TEST(ExpressionParser, ValuesAndDerivatives)
+{
     Law quad("1e-3*V^2");
     EXPECT_EQ(quad.parser.deriveExpression("1e-3*V^2", "V"), "0.002*V");
     EXPECT_DOUBLE_EQ(quad.value(2.0), 0.004);
@@ -104,7 +108,8 @@ TEST(ExpressionParser, ValuesAndDerivatives) {
     EXPECT_EQ(pair.second, diode.derivative(0.3));
 }
 
-TEST(ExpressionParser, EmptyAndUnderivedExpressionsAreNaN) {
+TEST(ExpressionParser, EmptyAndUnderivedExpressionsAreNaN)
+{
     ExpressionParserSymbolicDiff empty;
     EXPECT_TRUE(std::isnan(empty.getValue()));
     EXPECT_TRUE(std::isnan(empty.getDerivative()));
@@ -113,16 +118,20 @@ TEST(ExpressionParser, EmptyAndUnderivedExpressionsAreNaN) {
     EXPECT_TRUE(std::isnan(noDerivative.derivative(3.0)));
 }
 
-TEST(ExpressionParser, RefusedExpressions) {
-    const char* refused[] = {"if(V,1,2)", "V < 1", "V <= 1", "V == 1", "V = 1", "V != 1", "V <> 1", "V >= 1",
-                             "V > 1", "V and 1", "V or 1", "not(V)", "V xor 1", "V & 1", "V | 1", "V && 1",
-                             "V := 2", "V += 1", "V -= 1", "V *= 2", "V /= 2", "V % 2", "V > 0 ? V : 0",
-                             "while(V)", "for(V)", "repeat", "return(V)", "switch", "V, 2", "V; 2", "2V", "V V",
-                             "", "()", "V +", "sin V", "unknownName*V", "(V", "V)", "Q*V", "PI*V"};
-    for (const char* text : refused) EXPECT_EQ(messageOf<std::runtime_error>([&] { Law law(text); }), kExprtkError) << text;
+TEST(ExpressionParser, RefusedExpressions)
+{
+    const char* refused[] = {"if(V,1,2)", "V < 1",         "V <= 1",   "V == 1", "V = 1",  "V != 1",    "V <> 1",
+                             "V >= 1",    "V > 1",         "V and 1",  "V or 1", "not(V)", "V xor 1",   "V & 1",
+                             "V | 1",     "V && 1",        "V := 2",   "V += 1", "V -= 1", "V *= 2",    "V /= 2",
+                             "V % 2",     "V > 0 ? V : 0", "while(V)", "for(V)", "repeat", "return(V)", "switch",
+                             "V, 2",      "V; 2",          "2V",       "V V",    "",       "()",        "V +",
+                             "sin V",     "unknownName*V", "(V",       "V)",     "Q*V",    "PI*V"};
+    for (const char* text : refused)
+        EXPECT_EQ(messageOf<std::runtime_error>([&] { Law law(text); }), kExprtkError) << text;
 }
 
-TEST(ExpressionParser, FormsTheDerivativeCannotReadAreParseErrors) {
+TEST(ExpressionParser, FormsTheDerivativeCannotReadAreParseErrors)
+{
     // Accepted by the evaluator, but no function the derivative knows.
     for (const char* text : {"min(V, 1)", "max(V, 2)", "sum(V, 1)", "avg(V, 3)"})
         EXPECT_EQ(messageOf<std::runtime_error>([&] { Law law(text); }), kEv3Error) << text;
@@ -131,7 +140,8 @@ TEST(ExpressionParser, FormsTheDerivativeCannotReadAreParseErrors) {
     EXPECT_EQ(minLaw.value(3.0), 1.0);
 }
 
-TEST(ExpressionParser, UndefinedConstantMathematicsIsARuntimeError) {
+TEST(ExpressionParser, UndefinedConstantMathematicsIsARuntimeError)
+{
     struct Case {
         const char* text;
         const char* contains;
@@ -148,7 +158,8 @@ TEST(ExpressionParser, UndefinedConstantMathematicsIsARuntimeError) {
     EXPECT_EQ(msg.rfind("ExpressionParserSymbolicDiff::deriveExpression--> ", 0), 0u) << msg;
 }
 
-TEST(ExpressionParser, VariableOfDifferentiation) {
+TEST(ExpressionParser, VariableOfDifferentiation)
+{
     ExpressionParserSymbolicDiff p;
     p.setConstant("A", 1.0);
     EXPECT_EQ(messageOf<std::runtime_error>([&] { p.parseExpression("A*2", "A", true); }), kNotVariable);
@@ -163,7 +174,8 @@ TEST(ExpressionParser, VariableOfDifferentiation) {
     EXPECT_EQ(r.getDerivative(), 12.0);
 }
 
-TEST(ExpressionParser, ParameterTables) {
+TEST(ExpressionParser, ParameterTables)
+{
     ExpressionParserSymbolicDiff p;
     double v = 0.0;
     double w = 0.0;
@@ -172,12 +184,12 @@ TEST(ExpressionParser, ParameterTables) {
               "ExpressionParserSymbolicDiff::setConstant--> Parameter previously set to variable,  can't be changed "
               "to constant");
     p.setConstant("C", 1.0);
-    p.setParameter("C", 3.0, false);  // a constant becomes a variable
+    p.setParameter("C", 3.0, false); // a constant becomes a variable
     EXPECT_TRUE(p.isVariable("C"));
     EXPECT_FALSE(p.isConstant("C"));
     p.setConstant("K", 1.0);
     p.setConstant("K", 4.0);
-    p.bindParameter("K", &v);  // binding takes over constants and variables
+    p.bindParameter("K", &v); // binding takes over constants and variables
     p.bindParameter("X", &w);
     EXPECT_FALSE(p.isConstant("K"));
     EXPECT_TRUE(p.isVariable("K"));
@@ -199,7 +211,8 @@ TEST(ExpressionParser, ParameterTables) {
     EXPECT_EQ(list.getParameterList(), (std::vector<std::string>{"Pointer: V", "Var: T", "Const :A", "Const :B"}));
 }
 
-TEST(ExpressionParser, UserNamesWinOverBuiltInSymbols) {
+TEST(ExpressionParser, UserNamesWinOverBuiltInSymbols)
+{
     ExpressionParserSymbolicDiff p;
     double v = 2.0;
     p.setConstant("pi", 3.0);
@@ -217,7 +230,8 @@ TEST(ExpressionParser, UserNamesWinOverBuiltInSymbols) {
     }
 }
 
-TEST(ExpressionParser, Factory) {
+TEST(ExpressionParser, Factory)
+{
     std::shared_ptr<ExpressionParserInterface> p = createExpressionParser("epsymbolicdiff");
     ASSERT_TRUE(p != nullptr);
     EXPECT_NE(dynamic_cast<ExpressionParserSymbolicDiff*>(p.get()), nullptr);
@@ -225,10 +239,11 @@ TEST(ExpressionParser, Factory) {
 }
 
 // The compiled derivative against a central difference of the compiled value.
-TEST(ExpressionParser, DerivativeMatchesFiniteDifferences) {
+TEST(ExpressionParser, DerivativeMatchesFiniteDifferences)
+{
     struct Case {
         const char* text;
-        bool negativeToo;  // defined and smooth for negative V as well
+        bool negativeToo; // defined and smooth for negative V as well
     };
     const Case cases[] = {
         {"V", true},
@@ -295,7 +310,8 @@ TEST(ExpressionParser, DerivativeMatchesFiniteDifferences) {
     for (const auto& c : cases) {
         Law law(c.text);
         std::vector<double> points(std::begin(positive), std::end(positive));
-        if (c.negativeToo) points.insert(points.end(), std::begin(negative), std::end(negative));
+        if (c.negativeToo)
+            points.insert(points.end(), std::begin(negative), std::end(negative));
         for (double v : points) {
             const double h = 1e-6 * std::max(1.0, std::fabs(v));
             const double fd = (law.value(v + h) - law.value(v - h)) / (2 * h);
@@ -306,15 +322,18 @@ TEST(ExpressionParser, DerivativeMatchesFiniteDifferences) {
 }
 
 // Every text the evaluator accepts must be differentiated as the evaluator reads it.
-TEST(ExpressionParser, RandomTextsAreRefusedOrDifferentiatedConsistently) {
-    const std::vector<std::string> pieces = {"V", "V", "2", "0.5", "3e-1", "+", "-", "*", "/", "^", "(", ")",
-                                             "sin(", "exp(", "log(", "sqrt(", "-", " ", "1", "A", "pi", ",", "x"};
+TEST(ExpressionParser, RandomTextsAreRefusedOrDifferentiatedConsistently)
+{
+    const std::vector<std::string> pieces = {"V", "V", "2", "0.5", "3e-1", "+",    "-",    "*",
+                                             "/", "^", "(", ")",   "sin(", "exp(", "log(", "sqrt(",
+                                             "-", " ", "1", "A",   "pi",   ",",    "x"};
     std::mt19937 rng(12345);
     int accepted = 0;
     for (int n = 0; n < 20000; ++n) {
         std::string text;
         const int len = 1 + static_cast<int>(rng() % 12);
-        for (int i = 0; i < len; ++i) text += pieces[rng() % pieces.size()];
+        for (int i = 0; i < len; ++i)
+            text += pieces[rng() % pieces.size()];
         ExpressionParserSymbolicDiff p;
         double v = 0.0;
         p.setConstant("A", 2.0);
@@ -337,28 +356,33 @@ TEST(ExpressionParser, RandomTextsAreRefusedOrDifferentiatedConsistently) {
             const double d = p.getDerivative();
             if (!std::isfinite(fd1) || !std::isfinite(fd2) || std::fabs(fd2) > 1e6 ||
                 std::fabs(fd1 - fd2) > 1e-3 * (1 + std::fabs(fd2)))
-                continue;  // not smooth here
+                continue; // not smooth here
             EXPECT_NEAR(d, fd2, 1e-4 * (1 + std::fabs(fd2))) << "'" << text << "' at V=" << x;
         }
     }
     EXPECT_GT(accepted, 500);
 }
 
-TEST(ExpressionParser, LongAndMalformedTextsGiveRuntimeErrors) {
+TEST(ExpressionParser, LongAndMalformedTextsGiveRuntimeErrors)
+{
     std::vector<std::string> texts;
     texts.push_back(std::string(100000, '(') + "V" + std::string(100000, ')'));
     texts.push_back(std::string(3000, '(') + "V" + std::string(3000, ')'));
     std::string chain = "1";
-    for (int i = 0; i < 3000; ++i) chain += "/V";
+    for (int i = 0; i < 3000; ++i)
+        chain += "/V";
     texts.push_back(chain);
     std::string powers = "V";
-    for (int i = 0; i < 3000; ++i) powers += "^V";
+    for (int i = 0; i < 3000; ++i)
+        powers += "^V";
     texts.push_back(powers);
     std::string nested = "V";
-    for (int i = 0; i < 300; ++i) nested = "exp(" + nested + ")";
+    for (int i = 0; i < 300; ++i)
+        nested = "exp(" + nested + ")";
     texts.push_back(nested);
     std::string product = "V";
-    for (int i = 1; i < 300; ++i) product += "*sin(" + std::to_string(i) + "*V)";
+    for (int i = 1; i < 300; ++i)
+        product += "*sin(" + std::to_string(i) + "*V)";
     texts.push_back(product);
     texts.push_back(std::string(1 << 20, 'V'));
     texts.push_back(std::string("V+\0+1", 5));
@@ -371,7 +395,8 @@ TEST(ExpressionParser, LongAndMalformedTextsGiveRuntimeErrors) {
     }
 }
 
-TEST(ExpressionParser, OneInstancePerThreadGivesIdenticalResults) {
+TEST(ExpressionParser, OneInstancePerThreadGivesIdenticalResults)
+{
     const std::string text = "A*exp(V/B) + sin(V)*V^2 - T*V";
     const int threads = 8;
     const int points = 2000;
@@ -387,19 +412,23 @@ TEST(ExpressionParser, OneInstancePerThreadGivesIdenticalResults) {
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
-        Law law(text);  // each thread builds and evaluates its own instance
+        Law law(text); // each thread builds and evaluates its own instance
 #pragma omp barrier
         for (int round = 0; round < 5; ++round)
             for (int i = 0; i < points; ++i) {
-                if (law.value(0.001 * i) != expected[2 * i]) ++mismatches[t];
-                if (law.derivative(0.001 * i) != expected[2 * i + 1]) ++mismatches[t];
+                if (law.value(0.001 * i) != expected[2 * i])
+                    ++mismatches[t];
+                if (law.derivative(0.001 * i) != expected[2 * i + 1])
+                    ++mismatches[t];
             }
     }
-    for (int t = 0; t < threads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 // A tiny coefficient is still a coefficient: a saturation current of 1e-60 A/m^2 is legal.
-TEST(ExpressionParser, TinyCoefficientsKeepTheirDerivative) {
+TEST(ExpressionParser, TinyCoefficientsKeepTheirDerivative)
+{
     for (const char* c : {"1e-40", "1e-60", "1e-100", "1e-300", "5e-324"}) {
         const double k = std::strtod(c, nullptr);
         Law linear(std::string(c) + "*V");
@@ -410,10 +439,12 @@ TEST(ExpressionParser, TinyCoefficientsKeepTheirDerivative) {
         for (double v : {0.1, 0.4, 0.7}) {
             const double h = 1e-6;
             const double fd = (diode.value(v + h) - diode.value(v - h)) / (2 * h);
-            if (!std::isnormal(fd)) continue;  // the subnormal range has too few digits for a difference
+            if (!std::isnormal(fd))
+                continue; // the subnormal range has too few digits for a difference
             EXPECT_NEAR(diode.derivative(v), fd, 1e-6 * std::fabs(fd)) << c << " at V=" << v;
         }
-        if (!std::isfinite(0.3 / k)) continue;  // V/k itself overflows
+        if (!std::isfinite(0.3 / k))
+            continue; // V/k itself overflows
         Law quotient("V/" + std::string(c) + "*" + c);
         EXPECT_NEAR(quotient.derivative(0.3), 1.0, 1e-12) << c;
     }

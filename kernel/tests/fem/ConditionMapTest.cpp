@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "../TestLog.h"
 #include "fem/ConditionMap.h"
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
@@ -14,7 +15,6 @@
 #include "fem/physics/NodeOutputCondition.h"
 #include "fem/physics/OutputCondition.h"
 #include "fem/physics/RobinCondition.h"
-#include "../TestLog.h"
 
 namespace {
 
@@ -58,18 +58,20 @@ TEST(ConditionMap, DirichletFilterByMeshQuantityAndGeometryType)
                     .empty());
     EXPECT_EQ(map.getDirichletConditions(MeshIdentifier::BottomElectrode, elec, pot, BoundaryGeomType::Vertex).size(),
               1u);
-    EXPECT_TRUE(map.getDirichletConditions(MeshIdentifier::BottomElectrode, elec, pot, BoundaryGeomType::Surface)
-                    .empty());
+    EXPECT_TRUE(
+        map.getDirichletConditions(MeshIdentifier::BottomElectrode, elec, pot, BoundaryGeomType::Surface).empty());
 }
 
 TEST(ConditionMap, NeumannAndRobinFilters)
 {
     fem::ConditionMap map;
-    auto n1 = std::make_shared<fem::NeumannCondition>(input::NeumannConditionParameters(2, "n1", 1, elec, pot), nullptr);
+    auto n1 =
+        std::make_shared<fem::NeumannCondition>(input::NeumannConditionParameters(2, "n1", 1, elec, pot), nullptr);
     auto n2 = std::make_shared<fem::NeumannCondition>(
         input::NeumannConditionParameters(2, "n2", 1, PdeType::ThermalTransfer, SolutionQuantity::Temperature),
         nullptr);
-    auto n3 = std::make_shared<fem::NeumannCondition>(input::NeumannConditionParameters(2, "n3", 1, elec, pot), nullptr);
+    auto n3 =
+        std::make_shared<fem::NeumannCondition>(input::NeumannConditionParameters(2, "n3", 1, elec, pot), nullptr);
     map.getNeumannConditionList() = {n1, n2, n3};
     EXPECT_EQ(map.getNeumannConditions(MeshIdentifier::TopElectrode, elec, pot),
               (std::vector<std::shared_ptr<fem::NeumannCondition>>{n1, n3}));
@@ -81,9 +83,9 @@ TEST(ConditionMap, NeumannAndRobinFilters)
     EXPECT_EQ(map.getRobinConditions(MeshIdentifier::BottomElectrode, PdeType::ThermalTransfer,
                                      SolutionQuantity::Temperature),
               (std::vector<std::shared_ptr<fem::RobinCondition>>{robin}));
-    EXPECT_TRUE(map.getRobinConditions(MeshIdentifier::TopElectrode, PdeType::ThermalTransfer,
-                                       SolutionQuantity::Temperature)
-                    .empty());
+    EXPECT_TRUE(
+        map.getRobinConditions(MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature)
+            .empty());
 }
 
 TEST(ConditionMap, MaterialLookupReturnsTheFirstGridSurface)
@@ -140,10 +142,10 @@ fem::ConditionMap oneOfEach()
         std::make_shared<fem::NeumannCondition>(input::NeumannConditionParameters(2, "n", 1, elec, pot), nullptr));
     map.getRobinConditionList().push_back(
         std::make_shared<fem::RobinCondition>(input::RobinConditionParameters(2, "robinEdge", 1, elec, pot)));
-    map.getMaterialConditionList().push_back(std::make_shared<fem::MaterialCondition>(
-        input::MaterialConditionParameters(1, "m", 1, elec, pot)));
-    map.getCouplingConditionList().push_back(std::make_shared<fem::CouplingCondition>(
-        input::CouplingConditionParameters(1, "c", 1, elec, pot)));
+    map.getMaterialConditionList().push_back(
+        std::make_shared<fem::MaterialCondition>(input::MaterialConditionParameters(1, "m", 1, elec, pot)));
+    map.getCouplingConditionList().push_back(
+        std::make_shared<fem::CouplingCondition>(input::CouplingConditionParameters(1, "c", 1, elec, pot)));
     map.getOutputConditionList().push_back(
         std::make_shared<fem::OutputCondition>(input::OutputConditionParameters(0, "o", 1, elec, pot)));
     map.getNodeOutputConditionList().push_back(

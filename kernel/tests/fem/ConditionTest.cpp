@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../MessageOf.h"
 #include "fem/EleLine2.h"
 #include "fem/EleTri3.h"
 #include "fem/Node.h"
@@ -16,7 +17,6 @@
 #include "fem/physics/NodeOutputCondition.h"
 #include "fem/physics/OutputCondition.h"
 #include "fem/physics/RobinCondition.h"
-#include "../MessageOf.h"
 
 namespace {
 
@@ -28,10 +28,8 @@ using input::RobinBCFunctionType;
 input::DirichletConditionParameters dirichlet(double value, const std::string& unit,
                                               SolutionQuantity q = SolutionQuantity::Potential)
 {
-    input::DirichletConditionParameters p(3, "contact", 1,
-                                          q == SolutionQuantity::Temperature ? PdeType::ThermalTransfer
-                                                                             : PdeType::ElectricTransfer,
-                                          q);
+    input::DirichletConditionParameters p(
+        3, "contact", 1, q == SolutionQuantity::Temperature ? PdeType::ThermalTransfer : PdeType::ElectricTransfer, q);
     p.value = value;
     p.unit = unit;
     return p;
@@ -39,10 +37,9 @@ input::DirichletConditionParameters dirichlet(double value, const std::string& u
 
 TEST(StartupCurve, RampsDirichletValues)
 {
-    const double expected[] = {0.008162571153159897, 0.026596993576865856, 0.08317269649392235,
-                               0.23147521650098232,  0.5,                  0.7685247834990175,
-                               0.9168273035060777,   0.973403006423134,    0.9918374288468401,
-                               1.0};
+    const double expected[] = {
+        0.008162571153159897, 0.026596993576865856, 0.08317269649392235, 0.23147521650098232, 0.5,
+        0.7685247834990175,   0.9168273035060777,   0.973403006423134,   0.9918374288468401,  1.0};
     fem::DirichletCondition ramped(dirichlet(1.0, "V"), std::make_shared<fem::StartupCurve>(true, 10));
     for (unsigned step = 0; step < 10; ++step)
         EXPECT_DOUBLE_EQ(ramped.getValueAtStep(step), expected[step]) << step;
@@ -108,8 +105,8 @@ struct Lines {
     }
 };
 
-input::NeumannConditionParameters neumann(std::vector<double> values, const std::string& unit,
-                                          RobinBCFluxType flux, PdeType pde = PdeType::ElectricTransfer,
+input::NeumannConditionParameters neumann(std::vector<double> values, const std::string& unit, RobinBCFluxType flux,
+                                          PdeType pde = PdeType::ElectricTransfer,
                                           SolutionQuantity q = SolutionQuantity::Potential)
 {
     input::NeumannConditionParameters p(2, "edge", 1, pde, q);

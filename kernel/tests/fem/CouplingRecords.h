@@ -54,8 +54,9 @@ inline void jouleHeating(Sub& s, double stackThickness, double oledEfficiency, d
 }
 
 // One step of the given mode.
-inline input::TimeIntegrationParameters timeIntegration(
-    input::TimeIntegrationMode mode = input::TimeIntegrationMode::Direct, double dt = 1e-3, double theta = 1.0)
+inline input::TimeIntegrationParameters
+timeIntegration(input::TimeIntegrationMode mode = input::TimeIntegrationMode::Direct, double dt = 1e-3,
+                double theta = 1.0)
 {
     input::TimeIntegrationParameters t;
     t.mode = mode;

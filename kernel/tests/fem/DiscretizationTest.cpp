@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "../MessageOf.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
 #include "fem/DiscretizationLayout.h"
@@ -16,7 +17,6 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/physics/SolverBlockStructure.h"
-#include "../MessageOf.h"
 
 namespace {
 
@@ -38,15 +38,16 @@ std::string stdoutOf(F&& call)
 // A strip of n triangles over n+2 nodes.
 std::shared_ptr<fem::Mesh> strip(MeshIdentifier id, int triangles)
 {
-    auto mesh = std::make_shared<fem::Mesh>(id == MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
+    auto mesh =
+        std::make_shared<fem::Mesh>(id == MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
     for (int i = 0; i < triangles + 2; ++i)
         mesh->getNodes().push_back(std::make_unique<fem::Node>(i, i / 2, i % 2, 0.0));
     for (int i = 0; i < triangles; ++i) {
         auto n = [&](int k) { return mesh->getNodes()[k].get(); };
         const bool even = i % 2 == 0;
-        mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-            2, even ? std::vector<fem::Node*>{n(i), n(i + 2), n(i + 1)}
-                    : std::vector<fem::Node*>{n(i), n(i + 1), n(i + 2)}));
+        mesh->getElements().push_back(
+            std::make_unique<fem::EleTri3>(2, even ? std::vector<fem::Node*>{n(i), n(i + 2), n(i + 1)}
+                                                   : std::vector<fem::Node*>{n(i), n(i + 1), n(i + 2)}));
     }
     return mesh;
 }
@@ -79,15 +80,16 @@ TEST(Discretization, NumbersMeshesPerSolverBlock)
     // The numbering at the nodes and the Dof offsets agree: global equals local here.
     joint.getDof()->initialize(structure, *joint.getMeshes());
     for (std::int32_t l : indices(*joint.getMesh(MeshIdentifier::BottomElectrode))) {
-        const auto& b = joint.getDof()->findSolutionQuantityBlock(0, MeshIdentifier::BottomElectrode,
-                                                                  PdeType::ElectricTransfer, SolutionQuantity::Potential);
+        const auto& b = joint.getDof()->findSolutionQuantityBlock(
+            0, MeshIdentifier::BottomElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential);
         EXPECT_EQ(b.start + l - b.localOffset, static_cast<unsigned>(l));
     }
 
     fem::Discretization empty;
     empty.addMesh(strip(MeshIdentifier::TopElectrode, 1));
-    EXPECT_EQ(messageOf<std::logic_error>([&] { empty.setupSolverBlocks(std::make_shared<fem::SolverBlockStructure>()); }),
-              "empty solver block structure (mesh initialization)");
+    EXPECT_EQ(
+        messageOf<std::logic_error>([&] { empty.setupSolverBlocks(std::make_shared<fem::SolverBlockStructure>()); }),
+        "empty solver block structure (mesh initialization)");
     EXPECT_TRUE(empty.getMesh(MeshIdentifier::TopElectrode)->getQuantityDimensions().empty());
     EXPECT_EQ(messageOf<std::logic_error>([&] { empty.setupSolverBlocks(fem::makeSolverBlockStructure(0, 1)); }),
               "invalid mesh identifier, no mesh found for provided key");
@@ -147,8 +149,9 @@ TEST(Discretization, SolutionsAndLayoutAfterSetUp)
     fem::Discretization topOnly;
     topOnly.addMesh(strip(MeshIdentifier::TopElectrode, 2));
     topOnly.getLayout()->initialize(structure, *topOnly.getMeshes());
-    EXPECT_EQ(messageOf<std::logic_error>([&] { topOnly.getLayout()->getNumberOfElements(MeshIdentifier::BottomElectrode); }),
-              "invalid mesh identifier, no mesh found for provided key");
+    EXPECT_EQ(
+        messageOf<std::logic_error>([&] { topOnly.getLayout()->getNumberOfElements(MeshIdentifier::BottomElectrode); }),
+        "invalid mesh identifier, no mesh found for provided key");
 }
 
 std::shared_ptr<fem::Mesh> quadMesh(const std::vector<std::vector<double>>& corners, bool quadratic = false)

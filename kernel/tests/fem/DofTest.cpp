@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "../MessageOf.h"
 #include "fem/Dof.h"
+#include "fem/DofContainers.h"
 #include "fem/Mesh.h"
 #include "fem/physics/SolverBlockStructure.h"
-#include "fem/DofContainers.h"
-#include "../MessageOf.h"
 
 namespace {
 
@@ -93,8 +93,7 @@ TEST(Dof, OtherQuantityLookups)
     picard.initialize(fem::makeSolverBlockStructure(0, 5), meshes);
     EXPECT_EQ(picard.getOtherSolQDofIndex(0, top, elec, pot, 3, top, therm, temp), 13u);
     EXPECT_EQ(picard.getOtherSolQDofIndex(3, bottom, therm, temp, 1, bottom, elec, pot), 6u);
-    EXPECT_EQ(messageOf<std::logic_error>(
-                  [&] { dof.getOtherSolQDofIndex(0, top, elec, pot, 0, bottom, therm, temp); }),
+    EXPECT_EQ(messageOf<std::logic_error>([&] { dof.getOtherSolQDofIndex(0, top, elec, pot, 0, bottom, therm, temp); }),
               "Dof::getOtherSolQDofIndex: could not find opposite block (2, 2, 2");
     EXPECT_EQ(messageOf<std::logic_error>([&] { dof.getOppositeDofIndex(0, top, elec, pot, 0); }),
               "Dof::getOppositeDofIndex: could not find opposite block (1, 1, 1");
@@ -113,8 +112,9 @@ TEST(Dof, InitializationFailures)
 {
     const auto meshes = meshesOf(3, false);
     Dof dof;
-    EXPECT_EQ(messageOf<std::logic_error>([&] { dof.initialize(std::make_shared<fem::SolverBlockStructure>(), meshes); }),
-              "Dof object has no solver blocks defined");
+    EXPECT_EQ(
+        messageOf<std::logic_error>([&] { dof.initialize(std::make_shared<fem::SolverBlockStructure>(), meshes); }),
+        "Dof object has no solver blocks defined");
     EXPECT_EQ(dof.getSolutionVector()->size(), 0);
     EXPECT_EQ(messageOf<std::out_of_range>([&] { dof.initialize(fem::makeSolverBlockStructure(0, 2), meshes); }),
               "invalid map<K, T> key");
@@ -126,8 +126,7 @@ TEST(Dof, InitializationFailures)
               "Dof object has at least one empty mesh block");
 
     auto bad = std::make_shared<fem::SolverBlockStructure>();
-    bad->push_back(std::make_shared<fem::SolverBlock>(
-        fem::SolverBlock{{{top, elec, SolutionQuantity::None}}}));
+    bad->push_back(std::make_shared<fem::SolverBlock>(fem::SolverBlock{{{top, elec, SolutionQuantity::None}}}));
     EXPECT_EQ(messageOf<std::out_of_range>([&] { dof.initialize(bad, meshes); }), "invalid map<K, T> key");
 }
 
@@ -161,7 +160,8 @@ TEST(Dof, DataBlocksAndContainers)
     Dof dof;
     dof.initialize(fem::makeSolverBlockStructure(0, 7), meshes); // [tp, bp], [tt, bt]
     ASSERT_EQ(dof.getNumberOfDofDataBlocks(), 4u);
-    const std::int32_t expected[4][6] = {{0, 1, 1, 1, 0, 3}, {0, 2, 1, 1, 3, 3}, {1, 1, 2, 2, 6, 3}, {1, 2, 2, 2, 9, 3}};
+    const std::int32_t expected[4][6] = {
+        {0, 1, 1, 1, 0, 3}, {0, 2, 1, 1, 3, 3}, {1, 1, 2, 2, 6, 3}, {1, 2, 2, 2, 9, 3}};
     for (unsigned k = 0; k < 4; ++k) {
         std::int32_t info[6];
         dof.getDofDataBlockInfo(k, info[0], info[1], info[2], info[3], info[4], info[5]);

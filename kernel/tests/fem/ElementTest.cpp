@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "../MessageOf.h"
+#include "../TestLog.h"
 #include "fem/EleLine2.h"
 #include "fem/EleQuad4.h"
 #include "fem/EleQuad8.h"
 #include "fem/EleTri3.h"
 #include "fem/EleTri6.h"
 #include "fem/Node.h"
-#include "../TestLog.h"
-#include "../MessageOf.h"
 
 namespace {
 
@@ -33,8 +33,7 @@ const std::vector<LocalPoint>& referenceNodes(EleType type)
     static const std::vector<LocalPoint> tri3{{0, 0}, {1, 0}, {0, 1}};
     static const std::vector<LocalPoint> tri6{{0, 0}, {1, 0}, {0, 1}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}};
     static const std::vector<LocalPoint> quad4{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    static const std::vector<LocalPoint> quad8{{-1, -1}, {1, -1}, {1, 1}, {-1, 1},
-                                               {0, -1},  {1, 0},  {0, 1}, {-1, 0}};
+    static const std::vector<LocalPoint> quad8{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     switch (type) {
     case EleType::LINE2: return line;
     case EleType::TRI3: return tri3;
@@ -122,9 +121,11 @@ TEST(Element, GradientsMatchFiniteDifferences)
         for (const LocalPoint& p : samplePoints(type)) {
             for (unsigned i = 0; i < f.element->getNumberOfShapeFunctions(); ++i) {
                 const double dr = (f.element->getShapeFunction(i, {p[0] + h, p[1]}) -
-                                   f.element->getShapeFunction(i, {p[0] - h, p[1]})) / (2 * h);
+                                   f.element->getShapeFunction(i, {p[0] - h, p[1]})) /
+                                  (2 * h);
                 const double ds = (f.element->getShapeFunction(i, {p[0], p[1] + h}) -
-                                   f.element->getShapeFunction(i, {p[0], p[1] - h})) / (2 * h);
+                                   f.element->getShapeFunction(i, {p[0], p[1] - h})) /
+                                  (2 * h);
                 f.element->getShapeFunctionGradient2D(i, p, g);
                 f.element->getShapeFunctionGradient(i, p, gd);
                 EXPECT_NEAR(g[0], dr, 1e-8);
@@ -136,8 +137,9 @@ TEST(Element, GradientsMatchFiniteDifferences)
     }
     Fixture line = make(EleType::LINE2, {{0, 0}, {2, 0}});
     for (unsigned i = 0; i < 2; ++i) {
-        const double dr = (line.element->getShapeFunction(i, {0.3 + h, 0}) -
-                           line.element->getShapeFunction(i, {0.3 - h, 0})) / (2 * h);
+        const double dr =
+            (line.element->getShapeFunction(i, {0.3 + h, 0}) - line.element->getShapeFunction(i, {0.3 - h, 0})) /
+            (2 * h);
         EXPECT_NEAR(line.element->getShapeFunctionDerivativeR(i, {0.3, 0}), dr, 1e-9);
     }
 }
@@ -247,7 +249,9 @@ TEST(Element, FailuresAreLoggedBeforeTheyAreThrown)
 {
     Fixture tri3 = makeAffine(EleType::TRI3, 1, 0, 0, 1);
     std::string thrown;
-    const std::string logged = logDuring([&] { thrown = messageOf<std::invalid_argument>([&] { tri3.element->getShapeFunction(3, {0, 0}); }); });
+    const std::string logged = logDuring([&] {
+        thrown = messageOf<std::invalid_argument>([&] { tri3.element->getShapeFunction(3, {0, 0}); });
+    });
     EXPECT_EQ(thrown, "error: TRI3 element has only three nodes! The current localNodeIndex = 3 .\n");
     EXPECT_NE(logged.find("]: " + thrown), std::string::npos) << logged;
 }

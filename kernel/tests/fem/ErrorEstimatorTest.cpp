@@ -27,10 +27,10 @@ TEST(ErrorEstimator, QuantileNormalisation)
     std::vector<Vector> errors{v}, none;
     Vector factor;
     e.estimator.combineErrors(factor, errors, none);
-    EXPECT_DOUBLE_EQ(errors[0][10], 0.0);     // 0 below q0 = 4
-    EXPECT_DOUBLE_EQ(errors[0][6], 0.0);      // 4 maps to 0
-    EXPECT_DOUBLE_EQ(errors[0][3], 0.6);      // 7 -> (7 - 4) / (9 - 4)
-    EXPECT_DOUBLE_EQ(errors[0][0], 1.0);      // 10 above q1 = 9
+    EXPECT_DOUBLE_EQ(errors[0][10], 0.0); // 0 below q0 = 4
+    EXPECT_DOUBLE_EQ(errors[0][6], 0.0);  // 4 maps to 0
+    EXPECT_DOUBLE_EQ(errors[0][3], 0.6);  // 7 -> (7 - 4) / (9 - 4)
+    EXPECT_DOUBLE_EQ(errors[0][0], 1.0);  // 10 above q1 = 9
     EXPECT_DOUBLE_EQ(factor[3], 1.0 + 2.0 * 0.6);
 
     // Equal quantiles: entries equal to them and a constant field ask for no refinement.
@@ -139,8 +139,8 @@ TEST(ErrorEstimator, ResidualIsTheAbsoluteRightHandSideTimesTheNodeSize)
     auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
     auto rhs = std::make_shared<Eigen::VectorXd>();
     {
-        fem::GlobalAssembler assembler(0, *(*e.cell.structure)[0], e.cell.discretization, e.cell.config, matrix,
-                                       rhs, *e.cell.laws);
+        fem::GlobalAssembler assembler(0, *(*e.cell.structure)[0], e.cell.discretization, e.cell.config, matrix, rhs,
+                                       *e.cell.laws);
         fem::ElLocalAssemblerFactory factory;
         assembler.assemble(e.cell.parameters, factory);
     }

@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "../MessageOf.h"
+#include "../TestLog.h"
 #include "fem/GaussRules.h"
 #include "fem/GaussRules2D.h"
 #include "fem/ShapeTable.h"
-#include "../TestLog.h"
-#include "../MessageOf.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ struct RuleCase {
 TEST(GaussRules, EverySupportedRuleHasMatchingTablesAndCellSize)
 {
     const RuleCase cases[] = {
-        {EleType::LINE2, 1, 1, 2.0},  {EleType::LINE2, 2, 2, 2.0},  {EleType::LINE2, 3, 3, 2.0},
-        {EleType::LINE2, 4, 4, 2.0},  {EleType::TRI3, 1, 1, 0.5},   {EleType::TRI3, 2, 3, 0.5},
-        {EleType::TRI3, 3, 6, 0.5},   {EleType::TRI6, 4, 6, 0.5},   {EleType::QUAD4, 1, 1, 4.0},
-        {EleType::QUAD4, 2, 4, 4.0},  {EleType::QUAD8, 3, 4, 4.0},  {EleType::QUAD4, 4, 9, 4.0},
+        {EleType::LINE2, 1, 1, 2.0}, {EleType::LINE2, 2, 2, 2.0}, {EleType::LINE2, 3, 3, 2.0},
+        {EleType::LINE2, 4, 4, 2.0}, {EleType::TRI3, 1, 1, 0.5},  {EleType::TRI3, 2, 3, 0.5},
+        {EleType::TRI3, 3, 6, 0.5},  {EleType::TRI6, 4, 6, 0.5},  {EleType::QUAD4, 1, 1, 4.0},
+        {EleType::QUAD4, 2, 4, 4.0}, {EleType::QUAD8, 3, 4, 4.0}, {EleType::QUAD4, 4, 9, 4.0},
         {EleType::QUAD8, 5, 9, 4.0},
     };
     for (const RuleCase& c : cases) {
@@ -174,7 +174,8 @@ TEST(GaussRules, RejectedDegreesAndTypes)
 
     // The text reaches the log before it is thrown.
     std::string thrown;
-    const std::string logged = logDuring([&] { thrown = messageOf<std::invalid_argument>([] { GaussRules2D::getWeightsQuad(7); }); });
+    const std::string logged =
+        logDuring([&] { thrown = messageOf<std::invalid_argument>([] { GaussRules2D::getWeightsQuad(7); }); });
     EXPECT_EQ(thrown, quad + "in GaussRules2D::getWeightsQuad(...The specified degree = 7 .\n");
     EXPECT_NE(logged.find("]: " + thrown), std::string::npos) << logged;
 }
@@ -206,8 +207,8 @@ TEST(ShapeTable, MatchesTheElementsAndMapsLinearFieldsExactly)
             for (int q = 0; q < table.pointCount; ++q) {
                 EXPECT_NEAR(table.values[q].sum(), 1.0, 1e-12) << c.type;
                 fem::ShapeGradients mapped;
-                const double det = fem::mapGradients(fem::computeJacobian(x, table.gradients[q]),
-                                                     table.gradients[q], mapped);
+                const double det =
+                    fem::mapGradients(fem::computeJacobian(x, table.gradients[q]), table.gradients[q], mapped);
                 EXPECT_GT(det, 0.0);
                 // u = 3x - 2y + 1 at the nodes.
                 Eigen::VectorXd u(table.nodeCount);

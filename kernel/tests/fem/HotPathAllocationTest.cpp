@@ -8,6 +8,7 @@
 
 #include <Eigen/Core>
 
+#include "fem/Dof.h"
 #include "fem/EleLine2.h"
 #include "fem/EleQuad4.h"
 #include "fem/EleQuad8.h"
@@ -15,17 +16,16 @@
 #include "fem/EleTri6.h"
 #include "fem/GaussRules.h"
 #include "fem/Mesh.h"
-#include "fem/ShapeTable.h"
 #include "fem/Node.h"
-#include "fem/Dof.h"
+#include "fem/ShapeTable.h"
 #include "fem/physics/laws/TransferLawMap.h"
 
 #include "../AllocationCounting.h"
 #include "assembly/AssemblyFixture.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
-#include <omp.h>
 #include "laws/LawRecords.h"
+#include <omp.h>
 
 namespace {
 
@@ -55,8 +55,7 @@ TEST(HotPath, ElementsGaussRulesAndUnknownLookupsDoNotAllocate)
     cells.push_back(makeCell<fem::EleTri3>({{0, 0}, {2, 0}, {0, 1}}));
     cells.push_back(makeCell<fem::EleTri6>({{0, 0}, {2, 0}, {0, 1}, {1, 0}, {1, 0.5}, {0, 0.5}}));
     cells.push_back(makeCell<fem::EleQuad4>({{0, 0}, {2, 0}, {2, 1}, {0, 1}}));
-    cells.push_back(makeCell<fem::EleQuad8>(
-        {{0, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 0}, {2, 0.5}, {1, 1}, {0, 0.5}}));
+    cells.push_back(makeCell<fem::EleQuad8>({{0, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 0}, {2, 0.5}, {1, 1}, {0, 0.5}}));
     cells.push_back(makeCell<fem::EleLine2>({{0, 0}, {2, 0}}));
     fem::Node& numbered = *cells.front().nodes.front();
     numbered.getDofMap()[fem::PdeType::ElectricTransfer][fem::SolutionQuantity::Potential] = {0, 7};
@@ -108,7 +107,8 @@ TEST(HotPath, TransferLawEvaluationDoesNotAllocate)
     using namespace lawtest;
     std::vector<std::shared_ptr<fem::ElTransferLaw>> electric;
     std::vector<std::unique_ptr<fem::ThermTransferLaw>> thermal;
-    for (Law law : {Law::Ohm, Law::MottGurney, Law::DiodeModel, Law::LocalJvFile, Law::MathExpression, Law::LocalTempJvFile})
+    for (Law law :
+         {Law::Ohm, Law::MottGurney, Law::DiodeModel, Law::LocalJvFile, Law::MathExpression, Law::LocalTempJvFile})
         for (Thermal heat : {Thermal::None, Thermal::JouleHeatingOnlyOled, Thermal::JouleHeatingOnlyOpv,
                              Thermal::FullElectrothermalCouplingOled, Thermal::FullElectrothermalCouplingOpv}) {
             if (law == Law::MathExpression && heat == Thermal::FullElectrothermalCouplingOpv)
@@ -159,8 +159,8 @@ TEST(HotPath, GaussPointPassOverAMeshDoesNotAllocate)
     fem::Dof::MeshMap meshes;
     meshes[fem::TopElectrode] = std::shared_ptr<fem::Mesh>(&mesh, [](fem::Mesh*) {});
     const auto structure = std::make_shared<fem::SolverBlockStructure>();
-    structure->push_back(std::make_shared<fem::SolverBlock>(fem::SolverBlock{
-        {{fem::TopElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential}}}));
+    structure->push_back(std::make_shared<fem::SolverBlock>(
+        fem::SolverBlock{{{fem::TopElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential}}}));
     fem::Dof dof;
     dof.initialize(structure, meshes);
     fem::ShapeTable::get(fem::TRI3, 2); // tables are built once, outside the loop

@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "../MessageOf.h"
 #include "fem/EleLine2.h"
 #include "fem/EleQuad4.h"
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
-#include "../MessageOf.h"
 
 namespace {
 
@@ -39,18 +39,24 @@ TEST(Mesh, NumbersAQuantityOnEveryNode)
     for (int i = 0; i < 3; ++i)
         mesh.getNodes().push_back(std::make_unique<fem::Node>(i, i, 0, 0));
     EXPECT_EQ(mesh.getNumberOfDofs(), 0u);
-    EXPECT_EQ(mesh.addSolutionQuantity({fem::TopElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential}, 5), 8u);
+    EXPECT_EQ(mesh.addSolutionQuantity(
+                  {fem::TopElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential}, 5),
+              8u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(mesh.getNodes()[i]->getDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential),
                   (std::vector<std::int32_t>{5 + i}));
     EXPECT_EQ(mesh.getNumberOfDofs(), 3u);
     mesh.addSolutionQuantity({fem::TopElectrode, fem::PdeType::ThermalTransfer, fem::SolutionQuantity::Temperature}, 3);
     EXPECT_EQ(mesh.getNumberOfDofs(), 6u);
-    EXPECT_EQ(mesh.getNodes()[2]->getDofIndices(fem::PdeType::ThermalTransfer, fem::SolutionQuantity::Temperature)[0], 5);
+    EXPECT_EQ(mesh.getNodes()[2]->getDofIndices(fem::PdeType::ThermalTransfer, fem::SolutionQuantity::Temperature)[0],
+              5);
 
-    EXPECT_EQ(messageOf<std::out_of_range>([&] { mesh.getNodes()[0]->getDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Temperature); }),
+    EXPECT_EQ(messageOf<std::out_of_range>([&] {
+                  mesh.getNodes()[0]->getDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Temperature);
+              }),
               "flat_map::at key not found");
-    EXPECT_EQ(messageOf<std::out_of_range>([&] { mesh.getNodes()[0]->getDofIndices(fem::PdeType::None, fem::SolutionQuantity::Potential); }),
+    EXPECT_EQ(messageOf<std::out_of_range>(
+                  [&] { mesh.getNodes()[0]->getDofIndices(fem::PdeType::None, fem::SolutionQuantity::Potential); }),
               "flat_map::at key not found");
 }
 
@@ -58,14 +64,18 @@ TEST(Mesh, RejectsAnUnknownQuantityAndKeepsItsState)
 {
     Mesh mesh("m", fem::TopElectrode);
     mesh.getNodes().push_back(std::make_unique<fem::Node>(0, 0, 0, 0));
-    EXPECT_EQ(messageOf<std::out_of_range>(
-                  [&] { mesh.addSolutionQuantity({fem::TopElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::None}, 0); }),
+    EXPECT_EQ(messageOf<std::out_of_range>([&] {
+                  mesh.addSolutionQuantity(
+                      {fem::TopElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::None}, 0);
+              }),
               "invalid map<K, T> key");
     EXPECT_TRUE(mesh.getQuantityDimensions().empty());
     EXPECT_TRUE(mesh.getNodes()[0]->getDofMap().empty());
 
     Mesh empty("e", fem::BottomElectrode);
-    EXPECT_EQ(empty.addSolutionQuantity({fem::BottomElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential}, 7), 7u);
+    EXPECT_EQ(empty.addSolutionQuantity(
+                  {fem::BottomElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential}, 7),
+              7u);
     EXPECT_EQ(empty.getQuantityDimensions().at(fem::SolutionQuantity::Potential), 1u);
     EXPECT_EQ(empty.getTotalArea(), 0.0);
 }
@@ -122,7 +132,9 @@ TEST(Mesh, FindBoundaryEdgeElements)
     EXPECT_TRUE(mesh->findBoundaryEdgeElements({n(0), n(1), n(2), n(3)}).empty());
 
     mesh->getBoundaryElements().push_back(std::make_unique<fem::EleLine2>(2, std::vector<fem::Node*>{n(1), n(0)}));
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { mesh->findBoundaryEdgeElements({n(0), n(1)}); }),
+    EXPECT_EQ(messageOf<std::runtime_error>([&] {
+                  mesh->findBoundaryEdgeElements({n(0), n(1)});
+              }),
               "Found 2 linear boundary elements (should be 1)");
 }
 

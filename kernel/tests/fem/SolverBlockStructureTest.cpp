@@ -36,14 +36,14 @@ Layout flatten(const fem::SolverBlockStructurePtr& s)
 TEST(SolverBlockStructure, EveryCouplingMethod)
 {
     const Layout expected[] = {
-        {{tp}},                 // none
-        {{tp}, {bp}},           // piccard
-        {{tp, bp}},             // full-newton
-        {{tp, tt}},             // single-thermal
-        {{tp, tt}, {bp, bt}},   // piccard-thermal
+        {{tp}},                   // none
+        {{tp}, {bp}},             // piccard
+        {{tp, bp}},               // full-newton
+        {{tp, tt}},               // single-thermal
+        {{tp, tt}, {bp, bt}},     // piccard-thermal
         {{tp}, {bp}, {tt}, {bt}}, // full-piccard-thermal
-        {{tp, tt, bp, bt}},     // full-newton-thermal
-        {{tp, bp}, {tt, bt}},   // full-newton-thermal-l
+        {{tp, tt, bp, bt}},       // full-newton-thermal
+        {{tp, bp}, {tt, bt}},     // full-newton-thermal-l
     };
     for (int method = 0; method < 8; ++method) {
         SCOPED_TRACE(method);

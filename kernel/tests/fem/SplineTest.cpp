@@ -192,8 +192,8 @@ TEST(SplineLinInterpolator, LinearAcrossRowsAndBeyond)
     }
 
     SplineLinInterpolator sorted;
-    ASSERT_TRUE(sorted.init({300, 300, 300, 300, 350, 350, 350, 350}, {0, 1, 2, 3, 0, 1, 2, 3},
-                            {0, 1, 4, 9, 1, 3, 5, 7}));
+    ASSERT_TRUE(
+        sorted.init({300, 300, 300, 300, 350, 350, 350, 350}, {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 4, 9, 1, 3, 5, 7}));
     for (double at : {290.0, 333.0, 351.0})
         EXPECT_EQ(sorted.evaluate(at, 1.3), f.evaluate(at, 1.3));
 }

@@ -11,13 +11,11 @@
 using infotest::readFile;
 using infotest::TempDir;
 
-namespace
-{
+namespace {
 const std::string dataDir = VANTO_TEST_DATA_DIR;
 
 // Builds the expected binary archive independently of cereal: little-endian, no padding.
-struct Bytes
-{
+struct Bytes {
     std::string s;
     template <class T>
     Bytes& raw(T v)
@@ -124,12 +122,11 @@ TEST(SimulationInfoArchive, ExtensionChoosesEncodingCaseSensitively)
     const std::string xml = readFile(dataDir + "/empty.xml");
     const std::string bin = writeAndRead(info, "x.bin");
     ASSERT_EQ(bin.size(), 68u);
-    const struct
-    {
+    const struct {
         const char* name;
         const std::string& expected;
     } cases[] = {
-        {"a.json", json}, {"a.xml", xml},  {"a.JSON", bin}, {"a.Xml", bin},
+        {"a.json", json}, {"a.xml", xml},      {"a.JSON", bin},      {"a.Xml", bin},
         {"noext", bin},   {"a.json.bin", bin}, {"a.bin.json", json},
     };
     for (const auto& c : cases)

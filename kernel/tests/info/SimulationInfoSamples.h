@@ -23,13 +23,20 @@ inline void fillSample(SimulationInfo& info)
     GlobalDataEntry split{"power", 3, 1, 5, 2, 1, 2.0, 7, "W", {}, {{"sub1", 0.5}, {"sub2", -2.0}}};
     info.addGlobalDataInfo({"out", {plain, split}});
 
-    info.addSolarCellCharacterizationData({{"s0", "s1"}, {0.5, 1.0, 2.0, 0.75, 0.6, 0.1}, {0.55, 1.1, 2.2, 0.7, 0.61, 0.2}});
+    info.addSolarCellCharacterizationData(
+        {{"s0", "s1"}, {0.5, 1.0, 2.0, 0.75, 0.6, 0.1}, {0.55, 1.1, 2.2, 0.7, 0.61, 0.2}});
     info.addSolarCellCharacterizationData({{}, {}, {}});
 
     info.addFullModuleHandlingInfo({10.0, 20.0, 0.5, "mm", 1, 5, 2});
 
     const double inf = std::numeric_limits<double>::infinity();
-    info.addConvergenceInfo({"out", 0, false, {0.001, inf, -inf, std::numeric_limits<double>::quiet_NaN()}, 1e-9, {{0.1, 0.01}, {}}, 1e-10});
+    info.addConvergenceInfo({"out",
+                             0,
+                             false,
+                             {0.001, inf, -inf, std::numeric_limits<double>::quiet_NaN()},
+                             1e-9,
+                             {{0.1, 0.01}, {}},
+                             1e-10});
 
     info.addExceptionInfo({" q\"b\\n\nt\tc\x01u\xc2\xb5", 23, "", "", 0});
 }

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
 #include <csignal>
+#include <sys/resource.h>
 
 #include "SimulationInfoSamples.h"
 #include "TestFiles.h"
@@ -19,8 +19,7 @@ namespace fs = boost::filesystem;
 
 TEST(SimulationInfo, OutOfBoundsRecordsOneEntryPerExactMaterialName)
 {
-    struct Case
-    {
+    struct Case {
         std::vector<std::pair<std::string, double>> calls;
         std::vector<ImportedJVCurveOOB> expected;
     };
@@ -30,15 +29,13 @@ TEST(SimulationInfo, OutOfBoundsRecordsOneEntryPerExactMaterialName)
         {{{"m", 0.7}, {"m", 0.7}, {"m", 0.7}}, {{"m", 0.7, 0.7, 0.7, 3}}},
         {{{"Mat", 1.0}, {"mat", 2.0}, {"Mat", 3.0}}, {{"Mat", 1.0, 1.0, 3.0, 2}, {"mat", 2.0, 2.0, 2.0, 1}}},
     };
-    for (std::size_t n = 0; n < cases.size(); ++n)
-    {
+    for (std::size_t n = 0; n < cases.size(); ++n) {
         SCOPED_TRACE("case " + std::to_string(n));
         SimulationInfo info;
         for (const auto& [name, value] : cases[n].calls)
             info.addImportedJVCurveOOB(name, value);
         ASSERT_EQ(info.importedJVCurveOOBs.size(), cases[n].expected.size());
-        for (std::size_t i = 0; i < cases[n].expected.size(); ++i)
-        {
+        for (std::size_t i = 0; i < cases[n].expected.size(); ++i) {
             const auto& got = info.importedJVCurveOOBs[i];
             const auto& want = cases[n].expected[i];
             EXPECT_EQ(got.materialName, want.materialName);
@@ -55,8 +52,7 @@ TEST(SimulationInfo, AppendsFromManyThreadsLoseNothing)
     SimulationInfo info;
     constexpr int n = 4000;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(8)
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const std::string tag = std::to_string(i);
         info.addExportedFileDetails({tag, "", "", 0, i, 0.0, {}, ""});
         info.addSweepStepInfo({tag, {}, {}});
@@ -85,8 +81,7 @@ TEST(SimulationInfo, AppendsFromManyThreadsLoseNothing)
 
     ASSERT_EQ(info.importedJVCurveOOBs.size(), 3u);
     int total = 0;
-    for (const auto& e : info.importedJVCurveOOBs)
-    {
+    for (const auto& e : info.importedJVCurveOOBs) {
         const int r = e.materialName.back() - '0';
         EXPECT_EQ(e.lowestOOBValue, r);
         EXPECT_EQ(e.highestOOBValue, (n - 1) - (n - 1 - r) % 3);
@@ -133,8 +128,7 @@ TEST(SimulationInfoWrite, FailedWriteKeepsPreviousRecord)
     SimulationInfo big;
     big.addExceptionInfo({std::string(200000, 'x'), 0, "", "", 0});
 
-    for (const char* name : {"simulationInfo.bin", "simulationInfo.json", "simulationInfo.xml"})
-    {
+    for (const char* name : {"simulationInfo.bin", "simulationInfo.json", "simulationInfo.xml"}) {
         SCOPED_TRACE(name);
         const fs::path file = dir.path / name;
         SimulationInfo().writeToFile(file);
@@ -149,12 +143,9 @@ TEST(SimulationInfoWrite, FailedWriteKeepsPreviousRecord)
         setrlimit(RLIMIT_FSIZE, &small);
         bool result = true;
         std::string error;
-        try
-        {
+        try {
             result = big.writeToFile(file);
-        }
-        catch (const std::logic_error& e)
-        {
+        } catch (const std::logic_error& e) {
             error = e.what();
         }
         setrlimit(RLIMIT_FSIZE, &old);

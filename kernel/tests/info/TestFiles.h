@@ -10,8 +10,7 @@
 
 #include "core/logging/LogService.h"
 
-namespace infotest
-{
+namespace infotest {
 namespace fs = boost::filesystem;
 
 inline std::string readFile(const fs::path& p)
@@ -21,8 +20,7 @@ inline std::string readFile(const fs::path& p)
 }
 
 // A fresh directory per test, removed afterwards.
-struct TempDir
-{
+struct TempDir {
     fs::path path = fs::temp_directory_path() / fs::unique_path("vanto-info-%%%%-%%%%");
     TempDir() { fs::create_directories(path); }
     ~TempDir()

@@ -59,12 +59,11 @@ TEST_P(CsvContent, IsReadIntoColumns)
     EXPECT_EQ(parser.columns, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, CsvContent, ::testing::Values(
-    CsvCase{"double_comma", "1,,2\n", {{1}, {2}}},
-    CsvCase{"edge_separators", ",1;2,\n", {{1}, {2}}},
-    CsvCase{"decimal_comma", "1,5\n", {{1}, {5}}},
-    CsvCase{"empty", "", {}},
-    CsvCase{"exponents_and_signs", "-1.5e-3;+2E2\n.5,7.\n", {{-1.5e-3, .5}, {200, 7}}}),
+INSTANTIATE_TEST_SUITE_P(
+    Input, CsvContent,
+    ::testing::Values(CsvCase{"double_comma", "1,,2\n", {{1}, {2}}}, CsvCase{"edge_separators", ",1;2,\n", {{1}, {2}}},
+                      CsvCase{"decimal_comma", "1,5\n", {{1}, {5}}}, CsvCase{"empty", "", {}},
+                      CsvCase{"exponents_and_signs", "-1.5e-3;+2E2\n.5,7.\n", {{-1.5e-3, .5}, {200, 7}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CsvRejected : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
@@ -81,11 +80,10 @@ TEST_P(CsvRejected, WithTheParseMessage)
 }
 
 // Non-finite values are refused as well: they would poison the interpolation tables.
-INSTANTIATE_TEST_SUITE_P(Input, CsvRejected, ::testing::Values(
-    std::make_pair("blank_after_comma", "1.0, 2.0\n"),
-    std::make_pair("title_line", "voltage,current\n1,2\n"),
-    std::make_pair("dangling_exponent", "1e,2\n"),
-    std::make_pair("nan", "1,nan\n"),
-    std::make_pair("minus_inf", "-INF,1\n"),
-    std::make_pair("infinity", "2,infinity\n")),
-    [](const auto& info) { return std::string(info.param.first); });
+INSTANTIATE_TEST_SUITE_P(Input, CsvRejected,
+                         ::testing::Values(std::make_pair("blank_after_comma", "1.0, 2.0\n"),
+                                           std::make_pair("title_line", "voltage,current\n1,2\n"),
+                                           std::make_pair("dangling_exponent", "1e,2\n"),
+                                           std::make_pair("nan", "1,nan\n"), std::make_pair("minus_inf", "-INF,1\n"),
+                                           std::make_pair("infinity", "2,infinity\n")),
+                         [](const auto& info) { return std::string(info.param.first); });

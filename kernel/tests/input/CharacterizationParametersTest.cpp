@@ -37,7 +37,8 @@ TEST(TranslateCharacterizationQuantity, AllPairs)
         {{Component::TopElectrode, CharacterizationType::TotalPower}, "Total Power"},
         {{Component::TopElectrode, CharacterizationType::BcElectricCurrent},
          "Boundary condition electric current top electrode"},
-        {{Component::TopElectrode, CharacterizationType::BcThermalFlux}, "Boundary condition thermal flux top electrode"},
+        {{Component::TopElectrode, CharacterizationType::BcThermalFlux},
+         "Boundary condition thermal flux top electrode"},
         {{Component::TopElectrode, CharacterizationType::Luminance}, "Luminance"},
         {{Component::BottomElectrode, CharacterizationType::FluxCurrent}, "Flux Current Bottom Electrode"},
         {{Component::BottomElectrode, CharacterizationType::SourceCurrent}, "Source Current Bottom Electrode"},
@@ -64,12 +65,12 @@ TEST(TranslateCharacterizationQuantity, AllPairs)
                 input::translateCharacterizationQuantity(component, type);
                 ADD_FAILURE() << "translated " << c << "/" << t;
             } catch (const std::logic_error& e) {
-                const std::string message =
-                    component == Component::SemiconductorStack
-                        ? "The characterization type (" + std::to_string(t) +
-                              ") is not available for Component 'semiconductorStack'"
-                        : "failed to translate CharacterizationQuantity: Component (" + std::to_string(c) +
-                              "), CharacterizationType (" + std::to_string(t) + ")";
+                const std::string message = component == Component::SemiconductorStack
+                                                ? "The characterization type (" + std::to_string(t) +
+                                                      ") is not available for Component 'semiconductorStack'"
+                                                : "failed to translate CharacterizationQuantity: Component (" +
+                                                      std::to_string(c) + "), CharacterizationType (" +
+                                                      std::to_string(t) + ")";
                 EXPECT_EQ(e.what(), message);
                 EXPECT_EQ(dynamic_cast<const std::invalid_argument*>(&e), nullptr);
             }

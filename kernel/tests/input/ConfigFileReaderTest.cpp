@@ -56,7 +56,7 @@ TEST_F(ConfigFileReader, FullFileSetsEveryField)
     EXPECT_EQ(fs::path("/opt/gmsh"), config.executablePath);
     EXPECT_EQ("gmsh4", config.executableName);
     EXPECT_EQ((std::vector<input::ExporterType>{input::ExporterType::vtk, input::ExporterType::cereal,
-                                                 input::ExporterType::vtk}),
+                                                input::ExporterType::vtk}),
               config.exporter);
     EXPECT_EQ(9000000000LL, config.maxSize);
     EXPECT_EQ(0, config.minEntries);
@@ -74,15 +74,18 @@ TEST_F(ConfigFileReader, MeshToolKeysRunInDocumentOrderAndPathsResolveAgainstThe
         std::function<void(const input::Config&)> check;
     };
     const std::vector<Case> cases = {
-        {"{}", [](const input::Config& c) {
+        {"{}",
+         [](const input::Config& c) {
              EXPECT_TRUE(c.exporter.empty());
              EXPECT_EQ(fs::path("meshcache.db"), c.meshCachePath);
              EXPECT_EQ(10485760, c.maxSize);
          }},
-        {R"({"meshTool": {"salome": null}})", [](const input::Config& c) { EXPECT_EQ(input::MeshTool::salome, c.meshTool); }},
+        {R"({"meshTool": {"salome": null}})",
+         [](const input::Config& c) { EXPECT_EQ(input::MeshTool::salome, c.meshTool); }},
         {R"({"meshTool": {"gmsh": {"executableName": "g"}, "geometry": 1}})",
          [](const input::Config& c) { EXPECT_EQ(input::MeshTool::geometry, c.meshTool); }},
-        {R"({"sweeperType": "mpi"})", [](const input::Config& c) { EXPECT_EQ(input::SweeperType::mpi, c.sweeperType); }},
+        {R"({"sweeperType": "mpi"})",
+         [](const input::Config& c) { EXPECT_EQ(input::SweeperType::mpi, c.sweeperType); }},
         {R"({"meshCacheConfig": {"meshCachePath": "/abs/cache.db"}})",
          [](const input::Config& c) { EXPECT_EQ(fs::path("/abs/cache.db"), c.meshCachePath); }},
         {R"({"meshCacheConfig": {"meshCachePath": ""}})",
@@ -105,8 +108,8 @@ TEST_F(ConfigFileReader, FailuresCarryTheBinderAndTypeMessages)
         {R"({"enableSweepStepCache": 1})", "get_value< boolean > called on integer Value"},
         {R"({"exporter": ["vtu"]})",
          "invalid 'exporter' object\ninvalid 'exporter' instance (vtu), valid instances are { cereal vtk }"},
-        {R"({"storageType": "disk"})",
-         "invalid 'storageType' object\ninvalid 'storage type' instance (disk), valid instances are { database file memory }"},
+        {R"({"storageType": "disk"})", "invalid 'storageType' object\ninvalid 'storage type' instance (disk), valid "
+                                       "instances are { database file memory }"},
         {R"({"processingConfig": {"dofInitialization": "one"}})",
          "invalid 'processingConfig' object\ninvalid 'dofInitialization' object\ninvalid 'dof initilization type' "
          "instance (one), valid instances are { bcrange random_1 random_bcrange zero }"},
@@ -118,9 +121,10 @@ TEST_F(ConfigFileReader, FailuresCarryTheBinderAndTypeMessages)
         {R"({"meshTool": {"gmsh": {"executablePath": "."}}})",
          "invalid 'meshTool' object\ninvalid 'gmsh' object\nmissing object 'executableName'"},
         {R"({"meshTool": {"gmsh": {"executableName": "g", "x": 1}}})",
-         "invalid 'meshTool' object\ninvalid 'gmsh' object\nunknown variable 'x', expected { executableName executablePath }"},
-        {R"({"meshCacheConfig": {"size": 1}})",
-         "invalid 'meshCacheConfig' object\nunknown variable 'size', expected { maxEntries maxSize meshCachePath minEntries }"},
+         "invalid 'meshTool' object\ninvalid 'gmsh' object\nunknown variable 'x', expected { executableName "
+         "executablePath }"},
+        {R"({"meshCacheConfig": {"size": 1}})", "invalid 'meshCacheConfig' object\nunknown variable 'size', expected { "
+                                                "maxEntries maxSize meshCachePath minEntries }"},
         {R"({"processingConfig": {"x": 1}})",
          "invalid 'processingConfig' object\nunknown variable 'x', expected { dofInitialization "
          "precalculateStiffnessMatrices }"},

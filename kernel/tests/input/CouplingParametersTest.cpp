@@ -76,76 +76,134 @@ void setExpression(Subdomain& s)
 
 const char* const nonPositive = " must be a positive value (is 0).";
 
-INSTANTIATE_TEST_SUITE_P(Input, CouplingValidation, ::testing::Values(
-    CouplingCase{"missing_name", Law::None, [](auto& s) { s.subdomainName.clear(); }, "Missing subdomain/material name"},
-    CouplingCase{"ohm_valid", Law::Ohm, [](auto&) {}, ""},
-    CouplingCase{"ohm_conductivity_first", Law::Ohm,
-                 [](auto& s) {
-                     s.ohmParameters.conductivity.setValueSI(0);
-                     s.ohmParameters.stackThickness.setValueSI(0);
-                 },
-                 std::string("stack conductivity (conductivity)") + nonPositive},
-    CouplingCase{"ohm_thickness", Law::Ohm, [](auto& s) { s.ohmParameters.stackThickness.setValueSI(0); },
-                 std::string("stack thickness (length)") + nonPositive},
-    CouplingCase{"mott_valid", Law::MottGurney, setMott, ""},
-    CouplingCase{"mott_permittivity", Law::MottGurney,
-                 [](auto& s) { setMott(s); s.mottGurneyParameters.relativePermittivity = 0; },
-                 "relative permittivity must be > 0 (is 0)"},
-    CouplingCase{"mott_mobility", Law::MottGurney, [](auto& s) { s.mottGurneyParameters.stackThickness.setValue(1, "um"); },
-                 std::string("stack mobility (mobility)") + nonPositive},
-    CouplingCase{"mott_thickness", Law::MottGurney,
-                 [](auto& s) { setMott(s); s.mottGurneyParameters.stackThickness.setValueSI(0); },
-                 std::string("stack thickness (length)") + nonPositive},
-    CouplingCase{"diode_valid_with_zero_currents", Law::DiodeModel, setDiode, ""},
-    CouplingCase{"diode_ideality", Law::DiodeModel,
-                 [](auto& s) { setDiode(s); s.diodeModelParameters.idealityFactor = -1.5; },
-                 "idealityFactor must be > 0 (is -1.5)"},
-    CouplingCase{"diode_parallel", Law::DiodeModel,
-                 [](auto& s) { s.diodeModelParameters.temperature.setValue(300, "K"); },
-                 std::string("parallel conductivity (conductivity per meter)") + nonPositive},
-    CouplingCase{"diode_temperature", Law::DiodeModel,
-                 [](auto& s) { setDiode(s); s.diodeModelParameters.temperature.setValueSI(0); },
-                 std::string("temperature (temperature)") + nonPositive},
-    CouplingCase{"jv_valid", Law::LocalJvFile, setJV, ""},
-    CouplingCase{"jv_file", Law::LocalJvFile, [](auto& s) { setJV(s); s.localJVFileParameters.localJVFile.clear(); },
-                 "Missing local jV file name"},
-    CouplingCase{"jv_current_unit", Law::LocalJvFile,
-                 [](auto& s) { setJV(s); s.localJVFileParameters.jUnit.clear(); s.localJVFileParameters.vUnit = "x"; },
-                 "Missing unit for current in local jV file"},
-    CouplingCase{"jv_voltage_unit", Law::LocalJvFile, [](auto& s) { setJV(s); s.localJVFileParameters.vUnit.clear(); },
-                 "Missing voltage unit in local jV file"},
-    CouplingCase{"jv_voltage_unit_unknown", Law::LocalJvFile,
-                 [](auto& s) { setJV(s); s.localJVFileParameters.vUnit = "kV"; },
-                 "Unit for voltage in local jV file unknown/unsupported"},
-    CouplingCase{"jvt_valid", Law::LocalTempJvFile, setJVT, ""},
-    CouplingCase{"jvt_file", Law::LocalTempJvFile,
-                 [](auto& s) { setJVT(s); s.localTempJVFileParameters.localTempJVFileName.clear(); },
-                 "Missing local jVT file name"},
-    CouplingCase{"jvt_current_unit", Law::LocalTempJvFile,
-                 [](auto& s) { setJVT(s); s.localTempJVFileParameters.jUnit.clear(); },
-                 "Missing unit for current in local jVT file"},
-    CouplingCase{"jvt_voltage_unit", Law::LocalTempJvFile,
-                 [](auto& s) { setJVT(s); s.localTempJVFileParameters.vUnit.clear(); },
-                 "Missing voltage unit in local jVT file"},
-    // presence of all four texts is checked before any unit is looked up
-    CouplingCase{"jvt_temperature_unit", Law::LocalTempJvFile,
-                 [](auto& s) { setJVT(s); s.localTempJVFileParameters.vUnit = "x"; s.localTempJVFileParameters.tempUnit.clear(); },
-                 "Missing temperature unit in local jVT file"},
-    CouplingCase{"jvt_voltage_unit_unknown", Law::LocalTempJvFile,
-                 [](auto& s) { setJVT(s); s.localTempJVFileParameters.vUnit = "x"; s.localTempJVFileParameters.tempUnit = "C"; },
-                 "Unit for voltage in local jVT file unknown/unsupported"},
-    CouplingCase{"jvt_temperature_unit_unknown", Law::LocalTempJvFile,
-                 [](auto& s) { setJVT(s); s.localTempJVFileParameters.tempUnit = "C"; },
-                 "Unit for temperature in local jVT file unknown/unsupported"},
-    CouplingCase{"expression_valid", Law::MathExpression, setExpression, ""},
-    CouplingCase{"expression_missing", Law::MathExpression,
-                 [](auto& s) { setExpression(s); s.mathExprParameters.mathExpression.clear(); }, "Missing math expression"},
-    CouplingCase{"expression_potential_name", Law::MathExpression,
-                 [](auto& s) { setExpression(s); s.mathExprParameters.potentialParamName.clear(); },
-                 "Missing potential parameter name"},
-    CouplingCase{"unchecked_laws", Law::LanzSipv, [](auto& s) { s.ohmParameters.conductivity.setValueSI(0); }, ""},
-    CouplingCase{"arrhenius_unchecked", Law::MottGurneyArrhenius, [](auto&) {}, ""},
-    CouplingCase{"altazin_unchecked", Law::AltazinOpv, [](auto&) {}, ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Input, CouplingValidation,
+    ::testing::Values(
+        CouplingCase{"missing_name", Law::None, [](auto& s) { s.subdomainName.clear(); },
+                     "Missing subdomain/material name"},
+        CouplingCase{"ohm_valid", Law::Ohm, [](auto&) {}, ""},
+        CouplingCase{"ohm_conductivity_first", Law::Ohm,
+                     [](auto& s) {
+                         s.ohmParameters.conductivity.setValueSI(0);
+                         s.ohmParameters.stackThickness.setValueSI(0);
+                     },
+                     std::string("stack conductivity (conductivity)") + nonPositive},
+        CouplingCase{"ohm_thickness", Law::Ohm, [](auto& s) { s.ohmParameters.stackThickness.setValueSI(0); },
+                     std::string("stack thickness (length)") + nonPositive},
+        CouplingCase{"mott_valid", Law::MottGurney, setMott, ""},
+        CouplingCase{"mott_permittivity", Law::MottGurney,
+                     [](auto& s) {
+                         setMott(s);
+                         s.mottGurneyParameters.relativePermittivity = 0;
+                     },
+                     "relative permittivity must be > 0 (is 0)"},
+        CouplingCase{"mott_mobility", Law::MottGurney,
+                     [](auto& s) { s.mottGurneyParameters.stackThickness.setValue(1, "um"); },
+                     std::string("stack mobility (mobility)") + nonPositive},
+        CouplingCase{"mott_thickness", Law::MottGurney,
+                     [](auto& s) {
+                         setMott(s);
+                         s.mottGurneyParameters.stackThickness.setValueSI(0);
+                     },
+                     std::string("stack thickness (length)") + nonPositive},
+        CouplingCase{"diode_valid_with_zero_currents", Law::DiodeModel, setDiode, ""},
+        CouplingCase{"diode_ideality", Law::DiodeModel,
+                     [](auto& s) {
+                         setDiode(s);
+                         s.diodeModelParameters.idealityFactor = -1.5;
+                     },
+                     "idealityFactor must be > 0 (is -1.5)"},
+        CouplingCase{"diode_parallel", Law::DiodeModel,
+                     [](auto& s) { s.diodeModelParameters.temperature.setValue(300, "K"); },
+                     std::string("parallel conductivity (conductivity per meter)") + nonPositive},
+        CouplingCase{"diode_temperature", Law::DiodeModel,
+                     [](auto& s) {
+                         setDiode(s);
+                         s.diodeModelParameters.temperature.setValueSI(0);
+                     },
+                     std::string("temperature (temperature)") + nonPositive},
+        CouplingCase{"jv_valid", Law::LocalJvFile, setJV, ""},
+        CouplingCase{"jv_file", Law::LocalJvFile,
+                     [](auto& s) {
+                         setJV(s);
+                         s.localJVFileParameters.localJVFile.clear();
+                     },
+                     "Missing local jV file name"},
+        CouplingCase{"jv_current_unit", Law::LocalJvFile,
+                     [](auto& s) {
+                         setJV(s);
+                         s.localJVFileParameters.jUnit.clear();
+                         s.localJVFileParameters.vUnit = "x";
+                     },
+                     "Missing unit for current in local jV file"},
+        CouplingCase{"jv_voltage_unit", Law::LocalJvFile,
+                     [](auto& s) {
+                         setJV(s);
+                         s.localJVFileParameters.vUnit.clear();
+                     },
+                     "Missing voltage unit in local jV file"},
+        CouplingCase{"jv_voltage_unit_unknown", Law::LocalJvFile,
+                     [](auto& s) {
+                         setJV(s);
+                         s.localJVFileParameters.vUnit = "kV";
+                     },
+                     "Unit for voltage in local jV file unknown/unsupported"},
+        CouplingCase{"jvt_valid", Law::LocalTempJvFile, setJVT, ""},
+        CouplingCase{"jvt_file", Law::LocalTempJvFile,
+                     [](auto& s) {
+                         setJVT(s);
+                         s.localTempJVFileParameters.localTempJVFileName.clear();
+                     },
+                     "Missing local jVT file name"},
+        CouplingCase{"jvt_current_unit", Law::LocalTempJvFile,
+                     [](auto& s) {
+                         setJVT(s);
+                         s.localTempJVFileParameters.jUnit.clear();
+                     },
+                     "Missing unit for current in local jVT file"},
+        CouplingCase{"jvt_voltage_unit", Law::LocalTempJvFile,
+                     [](auto& s) {
+                         setJVT(s);
+                         s.localTempJVFileParameters.vUnit.clear();
+                     },
+                     "Missing voltage unit in local jVT file"},
+        // presence of all four texts is checked before any unit is looked up
+        CouplingCase{"jvt_temperature_unit", Law::LocalTempJvFile,
+                     [](auto& s) {
+                         setJVT(s);
+                         s.localTempJVFileParameters.vUnit = "x";
+                         s.localTempJVFileParameters.tempUnit.clear();
+                     },
+                     "Missing temperature unit in local jVT file"},
+        CouplingCase{"jvt_voltage_unit_unknown", Law::LocalTempJvFile,
+                     [](auto& s) {
+                         setJVT(s);
+                         s.localTempJVFileParameters.vUnit = "x";
+                         s.localTempJVFileParameters.tempUnit = "C";
+                     },
+                     "Unit for voltage in local jVT file unknown/unsupported"},
+        CouplingCase{"jvt_temperature_unit_unknown", Law::LocalTempJvFile,
+                     [](auto& s) {
+                         setJVT(s);
+                         s.localTempJVFileParameters.tempUnit = "C";
+                     },
+                     "Unit for temperature in local jVT file unknown/unsupported"},
+        CouplingCase{"expression_valid", Law::MathExpression, setExpression, ""},
+        CouplingCase{"expression_missing", Law::MathExpression,
+                     [](auto& s) {
+                         setExpression(s);
+                         s.mathExprParameters.mathExpression.clear();
+                     },
+                     "Missing math expression"},
+        CouplingCase{"expression_potential_name", Law::MathExpression,
+                     [](auto& s) {
+                         setExpression(s);
+                         s.mathExprParameters.potentialParamName.clear();
+                     },
+                     "Missing potential parameter name"},
+        CouplingCase{"unchecked_laws", Law::LanzSipv, [](auto& s) { s.ohmParameters.conductivity.setValueSI(0); }, ""},
+        CouplingCase{"arrhenius_unchecked", Law::MottGurneyArrhenius, [](auto&) {}, ""},
+        CouplingCase{"altazin_unchecked", Law::AltazinOpv, [](auto&) {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CouplingParameters, MethodNoneExaminesNothing)

@@ -52,7 +52,7 @@ protected:
     fs::path dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FileStreamInputTest, RejectsWhatIsNotAnExistingRegularFile)
 {
@@ -100,8 +100,7 @@ TEST_F(FileStreamInputTest, DataReadersRefuseWhatIsNotARegularFileOfSaneSize)
             const std::string what = inputtest::invalidArgumentOf([&] { readers[k](p); });
             EXPECT_EQ(what, "file could not be found (" + p.string() + ")") << "reader " << k;
         }
-        EXPECT_EQ(inputtest::invalidArgumentOf([&] { readers[k](big); }),
-                  "file too large (" + big.string() + ")")
+        EXPECT_EQ(inputtest::invalidArgumentOf([&] { readers[k](big); }), "file too large (" + big.string() + ")")
             << "reader " << k;
     }
 }

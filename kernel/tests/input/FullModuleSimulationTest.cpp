@@ -32,19 +32,29 @@ TEST_P(CellCountRange, ListsCountsOrRefuses)
 
 const int intMax = std::numeric_limits<int>::max();
 
-INSTANTIATE_TEST_SUITE_P(Input, CellCountRange, ::testing::Values(
-    RangeCase{"step_four", 1, 10, 4, {1, 5, 9}, ""},
-    RangeCase{"single", 3, 3, 1, {3}, ""},
-    RangeCase{"largest", 99999, 100000, 5, {99999}, ""},
-    RangeCase{"end_below_start", 5, 4, 1, {}, "Range end must be higher than range start for full module simulation"},
-    RangeCase{"step_zero", 1, 4, 0, {}, "step size must be positive for full module simulation"},
-    // a module without cells, or one too large to sweep, is refused
-    RangeCase{"start_zero", 0, 4, 1, {}, "Range start must be at least 1 for full module simulation (is 0)"},
-    RangeCase{"start_negative", -5, 4, 1, {}, "Range start must be at least 1 for full module simulation (is -5)"},
-    RangeCase{"too_many", 1, 100001, 1, {},
-              "Range end must not exceed 100000 cells for full module simulation (is 100001)"},
-    RangeCase{"int_limit", 1, intMax, intMax, {},
-              "Range end must not exceed 100000 cells for full module simulation (is 2147483647)"}),
+INSTANTIATE_TEST_SUITE_P(
+    Input, CellCountRange,
+    ::testing::Values(
+        RangeCase{"step_four", 1, 10, 4, {1, 5, 9}, ""}, RangeCase{"single", 3, 3, 1, {3}, ""},
+        RangeCase{"largest", 99999, 100000, 5, {99999}, ""},
+        RangeCase{
+            "end_below_start", 5, 4, 1, {}, "Range end must be higher than range start for full module simulation"},
+        RangeCase{"step_zero", 1, 4, 0, {}, "step size must be positive for full module simulation"},
+        // a module without cells, or one too large to sweep, is refused
+        RangeCase{"start_zero", 0, 4, 1, {}, "Range start must be at least 1 for full module simulation (is 0)"},
+        RangeCase{"start_negative", -5, 4, 1, {}, "Range start must be at least 1 for full module simulation (is -5)"},
+        RangeCase{"too_many",
+                  1,
+                  100001,
+                  1,
+                  {},
+                  "Range end must not exceed 100000 cells for full module simulation (is 100001)"},
+        RangeCase{"int_limit",
+                  1,
+                  intMax,
+                  intMax,
+                  {},
+                  "Range end must not exceed 100000 cells for full module simulation (is 2147483647)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FullModuleSimulation, GapCheckUsesTheRangeEnd)

@@ -70,50 +70,78 @@ TEST_P(SimulationValidation, FirstFailingCheckWinsWithThePrefix)
     EXPECT_EQ(inputtest::invalidArgumentOf([&] { p.validate(); }), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, SimulationValidation, ::testing::Values(
-    ParametersCase{"valid", [](auto&) {}, ""},
-    ParametersCase{"no_electrodes", [](auto& p) { p.topElectrode.enabled = false; }, ""},
-    ParametersCase{"top_electrode", [](auto& p) { p.topElectrode.thickness.setValue(-1, "mm"); badTimeIntegration(p); },
-                   "thickness must not be negative (is -0.001)."},
-    ParametersCase{"disabled_bottom_electrode_not_checked", [](auto& p) { p.bottomElectrode.thickness.setValueSI(-1); }, ""},
-    ParametersCase{"bottom_electrode", [](auto& p) { p.bottomElectrode.enabled = true; badCoupling(p); },
-                   "missing mesh format type (none)"},
-    ParametersCase{"coupling", [](auto& p) { badCoupling(p); badTimeIntegration(p); }, "Missing math expression"},
-    ParametersCase{"time_integration", [](auto& p) { badTimeIntegration(p); p.characterizations.characterizations.insert(input::CharacterizationProperty{}); },
-                   "missing time integration mode (none)"},
-    ParametersCase{"characterizations",
-                   [](auto& p) { p.characterizations.characterizations.insert(input::CharacterizationProperty{}); p.sweeps.emplace_back(); },
-                   "missing type information for characterization (none)"},
-    ParametersCase{"second_sweep",
-                   [](auto& p) {
-                       input::SweepParameters sweep;
-                       sweep.id = "Condition.contact.value";
-                       sweep.target = "top";
-                       sweep.setValues({1});
-                       p.sweeps.push_back(sweep);
-                       sweep.values.clear();
-                       p.sweeps.push_back(sweep);
-                       addGrid(p.topElectrode, "grid");
-                   },
-                   "invalid sweep parameters 'Condition.contact.value' - empty values list"},
-    // material conditions need a coupling subdomain of their name, whatever the method
-    ParametersCase{"material_without_law", [](auto& p) { addGrid(p.topElectrode, "grid"); badFullModule(p); },
-                   "Electric coupling law not found for material grid"},
-    ParametersCase{"material_name_is_case_sensitive",
-                   [](auto& p) {
-                       addGrid(p.topElectrode, "Grid");
-                       p.couplingElectric.subdomainCouplingParameters.emplace_back().subdomainName = "grid";
-                   },
-                   "Electric coupling law not found for material Grid"},
-    ParametersCase{"material_with_law",
-                   [](auto& p) {
-                       addGrid(p.topElectrode, "grid");
-                       p.couplingElectric.subdomainCouplingParameters.emplace_back().subdomainName = "grid";
-                   },
-                   ""},
-    ParametersCase{"material_on_disabled_bottom", [](auto& p) { addGrid(p.bottomElectrode, "cell"); },
-                   "Electric coupling law not found for material cell"},
-    ParametersCase{"full_module", badFullModule, "Gapsize too big (or height too small) for full module simulation"}),
+INSTANTIATE_TEST_SUITE_P(
+    Input, SimulationValidation,
+    ::testing::Values(
+        ParametersCase{"valid", [](auto&) {}, ""},
+        ParametersCase{"no_electrodes", [](auto& p) { p.topElectrode.enabled = false; }, ""},
+        ParametersCase{"top_electrode",
+                       [](auto& p) {
+                           p.topElectrode.thickness.setValue(-1, "mm");
+                           badTimeIntegration(p);
+                       },
+                       "thickness must not be negative (is -0.001)."},
+        ParametersCase{"disabled_bottom_electrode_not_checked",
+                       [](auto& p) { p.bottomElectrode.thickness.setValueSI(-1); }, ""},
+        ParametersCase{"bottom_electrode",
+                       [](auto& p) {
+                           p.bottomElectrode.enabled = true;
+                           badCoupling(p);
+                       },
+                       "missing mesh format type (none)"},
+        ParametersCase{"coupling",
+                       [](auto& p) {
+                           badCoupling(p);
+                           badTimeIntegration(p);
+                       },
+                       "Missing math expression"},
+        ParametersCase{"time_integration",
+                       [](auto& p) {
+                           badTimeIntegration(p);
+                           p.characterizations.characterizations.insert(input::CharacterizationProperty{});
+                       },
+                       "missing time integration mode (none)"},
+        ParametersCase{"characterizations",
+                       [](auto& p) {
+                           p.characterizations.characterizations.insert(input::CharacterizationProperty{});
+                           p.sweeps.emplace_back();
+                       },
+                       "missing type information for characterization (none)"},
+        ParametersCase{"second_sweep",
+                       [](auto& p) {
+                           input::SweepParameters sweep;
+                           sweep.id = "Condition.contact.value";
+                           sweep.target = "top";
+                           sweep.setValues({1});
+                           p.sweeps.push_back(sweep);
+                           sweep.values.clear();
+                           p.sweeps.push_back(sweep);
+                           addGrid(p.topElectrode, "grid");
+                       },
+                       "invalid sweep parameters 'Condition.contact.value' - empty values list"},
+        // material conditions need a coupling subdomain of their name, whatever the method
+        ParametersCase{"material_without_law",
+                       [](auto& p) {
+                           addGrid(p.topElectrode, "grid");
+                           badFullModule(p);
+                       },
+                       "Electric coupling law not found for material grid"},
+        ParametersCase{"material_name_is_case_sensitive",
+                       [](auto& p) {
+                           addGrid(p.topElectrode, "Grid");
+                           p.couplingElectric.subdomainCouplingParameters.emplace_back().subdomainName = "grid";
+                       },
+                       "Electric coupling law not found for material Grid"},
+        ParametersCase{"material_with_law",
+                       [](auto& p) {
+                           addGrid(p.topElectrode, "grid");
+                           p.couplingElectric.subdomainCouplingParameters.emplace_back().subdomainName = "grid";
+                       },
+                       ""},
+        ParametersCase{"material_on_disabled_bottom", [](auto& p) { addGrid(p.bottomElectrode, "cell"); },
+                       "Electric coupling law not found for material cell"},
+        ParametersCase{"full_module", badFullModule,
+                       "Gapsize too big (or height too small) for full module simulation"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string logFileText()

@@ -36,8 +36,8 @@ TEST(TORVIKFileParser, NothingToReadGivesFalse)
 TEST(TORVIKFileParser, ColumnNamesIgnoreCase)
 {
     TORVIKFileParser parser;
-    ASSERT_TRUE(parser.parse(inputtest::scratchFile("torvik_case",
-                                                    "#  JMEAN(A/m^2)\tTEMP(K)\t  VOLTAGE(mV)\n4 290 -0.5\n")));
+    ASSERT_TRUE(
+        parser.parse(inputtest::scratchFile("torvik_case", "#  JMEAN(A/m^2)\tTEMP(K)\t  VOLTAGE(mV)\n4 290 -0.5\n")));
     EXPECT_EQ(parser.data, (Lists{{290}, {-0.5}, {4}}));
     EXPECT_EQ(parser.units, (std::vector<std::string>{"K", "mV", "A/m^2"}));
 }

@@ -36,22 +36,46 @@ TEST_P(TimeIntegrationValidation, GivesItsMessage)
 
 const std::string directText = "in direct mode, maxIterations must be 1 (is ";
 
-INSTANTIATE_TEST_SUITE_P(Input, TimeIntegrationValidation, ::testing::Values(
-    TimeCase{"direct", [](auto&) {}, ""},
-    TimeCase{"direct_theta_within_rounding", [](auto& t) { t.oneStepTheta.theta = 0.9999999999999999; }, ""},
-    TimeCase{"direct_theta", [](auto& t) { t.oneStepTheta.theta = 0.999; },
-             directText + "1), one step theta must be 1.0 (is 0.999) and startup curve 'numSteps' must be 1 (is 1)"},
-    TimeCase{"direct_steps", [](auto& t) { t.maxTimeSteps = 4; t.startupCurve.numSteps = 0; },
-             directText + "4), one step theta must be 1.0 (is 1) and startup curve 'numSteps' must be 1 (is 0)"},
-    TimeCase{"mode_none", [](auto& t) { t.mode = Mode::None; t.maxTimeSteps = 0; }, "missing time integration mode (none)"},
-    TimeCase{"max_steps", [](auto& t) { t.maxTimeSteps = 0; }, "'maxIterations' must be > 0 (is 0)"},
-    TimeCase{"steady_state_tolerance", [](auto& t) { t.mode = Mode::SteadyState; t.steadyStateTolerance = -0.5; },
-             "'steadyStateTolerance' must be >= 0.0 (is -0.5)"},
-    TimeCase{"transient_ignores_tolerance", [](auto& t) { t.mode = Mode::Transient; t.steadyStateTolerance = -0.5; t.startupCurve.numSteps = 0; }, ""},
-    TimeCase{"dt", [](auto& t) { t.oneStepTheta.dt.setValue(-2, "ms"); }, "time integration dt (time) must be a positive value (is -0.002)."},
-    TimeCase{"theta_zero", [](auto& t) { t.oneStepTheta.theta = 0; }, "'theta' must be ]0:1] (is 0)"},
-    TimeCase{"theta_above_one", [](auto& t) { t.oneStepTheta.theta = 1.0000001; }, "'theta' must be ]0:1] (is 1)"},
-    TimeCase{"num_steps", [](auto& t) { t.startupCurve.numSteps = -3; }, "startup curve 'numSteps' must be >= 0 (is -3)"}),
+INSTANTIATE_TEST_SUITE_P(
+    Input, TimeIntegrationValidation,
+    ::testing::Values(
+        TimeCase{"direct", [](auto&) {}, ""},
+        TimeCase{"direct_theta_within_rounding", [](auto& t) { t.oneStepTheta.theta = 0.9999999999999999; }, ""},
+        TimeCase{"direct_theta", [](auto& t) { t.oneStepTheta.theta = 0.999; },
+                 directText +
+                     "1), one step theta must be 1.0 (is 0.999) and startup curve 'numSteps' must be 1 (is 1)"},
+        TimeCase{"direct_steps",
+                 [](auto& t) {
+                     t.maxTimeSteps = 4;
+                     t.startupCurve.numSteps = 0;
+                 },
+                 directText + "4), one step theta must be 1.0 (is 1) and startup curve 'numSteps' must be 1 (is 0)"},
+        TimeCase{"mode_none",
+                 [](auto& t) {
+                     t.mode = Mode::None;
+                     t.maxTimeSteps = 0;
+                 },
+                 "missing time integration mode (none)"},
+        TimeCase{"max_steps", [](auto& t) { t.maxTimeSteps = 0; }, "'maxIterations' must be > 0 (is 0)"},
+        TimeCase{"steady_state_tolerance",
+                 [](auto& t) {
+                     t.mode = Mode::SteadyState;
+                     t.steadyStateTolerance = -0.5;
+                 },
+                 "'steadyStateTolerance' must be >= 0.0 (is -0.5)"},
+        TimeCase{"transient_ignores_tolerance",
+                 [](auto& t) {
+                     t.mode = Mode::Transient;
+                     t.steadyStateTolerance = -0.5;
+                     t.startupCurve.numSteps = 0;
+                 },
+                 ""},
+        TimeCase{"dt", [](auto& t) { t.oneStepTheta.dt.setValue(-2, "ms"); },
+                 "time integration dt (time) must be a positive value (is -0.002)."},
+        TimeCase{"theta_zero", [](auto& t) { t.oneStepTheta.theta = 0; }, "'theta' must be ]0:1] (is 0)"},
+        TimeCase{"theta_above_one", [](auto& t) { t.oneStepTheta.theta = 1.0000001; }, "'theta' must be ]0:1] (is 1)"},
+        TimeCase{"num_steps", [](auto& t) { t.startupCurve.numSteps = -3; },
+                 "startup curve 'numSteps' must be >= 0 (is -3)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

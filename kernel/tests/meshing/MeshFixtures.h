@@ -28,7 +28,7 @@ inline MeshDefinition unitSquareMesh()
         m.elements.push_back({i, 0, {i, (i + 1) % 4}});
     }
     m.elements.push_back({4, 1, {0, 1, 2}});
-    m.elements.push_back({5, 1, {0, 3, 2}});  // clockwise on purpose
+    m.elements.push_back({5, 1, {0, 3, 2}}); // clockwise on purpose
     m.boundaryConditions.push_back({"bottom", 1, {0}});
     m.boundaryConditions.push_back({"right", 1, {1}});
     m.boundaryConditions.push_back({"outer", 1, {0, 1}});
@@ -49,8 +49,7 @@ inline std::shared_ptr<fem::DirichletCondition> addDirichlet(fem::ConditionMap& 
     return c;
 }
 
-inline std::shared_ptr<fem::NeumannCondition> addNeumann(fem::ConditionMap& map, const std::string& name,
-                                                         int mesh = 1)
+inline std::shared_ptr<fem::NeumannCondition> addNeumann(fem::ConditionMap& map, const std::string& name, int mesh = 1)
 {
     input::NeumannConditionParameters p(2, name, mesh, fem::PdeType::ElectricTransfer,
                                         fem::SolutionQuantity::Potential);
@@ -70,4 +69,4 @@ inline std::shared_ptr<fem::MaterialCondition> addMaterial(fem::ConditionMap& ma
     return c;
 }
 
-}  // namespace meshing::test
+} // namespace meshing::test

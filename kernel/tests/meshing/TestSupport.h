@@ -11,9 +11,9 @@
 #include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 
+#include "../TestDirectory.h"
 #include "core/VANTOException.h"
 #include "meshing/geometry/GeometryDefinition.h"
-#include "../TestDirectory.h"
 
 namespace meshing::test {
 
@@ -22,8 +22,11 @@ class DxfText {
 public:
     DxfText& line(double x0, double y0, double x1, double y1)
     {
-        current() << "0\nLINE\n8\n0\n10\n" << x0 << "\n20\n" << y0 << "\n30\n0.0\n11\n" << x1 << "\n21\n" << y1
-                  << "\n31\n0.0\n";
+        current() << "0\nLINE\n8\n0\n10\n"
+                  << x0 << "\n20\n"
+                  << y0 << "\n30\n0.0\n11\n"
+                  << x1 << "\n21\n"
+                  << y1 << "\n31\n0.0\n";
         return *this;
     }
     DxfText& point(double x, double y)
@@ -89,10 +92,7 @@ private:
 
 using TempDir = testsupport::TestDirectory;
 
-inline std::string dataFile(const std::string& name)
-{
-    return std::string(VANTO_TEST_DATA_DIR) + "/" + name;
-}
+inline std::string dataFile(const std::string& name) { return std::string(VANTO_TEST_DATA_DIR) + "/" + name; }
 
 inline int kindOf(const VANTOException& e)
 {
@@ -137,4 +137,4 @@ inline GeometryDefinition makeGeometry(const std::vector<std::array<double, 2>>&
     return g;
 }
 
-}  // namespace meshing::test
+} // namespace meshing::test

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::string saveToBytes(const fem::Container& c) {
+std::string saveToBytes(const fem::Container& c)
+{
     std::ostringstream os(std::ios::binary);
     {
         cereal::BinaryOutputArchive ar(os);
@@ -18,7 +19,8 @@ std::string saveToBytes(const fem::Container& c) {
     return os.str();
 }
 
-fem::Container loadFromBytes(const std::string& bytes) {
+fem::Container loadFromBytes(const std::string& bytes)
+{
     std::istringstream is(bytes, std::ios::binary);
     cereal::BinaryInputArchive ar(is);
     fem::Container c;
@@ -27,24 +29,27 @@ fem::Container loadFromBytes(const std::string& bytes) {
 }
 
 template <class V>
-void put(std::string& out, V v) {
+void put(std::string& out, V v)
+{
     out.append(reinterpret_cast<const char*>(&v), sizeof(v));
 }
 
-void putString(std::string& out, const std::string& s) {
+void putString(std::string& out, const std::string& s)
+{
     put<uint64_t>(out, s.size());
     out += s;
 }
 
-}  // namespace
+} // namespace
 
-TEST(Container, EmptyContainerArchiveIs92BytesWithVersion1) {
+TEST(Container, EmptyContainerArchiveIs92BytesWithVersion1)
+{
     fem::Container c("", fem::QuantityIdentifier(1, 0, 0), 1, 0, 0);
     const std::string bytes = saveToBytes(c);
     std::string expected;
-    put<uint32_t>(expected, 1);  // Container version
+    put<uint32_t>(expected, 1); // Container version
     putString(expected, "");
-    put<uint32_t>(expected, 0);  // QuantityIdentifier version
+    put<uint32_t>(expected, 0); // QuantityIdentifier version
     put<int32_t>(expected, 1);
     put<int32_t>(expected, 0);
     put<int32_t>(expected, 0);
@@ -62,7 +67,8 @@ TEST(Container, EmptyContainerArchiveIs92BytesWithVersion1) {
     EXPECT_EQ(bytes, expected);
 }
 
-TEST(Container, FilledContainerLayoutPutsUnitBeforeMap) {
+TEST(Container, FilledContainerLayoutPutsUnitBeforeMap)
+{
     fem::Container c("Luminance", fem::QuantityIdentifier(2, 0, 16), 2, 2, 1);
     c.timeStep = 0.5;
     c.iteration = 7;
@@ -112,11 +118,12 @@ TEST(Container, FilledContainerLayoutPutsUnitBeforeMap) {
     EXPECT_EQ(back.valuesPerSubdomain, c.valuesPerSubdomain);
 }
 
-TEST(Container, Version0ArchiveLoadsWithoutMapAndDuplicateKeysKeepFirst) {
+TEST(Container, Version0ArchiveLoadsWithoutMapAndDuplicateKeysKeepFirst)
+{
     fem::Container c("x", fem::QuantityIdentifier(2, 0, 3), 1, 1, 1);
     c.unitStr = "A";
     std::string bytes = saveToBytes(c);
-    std::string v0 = bytes.substr(0, bytes.size() - 8);  // drop the empty map count
+    std::string v0 = bytes.substr(0, bytes.size() - 8); // drop the empty map count
     const uint32_t zero = 0;
     std::memcpy(&v0[0], &zero, 4);
     const fem::Container old = loadFromBytes(v0);
@@ -134,7 +141,8 @@ TEST(Container, Version0ArchiveLoadsWithoutMapAndDuplicateKeysKeepFirst) {
     EXPECT_EQ(d.valuesPerSubdomain.at("k"), 1.0);
 }
 
-TEST(Container, ShortArchiveFailsWithReadText) {
+TEST(Container, ShortArchiveFailsWithReadText)
+{
     const std::string bytes = saveToBytes(fem::Container()).substr(0, 50);
     try {
         loadFromBytes(bytes);
@@ -144,7 +152,8 @@ TEST(Container, ShortArchiveFailsWithReadText) {
     }
 }
 
-TEST(Container, DefaultIsSolutionAndCopyIsDeep) {
+TEST(Container, DefaultIsSolutionAndCopyIsDeep)
+{
     fem::Container d;
     EXPECT_EQ(d.quantityIdentifier, fem::QuantityIdentifier(1, 0, 0));
     EXPECT_EQ(d.meshDataType, 1);

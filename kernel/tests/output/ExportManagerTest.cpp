@@ -11,11 +11,13 @@ using namespace testsupport;
 
 namespace {
 
-void storeResults(StorageManager& storage, bool withCharacterization) {
+void storeResults(StorageManager& storage, bool withCharacterization)
+{
     auto backend = storage.getStorage();
     for (double t : {1.0, 0.0}) {
         backend->store(container("Potential_0", 1, 1, 1, t, {t, t, t, t}));
-        if (!withCharacterization) continue;
+        if (!withCharacterization)
+            continue;
         auto c = container("Luminance", 2, 2, 1, t, {0.5, 0.25});
         c->values = {0.75 + t};
         c->unitStr = "cd";
@@ -29,7 +31,8 @@ struct ExportRun {
 };
 
 void runExport(const fs::path& out, input::StorageType storageType, std::vector<input::ExporterType> exporters,
-               ExportRun& run, bool withCharacterization = true) {
+               ExportRun& run, bool withCharacterization = true)
+{
     input::Config config;
     config.exporter = std::move(exporters);
     StorageManager storage(storageType, out);
@@ -42,17 +45,20 @@ void runExport(const fs::path& out, input::StorageType storageType, std::vector<
     run.messages = log.newMessages();
 }
 
-std::vector<std::string> recordedFiles(const SimulationInfo& info) {
+std::vector<std::string> recordedFiles(const SimulationInfo& info)
+{
     std::vector<std::string> out;
-    for (const auto& r : info.exportedFileDetailsList) out.push_back(r.filename);
+    for (const auto& r : info.exportedFileDetailsList)
+        out.push_back(r.filename);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 using ExportManagerTest = TempDirTest;
 
-TEST_F(ExportManagerTest, FixedOrderWithVtk) {
+TEST_F(ExportManagerTest, FixedOrderWithVtk)
+{
     ExportRun run;
     const fs::path out = dir / "task";
     runExport(out, input::StorageType::file, {input::ExporterType::vtk}, run);
@@ -63,16 +69,19 @@ TEST_F(ExportManagerTest, FixedOrderWithVtk) {
         "cereal_characterization_TopElectrode_0.bin", "cereal_characterization_TopElectrode_1.bin"};
     EXPECT_EQ(recordedFiles(run.info), expected);
     std::vector<std::string> logged;
-    for (const auto& m : run.messages) logged.push_back(fs::path(m).filename().string());
+    for (const auto& m : run.messages)
+        logged.push_back(fs::path(m).filename().string());
     EXPECT_EQ(logged, expected);
-    for (const auto& f : expected) EXPECT_TRUE(fs::exists(out / f)) << f;
+    for (const auto& f : expected)
+        EXPECT_TRUE(fs::exists(out / f)) << f;
     EXPECT_TRUE(fs::exists(out / "characterization_globaldata.txt"));
     ASSERT_EQ(run.info.globalDataInfos.size(), 1u);
     EXPECT_EQ(run.info.globalDataInfos[0].globalDataEntries.size(), 2u);
     EXPECT_EQ(run.info.globalDataInfos[0].path, out.generic_string());
 }
 
-TEST_F(ExportManagerTest, VtkOnlyWhenConfiguredAndOncePerStep) {
+TEST_F(ExportManagerTest, VtkOnlyWhenConfiguredAndOncePerStep)
+{
     using E = input::ExporterType;
     struct Case {
         std::vector<E> exporters;
@@ -90,7 +99,8 @@ TEST_F(ExportManagerTest, VtkOnlyWhenConfiguredAndOncePerStep) {
     }
 }
 
-TEST_F(ExportManagerTest, MemoryAndFileStorageExportTheSame) {
+TEST_F(ExportManagerTest, MemoryAndFileStorageExportTheSame)
+{
     ExportRun memoryRun, fileRun;
     runExport(dir / "m", input::StorageType::memory, {input::ExporterType::vtk}, memoryRun);
     runExport(dir / "f", input::StorageType::file, {input::ExporterType::vtk}, fileRun);
@@ -100,7 +110,8 @@ TEST_F(ExportManagerTest, MemoryAndFileStorageExportTheSame) {
               readFile(dir / "f" / "characterization_globaldata.txt"));
 }
 
-TEST_F(ExportManagerTest, NoCharacterizationResultsGiveNoTableAndNoGlobalRecord) {
+TEST_F(ExportManagerTest, NoCharacterizationResultsGiveNoTableAndNoGlobalRecord)
+{
     ExportRun run;
     runExport(dir, input::StorageType::file, {}, run, false);
     EXPECT_EQ(run.info.exportedFileDetailsList.size(), 2u);
@@ -108,7 +119,8 @@ TEST_F(ExportManagerTest, NoCharacterizationResultsGiveNoTableAndNoGlobalRecord)
     EXPECT_FALSE(fs::exists(dir / "characterization_globaldata.txt"));
 }
 
-TEST_F(ExportManagerTest, FailingTableStopsTheLaterSteps) {
+TEST_F(ExportManagerTest, FailingTableStopsTheLaterSteps)
+{
     // A directory in the table's place cannot be opened as a file.
     fs::create_directories(dir / "characterization_globaldata.txt");
     ExportRun run;

@@ -26,7 +26,8 @@ namespace fs = boost::filesystem;
 class LogCapture {
 public:
     LogCapture() : mark(lines().size()) {}
-    std::vector<std::string> newMessages() const {
+    std::vector<std::string> newMessages() const
+    {
         std::vector<std::string> all = lines();
         std::vector<std::string> out;
         for (std::size_t k = mark; k < all.size(); ++k) {
@@ -37,7 +38,8 @@ public:
     }
 
 private:
-    static const fs::path& logFile() {
+    static const fs::path& logFile()
+    {
         static const fs::path file = [] {
             fs::path f = fs::temp_directory_path() / fs::unique_path("vanto-output-log-%%%%-%%%%.log");
             logging::LogService::setLogFile(f);
@@ -45,10 +47,12 @@ private:
         }();
         return file;
     }
-    static std::vector<std::string> lines() {
+    static std::vector<std::string> lines()
+    {
         std::ifstream in(logFile().string());
         std::vector<std::string> out;
-        for (std::string line; std::getline(in, line);) out.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
         return out;
     }
     std::size_t mark;
@@ -56,38 +60,45 @@ private:
 
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir = fs::temp_directory_path() / fs::unique_path("vanto-export-%%%%-%%%%");
         fs::create_directories(dir);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         boost::system::error_code ec;
         fs::remove_all(dir, ec);
     }
     fs::path dir;
 };
 
-inline std::string readFile(const fs::path& path) {
+inline std::string readFile(const fs::path& path)
+{
     std::ifstream in(path.string(), std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
-inline void addNodes(fem::Mesh& mesh, const std::vector<std::array<double, 3>>& coordinates) {
+inline void addNodes(fem::Mesh& mesh, const std::vector<std::array<double, 3>>& coordinates)
+{
     for (const auto& c : coordinates)
         mesh.getNodes().push_back(
             std::make_unique<fem::Node>(static_cast<int32_t>(mesh.getNodes().size()), c[0], c[1], c[2]));
 }
 
-inline std::vector<fem::Node*> nodesAt(fem::Mesh& mesh, const std::vector<int>& indices) {
+inline std::vector<fem::Node*> nodesAt(fem::Mesh& mesh, const std::vector<int>& indices)
+{
     std::vector<fem::Node*> out;
-    for (int k : indices) out.push_back(mesh.getNodes()[k].get());
+    for (int k : indices)
+        out.push_back(mesh.getNodes()[k].get());
     return out;
 }
 
 // Unit square split into two triangles, four nodes.
-inline std::shared_ptr<fem::Mesh> twoTriangleMesh(const std::string& name, fem::MeshIdentifier id) {
+inline std::shared_ptr<fem::Mesh> twoTriangleMesh(const std::string& name, fem::MeshIdentifier id)
+{
     auto mesh = std::make_shared<fem::Mesh>(name, id);
     addNodes(*mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
     mesh->getElements().push_back(std::make_unique<fem::EleTri3>(2, nodesAt(*mesh, {0, 1, 2})));
@@ -96,7 +107,8 @@ inline std::shared_ptr<fem::Mesh> twoTriangleMesh(const std::string& name, fem::
 }
 
 // Three nodes, one triangle.
-inline std::shared_ptr<fem::Mesh> oneTriangleMesh(const std::string& name, fem::MeshIdentifier id) {
+inline std::shared_ptr<fem::Mesh> oneTriangleMesh(const std::string& name, fem::MeshIdentifier id)
+{
     auto mesh = std::make_shared<fem::Mesh>(name, id);
     addNodes(*mesh, {{0, 0, 0}, {0.1, 0, 0}, {0, 2.5, 0.5}});
     mesh->getElements().push_back(std::make_unique<fem::EleTri3>(2, nodesAt(*mesh, {0, 1, 2})));
@@ -106,8 +118,9 @@ inline std::shared_ptr<fem::Mesh> oneTriangleMesh(const std::string& name, fem::
 // An element of a type no file format knows.
 class OddElement : public fem::Element {
 public:
-    explicit OddElement(const std::vector<fem::Node*>& nodes)
-        : fem::Element(2, nodes, static_cast<fem::EleType>(9), 2) {}
+    explicit OddElement(const std::vector<fem::Node*>& nodes) : fem::Element(2, nodes, static_cast<fem::EleType>(9), 2)
+    {
+    }
     double getShapeFunction(unsigned, const fem::LocalPoint&) const override { return 0; }
     double getShapeFunctionDerivativeR(unsigned, const fem::LocalPoint&) const override { return 0; }
     double getShapeFunctionDerivativeS(unsigned, const fem::LocalPoint&) const override { return 0; }
@@ -116,9 +129,10 @@ public:
     void getShapeFunctionGradient(unsigned, const fem::LocalPoint&, Eigen::VectorXd&) const override {}
 };
 
-inline std::shared_ptr<fem::Container> container(const std::string& name, int32_t quantityType,
-                                                  int32_t meshDataType, int32_t meshId, double time,
-                                                  std::vector<double> fieldValues, uint32_t iteration = 0) {
+inline std::shared_ptr<fem::Container> container(const std::string& name, int32_t quantityType, int32_t meshDataType,
+                                                 int32_t meshId, double time, std::vector<double> fieldValues,
+                                                 uint32_t iteration = 0)
+{
     auto c = std::make_shared<fem::Container>(
         name, fem::QuantityIdentifier(quantityType, quantityType == 1 ? 1 : 0, quantityType == 2 ? 16 : 0),
         meshDataType, meshId, 1);
@@ -128,4 +142,4 @@ inline std::shared_ptr<fem::Container> container(const std::string& name, int32_
     return c;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -13,8 +13,10 @@ using output::StructuredExporter;
 namespace {
 
 ContainerPtr global(const std::string& name, int32_t type, int32_t quantity, const std::string& unit, double time,
-                    std::vector<double> values, uint32_t iteration = 0) {
-    auto c = std::make_shared<fem::Container>(name, fem::QuantityIdentifier(type, type == 1 ? 1 : 0, quantity), 2, 1, 1);
+                    std::vector<double> values, uint32_t iteration = 0)
+{
+    auto c =
+        std::make_shared<fem::Container>(name, fem::QuantityIdentifier(type, type == 1 ? 1 : 0, quantity), 2, 1, 1);
     c->unitStr = unit;
     c->timeStep = time;
     c->iteration = iteration;
@@ -25,11 +27,12 @@ ContainerPtr global(const std::string& name, int32_t type, int32_t quantity, con
 
 const std::string separator = "#-------------------------------------------------------------------------------\n";
 
-}  // namespace
+} // namespace
 
 using AsciiExportTest = TempDirTest;
 
-TEST_F(AsciiExportTest, TableOfGlobalResults) {
+TEST_F(AsciiExportTest, TableOfGlobalResults)
+{
     fem::Discretization d;
     AsciiExporter exporter("characterization", {1}, dir, nullptr);
     exporter.exportContainers(
@@ -37,8 +40,8 @@ TEST_F(AsciiExportTest, TableOfGlobalResults) {
                         global("Electrode area", 2, 8, "m^2", 0.5, {1, 2, 3}),
                         global("Electrode area", 2, 8, "m^2", 0.0, {2e-4}, 1),
                         global("Luminance", 2, 16, "cd", 0.0, {2.5}),
-                        global("Electrode area", 2, 8, "m^2", 0.0, {1e-4}),
-                        global("Potential_0", 1, 0, "", 0.0, {0.5}), global("Other", 3, 0, "", 0.0, {7.0})}),
+                        global("Electrode area", 2, 8, "m^2", 0.0, {1e-4}), global("Potential_0", 1, 0, "", 0.0, {0.5}),
+                        global("Other", 3, 0, "", 0.0, {7.0})}),
         d);
     const std::string expected = "\n" + separator + "# Solution\n" + separator +
                                  "# Potential_0 ()\tTimestep (s)\t\n"
@@ -59,7 +62,8 @@ TEST_F(AsciiExportTest, TableOfGlobalResults) {
     EXPECT_EQ(readFile(dir / "characterization_globaldata.txt"), expected);
 }
 
-TEST_F(AsciiExportTest, EmptyQueryWritesNothingAndOtherTypesAnEmptyFile) {
+TEST_F(AsciiExportTest, EmptyQueryWritesNothingAndOtherTypesAnEmptyFile)
+{
     fem::Discretization d;
     AsciiExporter exporter("characterization", {1}, dir, nullptr);
     exporter.exportContainers(ContainerQuery(), d);
@@ -69,7 +73,8 @@ TEST_F(AsciiExportTest, EmptyQueryWritesNothingAndOtherTypesAnEmptyFile) {
     EXPECT_EQ(fs::file_size(dir / "characterization_globaldata.txt"), 0u);
 }
 
-TEST_F(AsciiExportTest, TableThatCannotBeWrittenIsAnExportFailure) {
+TEST_F(AsciiExportTest, TableThatCannotBeWrittenIsAnExportFailure)
+{
     fem::Discretization d;
     const ContainerQuery query({global("Luminance", 2, 16, "cd", 0.0, {1.0})});
     const fs::path gone = dir / "gone";
@@ -98,7 +103,8 @@ TEST_F(AsciiExportTest, TableThatCannotBeWrittenIsAnExportFailure) {
     }
 }
 
-TEST(StructuredExport, OneRecordWithEntriesInTimeOrder) {
+TEST(StructuredExport, OneRecordWithEntriesInTimeOrder)
+{
     fem::Discretization d;
     SimulationInfo info;
     std::vector<ContainerPtr> items;
@@ -128,7 +134,7 @@ TEST(StructuredExport, OneRecordWithEntriesInTimeOrder) {
         EXPECT_EQ(e.valuesPerSubdomain.at("electrode"), e.timeStep);
         EXPECT_EQ(e.valuesPerSubdomain.size(), 2u);
     }
-    EXPECT_EQ(query.results[0]->timeStep, 2.0);  // the given query keeps its order
+    EXPECT_EQ(query.results[0]->timeStep, 2.0); // the given query keeps its order
 
     exporter.exportContainers(ContainerQuery(), d);
     EXPECT_EQ(info.globalDataInfos.size(), 1u);

@@ -46,16 +46,20 @@ class Reader {
 public:
     explicit Reader(const std::string& bytes) : bytes(bytes) {}
     template <class V>
-    V get() {
-        if (pos + sizeof(V) > bytes.size()) throw std::runtime_error("short file");
+    V get()
+    {
+        if (pos + sizeof(V) > bytes.size())
+            throw std::runtime_error("short file");
         V v;
         std::memcpy(&v, bytes.data() + pos, sizeof(V));
         pos += sizeof(V);
         return v;
     }
-    std::string getString() {
+    std::string getString()
+    {
         const auto n = get<uint64_t>();
-        if (pos + n > bytes.size()) throw std::runtime_error("short file");
+        if (pos + n > bytes.size())
+            throw std::runtime_error("short file");
         std::string s = bytes.substr(pos, n);
         pos += n;
         return s;
@@ -64,7 +68,8 @@ public:
     size_t pos = 0;
 };
 
-ParsedExport parseExport(const std::string& bytes) {
+ParsedExport parseExport(const std::string& bytes)
+{
     Reader r(bytes);
     ParsedExport p;
     EXPECT_EQ(r.get<uint32_t>(), 0u);
@@ -80,32 +85,37 @@ ParsedExport parseExport(const std::string& bytes) {
             ParsedExport::Array a;
             a.name = r.getString();
             a.values.resize(r.get<uint64_t>());
-            for (auto& v : a.values) v = r.get<double>();
+            for (auto& v : a.values)
+                v = r.get<double>();
             out.push_back(a);
         }
     };
     readArrays(p.pointData);
     readArrays(p.cellData);
     readArrays(p.points);
-    EXPECT_EQ(r.get<uint32_t>(), 0u);  // the one DataArrayInt version word
+    EXPECT_EQ(r.get<uint32_t>(), 0u); // the one DataArrayInt version word
     for (auto* a : {&p.connectivity, &p.offsets, &p.types}) {
         a->name = r.getString();
         a->values.resize(r.get<uint64_t>());
-        for (auto& v : a->values) v = r.get<int32_t>();
+        for (auto& v : a->values)
+            v = r.get<int32_t>();
     }
     EXPECT_EQ(r.pos, bytes.size());
     return p;
 }
 
-fem::Discretization discretizationWith(std::vector<std::shared_ptr<fem::Mesh>> meshes) {
+fem::Discretization discretizationWith(std::vector<std::shared_ptr<fem::Mesh>> meshes)
+{
     fem::Discretization d;
-    for (auto& m : meshes) d.addMesh(m);
+    for (auto& m : meshes)
+        d.addMesh(m);
     return d;
 }
 
-}  // namespace
+} // namespace
 
-TEST(ExporterDispatch, SmallestContentTypeChoosesTheWriter) {
+TEST(ExporterDispatch, SmallestContentTypeChoosesTheWriter)
+{
     struct Case {
         std::set<int> types;
         int mesh, global;
@@ -126,7 +136,8 @@ TEST(ExporterDispatch, SmallestContentTypeChoosesTheWriter) {
     }
 }
 
-TEST(ExporterMeshArrays, TopologyUsesVtkCellCodes) {
+TEST(ExporterMeshArrays, TopologyUsesVtkCellCodes)
+{
     fem::Mesh mesh("m", fem::TopElectrode);
     addNodes(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}, {3, 0, 0}, {3, 1, 0}});
     mesh.getElements().push_back(std::make_unique<fem::EleTri3>(2, nodesAt(mesh, {0, 1, 2})));
@@ -140,7 +151,8 @@ TEST(ExporterMeshArrays, TopologyUsesVtkCellCodes) {
 
     const std::pair<fem::EleType, int32_t> codes[] = {
         {fem::LINE2, 3}, {fem::TRI3, 5}, {fem::TRI6, 22}, {fem::QUAD4, 9}, {fem::QUAD8, 23}};
-    for (const auto& c : codes) EXPECT_EQ(Exporter::vtkCellType(c.first), c.second);
+    for (const auto& c : codes)
+        EXPECT_EQ(Exporter::vtkCellType(c.first), c.second);
     try {
         Exporter::vtkCellType(static_cast<fem::EleType>(9));
         FAIL();
@@ -151,7 +163,8 @@ TEST(ExporterMeshArrays, TopologyUsesVtkCellCodes) {
 
 using CerealExportTest = TempDirTest;
 
-TEST_F(CerealExportTest, SmallExportIs295BytesInTheFixedLayout) {
+TEST_F(CerealExportTest, SmallExportIs295BytesInTheFixedLayout)
+{
     auto mesh = oneTriangleMesh("TopElectrode", fem::TopElectrode);
     CerealExporter exporter("solution", {0}, dir, nullptr, ".bin");
     const fs::path file = dir / "small.bin";
@@ -180,18 +193,19 @@ TEST_F(CerealExportTest, SmallExportIs295BytesInTheFixedLayout) {
     EXPECT_EQ(record.dataItems[0].solutionQuantity, 1);
 }
 
-TEST_F(CerealExportTest, VersionWordStandsBeforeTheFirstDoubleArray) {
+TEST_F(CerealExportTest, VersionWordStandsBeforeTheFirstDoubleArray)
+{
     auto mesh = twoTriangleMesh("TopElectrode", fem::TopElectrode);
     CerealExporter exporter("characterization", {0}, dir, nullptr, ".bin");
     const fs::path file = dir / "x.bin";
 
-    exporter.writeArchive(ContainerQuery({container("Flux", 2, 3, 1, 0.0, {1, 2, 3, 4, 5}),
-                                          container("Area", 2, 2, 1, 0.0, {0.5, 0.5})}),
-                          *mesh, file, nullptr);
+    exporter.writeArchive(
+        ContainerQuery({container("Flux", 2, 3, 1, 0.0, {1, 2, 3, 4, 5}), container("Area", 2, 2, 1, 0.0, {0.5, 0.5})}),
+        *mesh, file, nullptr);
     ParsedExport p = parseExport(readFile(file));
     EXPECT_TRUE(p.pointData.empty());
     ASSERT_EQ(p.cellData.size(), 2u);
-    EXPECT_EQ(p.cellData[0].values, (std::vector<double>{1, 2, 3, 4, 5}));  // vectors stay unpadded
+    EXPECT_EQ(p.cellData[0].values, (std::vector<double>{1, 2, 3, 4, 5})); // vectors stay unpadded
     EXPECT_EQ(p.doubleVersionOffsets, (std::vector<size_t>{4 + 8 + 8}));
 
     exporter.writeArchive(ContainerQuery({container("Boundary", 2, 4, 1, 0.0, {1.0})}), *mesh, file, nullptr);
@@ -210,7 +224,8 @@ TEST_F(CerealExportTest, VersionWordStandsBeforeTheFirstDoubleArray) {
     EXPECT_TRUE(p.types.values.empty());
 }
 
-TEST_F(CerealExportTest, OneFilePerMeshAndTimeWithRecordsAndOwnMeshSizes) {
+TEST_F(CerealExportTest, OneFilePerMeshAndTimeWithRecordsAndOwnMeshSizes)
+{
     // The bottom mesh is smaller than the top one: each file carries its own mesh.
     auto top = twoTriangleMesh("TopElectrode", fem::TopElectrode);
     auto bottom = oneTriangleMesh("BottomElectrode", fem::BottomElectrode);
@@ -219,8 +234,7 @@ TEST_F(CerealExportTest, OneFilePerMeshAndTimeWithRecordsAndOwnMeshSizes) {
     ContainerQuery query({container("Potential_0", 1, 1, 2, 1.0, {7, 8, 9}),
                           container("Potential_0", 1, 1, 1, 1.0, {1, 2, 3, 4}),
                           container("Potential_0", 1, 1, 1, 0.0, {0, 0, 0, 0}),
-                          container("Potential_0", 1, 1, 2, 0.0, {0, 0, 0}),
-                          container("Ignored", 1, 1, 0, 0.0, {5})});
+                          container("Potential_0", 1, 1, 2, 0.0, {0, 0, 0}), container("Ignored", 1, 1, 0, 0.0, {5})});
     LogCapture log;
     CerealExporter exporter("solution", {0}, dir, &info, ".bin");
     exporter.exportContainers(query, d);
@@ -261,19 +275,20 @@ TEST_F(CerealExportTest, OneFilePerMeshAndTimeWithRecordsAndOwnMeshSizes) {
     EXPECT_TRUE(fs::exists(dir / expectedFiles[3]));
 }
 
-TEST_F(CerealExportTest, DuplicateNamesGetCountersPerSection) {
+TEST_F(CerealExportTest, DuplicateNamesGetCountersPerSection)
+{
     auto mesh = twoTriangleMesh("TopElectrode", fem::TopElectrode);
     ExportedFileDetails record;
     LogCapture log;
     CerealExporter exporter("solution", {0}, dir, nullptr, ".bin");
-    exporter.writeArchive(ContainerQuery({container("N", 1, 1, 1, 0, {1, 2, 3, 4}),
-                                          container("N", 1, 1, 1, 0, {1, 2, 3, 4}),
-                                          container("N", 1, 2, 1, 0, {1, 2}),
-                                          container("N", 1, 1, 1, 0, {1, 2, 3, 4}),
-                                          container("N", 1, 1, 1, 0, {1, 2, 3, 4}, 1)}),
-                          *mesh, dir / "d.bin", &record);
+    exporter.writeArchive(
+        ContainerQuery({container("N", 1, 1, 1, 0, {1, 2, 3, 4}), container("N", 1, 1, 1, 0, {1, 2, 3, 4}),
+                        container("N", 1, 2, 1, 0, {1, 2}), container("N", 1, 1, 1, 0, {1, 2, 3, 4}),
+                        container("N", 1, 1, 1, 0, {1, 2, 3, 4}, 1)}),
+        *mesh, dir / "d.bin", &record);
     std::vector<std::string> entries;
-    for (const auto& item : record.dataItems) entries.push_back(item.entryName);
+    for (const auto& item : record.dataItems)
+        entries.push_back(item.entryName);
     EXPECT_EQ(entries, (std::vector<std::string>{"N Iteration 0", "N Iteration 0 (dup 1)", "N Iteration 0 (dup 2)",
                                                  "N Iteration 1", "N Iteration 0"}));
     EXPECT_EQ(log.newMessages(),
@@ -285,7 +300,8 @@ TEST_F(CerealExportTest, DuplicateNamesGetCountersPerSection) {
     EXPECT_EQ(p.cellData[0].name, "N Iteration 0");
 }
 
-TEST_F(CerealExportTest, MeshIdZeroAndBoundaryOnlyGroups) {
+TEST_F(CerealExportTest, MeshIdZeroAndBoundaryOnlyGroups)
+{
     auto mesh = twoTriangleMesh("TopElectrode", fem::TopElectrode);
     fem::Discretization d = discretizationWith({mesh});
     SimulationInfo info;
@@ -300,15 +316,16 @@ TEST_F(CerealExportTest, MeshIdZeroAndBoundaryOnlyGroups) {
     EXPECT_TRUE(fs::exists(dir / "cereal_characterization_TopElectrode_0.bin"));
 }
 
-TEST_F(CerealExportTest, FailuresAreLoggedRaisedAndNotRecorded) {
+TEST_F(CerealExportTest, FailuresAreLoggedRaisedAndNotRecorded)
+{
     auto mesh = twoTriangleMesh("TopElectrode", fem::TopElectrode);
     SimulationInfo info;
     const ContainerQuery query({container("Potential_0", 1, 1, 1, 0, {1, 2, 3, 4})});
 
     struct Case {
         std::string what;
-        std::function<fs::path()> prepare;  // returns the exporter's output directory
-        std::string cause;                   // inner text, after the two prefixes
+        std::function<fs::path()> prepare; // returns the exporter's output directory
+        std::string cause;                 // inner text, after the two prefixes
     };
     const fs::path gone = dir / "gone";
     const fs::path full = dir / "full";
@@ -324,7 +341,8 @@ TEST_F(CerealExportTest, FailuresAreLoggedRaisedAndNotRecorded) {
          ""},
     };
     for (auto& c : cases) {
-        if (c.what == "full device" && !fs::exists("/dev/full")) continue;
+        if (c.what == "full device" && !fs::exists("/dev/full"))
+            continue;
         const fs::path out = c.prepare();
         fem::Discretization d = discretizationWith({mesh});
         LogCapture log;
@@ -335,8 +353,8 @@ TEST_F(CerealExportTest, FailuresAreLoggedRaisedAndNotRecorded) {
         } catch (const std::runtime_error& e) {
             const std::string text = e.what();
             EXPECT_EQ(text.rfind("failed to export cereal file (failed to serialize cereal file (", 0), 0u) << text;
-            if (!c.cause.empty()) EXPECT_EQ(text, "failed to export cereal file (failed to serialize cereal file (" +
-                                                      c.cause + "))");
+            if (!c.cause.empty())
+                EXPECT_EQ(text, "failed to export cereal file (failed to serialize cereal file (" + c.cause + "))");
             const auto messages = log.newMessages();
             ASSERT_EQ(messages.size(), 3u) << c.what;
             EXPECT_EQ(messages[0], "export Cereal file " + (out / "cereal_solution_TopElectrode_0.bin").string());
@@ -347,7 +365,8 @@ TEST_F(CerealExportTest, FailuresAreLoggedRaisedAndNotRecorded) {
     }
 }
 
-TEST_F(CerealExportTest, BadElementAndUnknownMeshEndTheExport) {
+TEST_F(CerealExportTest, BadElementAndUnknownMeshEndTheExport)
+{
     auto mesh = twoTriangleMesh("TopElectrode", fem::TopElectrode);
     mesh->getElements().push_back(std::make_unique<OddElement>(nodesAt(*mesh, {0, 1, 2})));
     fem::Discretization d = discretizationWith({mesh});

@@ -4,28 +4,31 @@
 #include <cmath>
 #include <limits>
 
-#include "storage/MemoryStorage.h"
 #include "output/storage/QueryFunctors.h"
+#include "storage/MemoryStorage.h"
 
 namespace {
 
-ContainerPtr make(double time, uint32_t iteration = 0, int32_t meshId = 1, int32_t quantity = 0,
-                  int32_t type = 2) {
+ContainerPtr make(double time, uint32_t iteration = 0, int32_t meshId = 1, int32_t quantity = 0, int32_t type = 2)
+{
     auto c = std::make_shared<fem::Container>("c", fem::QuantityIdentifier(type, 0, quantity), 1, meshId, 1);
     c->timeStep = time;
     c->iteration = iteration;
     return c;
 }
 
-std::vector<size_t> sizes(const std::vector<ContainerQuery>& groups) {
+std::vector<size_t> sizes(const std::vector<ContainerQuery>& groups)
+{
     std::vector<size_t> out;
-    for (const auto& g : groups) out.push_back(g.results.size());
+    for (const auto& g : groups)
+        out.push_back(g.results.size());
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(AlmostEqual, Table) {
+TEST(AlmostEqual, Table)
+{
     const double eps = std::ldexp(1.0, -52);
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -33,11 +36,20 @@ TEST(AlmostEqual, Table) {
         double a, b;
         bool expected;
     } cases[] = {
-        {1.0, 1.0 + 100 * eps, true}, {1.0, 1.0 + 101 * eps, false}, {0.0, -0.0, true},
-        {0.0, 1e-300, false},         {0.0, 1e-310, true},           {nan, nan, false},
-        {inf, inf, true},             {inf, -inf, false},            {1.0, inf, false},
-        {-1.0, 1.0, false},           {-1e-300, 1e-300, false},      {1.0, nan, false},
-        {DBL_MAX, -DBL_MAX, false},   {-2.0, -2.0 * (1 + 50 * eps), true},
+        {1.0, 1.0 + 100 * eps, true},
+        {1.0, 1.0 + 101 * eps, false},
+        {0.0, -0.0, true},
+        {0.0, 1e-300, false},
+        {0.0, 1e-310, true},
+        {nan, nan, false},
+        {inf, inf, true},
+        {inf, -inf, false},
+        {1.0, inf, false},
+        {-1.0, 1.0, false},
+        {-1e-300, 1e-300, false},
+        {1.0, nan, false},
+        {DBL_MAX, -DBL_MAX, false},
+        {-2.0, -2.0 * (1 + 50 * eps), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(almostEqual(c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -45,14 +57,16 @@ TEST(AlmostEqual, Table) {
     }
 }
 
-TEST(QueryFunctors, TimeOrderingUsesIterationOnlyForEqualTimes) {
+TEST(QueryFunctors, TimeOrderingUsesIterationOnlyForEqualTimes)
+{
     EXPECT_TRUE(compareContainersByTime(make(2.0, 1), make(2.0, 3)));
     EXPECT_FALSE(compareContainersByTime(make(2.0, 3), make(2.0, 1)));
     EXPECT_TRUE(compareContainersByTime(make(1.0, 9), make(2.0, 0)));
     EXPECT_FALSE(compareContainersByTime(make(2.0, 0), make(1.0, 9)));
 }
 
-TEST(QueryFunctors, NaNTimesSortLastAndGroupingEnds) {
+TEST(QueryFunctors, NaNTimesSortLastAndGroupingEnds)
+{
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(compareContainersByTime(make(5.0), make(nan)));
     EXPECT_FALSE(compareContainersByTime(make(nan), make(5.0)));
@@ -65,7 +79,8 @@ TEST(QueryFunctors, NaNTimesSortLastAndGroupingEnds) {
     EXPECT_TRUE(std::isnan(groups[3].results[0]->timeStep));
 }
 
-TEST(QueryFunctors, GroupByTimeSortsInPlaceAndOrdersIterations) {
+TEST(QueryFunctors, GroupByTimeSortsInPlaceAndOrdersIterations)
+{
     ContainerQuery q({make(2.0), make(1.0, 4), make(0.0), make(1.0, 2)});
     const auto groups = groupByTime(q);
     ASSERT_EQ(sizes(groups), (std::vector<size_t>{1, 2, 1}));
@@ -80,7 +95,8 @@ TEST(QueryFunctors, GroupByTimeSortsInPlaceAndOrdersIterations) {
     EXPECT_EQ(groupByTime(near).size(), 2u);
 }
 
-TEST(QueryFunctors, GroupByMeshAndQuantityAscending) {
+TEST(QueryFunctors, GroupByMeshAndQuantityAscending)
+{
     ContainerQuery q({make(0, 0, 2, 5), make(0, 0, 1, 3), make(0, 0, 2, 3), make(0, 0, 1, 1)});
     const auto byMesh = groupByMesh(q);
     ASSERT_EQ(sizes(byMesh), (std::vector<size_t>{2, 2}));
@@ -98,14 +114,16 @@ TEST(QueryFunctors, GroupByMeshAndQuantityAscending) {
     EXPECT_TRUE(groupByCharacterizationQuantity(empty).empty());
 }
 
-TEST(Query, SplitMakesRunsWithoutSorting) {
+TEST(Query, SplitMakesRunsWithoutSorting)
+{
     ContainerQuery q({make(0, 0, 1), make(0, 0, 1), make(0, 0, 2), make(0, 0, 1)});
     const auto runs = q.split<fem::MeshIdentifier>(containerMeshKey);
     ASSERT_EQ(sizes(runs), (std::vector<size_t>{2, 1, 1}));
     EXPECT_EQ(runs[2].results[0]->meshId, 1);
 }
 
-TEST(Query, FilterKeepsOrderAndSortedLeavesSource) {
+TEST(Query, FilterKeepsOrderAndSortedLeavesSource)
+{
     auto a = make(3.0, 0, 1, 0, 1), b = make(2.0, 0, 1, 0, 2), c = make(1.0, 0, 1, 0, 1);
     ContainerQuery q({a, b, c});
     const ContainerQuery s = q.sorted(compareContainersByTime);
@@ -120,7 +138,8 @@ TEST(Query, FilterKeepsOrderAndSortedLeavesSource) {
     EXPECT_THROW(q.filter(ContainerQuery::Predicate()), std::bad_function_call);
 }
 
-TEST(MemoryStorage, StoresSnapshotsAndQueriesShareObjects) {
+TEST(MemoryStorage, StoresSnapshotsAndQueriesShareObjects)
+{
     MemoryStorage<fem::Container> storage;
     auto c = make(1.0);
     storage.store(c);

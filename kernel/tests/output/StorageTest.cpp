@@ -5,8 +5,8 @@
 #include <boost/filesystem.hpp>
 #include <cereal/details/helpers.hpp>
 
-#include "storage/FileStorage.h"
 #include "output/storage/QueryFunctors.h"
+#include "storage/FileStorage.h"
 #include "storage/StorageManager.h"
 
 namespace fs = boost::filesystem;
@@ -15,11 +15,13 @@ namespace {
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir = fs::temp_directory_path() / fs::unique_path("vanto-storage-%%%%-%%%%");
         fs::create_directories(dir);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         boost::system::error_code ec;
         fs::permissions(dir, fs::owner_all, ec);
         fs::remove_all(dir, ec);
@@ -27,7 +29,8 @@ protected:
     fs::path dir;
 };
 
-ContainerPtr make(const std::string& name, int32_t type, double time = 0.0) {
+ContainerPtr make(const std::string& name, int32_t type, double time = 0.0)
+{
     auto c = std::make_shared<fem::Container>(name, fem::QuantityIdentifier(type, type == 1 ? 1 : 0, type == 2 ? 4 : 0),
                                               1, 1, 1);
     c->timeStep = time;
@@ -36,20 +39,24 @@ ContainerPtr make(const std::string& name, int32_t type, double time = 0.0) {
     return c;
 }
 
-std::vector<std::string> names(const ContainerQuery& q) {
+std::vector<std::string> names(const ContainerQuery& q)
+{
     std::vector<std::string> out;
-    for (const auto& c : q.results) out.push_back(c->name);
+    for (const auto& c : q.results)
+        out.push_back(c->name);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 using FileStorageTest = TempDir;
 using StorageManagerTest = TempDir;
 
-TEST_F(FileStorageTest, NamesFilesByCounterAndClearRestartsIt) {
+TEST_F(FileStorageTest, NamesFilesByCounterAndClearRestartsIt)
+{
     FileStorage<fem::Container> storage(dir);
-    for (int k = 1; k <= 10; ++k) storage.store(make("r" + std::to_string(k), 1));
+    for (int k = 1; k <= 10; ++k)
+        storage.store(make("r" + std::to_string(k), 1));
     EXPECT_TRUE(fs::exists(dir / "storageObject_1.bin"));
     EXPECT_TRUE(fs::exists(dir / "storageObject_3.bin"));
     EXPECT_TRUE(fs::exists(dir / "storageObject_10.bin"));
@@ -63,7 +70,8 @@ TEST_F(FileStorageTest, NamesFilesByCounterAndClearRestartsIt) {
     EXPECT_EQ(names(storage.queryAll()), (std::vector<std::string>{"again"}));
 }
 
-TEST_F(FileStorageTest, QueriesGiveFreshCopiesInStoreOrder) {
+TEST_F(FileStorageTest, QueriesGiveFreshCopiesInStoreOrder)
+{
     FileStorage<fem::Container> storage(dir);
     auto a = make("a", 1, 1.0);
     storage.store(a);
@@ -80,7 +88,8 @@ TEST_F(FileStorageTest, QueriesGiveFreshCopiesInStoreOrder) {
     EXPECT_TRUE(storage.queryByQuantityType(3).results.empty());
 }
 
-TEST_F(FileStorageTest, IndexSkipsFilesOfOtherTypes) {
+TEST_F(FileStorageTest, IndexSkipsFilesOfOtherTypes)
+{
     FileStorage<fem::Container> storage(dir);
     storage.store(make("sol", 1));
     storage.store(make("chr", 2));
@@ -96,7 +105,8 @@ TEST_F(FileStorageTest, IndexSkipsFilesOfOtherTypes) {
     EXPECT_ANY_THROW(storage.queryByQuantityType(2));
 }
 
-TEST_F(FileStorageTest, MissingFileFailsEveryQuery) {
+TEST_F(FileStorageTest, MissingFileFailsEveryQuery)
+{
     FileStorage<fem::Container> storage(dir);
     storage.store(make("sol", 1));
     storage.store(make("chr", 2));
@@ -111,7 +121,8 @@ TEST_F(FileStorageTest, MissingFileFailsEveryQuery) {
     }
 }
 
-TEST_F(FileStorageTest, UnwritableDirectoryFailsStoreButKeepsCounting) {
+TEST_F(FileStorageTest, UnwritableDirectoryFailsStoreButKeepsCounting)
+{
     FileStorage<fem::Container> storage(dir / "gone");
     try {
         storage.store(make("a", 1));
@@ -124,7 +135,8 @@ TEST_F(FileStorageTest, UnwritableDirectoryFailsStoreButKeepsCounting) {
     EXPECT_ANY_THROW(storage.queryByQuantityType(2));
 }
 
-TEST_F(FileStorageTest, DestructorRemovesFilesAndNeverThrows) {
+TEST_F(FileStorageTest, DestructorRemovesFilesAndNeverThrows)
+{
     {
         FileStorage<fem::Container> storage(dir);
         storage.store(make("a", 1));
@@ -145,7 +157,8 @@ TEST_F(FileStorageTest, DestructorRemovesFilesAndNeverThrows) {
     EXPECT_FALSE(fs::exists(dir / "storageObject_2.bin"));
 }
 
-TEST_F(StorageManagerTest, BackendsByTypeAndQuantityQueries) {
+TEST_F(StorageManagerTest, BackendsByTypeAndQuantityQueries)
+{
     for (auto type : {input::StorageType::memory, input::StorageType::file}) {
         const fs::path out = dir / ("out" + std::to_string(static_cast<int>(type)));
         StorageManager manager(type, out);
@@ -164,7 +177,8 @@ TEST_F(StorageManagerTest, BackendsByTypeAndQuantityQueries) {
     EXPECT_TRUE(onlyChar.querySolutions().results.empty());
 }
 
-TEST_F(StorageManagerTest, UnsupportedTypesFailAfterCreatingTheDirectory) {
+TEST_F(StorageManagerTest, UnsupportedTypesFailAfterCreatingTheDirectory)
+{
     try {
         StorageManager manager(input::StorageType::database, dir / "db");
         FAIL();

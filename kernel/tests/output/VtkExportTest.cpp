@@ -18,15 +18,18 @@ using output::VtkPugExporter;
 
 namespace {
 
-size_t countValues(const pugi::xml_node& array) {
+size_t countValues(const pugi::xml_node& array)
+{
     std::istringstream in(array.text().get());
     size_t n = 0;
-    for (std::string token; in >> token;) ++n;
+    for (std::string token; in >> token;)
+        ++n;
     return n;
 }
 
 // What a VTK XML unstructured-grid reader needs of a file, checked element by element.
-void expectReadableUnstructuredGrid(const fs::path& file) {
+void expectReadableUnstructuredGrid(const fs::path& file)
+{
     SCOPED_TRACE(file.string());
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(file.c_str()));
@@ -59,38 +62,43 @@ void expectReadableUnstructuredGrid(const fs::path& file) {
     checkArray(types, cells);
     std::istringstream offsetText(offsets.text().get());
     size_t last = 0;
-    for (size_t v; offsetText >> v;) last = v;
+    for (size_t v; offsetText >> v;)
+        last = v;
     checkArray(connectivity, last);
     std::istringstream connectivityText(connectivity.text().get());
-    for (long v; connectivityText >> v;) EXPECT_TRUE(v >= 0 && static_cast<size_t>(v) < points);
-    for (const auto& a : piece.child("PointData").children()) checkArray(a, points);
-    for (const auto& a : piece.child("CellData").children()) checkArray(a, cells);
+    for (long v; connectivityText >> v;)
+        EXPECT_TRUE(v >= 0 && static_cast<size_t>(v) < points);
+    for (const auto& a : piece.child("PointData").children())
+        checkArray(a, points);
+    for (const auto& a : piece.child("CellData").children())
+        checkArray(a, cells);
 
     // A real reader as well, where one is installed.
     static const bool vtkInstalled = std::system("python3 -c 'import vtk' >/dev/null 2>&1") == 0;
     if (vtkInstalled) {
         const std::string script = "python3 -c \"import vtk,sys; r=vtk.vtkXMLUnstructuredGridReader(); "
                                    "r.SetFileName(sys.argv[1]); r.Update(); g=r.GetOutput(); "
-                                   "sys.exit(0 if g.GetNumberOfPoints()==" + std::to_string(points) +
-                                   " and g.GetNumberOfCells()==" + std::to_string(cells) + " else 1)\" '" +
-                                   file.string() + "'";
+                                   "sys.exit(0 if g.GetNumberOfPoints()==" +
+                                   std::to_string(points) + " and g.GetNumberOfCells()==" + std::to_string(cells) +
+                                   " else 1)\" '" + file.string() + "'";
         EXPECT_EQ(std::system(script.c_str()), 0);
     }
 }
 
-}  // namespace
+} // namespace
 
-TEST(VtkNumberText, SeventeenSignificantDigits) {
+TEST(VtkNumberText, SeventeenSignificantDigits)
+{
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::pair<double, const char*> cases[] = {
-        {0.1, "0.10000000000000001"}, {1.0, "1"},     {-2.5, "-2.5"}, {0.0, "0"},      {-0.0, "-0"},
-        {1e21, "1e+21"},              {1e-5, "1.0000000000000001e-05"}, {nan, "nan"}, {-nan, "-nan"},
-        {inf, "inf"},                 {-inf, "-inf"}};
-    for (const auto& c : cases) EXPECT_EQ(VtkPugExporter::formatNumber(c.first), c.second);
+        {0.1, "0.10000000000000001"},     {1.0, "1"},   {-2.5, "-2.5"}, {0.0, "0"},   {-0.0, "-0"},  {1e21, "1e+21"},
+        {1e-5, "1.0000000000000001e-05"}, {nan, "nan"}, {-nan, "-nan"}, {inf, "inf"}, {-inf, "-inf"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(VtkPugExporter::formatNumber(c.first), c.second);
     // The same text as printf's "%.17g" across magnitudes, subnormals and the exponent switch.
-    for (double v : {3.0e-310, 1.0 / 3.0, -2.0 / 3.0e7, 123456789012345678.0, 9.9999999999999995e-5, 1e16, 1e17,
-                     5e-324, 1.7976931348623157e308, 0.5e-4, 65536.0 / 7.0}) {
+    for (double v : {3.0e-310, 1.0 / 3.0, -2.0 / 3.0e7, 123456789012345678.0, 9.9999999999999995e-5, 1e16, 1e17, 5e-324,
+                     1.7976931348623157e308, 0.5e-4, 65536.0 / 7.0}) {
         char expected[32];
         std::snprintf(expected, sizeof(expected), "%.17g", v);
         EXPECT_EQ(VtkPugExporter::formatNumber(v), expected) << v;
@@ -99,7 +107,8 @@ TEST(VtkNumberText, SeventeenSignificantDigits) {
 
 using VtkExportTest = TempDirTest;
 
-TEST_F(VtkExportTest, SmallFileIsByteExact) {
+TEST_F(VtkExportTest, SmallFileIsByteExact)
+{
     auto mesh = oneTriangleMesh("TopElectrode", fem::TopElectrode);
     fem::Discretization d;
     d.addMesh(mesh);
@@ -142,11 +151,12 @@ TEST_F(VtkExportTest, SmallFileIsByteExact) {
     EXPECT_EQ(r.filename, "vtk_solution_TopElectrode_0_p.vtu");
     EXPECT_EQ(r.fileType, "VTK");
     ASSERT_EQ(r.dataItems.size(), 2u);
-    EXPECT_EQ(r.dataItems[0].entryName, "Potential_0 Iteration 0");  // point data first
+    EXPECT_EQ(r.dataItems[0].entryName, "Potential_0 Iteration 0"); // point data first
     EXPECT_EQ(r.dataItems[1].entryName, "Flux Iteration 0");
 }
 
-TEST_F(VtkExportTest, PaddedVectorsEmptySectionsAndQuadMesh) {
+TEST_F(VtkExportTest, PaddedVectorsEmptySectionsAndQuadMesh)
+{
     fem::Mesh mesh("TopElectrode", fem::TopElectrode);
     addNodes(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}});
     mesh.getElements().push_back(std::make_unique<fem::EleQuad4>(2, nodesAt(mesh, {0, 1, 2, 3})));
@@ -172,12 +182,13 @@ TEST_F(VtkExportTest, PaddedVectorsEmptySectionsAndQuadMesh) {
     // An odd value count drops the partial tuple.
     exporter.writeDocument(ContainerQuery({container("v", 2, 3, 1, 0, {1, 2, 3, 4, 5})}), mesh, file, nullptr);
     ASSERT_TRUE(doc.load_file(file.c_str()));
-    EXPECT_STREQ(doc.child("VTKFile").child("UnstructuredGrid").child("Piece").child("CellData").child("DataArray")
-                     .text().get(),
-                 "1 2 0 3 4 0 ");
+    EXPECT_STREQ(
+        doc.child("VTKFile").child("UnstructuredGrid").child("Piece").child("CellData").child("DataArray").text().get(),
+        "1 2 0 3 4 0 ");
 }
 
-TEST_F(VtkExportTest, TwoMeshesTwoTimesGiveReadableFiles) {
+TEST_F(VtkExportTest, TwoMeshesTwoTimesGiveReadableFiles)
+{
     auto top = twoTriangleMesh("TopElectrode", fem::TopElectrode);
     auto bottom = oneTriangleMesh("BottomElectrode", fem::BottomElectrode);
     fem::Discretization d;
@@ -186,10 +197,11 @@ TEST_F(VtkExportTest, TwoMeshesTwoTimesGiveReadableFiles) {
     SimulationInfo info;
     LogCapture log;
     VtkPugExporter exporter("solution", {0}, dir, &info);
-    exporter.exportContainers(ContainerQuery({container("P", 1, 1, 2, 1, {1, 2, 3}), container("P", 1, 1, 1, 1, {1, 2, 3, 4}),
-                                              container("P", 1, 1, 2, 0, {1, 2, 3}), container("P", 1, 1, 1, 0, {1, 2, 3, 4}),
-                                              container("P", 1, 1, 1, 0, {1, 2, 3, 4})}),
-                              d);
+    exporter.exportContainers(
+        ContainerQuery({container("P", 1, 1, 2, 1, {1, 2, 3}), container("P", 1, 1, 1, 1, {1, 2, 3, 4}),
+                        container("P", 1, 1, 2, 0, {1, 2, 3}), container("P", 1, 1, 1, 0, {1, 2, 3, 4}),
+                        container("P", 1, 1, 1, 0, {1, 2, 3, 4})}),
+        d);
     const std::vector<std::string> names = {"vtk_solution_TopElectrode_0_p.vtu", "vtk_solution_TopElectrode_1_p.vtu",
                                             "vtk_solution_BottomElectrode_0_p.vtu",
                                             "vtk_solution_BottomElectrode_1_p.vtu"};
@@ -205,7 +217,8 @@ TEST_F(VtkExportTest, TwoMeshesTwoTimesGiveReadableFiles) {
     EXPECT_EQ(messages[1], "found duplicate DofResult name and iteration in VtkPugExporter (P Iteration 0) fix this!");
 }
 
-TEST_F(VtkExportTest, FileThatCannotBeWrittenIsAnExportFailure) {
+TEST_F(VtkExportTest, FileThatCannotBeWrittenIsAnExportFailure)
+{
     auto mesh = twoTriangleMesh("TopElectrode", fem::TopElectrode);
     fem::Discretization d;
     d.addMesh(mesh);
@@ -220,7 +233,8 @@ TEST_F(VtkExportTest, FileThatCannotBeWrittenIsAnExportFailure) {
             exporter.exportContainers(query, d);
             FAIL();
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "failed to export VTK file (failed to serialize VTK file (" + cause + "))");
+            EXPECT_EQ(std::string(e.what()),
+                      "failed to export VTK file (failed to serialize VTK file (" + cause + "))");
         }
         const auto messages = log.newMessages();
         ASSERT_EQ(messages.size(), 3u);
@@ -241,9 +255,10 @@ public:
     using VtkPugExporter::writeDataArray;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(VtkExportTest, BadElementOrEmptyTypeWritesNoFile) {
+TEST_F(VtkExportTest, BadElementOrEmptyTypeWritesNoFile)
+{
     auto mesh = twoTriangleMesh("TopElectrode", fem::TopElectrode);
     mesh->getElements().push_back(std::make_unique<OddElement>(nodesAt(*mesh, {0, 1, 2})));
     fem::Discretization d;

@@ -13,27 +13,34 @@ using platform::SparseSolverStatus;
 
 // Five-point operator on an m × m grid: diagonal d, neighbours -1, plus an unsymmetric
 // convection part c on the x neighbours.
-SparseMatrix gridOperator(int m, double d, double c) {
+SparseMatrix gridOperator(int m, double d, double c)
+{
     std::vector<Eigen::Triplet<double>> t;
     auto id = [m](int i, int j) { return j * m + i; };
     for (int j = 0; j < m; ++j)
         for (int i = 0; i < m; ++i) {
             t.emplace_back(id(i, j), id(i, j), d);
-            if (i > 0) t.emplace_back(id(i, j), id(i - 1, j), -1.0 - c);
-            if (i + 1 < m) t.emplace_back(id(i, j), id(i + 1, j), -1.0 + c);
-            if (j > 0) t.emplace_back(id(i, j), id(i, j - 1), -1.0);
-            if (j + 1 < m) t.emplace_back(id(i, j), id(i, j + 1), -1.0);
+            if (i > 0)
+                t.emplace_back(id(i, j), id(i - 1, j), -1.0 - c);
+            if (i + 1 < m)
+                t.emplace_back(id(i, j), id(i + 1, j), -1.0 + c);
+            if (j > 0)
+                t.emplace_back(id(i, j), id(i, j - 1), -1.0);
+            if (j + 1 < m)
+                t.emplace_back(id(i, j), id(i, j + 1), -1.0);
         }
     SparseMatrix a(m * m, m * m);
     a.setFromTriplets(t.begin(), t.end());
     return a;
 }
 
-double relativeResidual(const SparseMatrix& a, const Eigen::VectorXd& x, const Eigen::VectorXd& b) {
+double relativeResidual(const SparseMatrix& a, const Eigen::VectorXd& x, const Eigen::VectorXd& b)
+{
     return (a * x - b).norm() / b.norm();
 }
 
-TEST(SparseDirectSolver, CholeskySolvesAndRefactorisesWithoutNewAnalysis) {
+TEST(SparseDirectSolver, CholeskySolvesAndRefactorisesWithoutNewAnalysis)
+{
     SparseMatrix a = gridOperator(12, 4.5, 0.0);
     const Eigen::VectorXd b = Eigen::VectorXd::LinSpaced(a.rows(), -1.0, 2.0);
     CholeskySolver solver;
@@ -55,7 +62,8 @@ TEST(SparseDirectSolver, CholeskySolvesAndRefactorisesWithoutNewAnalysis) {
     EXPECT_EQ(solver.analysisCount(), 2);
 }
 
-TEST(SparseDirectSolver, ANewCholeskySolverReusesTheLastAnalysisOfTheSamePatternOnly) {
+TEST(SparseDirectSolver, ANewCholeskySolverReusesTheLastAnalysisOfTheSamePatternOnly)
+{
     const SparseMatrix a = gridOperator(9, 4.5, 0.0);
     const Eigen::VectorXd b = Eigen::VectorXd::Ones(a.rows());
     Eigen::VectorXd first, x;
@@ -88,7 +96,8 @@ TEST(SparseDirectSolver, ANewCholeskySolverReusesTheLastAnalysisOfTheSamePattern
     EXPECT_EQ(other.analysisCount(), 1);
 }
 
-TEST(SparseDirectSolver, CholeskyReportsNotPositiveDefiniteAndLUSolvesTheSameMatrix) {
+TEST(SparseDirectSolver, CholeskyReportsNotPositiveDefiniteAndLUSolvesTheSameMatrix)
+{
     const SparseMatrix a = gridOperator(8, 1.0, 0.0); // symmetric indefinite
     const Eigen::VectorXd b = Eigen::VectorXd::Ones(a.rows());
     CholeskySolver cholesky;
@@ -107,7 +116,8 @@ TEST(SparseDirectSolver, CholeskyReportsNotPositiveDefiniteAndLUSolvesTheSameMat
     EXPECT_LT(relativeResidual(a, x, b), 1e-10);
 }
 
-TEST(SparseDirectSolver, LUSolvesUnsymmetricSystemsAndReusesItsAnalysis) {
+TEST(SparseDirectSolver, LUSolvesUnsymmetricSystemsAndReusesItsAnalysis)
+{
     LUSolver lu;
     Eigen::VectorXd x;
     for (double c : {0.3, 0.9, -0.5}) {
@@ -120,7 +130,8 @@ TEST(SparseDirectSolver, LUSolvesUnsymmetricSystemsAndReusesItsAnalysis) {
     EXPECT_EQ(lu.analysisCount(), 1);
 }
 
-TEST(SparseDirectSolver, ReportsSingularAndInvalidInput) {
+TEST(SparseDirectSolver, ReportsSingularAndInvalidInput)
+{
     SparseMatrix a = gridOperator(4, 4.0, 0.0);
     for (int c = 0; c < a.outerSize(); ++c) // explicit zeros in column 3: singular, pattern kept
         if (c == 3)

@@ -12,11 +12,11 @@
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
 #include "fem/Mesh.h"
+#include "fem/MeshRefinementDefinition.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/NeumannCondition.h"
 #include "input/SimulationParameters.h"
-#include "fem/MeshRefinementDefinition.h"
 #include "salome/SalomeDiscretizationFactory.h"
 
 namespace salome::test {
@@ -25,10 +25,7 @@ namespace {
 constexpr auto electric = fem::PdeType::ElectricTransfer;
 constexpr auto potential = fem::SolutionQuantity::Potential;
 
-std::wstring widePath(const std::string& path)
-{
-    return boost::filesystem::path(path).wstring();
-}
+std::wstring widePath(const std::string& path) { return boost::filesystem::path(path).wstring(); }
 
 void importFrom(input::ElectrodeParameters& electrode, const std::string& path)
 {
@@ -155,5 +152,5 @@ TEST(SalomeDiscretizationFactory, PassesImportFailuresOn)
               "mesh has no condition with name 'missing'");
 }
 
-}  // namespace
-}  // namespace salome::test
+} // namespace
+} // namespace salome::test

@@ -51,7 +51,9 @@ TEST(SalomeElementCreation, OrdersNodesCounterClockwise)
     EXPECT_EQ(make(44, {1, 2, 4, 3})->getType(), fem::EleType::QUAD4);
 
     for (const unsigned id : {42u, 45u}) {
-        EXPECT_EQ(messageOf<std::logic_error>([&] { make(id, {1, 2, 3}); }),
+        EXPECT_EQ(messageOf<std::logic_error>([&] {
+                      make(id, {1, 2, 3});
+                  }),
                   "unsupported salome element type (" + std::to_string(id) + ")");
     }
     // never built with another node count or a node outside the list
@@ -141,8 +143,7 @@ TEST_F(SalomeMeshBinderTest, RefusesMissingGroupsBeforeBinding)
         {"no such group", [](auto& c) { c.material.emplace_back(1, "x", 1, electric, potential); }, "x"},
         {"a node group as subdomain", [](auto& c) { c.material.emplace_back(1, "left", 1, electric, potential); },
          "left"},
-        {"a subdomain as boundary", [](auto& c) { c.neumann.emplace_back(2, "area", 1, electric, potential); },
-         "area"},
+        {"a subdomain as boundary", [](auto& c) { c.neumann.emplace_back(2, "area", 1, electric, potential); }, "area"},
         {"a line group as nodes", [](auto& c) { c.dirichlet.emplace_back(2, "edges", 1, electric, potential); },
          "edges"},
     };
@@ -153,9 +154,9 @@ TEST_F(SalomeMeshBinderTest, RefusesMissingGroupsBeforeBinding)
         c.add(top);
         addConditions(top);
         SalomeMeshBinder binder(load(UnvText::square()), conditions);
-        EXPECT_EQ(messageOf<std::invalid_argument>(
-                      [&] { binder.createMesh("TopElectrode", fem::TopElectrode, parameters); }),
-                  "mesh has no condition with name '" + c.name + "'")
+        EXPECT_EQ(
+            messageOf<std::invalid_argument>([&] { binder.createMesh("TopElectrode", fem::TopElectrode, parameters); }),
+            "mesh has no condition with name '" + c.name + "'")
             << c.what;
         EXPECT_TRUE(conditions->getDirichletConditionList()[0]->getEntities().empty()) << c.what;
     }
@@ -172,12 +173,11 @@ TEST_F(SalomeMeshBinderTest, LogsTheGroupsNoConditionUses)
     addConditions(top);
     addConditions(bottom);
     SalomeMeshBinder binder(load(UnvText::square()), conditions);
-    const std::string log =
-        logDuring([&] { binder.createMesh("TopElectrode", fem::TopElectrode, parameters); });
+    const std::string log = logDuring([&] { binder.createMesh("TopElectrode", fem::TopElectrode, parameters); });
     EXPECT_NE(log.find("there are unused conditions:\n - bottom\n"), std::string::npos) << log;
     EXPECT_EQ(log.find(" - edges"), std::string::npos) << log;
     EXPECT_TRUE(conditions->getNeumannConditionList()[0]->getEntities().empty());
 }
 
-}  // namespace
-}  // namespace salome::test
+} // namespace
+} // namespace salome::test

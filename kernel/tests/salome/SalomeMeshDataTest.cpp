@@ -14,10 +14,7 @@
 namespace salome::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(SalomeMeshData, MissingFileNamesOnlyTheFile)
 {
@@ -38,7 +35,7 @@ TEST(SalomeMeshData, RefusesWhatIsNoRegularFile)
 {
     TempDir dir;
     const auto fifo = dir.path() / "fifo.unv";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // opening it for reading would wait for a writer
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); // opening it for reading would wait for a writer
     const auto folder = dir.path() / "folder.unv";
     std::filesystem::create_directory(folder);
     for (const auto& path : {fifo, folder}) {
@@ -80,8 +77,7 @@ TEST(SalomeMeshData, SplitsGroupsIntoNodeAndElementLists)
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { data.getCondition("x"); }), none + "x'");
     // a group of the wrong kind is no answer
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { data.getNodeCondition("bottom"); }), none + "bottom'");
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] { data.getElementCondition("bottom", false); }),
-              none + "bottom'");
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { data.getElementCondition("bottom", false); }), none + "bottom'");
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { data.getElementCondition("left", true); }), none + "left'");
 }
 
@@ -107,14 +103,21 @@ TEST(SalomeMeshData, ChecksTheNumbering)
 {
     const std::vector<OutOfRange> cases = {
         {"node labels out of order", [](UnvText& t) { t.line(22) = "  3  1  1  11"; }, "line 22: node label 3"},
-        {"a skipped element label", [](UnvText& t) { t.line(43) = "  7  41  2  1  7  3"; },
-         "line 43: element label 7"},
+        {"a skipped element label", [](UnvText& t) { t.line(43) = "  7  41  2  1  7  3"; }, "line 43: element label 7"},
         {"a node label past the nodes", [](UnvText& t) { t.line(44) = "  1  2  5"; },
          "line 43: element 5 refers to node 5"},
         {"node label 0", [](UnvText& t) { t.line(33) = "  0  2"; }, "line 31: element 1 refers to node 0"},
-        {"a line of three nodes", [](UnvText& t) { t.line(31) = "  1  11  2  1  7  3"; t.line(33) = "1 2 3"; },
+        {"a line of three nodes",
+         [](UnvText& t) {
+             t.line(31) = "  1  11  2  1  7  3";
+             t.line(33) = "1 2 3";
+         },
          "line 31: element 1 of type 11 has 3 nodes"},
-        {"a triangle of four nodes", [](UnvText& t) { t.line(43) = "  5  41  2  1  7  4"; t.line(44) = "1 2 3 4"; },
+        {"a triangle of four nodes",
+         [](UnvText& t) {
+             t.line(43) = "  5  41  2  1  7  4";
+             t.line(44) = "1 2 3 4";
+         },
          "line 43: element 5 of type 41 has 4 nodes"},
         {"a line element after the surface elements",
          [](UnvText& t) {
@@ -124,7 +127,8 @@ TEST(SalomeMeshData, ChecksTheNumbering)
          "line 45: line element 6 follows the surface elements"},
         {"a node tag past the nodes", [](UnvText& t) { t.line(52) = "  7  1  0  0  7  5  0  0"; },
          "line 52: group 'left' refers to node 5"},
-        {"element tag 0", [](UnvText& t) { t.line(55) = "  8  0  0  0"; }, "line 55: group 'bottom' refers to element 0"},
+        {"element tag 0", [](UnvText& t) { t.line(55) = "  8  0  0  0"; },
+         "line 55: group 'bottom' refers to element 0"},
         {"an element tag past the elements", [](UnvText& t) { t.line(58) = "  8  5  0  0  8  7  0  0"; },
          "line 58: group 'area' refers to element 7"},
     };
@@ -146,5 +150,5 @@ TEST(SalomeMeshData, ChecksTheNumbering)
     EXPECT_TRUE(contains(message, "line 43")) << message;
 }
 
-}  // namespace
-}  // namespace salome::test
+} // namespace
+} // namespace salome::test

@@ -18,10 +18,7 @@ std::string loadError(const std::string& text)
     return messageOf<std::runtime_error>([&] { SalomeMeshData data(path); });
 }
 
-std::string lineError(std::size_t line)
-{
-    return "failed to parse .unv file - error on line " + std::to_string(line);
-}
+std::string lineError(std::size_t line) { return "failed to parse .unv file - error on line " + std::to_string(line); }
 
 TEST(UnvGrammar, ReadsTheMinimalFile)
 {
@@ -62,7 +59,10 @@ TEST(UnvGrammar, QuietFailureNamesTheFile)
     text = UnvText::square();
     text.line(2) = "  165";
     EXPECT_EQ(loadError(text.str()), quiet);
-    EXPECT_EQ(loadError(std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)), quiet);
+    EXPECT_EQ(loadError(std::string("\x7f"
+                                    "ELF\x02\x01\x01\0\0\0",
+                                    10)),
+              quiet);
 }
 
 struct Broken {
@@ -92,7 +92,12 @@ TEST(UnvGrammar, ExpectationFailuresNameTheirLine)
              t.insert(46, "  4  1");
          },
          45},
-        {"element nodes on two lines", [](UnvText& t) { t.line(46) = "  1  3"; t.insert(47, "  4"); }, 45},
+        {"element nodes on two lines",
+         [](UnvText& t) {
+             t.line(46) = "  1  3";
+             t.insert(47, "  4");
+         },
+         45},
         {"a blank group name", [](UnvText& t) { t.line(51) = "   \t "; }, 51},
         {"an empty group name", [](UnvText& t) { t.line(51) = ""; }, 51},
         {"a group header of nine integers", [](UnvText& t) { t.line(50) = "  1  0  0  0  0  0  0  0  2"; }, 50},
@@ -156,5 +161,5 @@ TEST(UnvGrammar, CarriageReturnLineFeed)
     EXPECT_EQ(loadError(text.str("\r\n")), lineError(21));
 }
 
-}  // namespace
-}  // namespace salome::test
+} // namespace
+} // namespace salome::test

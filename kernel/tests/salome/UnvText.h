@@ -60,9 +60,9 @@ public:
         for (const unsigned n : nodes) {
             list += "  " + std::to_string(n);
         }
-        return add({"  " + std::to_string(label) + "  " + std::to_string(id) + "  2  1  7  " +
-                        std::to_string(nodes.size()),
-                    list});
+        return add(
+            {"  " + std::to_string(label) + "  " + std::to_string(id) + "  2  1  7  " + std::to_string(nodes.size()),
+             list});
     }
     UnvText& beginGroups() { return add({"    -1", "  2467"}); }
     // Entries as (code, tag) pairs, two a line.
@@ -131,9 +131,6 @@ private:
 
 using TempDir = testsupport::TestDirectory;
 
-inline std::string dataFile(const std::string& name)
-{
-    return std::string(VANTO_TEST_DATA_DIR) + "/" + name;
-}
+inline std::string dataFile(const std::string& name) { return std::string(VANTO_TEST_DATA_DIR) + "/" + name; }
 
-}  // namespace salome::test
+} // namespace salome::test

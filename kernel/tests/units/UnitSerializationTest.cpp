@@ -23,7 +23,7 @@ T readAt(const std::string& bytes, std::size_t offset)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 TEST(UnitSerialization, ByValueLayoutWritesClassVersionsOnlyBeforeTheFirstObject)
 {
@@ -38,8 +38,8 @@ TEST(UnitSerialization, ByValueLayoutWritesClassVersionsOnlyBeforeTheFirstObject
     }
     const std::string bytes = out.str();
     ASSERT_EQ(bytes.size(), 4u + 4u + (8u + 8u + 2u) + (8u + 8u + 1u));
-    EXPECT_EQ(readAt<std::uint32_t>(bytes, 0), 0u);  // LengthUnit version
-    EXPECT_EQ(readAt<std::uint32_t>(bytes, 4), 0u);  // BaseUnit version
+    EXPECT_EQ(readAt<std::uint32_t>(bytes, 0), 0u); // LengthUnit version
+    EXPECT_EQ(readAt<std::uint32_t>(bytes, 4), 0u); // BaseUnit version
     EXPECT_EQ(readAt<double>(bytes, 8), 0.002);
     EXPECT_EQ(readAt<std::uint64_t>(bytes, 16), 2u);
     EXPECT_EQ(bytes.substr(24, 2), "mm");
@@ -80,7 +80,7 @@ TEST(UnitSerialization, BasePointersRoundTripAsTheirConcreteClasses)
     ASSERT_NE(dynamic_cast<units::EnergyUnit*>(energyBack.get()), nullptr);
     EXPECT_EQ(energyBack->getValueSI(), 3.0 * 1.6021766208e-19);
     EXPECT_EQ(energyBack->getUnit(), "eV");
-    EXPECT_EQ(energyAgain, energyBack);  // shared pointer written once
+    EXPECT_EQ(energyAgain, energyBack); // shared pointer written once
     ASSERT_NE(dynamic_cast<units::LuminanceCurrentEfficiencyUnit*>(efficiencyBack.get()), nullptr);
     EXPECT_EQ(efficiencyBack->getUnit(), "cd/A");
     ASSERT_NE(dynamic_cast<units::TimeUnit*>(timeBack.get()), nullptr);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "units/Units.h"
 #include "../MessageOf.h"
+#include "units/Units.h"
 
 namespace {
 
@@ -27,35 +27,131 @@ struct UnitCase {
 const std::vector<UnitCase>& unitCases()
 {
     static const std::vector<UnitCase> cases{
-    {[] { return std::make_unique<units::LengthUnit>(); }, "LengthUnit", "length", "m", {{"cm", 0.01}, {"m", 1.0}, {"mm", 0.001}, {"nm", 1e-9}, {"um", 1e-6}}},
-    {[] { return std::make_unique<units::ConductanceUnit>(); }, "ConductanceUnit", "conductance", "S", {{"S", 1.0}}},
-    {[] { return std::make_unique<units::ConductivityUnit>(); }, "ConductivityUnit", "conductivity", "S/m", {{"S/m", 1.0}}},
-    {[] { return std::make_unique<units::ConductivityPerMeterUnit>(); }, "ConductivityPerMeterUnit", "conductivity per meter", "S/m^2", {{"S/m^2", 1.0}}},
-    {[] { return std::make_unique<units::MobilityUnit>(); }, "MobilityUnit", "mobility", "m^2/Vs", {{"cm^2/Vs", 1e-4}, {"m^2/Vs", 1.0}}},
-    {[] { return std::make_unique<units::VoltageUnit>(); }, "VoltageUnit", "voltage", "V", {{"V", 1.0}, {"mV", 0.001}}},
-    {[] { return std::make_unique<units::CurrentUnit>(); }, "CurrentUnit", "current", "A", {{"A", 1.0}, {"mA", 0.001}}},
-    {[] { return std::make_unique<units::LinCurrentDensityUnit>(); }, "LinCurrentDensityUnit", "current density", "A/m", {{"A/m", 1.0}, {"mA/cm", 0.1}}},
-    {[] { return std::make_unique<units::CurrentDensityUnit>(); }, "CurrentDensityUnit", "current density", "A/m^2", {{"A/m^2", 1.0}, {"mA/cm^2", 10.0}}},
-    {[] { return std::make_unique<units::TemperatureUnit>(); }, "TemperatureUnit", "temperature", "K", {{"K", 1.0}}},
-    {[] { return std::make_unique<units::TimeUnit>(); }, "TimeUnit", "time", "s", {{"ms", 0.001}, {"ns", 1e-9}, {"s", 1.0}, {"us", 1e-6}}},
-    {[] { return std::make_unique<units::PowerUnit>(); }, "PowerUnit", "power", "W", {{"W", 1.0}, {"mW", 0.001}, {"nW", 1e-9}, {"uW", 1e-6}}},
-    {[] { return std::make_unique<units::PowerPerLengthUnit>(); }, "PowerPerLengthUnit", "power per length", "W/m", {{"W/m", 1.0}, {"mW/m", 0.001}, {"nW/m", 1e-9}, {"uW/m", 1e-6}}},
-    {[] { return std::make_unique<units::PowerPerAreaUnit>(); }, "PowerPerAreaUnit", "power per area", "W/m^2", {{"W/m^2", 1.0}, {"mW/cm^2", 10.0}, {"mW/m^2", 0.001}, {"nW/m^2", 1e-9}, {"uW/m^2", 1e-6}}},
-    {[] { return std::make_unique<units::AreaUnit>(); }, "AreaUnit", "area", "m^2", {{"cm^2", 1e-4}, {"m^2", 1.0}, {"mm^2", 1e-6}, {"nm^2", 1e-18}, {"um^2", 1e-12}}},
-    {[] { return std::make_unique<units::ElectricalResistanceUnit>(); }, "ElectricalResistanceUnit", "electrical resistance", "ohm", {{"Kohm", 1e3}, {"Mohm", 1e6}, {"mohm", 0.001}, {"nohm", 1e-9}, {"ohm", 1.0}, {"uohm", 1e-6}}},
-    {[] { return std::make_unique<units::ThermalConductanceUnit>(); }, "ThermalConductanceUnit", "thermal conductance", "W/K", {{"W/K", 1.0}}},
-    {[] { return std::make_unique<units::ThermalConductivityUnit>(); }, "ThermalConductivityUnit", "thermal conductivity", "W/(m*K)", {{"W/(m*K)", 1.0}}},
-    {[] { return std::make_unique<units::ThermalSheetResistanceUnit>(); }, "ThermalSheetResistanceUnit", "thermal sheet resistance", "K/(W*sq)", {{"K/(W*sq)", 1.0}}},
-    {[] { return std::make_unique<units::EnergyUnit>(); }, "EnergyUnit", "energy", "J", {{"J", 1.0}, {"KJ", 1e3}, {"MJ", 1e6}, {"eV", 1.6021766208e-19}, {"mJ", 0.001}, {"nJ", 1e-9}, {"uJ", 1e-6}}},
-    {[] { return std::make_unique<units::HeatTransferCoefficientUnit>(); }, "HeatTransferCoefficientUnit", "heat transfer coefficient", "W/(m^2*K)", {{"W/(m^2*K)", 1.0}}},
-    {[] { return std::make_unique<units::LuminanceUnit>(); }, "LuminanceUnit", "luminance", "cd/m^2", {{"cd/cm^2", 1e4}, {"cd/m^2", 1.0}}},
-    {[] { return std::make_unique<units::LuminousIntensityUnit>(); }, "LuminousIntensityUnit", "luminous intensity", "cd", {{"cd", 1.0}}},
-    {[] { return std::make_unique<units::LuminanceCurrentEfficiencyUnit>(); }, "LuminanceCurrentEfficiencyUnit", "luminance current efficiency", "cd/A", {{"cd/A", 1.0}}},
+        {[] { return std::make_unique<units::LengthUnit>(); },
+         "LengthUnit",
+         "length",
+         "m",
+         {{"cm", 0.01}, {"m", 1.0}, {"mm", 0.001}, {"nm", 1e-9}, {"um", 1e-6}}},
+        {[] { return std::make_unique<units::ConductanceUnit>(); },
+         "ConductanceUnit",
+         "conductance",
+         "S",
+         {{"S", 1.0}}},
+        {[] { return std::make_unique<units::ConductivityUnit>(); },
+         "ConductivityUnit",
+         "conductivity",
+         "S/m",
+         {{"S/m", 1.0}}},
+        {[] { return std::make_unique<units::ConductivityPerMeterUnit>(); },
+         "ConductivityPerMeterUnit",
+         "conductivity per meter",
+         "S/m^2",
+         {{"S/m^2", 1.0}}},
+        {[] { return std::make_unique<units::MobilityUnit>(); },
+         "MobilityUnit",
+         "mobility",
+         "m^2/Vs",
+         {{"cm^2/Vs", 1e-4}, {"m^2/Vs", 1.0}}},
+        {[] { return std::make_unique<units::VoltageUnit>(); },
+         "VoltageUnit",
+         "voltage",
+         "V",
+         {{"V", 1.0}, {"mV", 0.001}}},
+        {[] { return std::make_unique<units::CurrentUnit>(); },
+         "CurrentUnit",
+         "current",
+         "A",
+         {{"A", 1.0}, {"mA", 0.001}}},
+        {[] { return std::make_unique<units::LinCurrentDensityUnit>(); },
+         "LinCurrentDensityUnit",
+         "current density",
+         "A/m",
+         {{"A/m", 1.0}, {"mA/cm", 0.1}}},
+        {[] { return std::make_unique<units::CurrentDensityUnit>(); },
+         "CurrentDensityUnit",
+         "current density",
+         "A/m^2",
+         {{"A/m^2", 1.0}, {"mA/cm^2", 10.0}}},
+        {[] { return std::make_unique<units::TemperatureUnit>(); },
+         "TemperatureUnit",
+         "temperature",
+         "K",
+         {{"K", 1.0}}},
+        {[] { return std::make_unique<units::TimeUnit>(); },
+         "TimeUnit",
+         "time",
+         "s",
+         {{"ms", 0.001}, {"ns", 1e-9}, {"s", 1.0}, {"us", 1e-6}}},
+        {[] { return std::make_unique<units::PowerUnit>(); },
+         "PowerUnit",
+         "power",
+         "W",
+         {{"W", 1.0}, {"mW", 0.001}, {"nW", 1e-9}, {"uW", 1e-6}}},
+        {[] { return std::make_unique<units::PowerPerLengthUnit>(); },
+         "PowerPerLengthUnit",
+         "power per length",
+         "W/m",
+         {{"W/m", 1.0}, {"mW/m", 0.001}, {"nW/m", 1e-9}, {"uW/m", 1e-6}}},
+        {[] { return std::make_unique<units::PowerPerAreaUnit>(); },
+         "PowerPerAreaUnit",
+         "power per area",
+         "W/m^2",
+         {{"W/m^2", 1.0}, {"mW/cm^2", 10.0}, {"mW/m^2", 0.001}, {"nW/m^2", 1e-9}, {"uW/m^2", 1e-6}}},
+        {[] { return std::make_unique<units::AreaUnit>(); },
+         "AreaUnit",
+         "area",
+         "m^2",
+         {{"cm^2", 1e-4}, {"m^2", 1.0}, {"mm^2", 1e-6}, {"nm^2", 1e-18}, {"um^2", 1e-12}}},
+        {[] { return std::make_unique<units::ElectricalResistanceUnit>(); },
+         "ElectricalResistanceUnit",
+         "electrical resistance",
+         "ohm",
+         {{"Kohm", 1e3}, {"Mohm", 1e6}, {"mohm", 0.001}, {"nohm", 1e-9}, {"ohm", 1.0}, {"uohm", 1e-6}}},
+        {[] { return std::make_unique<units::ThermalConductanceUnit>(); },
+         "ThermalConductanceUnit",
+         "thermal conductance",
+         "W/K",
+         {{"W/K", 1.0}}},
+        {[] { return std::make_unique<units::ThermalConductivityUnit>(); },
+         "ThermalConductivityUnit",
+         "thermal conductivity",
+         "W/(m*K)",
+         {{"W/(m*K)", 1.0}}},
+        {[] { return std::make_unique<units::ThermalSheetResistanceUnit>(); },
+         "ThermalSheetResistanceUnit",
+         "thermal sheet resistance",
+         "K/(W*sq)",
+         {{"K/(W*sq)", 1.0}}},
+        {[] { return std::make_unique<units::EnergyUnit>(); },
+         "EnergyUnit",
+         "energy",
+         "J",
+         {{"J", 1.0}, {"KJ", 1e3}, {"MJ", 1e6}, {"eV", 1.6021766208e-19}, {"mJ", 0.001}, {"nJ", 1e-9}, {"uJ", 1e-6}}},
+        {[] { return std::make_unique<units::HeatTransferCoefficientUnit>(); },
+         "HeatTransferCoefficientUnit",
+         "heat transfer coefficient",
+         "W/(m^2*K)",
+         {{"W/(m^2*K)", 1.0}}},
+        {[] { return std::make_unique<units::LuminanceUnit>(); },
+         "LuminanceUnit",
+         "luminance",
+         "cd/m^2",
+         {{"cd/cm^2", 1e4}, {"cd/m^2", 1.0}}},
+        {[] { return std::make_unique<units::LuminousIntensityUnit>(); },
+         "LuminousIntensityUnit",
+         "luminous intensity",
+         "cd",
+         {{"cd", 1.0}}},
+        {[] { return std::make_unique<units::LuminanceCurrentEfficiencyUnit>(); },
+         "LuminanceCurrentEfficiencyUnit",
+         "luminance current efficiency",
+         "cd/A",
+         {{"cd/A", 1.0}}},
     };
     return cases;
 }
 
-}  // namespace
+} // namespace
 
 TEST(UnitClasses, TablesNamesAndFreshState)
 {
@@ -68,7 +164,7 @@ TEST(UnitClasses, TablesNamesAndFreshState)
         EXPECT_EQ(unit->getUnit(), c.siUnit);
         EXPECT_EQ(unit->getValueSI(), 0.0);
         EXPECT_EQ(unit->getValueInUnit(), 0.0);
-        EXPECT_EQ(unit->getUnitFactors(), c.factors);  // exact doubles, exact symbols
+        EXPECT_EQ(unit->getUnitFactors(), c.factors); // exact doubles, exact symbols
         EXPECT_EQ(c.factors.at(c.siUnit), 1.0);
     }
 }
@@ -96,13 +192,15 @@ TEST(UnitClasses, UnknownSymbolListsTheClassSymbolsInKeyOrder)
         expected += "}";
         auto unit = c.make();
         EXPECT_EQ(messageOf<std::invalid_argument>([&] { unit->setValue(1.0, "furlong"); }), expected) << c.className;
-        EXPECT_EQ(messageOf<std::invalid_argument>([&] { unit->getConverter().fromSI(1.0, ""); }), expected) << c.className;
+        EXPECT_EQ(messageOf<std::invalid_argument>([&] { unit->getConverter().fromSI(1.0, ""); }), expected)
+            << c.className;
     }
     units::ElectricalResistanceUnit resistance;
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { resistance.setValue(1.0, "kohm"); }),
               "invalid unit, can use: { Kohm Mohm mohm nohm ohm uohm }");
     units::TimeUnit time;
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] { time.setValue(1.0, "h"); }), "invalid unit, can use: { ms ns s us }");
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { time.setValue(1.0, "h"); }),
+              "invalid unit, can use: { ms ns s us }");
 }
 
 TEST(BaseUnit, SymbolsAreExactAndCaseSensitive)
@@ -184,10 +282,9 @@ TEST(UnitHelper, ConvertsByTheOneClassThatAcceptsTheText)
         double expected;
     };
     const Case cases[] = {
-        {5.0, "mm", 5.0 * 0.001},        {2.0, "mA/cm^2", 20.0},      {3.0, "mA/cm", 3.0 * 0.1},
-        {1.0, "eV", 1.6021766208e-19},   {7.0, "K/(W*sq)", 7.0},      {1.0, "cd/cm^2", 1e4},
-        {1.0, "cm^2/Vs", 1e-4},          {4.0, "Kohm", 4e3},          {1.0, "mW/cm^2", 10.0},
-        {2.0, "cd/A", 2.0},              {1.0, "uJ", 1e-6},           {-3.0, "ms", -3.0 * 0.001},
+        {5.0, "mm", 5.0 * 0.001}, {2.0, "mA/cm^2", 20.0}, {3.0, "mA/cm", 3.0 * 0.1}, {1.0, "eV", 1.6021766208e-19},
+        {7.0, "K/(W*sq)", 7.0},   {1.0, "cd/cm^2", 1e4},  {1.0, "cm^2/Vs", 1e-4},    {4.0, "Kohm", 4e3},
+        {1.0, "mW/cm^2", 10.0},   {2.0, "cd/A", 2.0},     {1.0, "uJ", 1e-6},         {-3.0, "ms", -3.0 * 0.001},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UnitHelper::convertToSI(c.value, c.unit), c.expected) << c.unit;

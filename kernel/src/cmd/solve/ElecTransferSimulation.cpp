@@ -23,15 +23,15 @@ namespace {
 
 const char* const frame = "::===========================================================================::";
 
-std::shared_ptr<PostProcessingManager> makePostProcessing(
-    const SolverBlockStructurePtr& structure, Discretization& discretization,
-    const input::SimulationParameters& parameters, std::shared_ptr<StorageManager>& storageManager,
-    const input::Config& config, TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
-    meshing::MeshRefinementDefinition& refinement)
+std::shared_ptr<PostProcessingManager>
+makePostProcessing(const SolverBlockStructurePtr& structure, Discretization& discretization,
+                   const input::SimulationParameters& parameters, std::shared_ptr<StorageManager>& storageManager,
+                   const input::Config& config, TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
+                   meshing::MeshRefinementDefinition& refinement)
 {
-    auto characterization = std::make_shared<CharacterizationManager>(
-        static_cast<int>(PhysicsType::ElectricTransfer), structure, discretization, parameters, transferLawMap,
-        simulationInfo);
+    auto characterization =
+        std::make_shared<CharacterizationManager>(static_cast<int>(PhysicsType::ElectricTransfer), structure,
+                                                  discretization, parameters, transferLawMap, simulationInfo);
     return std::make_shared<PostProcessingManager>(characterization, parameters, storageManager, &refinement,
                                                    config.outputDirectory);
 }
@@ -59,7 +59,8 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
         warmStartFromSweepCache(sweepStepResultCache, discretization, config, changeRequests);
 
     const bool thermal = method >= 3 && method <= 7;
-    std::cout << std::endl << frame << std::endl
+    std::cout << std::endl
+              << frame << std::endl
               << (thermal ? ":: Running electrothermal transfer simulation ...                            ::"
                           : ":: Running electric transfer simulation ...                                  ::")
               << std::endl
@@ -87,15 +88,14 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
         break;
     }
 
-    storeSweepStepResult(sweepStepResultCache, discretization, config, postProcessing, simulationInfo,
-                         changeRequests);
+    storeSweepStepResult(sweepStepResultCache, discretization, config, postProcessing, simulationInfo, changeRequests);
 
     std::vector<std::vector<double>> blocks;
     discretization.getBlockSolutions(blocks, structure);
     refinementDefinition.blockSolutions.clear();
     for (const auto& b : blocks)
-        refinementDefinition.blockSolutions.push_back(Eigen::Map<const Eigen::VectorXd>(
-            b.data(), static_cast<Eigen::Index>(b.size())));
+        refinementDefinition.blockSolutions.push_back(
+            Eigen::Map<const Eigen::VectorXd>(b.data(), static_cast<Eigen::Index>(b.size())));
 }
 
 } // namespace fem

@@ -9,7 +9,7 @@ class StorageManager;
 namespace input {
 class Config;
 class SimulationParameters;
-}
+} // namespace input
 
 namespace meshing {
 struct MeshRefinementDefinition;
@@ -18,7 +18,7 @@ struct MeshRefinementDefinition;
 namespace cmd {
 class ChangeRequest;
 class SweepStepResultCache;
-}
+} // namespace cmd
 
 namespace fem {
 

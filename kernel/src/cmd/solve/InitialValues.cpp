@@ -54,10 +54,7 @@ void fillRandom(Segment s)
         s.data[i] = -1.0 + 2.0 * static_cast<double>(std::rand()) / RAND_MAX;
 }
 
-void fill(Segment s, double v)
-{
-    std::fill(s.data, s.data + s.size, v);
-}
+void fill(Segment s, double v) { std::fill(s.data, s.data + s.size, v); }
 
 std::vector<std::shared_ptr<DirichletCondition>> dirichletOf(const ConditionMap& conditions, const BlockData& d)
 {
@@ -124,8 +121,7 @@ void initializeBlockFromConfig(unsigned blockIndex, const BlockData& data, Discr
         fill(s2, v);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -134,16 +130,17 @@ void applyInitialDirichlet(unsigned blockIndex, const BlockData& data, const Dir
 {
     const double v = condition.getValueAtStep(0);
     Dof& first = *discretization.getSolution(1);
-    const auto& b = first.findSolutionQuantityBlock(blockIndex, data.meshIdentifier, data.pdeType,
-                                                    data.solutionQuantity);
+    const auto& b =
+        first.findSolutionQuantityBlock(blockIndex, data.meshIdentifier, data.pdeType, data.solutionQuantity);
     Eigen::VectorXd& values = *first.getSolutionVector();
     for (const Node* node : condition.getEntities())
         for (const auto i : node->getDofIndices(data.pdeType, data.solutionQuantity))
             values[static_cast<Eigen::Index>(b.start + i - b.localOffset)] = v;
 }
 
-std::unique_ptr<meshing::MeshResampleHelper> createRefinementResampler(
-    const input::SimulationParameters& parameters, const meshing::MeshRefinementDefinition& refinement)
+std::unique_ptr<meshing::MeshResampleHelper>
+createRefinementResampler(const input::SimulationParameters& parameters,
+                          const meshing::MeshRefinementDefinition& refinement)
 {
     units::LengthUnit unit;
     unit.setValue(1.0, parameters.topElectrode.mesh.meshLengthUnit);
@@ -234,9 +231,9 @@ void warmStartFromSweepCache(cmd::SweepStepResultCache* cache, Discretization& d
     dof.insertSolution(result);
 }
 
-void storeSweepStepResult(cmd::SweepStepResultCache* cache, Discretization& discretization,
-                          const input::Config& config, const std::shared_ptr<PostProcessingManager>& postProcessing,
-                          SimulationInfo* simulationInfo, const std::vector<cmd::ChangeRequest>& changeRequests)
+void storeSweepStepResult(cmd::SweepStepResultCache* cache, Discretization& discretization, const input::Config& config,
+                          const std::shared_ptr<PostProcessingManager>& postProcessing, SimulationInfo* simulationInfo,
+                          const std::vector<cmd::ChangeRequest>& changeRequests)
 {
     if (cache == nullptr || !config.enableSweepStepCache || simulationInfo == nullptr)
         return;

@@ -49,8 +49,8 @@ void LogService::setLogFile(const boost::filesystem::path& file)
     if (fd < 0)
         throw std::runtime_error("unable to open log file " + file.string() + " (" + std::strerror(errno) + ")");
     auto buffer = std::make_shared<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::out);
-    auto stream = std::shared_ptr<std::ostream>(new std::ostream(buffer.get()),
-                                                [buffer](std::ostream* s) { delete s; });
+    auto stream =
+        std::shared_ptr<std::ostream>(new std::ostream(buffer.get()), [buffer](std::ostream* s) { delete s; });
 
     namespace sinks = boost::log::sinks;
     namespace expr = boost::log::expressions;
@@ -61,10 +61,9 @@ void LogService::setLogFile(const boost::filesystem::path& file)
     // One record, one line end: a message ending in a line end keeps it.
     backend->set_auto_newline_mode(sinks::always_insert);
     auto sink = boost::make_shared<sinks::synchronous_sink<sinks::text_ostream_backend>>(backend);
-    sink->set_formatter(expr::stream << "["
-                                     << expr::format_date_time<boost::posix_time::ptime>("TimeStamp",
-                                                                                          "%Y-%m-%d %H:%M:%S.%f")
-                                     << "]: " << expr::smessage);
+    sink->set_formatter(
+        expr::stream << "[" << expr::format_date_time<boost::posix_time::ptime>("TimeStamp", "%Y-%m-%d %H:%M:%S.%f")
+                     << "]: " << expr::smessage);
     boost::log::core::get()->add_sink(sink);
     boost::log::add_common_attributes();
 }

@@ -16,11 +16,10 @@ bool isExactZeroConstant(const Expression& x) { return x->isConstantLeaf() && x-
 bool isZeroOperand(const Expression& x) { return x->GetCoeff() == 0.0 || isExactZeroConstant(x); }
 bool isZeroConstant(const Expression& x) { return isExactZeroConstant(x); }
 bool isOne(const Expression& x) { return x->isConstantEqualTo(1.0); }
-bool bothConstants(const Expression& a, const Expression& b) {
-    return a->isConstantLeaf() && b->isConstantLeaf();
-}
+bool bothConstants(const Expression& a, const Expression& b) { return a->isConstantLeaf() && b->isConstantLeaf(); }
 
-Expression newOperator(int32_t op, const Expression& a, const Expression& b) {
+Expression newOperator(int32_t op, const Expression& a, const Expression& b)
+{
     Expression r;
     r->opCode = op;
     r->coefficient = 1.0;
@@ -30,13 +29,15 @@ Expression newOperator(int32_t op, const Expression& a, const Expression& b) {
     return r;
 }
 
-Expression constantWithCoefficient(double value, double coefficient) {
+Expression constantWithCoefficient(double value, double coefficient)
+{
     Expression r(value);
     r->coefficient = coefficient;
     return r;
 }
 
-Expression negate(Expression a, bool link) {
+Expression negate(Expression a, bool link)
+{
     const double v = a->GetValue();
     Expression r = cp(a, link);
     if (r->isConstantLeaf())
@@ -46,12 +47,16 @@ Expression negate(Expression a, bool link) {
     return r;
 }
 
-Expression sum(Expression a, Expression b, bool link) {
-    if (isZeroOperand(a)) return cp(b, link);
-    if (isZeroOperand(b)) return cp(a, link);
+Expression sum(Expression a, Expression b, bool link)
+{
+    if (isZeroOperand(a))
+        return cp(b, link);
+    if (isZeroOperand(b))
+        return cp(a, link);
     if (a->equalsIgnoringCoefficient(b) && !bothConstants(a, b)) {
         a->coefficient = a->GetCoeff() + b->GetCoeff();
-        if (a->coefficient != 0.0) return cp(a, link);
+        if (a->coefficient != 0.0)
+            return cp(a, link);
         return Expression();
     }
     if (bothConstants(a, b)) {
@@ -67,47 +72,58 @@ Expression sum(Expression a, Expression b, bool link) {
         bool matched = false;
         for (auto& term : r->nodes) {
             if (b->isConstantLeaf()) {
-                if (!term->isConstantLeaf()) continue;
+                if (!term->isConstantLeaf())
+                    continue;
                 const double v = b->GetValue() / cr + term->GetValue();
                 makePlainConstant(*term, v);
             } else if (b->isVariableLeaf()) {
-                if (!term->isVariableLeaf() || term->varIndex != b->varIndex ||
-                    term->GetExponent() != b->GetExponent())
+                if (!term->isVariableLeaf() || term->varIndex != b->varIndex || term->GetExponent() != b->GetExponent())
                     continue;
                 term->coefficient = b->GetCoeff() / cr + term->GetCoeff();
             } else {
-                if (!term->equals(b)) continue;
+                if (!term->equals(b))
+                    continue;
                 term->coefficient = b->GetCoeff() + term->GetCoeff();
             }
             matched = true;
             break;
         }
-        if (!matched) r->nodes.push_back(cp(b, link));
+        if (!matched)
+            r->nodes.push_back(cp(b, link));
         return r;
     }
     if (a->opCode == opSum && b->opCode == opSum) {
         b->distributeCoefficientOverSum();
         Expression r = cp(a, link);
         const std::vector<Expression> terms = b->nodes;
-        for (const auto& term : terms) r = sum(r, term, link);
+        for (const auto& term : terms)
+            r = sum(r, term, link);
         return r;
     }
-    if (b->opCode == opSum) return sum(cp(b, link), a, link);
+    if (b->opCode == opSum)
+        return sum(cp(b, link), a, link);
     return newOperator(opSum, cp(a, link), cp(b, link));
 }
 
-Expression difference(Expression a, Expression b, bool link) {
-    if (isZeroConstant(a)) return negate(b, link);
-    if (isZeroConstant(b)) return cp(a, link);
+Expression difference(Expression a, Expression b, bool link)
+{
+    if (isZeroConstant(a))
+        return negate(b, link);
+    if (isZeroConstant(b))
+        return cp(a, link);
     return sum(a, negate(b, link), link);
 }
 
 Expression power(Expression a, Expression b, bool link);
 
-Expression product(Expression a, Expression b, bool link) {
-    if (isZeroOperand(a) || isZeroOperand(b)) return Expression();
-    if (isOne(a)) return b;
-    if (isOne(b)) return a;
+Expression product(Expression a, Expression b, bool link)
+{
+    if (isZeroOperand(a) || isZeroOperand(b))
+        return Expression();
+    if (isOne(a))
+        return b;
+    if (isOne(b))
+        return a;
     if (a->equalsIgnoringCoefficient(b) && !bothConstants(a, b)) {
         const double ca = a->GetCoeff();
         const double cb = b->GetCoeff();
@@ -161,21 +177,26 @@ Expression product(Expression a, Expression b, bool link) {
         b->distributeCoefficientOverProduct();
         Expression r = cp(a, link);
         const std::vector<Expression> factors = b->nodes;
-        for (const auto& factor : factors) r = product(r, factor, link);
+        for (const auto& factor : factors)
+            r = product(r, factor, link);
         return r;
     }
-    if (b->opCode == opProduct) return product(cp(b, link), a, link);
+    if (b->opCode == opProduct)
+        return product(cp(b, link), a, link);
     return newOperator(opProduct, cp(a, link), cp(b, link));
 }
 
-double consolidatedCoefficient(const Expression& p) {
+double consolidatedCoefficient(const Expression& p)
+{
     double c = p->GetCoeff();
-    for (const auto& f : p->nodes) c *= f->GetCoeff();
+    for (const auto& f : p->nodes)
+        c *= f->GetCoeff();
     return c;
 }
 
 // A product that lost every factor stands for its coefficient alone.
-void collapseEmptyProduct(Expression& p) {
+void collapseEmptyProduct(Expression& p)
+{
     if (p->opCode == opProduct && p->nodes.empty()) {
         const double c = p->GetCoeff();
         p->setToOne();
@@ -183,7 +204,8 @@ void collapseEmptyProduct(Expression& p) {
     }
 }
 
-void collapseSingleFactor(Expression& p) {
+void collapseSingleFactor(Expression& p)
+{
     if (p->opCode == opProduct && p->nodes.size() == 1) {
         Expression only = p->nodes[0];
         only->coefficient = only->GetCoeff() * p->GetCoeff();
@@ -191,12 +213,15 @@ void collapseSingleFactor(Expression& p) {
     }
 }
 
-Expression fraction(Expression a, Expression b, bool link) {
+Expression fraction(Expression a, Expression b, bool link)
+{
     const char* op = link ? "FractionLink" : "operator/";
     if (b->GetCoeff() == 0.0)
         throw ErrDivideByZero(0, "Expression Building", op, "t.GetCoeff()==0", "Divisor cannot be zero");
-    if (isZeroOperand(a)) return Expression();
-    if (isOne(b)) return cp(a, link);
+    if (isZeroOperand(a))
+        return Expression();
+    if (isOne(b))
+        return cp(a, link);
     if (a->equalsIgnoringCoefficient(b) && !bothConstants(a, b))
         return constantWithCoefficient(1.0, a->GetCoeff() / b->GetCoeff());
     if (bothConstants(a, b)) {
@@ -233,14 +258,16 @@ Expression fraction(Expression a, Expression b, bool link) {
         d->consolidateProductCoefficients();
         if (cd0 == 0.0)
             throw ErrDivideByZero(22, "Expression Building", op, "t->GetCoeff()", "Divisor cannot be zero");
-        if (n->GetCoeff() == 0.0) return Expression();
+        if (n->GetCoeff() == 0.0)
+            return Expression();
         const double ca = n->GetCoeff();
         const double cd = d->GetCoeff();
         n->coefficient = 1.0;
         d->coefficient = 1.0;
         for (size_t i = 0; i < d->nodes.size(); ++i) {
             Expression f = d->nodes[i];
-            if (!f->isVariableLeaf() || f->varIndex != n->varIndex) continue;
+            if (!f->isVariableLeaf() || f->varIndex != n->varIndex)
+                continue;
             const double e = n->GetExponent() - f->GetExponent();
             if (std::fabs(e) < kEpsilon) {
                 n->setToOne();
@@ -264,14 +291,16 @@ Expression fraction(Expression a, Expression b, bool link) {
         Expression n = cp(a, link);
         Expression d = cp(b, link);
         n->consolidateProductCoefficients();
-        if (n->isConstantLeaf()) return Expression();
+        if (n->isConstantLeaf())
+            return Expression();
         const double ca = n->GetCoeff();
         const double cd = d->GetCoeff();
         n->coefficient = 1.0;
         d->coefficient = 1.0;
         for (size_t i = 0; i < n->nodes.size(); ++i) {
             Expression f = n->nodes[i];
-            if (!f->isVariableLeaf() || f->varIndex != d->varIndex) continue;
+            if (!f->isVariableLeaf() || f->varIndex != d->varIndex)
+                continue;
             const double e = f->GetExponent() - d->GetExponent();
             if (std::fabs(e) < kEpsilon) {
                 d->setToOne();
@@ -298,14 +327,16 @@ Expression fraction(Expression a, Expression b, bool link) {
         d->consolidateProductCoefficients();
         if (d->isConstantLeaf())
             throw ErrDivideByZero(21, "Expression Building", op, "t->GetCoeff()", "Divisor cannot be zero");
-        if (n->isConstantLeaf()) return Expression();
+        if (n->isConstantLeaf())
+            return Expression();
         const double c = n->GetCoeff() / d->GetCoeff();
         n->coefficient = 1.0;
         d->coefficient = 1.0;
         size_t i = 0;
         while (i < n->nodes.size()) {
             size_t l = 0;
-            while (l < d->nodes.size() && !n->nodes[i]->equals(d->nodes[l])) ++l;
+            while (l < d->nodes.size() && !n->nodes[i]->equals(d->nodes[l]))
+                ++l;
             if (l == d->nodes.size()) {
                 ++i;
                 continue;
@@ -342,12 +373,18 @@ Expression fraction(Expression a, Expression b, bool link) {
     return r;
 }
 
-Expression power(Expression a, Expression b, bool link) {
-    if (a->GetCoeff() == 0.0) return Expression();
-    if (isZeroConstant(b)) return Expression(1.0);
-    if (b->isConstantLeaf() && std::fabs(b->GetValue() - 1.0) < kEpsilon) return cp(a, link);
-    if (isZeroConstant(a)) return Expression();
-    if (isOne(a)) return Expression(1.0);
+Expression power(Expression a, Expression b, bool link)
+{
+    if (a->GetCoeff() == 0.0)
+        return Expression();
+    if (isZeroConstant(b))
+        return Expression(1.0);
+    if (b->isConstantLeaf() && std::fabs(b->GetValue() - 1.0) < kEpsilon)
+        return cp(a, link);
+    if (isZeroConstant(a))
+        return Expression();
+    if (isOne(a))
+        return Expression(1.0);
     if (bothConstants(a, b)) {
         const double v = std::pow(a->GetValue(), b->GetValue());
         Expression r = cp(a, link);
@@ -369,10 +406,12 @@ Expression power(Expression a, Expression b, bool link) {
     return newOperator(opPower, cp(a, link), cp(b, link));
 }
 
-}  // namespace
+} // namespace
 
-bool canFoldVariablePower(double c, double e, double b) {
-    if (!std::isfinite(b) || !std::isfinite(e)) return false;
+bool canFoldVariablePower(double c, double e, double b)
+{
+    if (!std::isfinite(b) || !std::isfinite(e))
+        return false;
     const bool integerPowers = b == std::trunc(b) && e == std::trunc(e);
     return integerPowers || (e == 1.0 && c > 0.0);
 }
@@ -391,4 +430,4 @@ Expression ProductLink(Expression a, Expression b) { return product(a, b, true);
 Expression FractionLink(Expression a, Expression b) { return fraction(a, b, true); }
 Expression PowerLink(Expression a, Expression b) { return power(a, b, true); }
 
-}  // namespace Ev3
+} // namespace Ev3

@@ -23,4 +23,4 @@ Expression PowerLink(Expression a, Expression b);
 // Whether (c*x^e)^b may be written as c^b*x^(e*b) for every real x where the left side is defined.
 bool canFoldVariablePower(double c, double e, double b);
 
-}  // namespace Ev3
+} // namespace Ev3

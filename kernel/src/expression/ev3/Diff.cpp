@@ -12,37 +12,46 @@
 namespace Ev3 {
 namespace {
 
-[[noreturn]] void diffError(int32_t code, const char* condition, const std::string& description) {
+[[noreturn]] void diffError(int32_t code, const char* condition, const std::string& description)
+{
     throw ErrNotPermitted(code, "Expression", "Diff", condition, description);
 }
 
-void requireOne(const ExpressionNode& n, int32_t code, const char* name) {
-    if (n.GetSize() != 1) diffError(code, "GetSize() != 1", std::string(name) + " must have exactly 1 operand");
+void requireOne(const ExpressionNode& n, int32_t code, const char* name)
+{
+    if (n.GetSize() != 1)
+        diffError(code, "GetSize() != 1", std::string(name) + " must have exactly 1 operand");
 }
 
 Expression num(double v) { return Expression(v); }
 
-}  // namespace
+} // namespace
 
-Expression DiffSimplified(const Expression& expression, int32_t var) {
+Expression DiffSimplified(const Expression& expression, int32_t var)
+{
     Expression r = Expression::Diff(expression, var);
     Simplify(r);
     return r;
 }
 
-Expression Expression::Diff(const Expression& expression, int32_t v) {
+Expression Expression::Diff(const Expression& expression, int32_t v)
+{
     Expression N = expression.deepCopy();
-    if (!N->dependsOn(v)) return Expression();
+    if (!N->dependsOn(v))
+        return Expression();
     if (N->isVariableLeaf()) {
         const double e = N->GetExponent();
         const double c = N->GetCoeff();
-        if (e == 0.0) return Expression();
-        if (e == 1.0) return Expression(c);
+        if (e == 0.0)
+            return Expression();
+        if (e == 1.0)
+            return Expression(c);
         N->exponent = e - 1.0;
         N->coefficient = c * e;
         return N;
     }
-    if (N->GetSize() == 0) diffError(10, "GetSize() == 0", "non-leaf node can't have size 0");
+    if (N->GetSize() == 0)
+        diffError(10, "GetSize() == 0", "non-leaf node can't have size 0");
 
     const double c = N->GetCoeff();
     auto D = [v](const Expression& f) { return DiffSimplified(f, v); };
@@ -61,41 +70,51 @@ Expression Expression::Diff(const Expression& expression, int32_t v) {
         R = D(N->nodes[0]);
         for (int32_t i = 1; i < n; ++i) {
             Expression di = D(N->nodes[static_cast<size_t>(i)]);
-            if (di->IsZero()) continue;
+            if (di->IsZero())
+                continue;
             R = N->opCode == opSum ? R + di : R - di;
         }
         break;
     }
     case opProduct: {
-        if (n == 1) std::cerr << "Expression::Diff: warning: product with 1 operand " << "should not occur" << std::endl;
+        if (n == 1)
+            std::cerr << "Expression::Diff: warning: product with 1 operand "
+                      << "should not occur" << std::endl;
         R = D(N->nodes[0]);
         if (!R->IsZero())
-            for (int32_t m = 1; m < n; ++m) R = R * copy(m);
+            for (int32_t m = 1; m < n; ++m)
+                R = R * copy(m);
         for (int32_t l = 1; l < n; ++l) {
             Expression t = D(N->nodes[static_cast<size_t>(l)]);
-            if (t->IsZero()) continue;
+            if (t->IsZero())
+                continue;
             for (int32_t m = 0; m < n; ++m)
-                if (m != l) t = t * N->GetNode(m);
+                if (m != l)
+                    t = t * N->GetNode(m);
             R = R + t.deepCopy();
         }
         break;
     }
     case opFraction: {
-        if (n != 2) diffError(11, "GetSize() != 2", "fraction must have exactly 2 operands");
+        if (n != 2)
+            diffError(11, "GetSize() != 2", "fraction must have exactly 2 operands");
         if (N->nodes[1]->IsZero())
             throw ErrDivideByZero(20, "Expression", "Diff", "GetNode(1)->IsZero()", "cannot divide by zero",
                                   toString(N->nodes[1]));
         R = D(N->nodes[0]);
-        if (!R->IsZero()) R = R / copy(1);
+        if (!R->IsZero())
+            R = R / copy(1);
         Expression t2 = D(N->nodes[1]);
-        if (t2->IsZero()) break;
+        if (t2->IsZero())
+            break;
         Expression t = N->GetNode(0) * t2;
         Expression s = copy(1) ^ num(2.0);
         R = R - (t.deepCopy() / s);
         break;
     }
     case opPower: {
-        if (n != 2) diffError(12, "GetSize() != 2", "power must have exactly 2 operands");
+        if (n != 2)
+            diffError(12, "GetSize() != 2", "power must have exactly 2 operands");
         const Expression f1 = N->nodes[1];
         if (f1->IsZero()) {
             R = Expression();
@@ -119,7 +138,8 @@ Expression Expression::Diff(const Expression& expression, int32_t v) {
         break;
     }
     case opMinus:
-        if (n != 1) diffError(13, "GetSize() != 1", "unary minus must have exactly 1 operand");
+        if (n != 1)
+            diffError(13, "GetSize() != 1", "unary minus must have exactly 1 operand");
         R = D(N->nodes[0]);
         R->coefficient = -R->GetCoeff();
         break;
@@ -233,11 +253,10 @@ Expression Expression::Diff(const Expression& expression, int32_t v) {
         requireOne(*N, 16, "abs");
         R = D(N->nodes[0]) * Sign(copy(0));
         break;
-    default:
-        diffError(16, "not implemented", "The derivative of the function is not implemented.");
+    default: diffError(16, "not implemented", "The derivative of the function is not implemented.");
     }
     R->coefficient = R->GetCoeff() * c;
     return R;
 }
 
-}  // namespace Ev3
+} // namespace Ev3

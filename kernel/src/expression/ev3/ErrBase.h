@@ -9,8 +9,7 @@ namespace Ev3 {
 // translates it into a std::runtime_error at its boundary.
 class ErrBase {
 public:
-    ErrBase(int32_t code, std::string scope, std::string operation, std::string condition,
-            std::string description);
+    ErrBase(int32_t code, std::string scope, std::string operation, std::string condition, std::string description);
     virtual ~ErrBase() = default;
 
     int32_t code;
@@ -23,4 +22,4 @@ public:
 
 const std::string& ev3HelpReference();
 
-}  // namespace Ev3
+} // namespace Ev3

@@ -10,4 +10,4 @@ public:
     using ErrBase::ErrBase;
 };
 
-}  // namespace Ev3
+} // namespace Ev3

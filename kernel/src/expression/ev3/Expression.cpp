@@ -11,7 +11,8 @@ namespace {
 
 thread_local long long nodeBudget = -1;
 
-std::shared_ptr<ExpressionNode> makeNode() {
+std::shared_ptr<ExpressionNode> makeNode()
+{
     if (nodeBudget >= 0) {
         if (nodeBudget == 0)
             throw ErrNotPermitted(26, "Expression", "Diff", "node budget", "expression too large to differentiate");
@@ -20,23 +21,23 @@ std::shared_ptr<ExpressionNode> makeNode() {
     return std::make_shared<ExpressionNode>();
 }
 
-std::shared_ptr<ExpressionNode> makeNode(const ExpressionNode& from) {
+std::shared_ptr<ExpressionNode> makeNode(const ExpressionNode& from)
+{
     std::shared_ptr<ExpressionNode> n = makeNode();
     *n = from;
     return n;
 }
 
-}  // namespace
+} // namespace
 
 void Expression::setNodeBudget(long long nodes) { nodeBudget = nodes < 0 ? -1 : nodes; }
 
 Expression::Expression() : node_(makeNode()) {}
 
-Expression::Expression(double value) : node_(makeNode()) {
-    node_->constant = value;
-}
+Expression::Expression(double value) : node_(makeNode()) { node_->constant = value; }
 
-Expression Expression::deepCopy() const {
+Expression Expression::deepCopy() const
+{
     // Iterative so that very deep trees cannot exhaust the stack.
     Expression root(makeNode(*node_));
     std::vector<ExpressionNode*> pending{root.get()};
@@ -51,9 +52,10 @@ Expression Expression::deepCopy() const {
     return root;
 }
 
-void Expression::SetToCopyOf(const Expression& other) {
+void Expression::SetToCopyOf(const Expression& other)
+{
     Expression copy = other.deepCopy();
     node_ = std::move(copy.node_);
 }
 
-}  // namespace Ev3
+} // namespace Ev3

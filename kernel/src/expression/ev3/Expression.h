@@ -41,4 +41,4 @@ private:
 // Diff followed by Simplify, used for every operand derivative.
 Expression DiffSimplified(const Expression& expression, int32_t var);
 
-}  // namespace Ev3
+} // namespace Ev3

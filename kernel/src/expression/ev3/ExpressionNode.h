@@ -12,7 +12,7 @@ namespace Ev3 {
 class ExpressionNode {
 public:
     ExpressionNode() = default;
-    ExpressionNode(const ExpressionNode&) = default;  // shallow: children shared
+    ExpressionNode(const ExpressionNode&) = default; // shallow: children shared
     ExpressionNode& operator=(const ExpressionNode&) = default;
     ~ExpressionNode();
 
@@ -65,4 +65,4 @@ bool isOddInteger(double x);
 // Turn a node into a plain constant leaf of value v (coefficient 1, exponent 1, no children).
 void makePlainConstant(ExpressionNode& node, double v);
 
-}  // namespace Ev3
+} // namespace Ev3

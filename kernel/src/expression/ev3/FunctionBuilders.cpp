@@ -9,46 +9,59 @@
 namespace Ev3 {
 namespace {
 
-[[noreturn]] void refuse(const std::string& op, const char* condition, const char* description) {
+[[noreturn]] void refuse(const std::string& op, const char* condition, const char* description)
+{
     throw ErrNotPermitted(0, "Expression Building", op, condition, description);
 }
 
 // Domain test of a constant argument; the first failing test throws.
-void checkDomain(int32_t code, double v, const std::string& op) {
+void checkDomain(int32_t code, double v, const std::string& op)
+{
     switch (code) {
     case opAcos:
-        if (v < -1 || v > 1) refuse(op, "value <-1|>1", "acos(<-1|>1) is undefined");
+        if (v < -1 || v > 1)
+            refuse(op, "value <-1|>1", "acos(<-1|>1) is undefined");
         break;
     case opAcosh:
-        if (v < 1) refuse(op, "value < 1", "acosh(<1) is undefined");
+        if (v < 1)
+            refuse(op, "value < 1", "acosh(<1) is undefined");
         break;
     case opAtanh:
-        if (v < -1 || v > 1) refuse(op, "value <-1|>1", "atanh(<-1|>1) is undefined");
+        if (v < -1 || v > 1)
+            refuse(op, "value <-1|>1", "atanh(<-1|>1) is undefined");
         break;
     case opLog2:
-        if (std::fabs(v) < kEpsilon) refuse(op, "IsZero()", "log2(0) is undefined");
-        if (v < kEpsilon) refuse(op, "value <= 0", "log2(<=0) is undefined");
+        if (std::fabs(v) < kEpsilon)
+            refuse(op, "IsZero()", "log2(0) is undefined");
+        if (v < kEpsilon)
+            refuse(op, "value <= 0", "log2(<=0) is undefined");
         break;
     case opLog10:
-        if (std::fabs(v) < kEpsilon) refuse(op, "IsZero()", "log10(0) is undefined");
-        if (v < kEpsilon) refuse(op, "value <= 0", "log10(<=0) is undefined");
+        if (std::fabs(v) < kEpsilon)
+            refuse(op, "IsZero()", "log10(0) is undefined");
+        if (v < kEpsilon)
+            refuse(op, "value <= 0", "log10(<=0) is undefined");
         break;
     case opLog:
-        if (std::fabs(v) < kEpsilon) refuse(op, "IsZero()", "log(0) is undefined");
-        if (v < kEpsilon) refuse(op, "value <= 0", "log(<=0) is undefined");
+        if (std::fabs(v) < kEpsilon)
+            refuse(op, "IsZero()", "log(0) is undefined");
+        if (v < kEpsilon)
+            refuse(op, "value <= 0", "log(<=0) is undefined");
         break;
     case opLngamma:
-        if (v < kEpsilon) refuse(op, "value < 0", "lngamma(<0) is undefined");
+        if (v < kEpsilon)
+            refuse(op, "value < 0", "lngamma(<0) is undefined");
         break;
     case opSqrt:
-        if (v < kEpsilon && std::fabs(v) >= kEpsilon) refuse(op, "value < 0", "sqrt(<0) is complex, can't do");
+        if (v < kEpsilon && std::fabs(v) >= kEpsilon)
+            refuse(op, "value < 0", "sqrt(<0) is complex, can't do");
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-double foldValue(int32_t code, double v) {
+double foldValue(int32_t code, double v)
+{
     switch (code) {
     case opSin: return std::sin(v);
     case opCos: return std::cos(v);
@@ -83,7 +96,8 @@ double foldValue(int32_t code, double v) {
     }
 }
 
-Expression build(int32_t code, Expression a, bool link, const char* name) {
+Expression build(int32_t code, Expression a, bool link, const char* name)
+{
     const std::string op = std::string(name) + (link ? "Link" : "");
     if (a->isConstantLeaf()) {
         const double v = a->GetValue();
@@ -100,7 +114,7 @@ Expression build(int32_t code, Expression a, bool link, const char* name) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 Expression Sin(Expression a) { return build(opSin, a, false, "Sin"); }
 Expression Cos(Expression a) { return build(opCos, a, false, "Cos"); }
@@ -145,24 +159,48 @@ Expression SignLink(Expression a) { return build(opSign, a, true, "Sign"); }
 Expression RintLink(Expression a) { return build(opRint, a, true, "Rint"); }
 Expression AbsLink(Expression a) { return build(opAbs, a, true, "Abs"); }
 
-Expression functionLink(int32_t opCode, Expression a) {
+Expression functionLink(int32_t opCode, Expression a)
+{
     switch (opCode) {
     case opLn: return LogLink(a);
-    case opSin: case opCos: case opTan: case opAsin: case opAcos: case opAtan: case opSinh:
-    case opCosh: case opTanh: case opAsinh: case opAcosh: case opAtanh: case opLog2: case opLog10:
-    case opLog: case opLngamma: case opGamma: case opExp: case opErf: case opErfc: case opSqrt:
-    case opCbrt: case opBesselJ0: case opBesselJ1: case opBesselY0: case opBesselY1: case opSign:
-    case opRint: case opAbs: {
-        static const char* names[] = {"", "", "", "", "", "", "", "Sin", "Cos", "Tan", "Asin", "Acos",
-                                      "Atan", "Sinh", "Cosh", "Tanh", "Asinh", "Acosh", "Atanh", "Log2",
-                                      "Log10", "Log", "", "Lngamma", "Gamma", "Exp", "Erf", "Erfc", "Sqrt",
-                                      "Cbrt", "BesselJ0", "BesselJ1", "BesselY0", "BesselY1", "Sign",
-                                      "Rint", "Abs"};
+    case opSin:
+    case opCos:
+    case opTan:
+    case opAsin:
+    case opAcos:
+    case opAtan:
+    case opSinh:
+    case opCosh:
+    case opTanh:
+    case opAsinh:
+    case opAcosh:
+    case opAtanh:
+    case opLog2:
+    case opLog10:
+    case opLog:
+    case opLngamma:
+    case opGamma:
+    case opExp:
+    case opErf:
+    case opErfc:
+    case opSqrt:
+    case opCbrt:
+    case opBesselJ0:
+    case opBesselJ1:
+    case opBesselY0:
+    case opBesselY1:
+    case opSign:
+    case opRint:
+    case opAbs: {
+        static const char* names[] = {"",         "",         "",      "",     "",      "",     "",         "Sin",
+                                      "Cos",      "Tan",      "Asin",  "Acos", "Atan",  "Sinh", "Cosh",     "Tanh",
+                                      "Asinh",    "Acosh",    "Atanh", "Log2", "Log10", "Log",  "",         "Lngamma",
+                                      "Gamma",    "Exp",      "Erf",   "Erfc", "Sqrt",  "Cbrt", "BesselJ0", "BesselJ1",
+                                      "BesselY0", "BesselY1", "Sign",  "Rint", "Abs"};
         return build(opCode, a, true, names[opCode]);
     }
-    default:
-        return a;
+    default: return a;
     }
 }
 
-}  // namespace Ev3
+} // namespace Ev3

@@ -54,4 +54,4 @@ Expression AbsLink(Expression a);
 // The linking builder for an operator code, as the parser uses it.
 Expression functionLink(int32_t opCode, Expression a);
 
-}  // namespace Ev3
+} // namespace Ev3

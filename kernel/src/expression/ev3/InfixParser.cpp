@@ -17,66 +17,83 @@ struct FunctionName {
     int32_t opCode;
 };
 
-const FunctionName kFunctions[] = {
-    {"sin", opSin},         {"cos", opCos},           {"tan", opTan},           {"acos", opAcos},
-    {"asin", opAsin},       {"atan", opAtan},         {"sinh", opSinh},         {"cosh", opCosh},
-    {"tanh", opTanh},       {"asinh", opAsinh},       {"acosh", opAcosh},       {"atanh", opAtanh},
-    {"log2", opLog2},       {"log10", opLog10},       {"log", opLog},           {"ln", opLog},
-    {"lngamma", opLngamma}, {"gamma", opGamma},       {"exp", opExp},           {"erf", opErf},
-    {"erfc", opErfc},       {"sqrt", opSqrt},         {"cbrt", opCbrt},         {"besselJ0", opBesselJ0},
-    {"besselJ1", opBesselJ1}, {"besselY0", opBesselY0}, {"besselY1", opBesselY1}, {"sign", opSign},
-    {"rint", opRint},       {"abs", opAbs}};
+const FunctionName kFunctions[] = {{"sin", opSin},           {"cos", opCos},
+                                   {"tan", opTan},           {"acos", opAcos},
+                                   {"asin", opAsin},         {"atan", opAtan},
+                                   {"sinh", opSinh},         {"cosh", opCosh},
+                                   {"tanh", opTanh},         {"asinh", opAsinh},
+                                   {"acosh", opAcosh},       {"atanh", opAtanh},
+                                   {"log2", opLog2},         {"log10", opLog10},
+                                   {"log", opLog},           {"ln", opLog},
+                                   {"lngamma", opLngamma},   {"gamma", opGamma},
+                                   {"exp", opExp},           {"erf", opErf},
+                                   {"erfc", opErfc},         {"sqrt", opSqrt},
+                                   {"cbrt", opCbrt},         {"besselJ0", opBesselJ0},
+                                   {"besselJ1", opBesselJ1}, {"besselY0", opBesselY0},
+                                   {"besselY1", opBesselY1}, {"sign", opSign},
+                                   {"rint", opRint},         {"abs", opAbs}};
 
-int32_t functionCode(const std::string& name) {
+int32_t functionCode(const std::string& name)
+{
     for (const auto& f : kFunctions)
-        if (name == f.name) return f.opCode;
+        if (name == f.name)
+            return f.opCode;
     return -1;
 }
 
 bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-}  // namespace
+} // namespace
 
 InfixParser::InfixParser() = default;
 
-void InfixParser::setVariableId(const std::string& name, int32_t number) {
+void InfixParser::setVariableId(const std::string& name, int32_t number)
+{
     registry_[name] = number;
     names_[number] = name;
     registryClosed_ = true;
 }
 
-std::string InfixParser::getVariableName(int32_t number) const {
+std::string InfixParser::getVariableName(int32_t number) const
+{
     auto it = names_.find(number);
     return it == names_.end() ? std::string("_var_not_found_") : it->second;
 }
 
 bool InfixParser::isNotFunctionName(const std::string& name) { return functionCode(name) < 0; }
 
-int32_t InfixParser::variableNumber(const std::string& name) const {
+int32_t InfixParser::variableNumber(const std::string& name) const
+{
     auto it = registry_.find(name);
-    if (it != registry_.end()) return it->second;
+    if (it != registry_.end())
+        return it->second;
     return isNotFunctionName(name) ? -2 : -1;
 }
 
 void InfixParser::error(const char* /*text*/) { ++errors_; }
 
-bool InfixParser::tooDeep(int depth) {
-    if (depth <= kMaxDepth) return false;
-    if (!aborted_) error("expression nested too deeply");
+bool InfixParser::tooDeep(int depth)
+{
+    if (depth <= kMaxDepth)
+        return false;
+    if (!aborted_)
+        error("expression nested too deeply");
     aborted_ = true;
     token_ = tokEnd;
     return true;
 }
 
-void InfixParser::nextToken() {
+void InfixParser::nextToken()
+{
     if (aborted_) {
         token_ = tokEnd;
         return;
     }
     const std::string& in = *input_;
     // Line breaks are blanks, as for the evaluator; only ';' separates statements.
-    while (pos_ < in.size() && std::isspace(static_cast<unsigned char>(in[pos_]))) ++pos_;
+    while (pos_ < in.size() && std::isspace(static_cast<unsigned char>(in[pos_])))
+        ++pos_;
     if (pos_ >= in.size()) {
         token_ = tokEnd;
         return;
@@ -91,26 +108,38 @@ void InfixParser::nextToken() {
         ++pos_;
         token_ = tokSeparator;
         return;
-    case '#': case '(': case ')': case '*': case '+': case '-': case '/': case '=': case '^': case '|':
+    case '#':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case '=':
+    case '^':
+    case '|':
         ++pos_;
         token_ = c;
         return;
-    default:
-        break;
+    default: break;
     }
     if (c == '.' || std::isdigit(static_cast<unsigned char>(c))) {
         // Digits, an optional point with digits, an optional exponent with an optional sign.
         size_t p = pos_;
-        while (p < in.size() && std::isdigit(static_cast<unsigned char>(in[p]))) ++p;
+        while (p < in.size() && std::isdigit(static_cast<unsigned char>(in[p])))
+            ++p;
         if (p < in.size() && in[p] == '.') {
             ++p;
-            while (p < in.size() && std::isdigit(static_cast<unsigned char>(in[p]))) ++p;
+            while (p < in.size() && std::isdigit(static_cast<unsigned char>(in[p])))
+                ++p;
         }
         if (p < in.size() && (in[p] == 'e' || in[p] == 'E')) {
             size_t q = p + 1;
-            if (q < in.size() && (in[q] == '+' || in[q] == '-')) ++q;
+            if (q < in.size() && (in[q] == '+' || in[q] == '-'))
+                ++q;
             if (q < in.size() && std::isdigit(static_cast<unsigned char>(in[q]))) {
-                while (q < in.size() && std::isdigit(static_cast<unsigned char>(in[q]))) ++q;
+                while (q < in.size() && std::isdigit(static_cast<unsigned char>(in[q])))
+                    ++q;
                 p = q;
             }
         }
@@ -127,7 +156,8 @@ void InfixParser::nextToken() {
     }
     if (isNameStart(c)) {
         size_t p = pos_ + 1;
-        while (p < in.size() && isNameChar(in[p])) ++p;
+        while (p < in.size() && isNameChar(in[p]))
+            ++p;
         name_.assign(in, pos_, p - pos_);
         pos_ = p;
         token_ = tokName;
@@ -138,7 +168,8 @@ void InfixParser::nextToken() {
     token_ = tokSeparator;
 }
 
-Expression InfixParser::parseExpression(const std::string& text, int32_t& errors) {
+Expression InfixParser::parseExpression(const std::string& text, int32_t& errors)
+{
     token_ = tokSeparator;
     Expression result;
     input_ = &text;
@@ -156,8 +187,10 @@ Expression InfixParser::parseExpression(const std::string& text, int32_t& errors
     try {
         while (true) {
             nextToken();
-            if (token_ == tokEnd) break;
-            if (token_ == tokSeparator) continue;
+            if (token_ == tokEnd)
+                break;
+            if (token_ == tokSeparator)
+                continue;
             if (token_ == tokClose) {
                 if (openFunctionBrackets_ > 0)
                     --openFunctionBrackets_;
@@ -169,7 +202,8 @@ Expression InfixParser::parseExpression(const std::string& text, int32_t& errors
             result = parseSum(false).e;
             // A statement must end at ';' or the end of the text; a left-over token means
             // the text was not read the way the evaluator reads it.
-            if (token_ == tokEnd) break;
+            if (token_ == tokEnd)
+                break;
             if (token_ != tokSeparator && errors_ == errorsBefore)
                 error("unexpected token after a complete statement");
         }
@@ -182,9 +216,11 @@ Expression InfixParser::parseExpression(const std::string& text, int32_t& errors
     return result;
 }
 
-InfixParser::Result InfixParser::combine(int32_t op, Result a, Result b) {
+InfixParser::Result InfixParser::combine(int32_t op, Result a, Result b)
+{
     Result r;
-    if (aborted_) return r;
+    if (aborted_)
+        return r;
     switch (op) {
     case tokPlus: r.e = SumLink(a.e, b.e); break;
     case tokMinus: r.e = DifferenceLink(a.e, b.e); break;
@@ -202,11 +238,13 @@ InfixParser::Result InfixParser::combine(int32_t op, Result a, Result b) {
         r.depth = std::max(b.depth, a.depth + 1);
     else
         r.depth = std::max(a.depth, b.depth) + 1;
-    if (tooDeep(r.depth)) r.e = Expression();
+    if (tooDeep(r.depth))
+        r.e = Expression();
     return r;
 }
 
-InfixParser::Result InfixParser::parseSum(bool readFirst) {
+InfixParser::Result InfixParser::parseSum(bool readFirst)
+{
     Result left = parseTerm(readFirst);
     while (true) {
         if (token_ == tokPlus || token_ == tokBar) {
@@ -221,7 +259,8 @@ InfixParser::Result InfixParser::parseSum(bool readFirst) {
     }
 }
 
-InfixParser::Result InfixParser::parseTerm(bool readFirst) {
+InfixParser::Result InfixParser::parseTerm(bool readFirst)
+{
     Result left = parseUnary(readFirst);
     while (token_ == tokMul || token_ == tokDiv) {
         const int32_t op = token_;
@@ -231,41 +270,49 @@ InfixParser::Result InfixParser::parseTerm(bool readFirst) {
     return left;
 }
 
-InfixParser::Result InfixParser::parseUnary(bool readFirst) {
-    if (readFirst) nextToken();
+InfixParser::Result InfixParser::parseUnary(bool readFirst)
+{
+    if (readFirst)
+        nextToken();
     struct Guard {
         int& n;
         explicit Guard(int& c) : n(c) { ++n; }
         ~Guard() { --n; }
     } guard(nesting_);
-    if (tooDeep(nesting_)) return Result{};
+    if (tooDeep(nesting_))
+        return Result{};
     if (token_ == tokMinus || token_ == tokHash) {
         Result operand = parseUnary(true);
-        if (aborted_) return Result{};
+        if (aborted_)
+            return Result{};
         operand.e = MinusLink(operand.e);
         return operand;
     }
-    if (token_ == tokPlus) return parseUnary(true);
+    if (token_ == tokPlus)
+        return parseUnary(true);
     return parsePower(false);
 }
 
-InfixParser::Result InfixParser::parsePower(bool readFirst) {
+InfixParser::Result InfixParser::parsePower(bool readFirst)
+{
     Result base = parsePrimary(readFirst);
-    if (token_ != tokPow) return base;
+    if (token_ != tokPow)
+        return base;
     Result exponent = parseUnary(true);
     return combine(tokPow, base, exponent);
 }
 
-InfixParser::Result InfixParser::parsePrimary(bool readFirst) {
-    if (readFirst) nextToken();
+InfixParser::Result InfixParser::parsePrimary(bool readFirst)
+{
+    if (readFirst)
+        nextToken();
     Result r;
     switch (token_) {
     case tokNumber:
         r.e = Expression(numberValue_);
         nextToken();
         return r;
-    case tokName:
-        return parseName();
+    case tokName: return parseName();
     case tokOpen: {
         Result inner = parseSum(true);
         if (token_ == tokClose)
@@ -274,13 +321,12 @@ InfixParser::Result InfixParser::parsePrimary(bool readFirst) {
             error("bracket ) expected");
         return inner;
     }
-    default:
-        error("primary expected, found");
-        return r;
+    default: error("primary expected, found"); return r;
     }
 }
 
-InfixParser::Result InfixParser::parseName() {
+InfixParser::Result InfixParser::parseName()
+{
     Result r;
     const std::string name = name_;
     const int32_t n = variableNumber(name);
@@ -311,7 +357,8 @@ InfixParser::Result InfixParser::parseName() {
         ++openFunctionBrackets_;
         Result arg = parseSum(true);
         r.depth = arg.depth + 1;
-        if (!aborted_ && !tooDeep(r.depth)) r.e = functionLink(functionCode(name), arg.e);
+        if (!aborted_ && !tooDeep(r.depth))
+            r.e = functionLink(functionCode(name), arg.e);
         if (token_ == tokClose) {
             --openFunctionBrackets_;
             nextToken();
@@ -320,7 +367,8 @@ InfixParser::Result InfixParser::parseName() {
         }
         return r;
     }
-    if (n == -2) error("unknown variable");
+    if (n == -2)
+        error("unknown variable");
     r.e->opCode = opVariable;
     r.e->varIndex = n;
     r.e->varName = t;
@@ -328,4 +376,4 @@ InfixParser::Result InfixParser::parseName() {
     return r;
 }
 
-}  // namespace Ev3
+} // namespace Ev3

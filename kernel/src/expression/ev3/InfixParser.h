@@ -43,7 +43,7 @@ public:
     std::string getVariableName(int32_t number) const;
     static bool isNotFunctionName(const std::string& name);
     bool isRegistryClosed() const { return registryClosed_; }
-    int32_t variableNumber(const std::string& name) const;  // -2 unknown, -1 function name
+    int32_t variableNumber(const std::string& name) const; // -2 unknown, -1 function name
 
 private:
     struct Result {
@@ -78,4 +78,4 @@ private:
     int32_t nextVariable_ = 1;
 };
 
-}  // namespace Ev3
+} // namespace Ev3

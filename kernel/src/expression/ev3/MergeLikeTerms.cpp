@@ -8,20 +8,25 @@ namespace Ev3 {
 namespace {
 
 // A product that lost all its factors becomes the constant 1 carrying its coefficient.
-void emptyProductToOne(Expression& p) {
-    if (p->opCode != opProduct || !p->nodes.empty()) return;
+void emptyProductToOne(Expression& p)
+{
+    if (p->opCode != opProduct || !p->nodes.empty())
+        return;
     const double c = p->GetCoeff();
     p->setToOne();
     p->coefficient = c;
 }
 
-int findEqualFactor(const Expression& product, const Expression& x) {
+int findEqualFactor(const Expression& product, const Expression& x)
+{
     for (size_t i = 0; i < product->nodes.size(); ++i)
-        if (product->nodes[i]->equals(x)) return static_cast<int>(i);
+        if (product->nodes[i]->equals(x))
+            return static_cast<int>(i);
     return -1;
 }
 
-bool mergeSum(Expression& e) {
+bool mergeSum(Expression& e)
+{
     bool reported = false;
     int firstConstant = -1;
     double total = 0.0;
@@ -104,8 +109,10 @@ bool mergeSum(Expression& e) {
     return reported;
 }
 
-bool mergeFraction(Expression& e) {
-    if (e->nodes.size() != 2) return false;
+bool mergeFraction(Expression& e)
+{
+    if (e->nodes.size() != 2)
+        return false;
     Expression a = e->nodes[0];
     Expression b = e->nodes[1];
     if (a->equals(b)) {
@@ -159,19 +166,18 @@ bool mergeFraction(Expression& e) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
-bool MergeLikeTerms(Expression& e) {
-    if (e->isLeaf()) return false;
+bool MergeLikeTerms(Expression& e)
+{
+    if (e->isLeaf())
+        return false;
     bool reported = false;
-    for (auto& child : e->nodes) reported |= MergeLikeTerms(child);
+    for (auto& child : e->nodes)
+        reported |= MergeLikeTerms(child);
     switch (e->opCode) {
-    case opSum:
-        reported |= mergeSum(e);
-        break;
-    case opFraction:
-        reported |= mergeFraction(e);
-        break;
+    case opSum: reported |= mergeSum(e); break;
+    case opFraction: reported |= mergeFraction(e); break;
     case opPower:
         if (e->nodes.size() == 2 && e->nodes[0]->isVariableLeaf() && e->nodes[1]->isConstantLeaf()) {
             Expression v = e->nodes[0];
@@ -186,28 +192,35 @@ bool MergeLikeTerms(Expression& e) {
             }
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return reported;
 }
 
-bool ApplyPythagoreanIdentity(Expression& e) {
+bool ApplyPythagoreanIdentity(Expression& e)
+{
     bool reported = false;
-    for (auto& child : e->nodes) reported |= ApplyPythagoreanIdentity(child);
-    if (e->opCode != opSum || e->nodes.size() < 2) return reported;
+    for (auto& child : e->nodes)
+        reported |= ApplyPythagoreanIdentity(child);
+    if (e->opCode != opSum || e->nodes.size() < 2)
+        return reported;
     int s = -1;
     int c = -1;
     for (size_t i = 0; i < e->nodes.size(); ++i) {
         const Expression& t = e->nodes[i];
-        if (t->opCode != opPower || t->nodes.size() != 2) continue;
+        if (t->opCode != opPower || t->nodes.size() != 2)
+            continue;
         const Expression& base = t->nodes[0];
         const Expression& ex = t->nodes[1];
-        if (!ex->isConstantLeaf() || !(std::fabs(2.0 - ex->GetValue()) < kEpsilon)) continue;
-        if (base->opCode == opSin) s = static_cast<int>(i);
-        if (base->opCode == opCos) c = static_cast<int>(i);
+        if (!ex->isConstantLeaf() || !(std::fabs(2.0 - ex->GetValue()) < kEpsilon))
+            continue;
+        if (base->opCode == opSin)
+            s = static_cast<int>(i);
+        if (base->opCode == opCos)
+            c = static_cast<int>(i);
     }
-    if (s < 0 || c < 0) return reported;
+    if (s < 0 || c < 0)
+        return reported;
     const Expression sp = e->nodes[static_cast<size_t>(s)];
     const Expression cpw = e->nodes[static_cast<size_t>(c)];
     const Expression sinNode = sp->nodes[0];
@@ -233,9 +246,11 @@ bool ApplyPythagoreanIdentity(Expression& e) {
             break;
         }
     }
-    if (!added) e->nodes.push_back(Expression(a));
-    if (e->nodes.size() == 1) replaceByOnlyOperand(e);
+    if (!added)
+        e->nodes.push_back(Expression(a));
+    if (e->nodes.size() == 1)
+        replaceByOnlyOperand(e);
     return true;
 }
 
-}  // namespace Ev3
+} // namespace Ev3

@@ -51,4 +51,4 @@ enum OpCode : int32_t {
 // The double just below 1e-50; every "within tolerance" test is strict against it.
 inline constexpr double kEpsilon = 9.999999999999999e-51;
 
-}  // namespace Ev3
+} // namespace Ev3

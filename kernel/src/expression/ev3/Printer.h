@@ -18,4 +18,4 @@ std::ostream& printLeaf(std::ostream& os, const ExpressionNode& leaf);
 std::string formatNumber(double v);
 const char* operatorName(int32_t opCode);
 
-}  // namespace Ev3
+} // namespace Ev3

@@ -6,13 +6,15 @@
 
 namespace Ev3 {
 
-void replaceByOnlyOperand(Expression& e) {
+void replaceByOnlyOperand(Expression& e)
+{
     Expression only = e->nodes[0];
     only->coefficient = only->GetCoeff() * e->GetCoeff();
     e = only;
 }
 
-bool Simplify(Expression& e) {
+bool Simplify(Expression& e)
+{
     // Every reported change shrinks the tree, so the loop ends; the cap only guards against
     // a value such as NaN defeating that argument.
     constexpr int kMaxCycles = 100000;
@@ -30,14 +32,17 @@ bool Simplify(Expression& e) {
         SortOperands(e);
         c |= MergeLikeTerms(e);
         c |= ApplyPythagoreanIdentity(e);
-        if (!c) return changed;
+        if (!c)
+            return changed;
         changed = true;
     }
     return changed;
 }
 
-bool ResolveDifferences(Expression& e) {
-    if (e->isLeaf()) return false;
+bool ResolveDifferences(Expression& e)
+{
+    if (e->isLeaf())
+        return false;
     bool reported = false;
     if ((e->opCode == opSum || e->opCode == opDifference) && e->GetSize() == 1) {
         ResolveDifferences(e->nodes[0]);
@@ -65,14 +70,16 @@ bool ResolveDifferences(Expression& e) {
     return reported;
 }
 
-bool FlattenProducts(Expression& e) {
+bool FlattenProducts(Expression& e)
+{
     bool reported = false;
     if (e->opCode == opProduct) {
         for (size_t j = 0; j < e->nodes.size(); ++j) {
             reported |= FlattenProducts(e->nodes[j]);
             if (e->nodes[j]->opCode == opProduct) {
                 Expression inner = e->nodes[j];
-                for (const auto& f : inner->nodes) e->nodes.push_back(f);
+                for (const auto& f : inner->nodes)
+                    e->nodes.push_back(f);
                 e->deleteNode(static_cast<int32_t>(j));
                 e->coefficient = e->GetCoeff() * inner->GetCoeff();
                 reported = true;
@@ -83,14 +90,17 @@ bool FlattenProducts(Expression& e) {
             reported = true;
         }
     } else if (!e->isLeaf()) {
-        for (auto& child : e->nodes) reported |= FlattenProducts(child);
+        for (auto& child : e->nodes)
+            reported |= FlattenProducts(child);
     }
     e->consolidateProductCoefficients();
     return reported;
 }
 
-bool FlattenSums(Expression& e) {
-    if (e->opCode != opSum) return false;
+bool FlattenSums(Expression& e)
+{
+    if (e->opCode != opSum)
+        return false;
     bool reported = false;
     size_t j = 0;
     while (j < e->nodes.size()) {
@@ -115,35 +125,48 @@ bool FlattenSums(Expression& e) {
     return reported;
 }
 
-bool sumOperandBefore(const Expression& a, const Expression& b) {
-    if (a->isConstantLeaf() && !b->isConstantLeaf()) return true;
+bool sumOperandBefore(const Expression& a, const Expression& b)
+{
+    if (a->isConstantLeaf() && !b->isConstantLeaf())
+        return true;
     if (a->isVariableLeaf() && b->isVariableLeaf()) {
         const double ea = a->GetExponent();
         const double eb = b->GetExponent();
-        if (ea == 1.0 && eb != 1.0) return true;
-        if ((ea == 1.0) == (eb == 1.0) && ea < eb) return true;
-        if (ea == eb && a->varIndex < b->varIndex) return true;
+        if (ea == 1.0 && eb != 1.0)
+            return true;
+        if ((ea == 1.0) == (eb == 1.0) && ea < eb)
+            return true;
+        if (ea == eb && a->varIndex < b->varIndex)
+            return true;
         return false;
     }
     return a->isLeaf() && !b->isLeaf();
 }
 
-bool productOperandBefore(const Expression& a, const Expression& b) {
-    if (a->isConstantLeaf() && !b->isConstantLeaf()) return true;
+bool productOperandBefore(const Expression& a, const Expression& b)
+{
+    if (a->isConstantLeaf() && !b->isConstantLeaf())
+        return true;
     if (a->isVariableLeaf() && b->isVariableLeaf()) {
         const double ea = a->GetExponent();
         const double eb = b->GetExponent();
-        if (ea < eb) return true;
-        if (ea == eb && a->varIndex < b->varIndex) return true;
+        if (ea < eb)
+            return true;
+        if (ea == eb && a->varIndex < b->varIndex)
+            return true;
         return false;
     }
     return a->isLeaf() && !b->isLeaf();
 }
 
-bool SortOperands(Expression& e) {
-    if (e->isLeaf() || e->nodes.size() < 2) return false;
-    if (e->opCode != opSum && e->opCode != opProduct) return false;
-    for (auto& child : e->nodes) SortOperands(child);
+bool SortOperands(Expression& e)
+{
+    if (e->isLeaf() || e->nodes.size() < 2)
+        return false;
+    if (e->opCode != opSum && e->opCode != opProduct)
+        return false;
+    for (auto& child : e->nodes)
+        SortOperands(child);
     if (e->opCode == opSum)
         std::stable_sort(e->nodes.begin(), e->nodes.end(), sumOperandBefore);
     else
@@ -151,4 +174,4 @@ bool SortOperands(Expression& e) {
     return false;
 }
 
-}  // namespace Ev3
+} // namespace Ev3

@@ -21,4 +21,4 @@ bool productOperandBefore(const Expression& a, const Expression& b);
 // Replace the node held by e by its only operand, carrying the coefficient over.
 void replaceByOnlyOperand(Expression& e);
 
-}  // namespace Ev3
+} // namespace Ev3

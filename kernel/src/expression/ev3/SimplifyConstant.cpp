@@ -10,24 +10,34 @@ namespace Ev3 {
 namespace {
 
 // Replace e by a plain constant of value v that keeps e's coefficient.
-void replaceByConstant(Expression& e, double v) {
+void replaceByConstant(Expression& e, double v)
+{
     const double c = e->GetCoeff();
     Expression r(v);
     r->coefficient = c;
     e = r;
 }
 
-bool foldsFunction(int32_t op) {
+bool foldsFunction(int32_t op)
+{
     switch (op) {
-    case opSin: case opCos: case opTan: case opSinh: case opCosh: case opTanh: case opLog:
-    case opExp: case opSqrt: case opCot: case opCoth:
-        return true;
-    default:
-        return false;
+    case opSin:
+    case opCos:
+    case opTan:
+    case opSinh:
+    case opCosh:
+    case opTanh:
+    case opLog:
+    case opExp:
+    case opSqrt:
+    case opCot:
+    case opCoth: return true;
+    default: return false;
     }
 }
 
-double fold(int32_t op, double v) {
+double fold(int32_t op, double v)
+{
     switch (op) {
     case opSin: return std::sin(v);
     case opCos: return std::cos(v);
@@ -43,9 +53,10 @@ double fold(int32_t op, double v) {
     }
 }
 
-}  // namespace
+} // namespace
 
-bool SimplifyConstant(Expression& e) {
+bool SimplifyConstant(Expression& e)
+{
     if (e->GetExponent() == 0.0) {
         replaceByConstant(e, 1.0);
         return true;
@@ -55,7 +66,8 @@ bool SimplifyConstant(Expression& e) {
         return true;
     }
     bool reported = false;
-    for (auto& child : e->nodes) reported |= SimplifyConstant(child);
+    for (auto& child : e->nodes)
+        reported |= SimplifyConstant(child);
 
     switch (e->opCode) {
     case opSum: {
@@ -135,4 +147,4 @@ bool SimplifyConstant(Expression& e) {
     return reported;
 }
 
-}  // namespace Ev3
+} // namespace Ev3

@@ -57,8 +57,8 @@ void BoundaryConditionsAssembler::assembleNeumann()
 {
     for (const BlockDataGroup& group : groups)
         for (const BlockData& b : group)
-            for (const auto& condition : conditionMap->getNeumannConditions(b.meshIdentifier, b.pdeType,
-                                                                            b.solutionQuantity))
+            for (const auto& condition :
+                 conditionMap->getNeumannConditions(b.meshIdentifier, b.pdeType, b.solutionQuantity))
                 assembleNeumannCondition(b.pdeType, b.solutionQuantity, *condition);
     matrix->makeCompressed();
 }
@@ -92,8 +92,8 @@ void BoundaryConditionsAssembler::assembleNeumannCondition(PdeType p, SolutionQu
         for (int i = 0; i < 2; ++i) {
             double f = 0.0;
             for (int k = 0; k < table.pointCount; ++k)
-                f += scale * table.weights[static_cast<std::size_t>(k)] *
-                     table.values[static_cast<std::size_t>(k)](i) * detJ;
+                f += scale * table.weights[static_cast<std::size_t>(k)] * table.values[static_cast<std::size_t>(k)](i) *
+                     detJ;
             (*rhs)[e->getNodes()[static_cast<std::size_t>(i)]->getDofIndices(p, q)[0]] += f;
         }
     }

@@ -30,10 +30,7 @@ bool isThermalMethod(int method)
 
 } // namespace
 
-double stackCapacitancePerArea()
-{
-    return constants::vacuumPermittivity * relativeStackPermittivity / stackThickness;
-}
+double stackCapacitancePerArea() { return constants::vacuumPermittivity * relativeStackPermittivity / stackThickness; }
 
 ElectrodeLocalAssembler::ElectrodeLocalAssembler(int blockIndex, const BlockData& block, Element* element,
                                                  std::shared_ptr<SolutionMap> solutionMap,
@@ -75,10 +72,10 @@ ElectrodeLocalAssembler::ElectrodeLocalAssembler(int blockIndex, const BlockData
     const auto elec = PdeType::ElectricTransfer;
     const auto therm = PdeType::ThermalTransfer;
     if (p == elec && q == pot && bothElectrodes) {
-        oppositeStart = current->getOppositeDofIndex(static_cast<unsigned>(blockIndex), meshIdentifier, p, q,
-                                                     ownLocalOffset);
-        oppositePreviousStart = previous->getOppositeDofIndex(static_cast<unsigned>(blockIndex), meshIdentifier, p,
-                                                              q, ownLocalOffset);
+        oppositeStart =
+            current->getOppositeDofIndex(static_cast<unsigned>(blockIndex), meshIdentifier, p, q, ownLocalOffset);
+        oppositePreviousStart =
+            previous->getOppositeDofIndex(static_cast<unsigned>(blockIndex), meshIdentifier, p, q, ownLocalOffset);
     }
     topPotentialStart = otherStart(MeshIdentifier::TopElectrode, elec, pot);
     if (bothElectrodes)
@@ -112,10 +109,9 @@ void ElectrodeLocalAssembler::bindNodeOffsets()
 {
     const auto& nodes = static_cast<const Element*>(element)->getNodes();
     for (int i = 0; i < n; ++i)
-        nodeOffsets[static_cast<std::size_t>(i)] =
-            static_cast<long>(
-                nodes[static_cast<std::size_t>(i)]->getDofIndices(block->pdeType, block->solutionQuantity)[0]) -
-            static_cast<long>(ownLocalOffset);
+        nodeOffsets[static_cast<std::size_t>(i)] = static_cast<long>(nodes[static_cast<std::size_t>(i)]->getDofIndices(
+                                                       block->pdeType, block->solutionQuantity)[0]) -
+                                                   static_cast<long>(ownLocalOffset);
 }
 
 void ElectrodeLocalAssembler::bindMaterial()
@@ -222,8 +218,7 @@ double ElectrodeLocalAssembler::lawDerivative(int g, SolutionQuantity q, MeshIde
     const double tt = gaussTemperatureTop(g), tb = gaussTemperatureBottom(g);
     const int m = static_cast<int>(meshIdentifier);
     double d = thermTransferLaw->evaluateDerivateFunction(pt, pb, tt, tb, m, static_cast<int>(q),
-                                                          static_cast<int>(otherMesh),
-                                                          static_cast<int>(otherQuantity));
+                                                          static_cast<int>(otherMesh), static_cast<int>(otherQuantity));
     if (bottomTemperatureIsTop && otherQuantity == SolutionQuantity::Temperature &&
         otherMesh == MeshIdentifier::TopElectrode)
         d += thermTransferLaw->evaluateDerivateFunction(pt, pb, tt, tb, m, static_cast<int>(q),
@@ -327,13 +322,11 @@ void ElectrodeLocalAssembler::assembleCouplingMatrix(LocalMatrix& coupling, PdeT
         coupling += jouleDerivativeMatrix;
 }
 
-std::unique_ptr<LocalAssembler> ElLocalAssemblerFactory::create(int blockIndex, const BlockData& block,
-                                                                Element* element,
-                                                                std::shared_ptr<SolutionMap> solutionMap,
-                                                                std::shared_ptr<ConditionMap> conditionMap,
-                                                                const input::SimulationParameters& parameters,
-                                                                const input::Config* config,
-                                                                const TransferLawMap* transferLawMap)
+std::unique_ptr<LocalAssembler>
+ElLocalAssemblerFactory::create(int blockIndex, const BlockData& block, Element* element,
+                                std::shared_ptr<SolutionMap> solutionMap, std::shared_ptr<ConditionMap> conditionMap,
+                                const input::SimulationParameters& parameters, const input::Config* config,
+                                const TransferLawMap* transferLawMap)
 {
     const input::ElectrodeParameters* electrode = nullptr;
     if (block.meshIdentifier == MeshIdentifier::TopElectrode)
@@ -346,9 +339,8 @@ std::unique_ptr<LocalAssembler> ElLocalAssemblerFactory::create(int blockIndex, 
         throw std::invalid_argument(message);
     }
     return std::make_unique<ElectrodeLocalAssembler>(blockIndex, block, element, std::move(solutionMap),
-                                                     std::move(conditionMap), *electrode,
-                                                     parameters.couplingElectric, parameters.timeIntegration,
-                                                     config, transferLawMap);
+                                                     std::move(conditionMap), *electrode, parameters.couplingElectric,
+                                                     parameters.timeIntegration, config, transferLawMap);
 }
 
 } // namespace fem

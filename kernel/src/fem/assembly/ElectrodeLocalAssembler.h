@@ -9,7 +9,7 @@ namespace input {
 class CouplingParameters;
 class ElectrodeParameters;
 class SimulationParameters;
-}
+} // namespace input
 
 namespace fem {
 
@@ -36,8 +36,8 @@ public:
     void bind(Element* element) override;
     void assembleLocalSystem(PdeType pde, SolutionQuantity quantity) override;
     // Must follow assembleLocalSystem on the same element: it reuses its Gauss values.
-    void assembleCouplingMatrix(LocalMatrix& coupling, PdeType pde, SolutionQuantity quantity,
-                                MeshIdentifier otherMesh, SolutionQuantity otherQuantity) override;
+    void assembleCouplingMatrix(LocalMatrix& coupling, PdeType pde, SolutionQuantity quantity, MeshIdentifier otherMesh,
+                                SolutionQuantity otherQuantity) override;
     void composeSystem() override;
 
     void computeVoltageDifferences();
@@ -126,12 +126,10 @@ private:
 class LocalAssemblerFactory {
 public:
     virtual ~LocalAssemblerFactory() = default;
-    virtual std::unique_ptr<LocalAssembler> create(int blockIndex, const BlockData& block, Element* element,
-                                                   std::shared_ptr<SolutionMap> solutionMap,
-                                                   std::shared_ptr<ConditionMap> conditionMap,
-                                                   const input::SimulationParameters& parameters,
-                                                   const input::Config* config,
-                                                   const TransferLawMap* transferLawMap) = 0;
+    virtual std::unique_ptr<LocalAssembler>
+    create(int blockIndex, const BlockData& block, Element* element, std::shared_ptr<SolutionMap> solutionMap,
+           std::shared_ptr<ConditionMap> conditionMap, const input::SimulationParameters& parameters,
+           const input::Config* config, const TransferLawMap* transferLawMap) = 0;
 };
 
 class ElLocalAssemblerFactory : public LocalAssemblerFactory {
@@ -140,8 +138,7 @@ public:
     std::unique_ptr<LocalAssembler> create(int blockIndex, const BlockData& block, Element* element,
                                            std::shared_ptr<SolutionMap> solutionMap,
                                            std::shared_ptr<ConditionMap> conditionMap,
-                                           const input::SimulationParameters& parameters,
-                                           const input::Config* config,
+                                           const input::SimulationParameters& parameters, const input::Config* config,
                                            const TransferLawMap* transferLawMap) override;
 };
 

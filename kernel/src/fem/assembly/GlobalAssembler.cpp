@@ -23,8 +23,8 @@ namespace fem {
 GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
                                  const input::Config& config, std::shared_ptr<Matrix>& matrix,
                                  std::shared_ptr<Eigen::VectorXd>& rhs, const TransferLawMap& transferLawMap)
-    : boundaryConditionsAssembler(blockIndex, groups, discretization.getSolutionMap(),
-                                  discretization.getConditionMap(), matrix, rhs),
+    : boundaryConditionsAssembler(blockIndex, groups, discretization.getSolutionMap(), discretization.getConditionMap(),
+                                  matrix, rhs),
       blockIndex(blockIndex), groups(groups), meshes(discretization.getMeshes()),
       solutionMap(discretization.getSolutionMap()), conditionMap(discretization.getConditionMap()), config(config),
       matrix(matrix), rhs(rhs), transferLawMap(transferLawMap)
@@ -41,8 +41,8 @@ void GlobalAssembler::countDofs()
     for (const BlockDataGroup& group : groups)
         for (const BlockData& b : group) {
             const Mesh& mesh = *meshes->at(b.meshIdentifier);
-            numberOfDofs += static_cast<unsigned>(mesh.getNodes().size()) *
-                            mesh.getQuantityDimensions().at(b.solutionQuantity);
+            numberOfDofs +=
+                static_cast<unsigned>(mesh.getNodes().size()) * mesh.getQuantityDimensions().at(b.solutionQuantity);
         }
 }
 
@@ -75,22 +75,20 @@ void GlobalAssembler::buildSparsityPattern()
         const auto& own = dof.findSolutionQuantityBlock(block, b.meshIdentifier, b.pdeType, b.solutionQuantity);
         const auto& elements = f.mesh->getElements();
         f.ownBase = builder.elementCount();
-        for (const auto& e : elements)
-            {
-                unknownsOf(*e, b, rows);
-                builder.addElement(std::span<const int>(rows));
-            }
+        for (const auto& e : elements) {
+            unknownsOf(*e, b, rows);
+            builder.addElement(std::span<const int>(rows));
+        }
         f.couplingBase.assign(fields.size(), -1);
         for (std::size_t j = 0; j < fields.size(); ++j) {
             const BlockData& other = fields[j].data;
             if (other.meshIdentifier == b.meshIdentifier && other.solutionQuantity == b.solutionQuantity)
                 continue;
             // The unknown at the same position of the other field, as a column of this block.
-            const long shift =
-                static_cast<long>(dof.getOtherSolQDofIndex(block, b.meshIdentifier, b.pdeType, b.solutionQuantity,
-                                                           own.localOffset, other.meshIdentifier, other.pdeType,
-                                                           other.solutionQuantity)) -
-                static_cast<long>(own.start);
+            const long shift = static_cast<long>(dof.getOtherSolQDofIndex(
+                                   block, b.meshIdentifier, b.pdeType, b.solutionQuantity, own.localOffset,
+                                   other.meshIdentifier, other.pdeType, other.solutionQuantity)) -
+                               static_cast<long>(own.start);
             f.couplingBase[j] = builder.elementCount();
             for (const auto& e : elements) {
                 unknownsOf(*e, b, rows);
@@ -101,11 +99,10 @@ void GlobalAssembler::buildSparsityPattern()
             }
         }
         // Robin terms live on the boundary lines.
-        for (const auto& e : f.mesh->getBoundaryElements())
-            {
-                unknownsOf(*e, b, rows);
-                builder.addElement(std::span<const int>(rows));
-            }
+        for (const auto& e : f.mesh->getBoundaryElements()) {
+            unknownsOf(*e, b, rows);
+            builder.addElement(std::span<const int>(rows));
+        }
     }
     // Every unknown keeps a diagonal, also one that no element touches.
     for (int k = 0; k < static_cast<int>(numberOfDofs); ++k)

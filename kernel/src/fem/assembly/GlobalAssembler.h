@@ -15,7 +15,7 @@
 namespace input {
 class Config;
 class SimulationParameters;
-}
+} // namespace input
 
 namespace fem {
 
@@ -39,8 +39,8 @@ public:
     using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
     GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
-                    const input::Config& config, std::shared_ptr<Matrix>& matrix,
-                    std::shared_ptr<Eigen::VectorXd>& rhs, const TransferLawMap& transferLawMap);
+                    const input::Config& config, std::shared_ptr<Matrix>& matrix, std::shared_ptr<Eigen::VectorXd>& rhs,
+                    const TransferLawMap& transferLawMap);
     GlobalAssembler(const GlobalAssembler&) = delete;
     GlobalAssembler& operator=(const GlobalAssembler&) = delete;
     virtual ~GlobalAssembler();
@@ -70,9 +70,9 @@ private:
     struct Field {
         BlockData data;
         const Mesh* mesh;
-        int ownBase;                    // pattern element of its element 0, own block
-        std::vector<int> couplingBase;  // per other field of the block, or -1 for itself
-        ElementColouring colouring;     // of its elements, each with its own and coupling blocks
+        int ownBase;                   // pattern element of its element 0, own block
+        std::vector<int> couplingBase; // per other field of the block, or -1 for itself
+        ElementColouring colouring;    // of its elements, each with its own and coupling blocks
     };
     std::vector<int> constrainedUnknowns(PdeType pde, SolutionQuantity quantity,
                                          const NodeCondition::Entities& nodes) const;

@@ -2,8 +2,8 @@
 
 #include <Eigen/LU>
 
-#include "fem/Element.h"
 #include "core/Config.h"
+#include "fem/Element.h"
 #include "fem/Node.h"
 #include "input/TimeIntegrationParameters.h"
 

@@ -13,7 +13,7 @@
 namespace input {
 class Config;
 class TimeIntegrationParameters;
-}
+} // namespace input
 
 namespace fem {
 

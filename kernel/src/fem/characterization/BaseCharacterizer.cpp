@@ -15,8 +15,19 @@ namespace fem {
 std::int32_t getCharacterizationContainerMeshId(int quantity)
 {
     switch (quantity) {
-    case 1: case 3: case 5: case 10: case 11: case 12: case 14: case 16: return 1;
-    case 2: case 4: case 6: case 13: case 15: return 2;
+    case 1:
+    case 3:
+    case 5:
+    case 10:
+    case 11:
+    case 12:
+    case 14:
+    case 16: return 1;
+    case 2:
+    case 4:
+    case 6:
+    case 13:
+    case 15: return 2;
     default: return 0;
     }
 }
@@ -26,8 +37,8 @@ BaseCharacterizer::BaseCharacterizer(const SolverBlockStructurePtr& solverBlocks
                                      const std::shared_ptr<CharacterizationMap>& characterizationMap,
                                      SimulationInfo* simulationInfo)
     : solverBlocks(solverBlocks), meshes(*discretization.getMeshes()), solutionMap(discretization.getSolutionMap()),
-      conditionMap(discretization.getConditionMap()), parameters(&parameters),
-      characterizationMap(characterizationMap), simulationInfo(simulationInfo)
+      conditionMap(discretization.getConditionMap()), parameters(&parameters), characterizationMap(characterizationMap),
+      simulationInfo(simulationInfo)
 {
 }
 

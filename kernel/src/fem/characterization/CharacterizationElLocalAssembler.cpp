@@ -70,8 +70,8 @@ void CharacterizationElLocalAssembler::prepareUnknowns()
     const auto base = [&](MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity) {
         // With the own local offset as k the look-up gives the target block's start.
         return static_cast<std::int64_t>(dof.getOtherSolQDofIndex(solverBlockIndex, blockData.meshIdentifier,
-                                                                   blockData.pdeType, blockData.solutionQuantity,
-                                                                   own.localOffset, mesh, pde, quantity)) -
+                                                                  blockData.pdeType, blockData.solutionQuantity,
+                                                                  own.localOffset, mesh, pde, quantity)) -
                static_cast<std::int64_t>(own.localOffset);
     };
     fieldBase[0] = base(MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential);
@@ -137,8 +137,7 @@ double CharacterizationElLocalAssembler::sheetResistance(const Element& element,
     return condition ? condition->getSheetResistance() : electrodeValue;
 }
 
-void CharacterizationElLocalAssembler::computeGaussPointValues(GaussQuantity quantity,
-                                                               const LocalValues& localValues,
+void CharacterizationElLocalAssembler::computeGaussPointValues(GaussQuantity quantity, const LocalValues& localValues,
                                                                const ConditionMap& conditionMap,
                                                                const ElementList& elements)
 {

@@ -10,8 +10,8 @@
 #include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/roots.hpp>
 
-#include "fem/characterization/SweepTable.h"
 #include "fem/characterization/SplineInterpolation.h"
+#include "fem/characterization/SweepTable.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 
@@ -133,8 +133,7 @@ void CharacterizationFindMPP::evaluateCurve(const std::vector<double>& voltagesI
             if (v[first] == 0.0)
                 isc = std::abs(current[first]);
             else
-                isc = std::abs(current[first] -
-                               (current[first] - current[last]) / (v[first] - v[last]) * v[first]);
+                isc = std::abs(current[first] - (current[first] - current[last]) / (v[first] - v[last]) * v[first]);
             iscFound = true;
         } else if (v.front() == 0.0) {
             isc = std::abs(current.front());
@@ -161,8 +160,8 @@ void CharacterizationFindMPP::evaluateCurve(const std::vector<double>& voltagesI
             if (current[vocFirst] == 0.0)
                 vocCrossing = v[vocFirst];
             else
-                vocCrossing = v[vocLast] - current[vocLast] * (v[vocFirst] - v[vocLast]) /
-                                               (current[vocFirst] - current[vocLast]);
+                vocCrossing =
+                    v[vocLast] - current[vocLast] * (v[vocFirst] - v[vocLast]) / (current[vocFirst] - current[vocLast]);
             voc = std::abs(vocCrossing);
             vocFound = true;
         }
@@ -177,8 +176,8 @@ void CharacterizationFindMPP::evaluateCurve(const std::vector<double>& voltagesI
                 std::uintmax_t iterations = 20;
                 // The signed crossing lies inside the bracket; its magnitude would not for a negative Voc.
                 const double guess = vocCrossing;
-                vocInterpolated =
-                    std::abs(boost::math::tools::newton_raphson_iterate(root, guess, v[vocLast], v[vocFirst], 31, iterations));
+                vocInterpolated = std::abs(
+                    boost::math::tools::newton_raphson_iterate(root, guess, v[vocLast], v[vocFirst], 31, iterations));
             }
         }
     }
@@ -245,11 +244,10 @@ void CharacterizationFindMPP::setup(const SweepTable& result)
             for (const auto& step : simulationInfo->sweepStepInfos) {
                 bool belongs = true;
                 for (std::size_t j = 0; j < parameterNames.size() && belongs; ++j) {
-                    belongs = std::any_of(step.changeRequests.begin(), step.changeRequests.end(),
-                                          [&](const ChangeRequestInfo& request) {
-                                              return request.extendedId == parameterNames[j] &&
-                                                     request.value == combination[j];
-                                          });
+                    belongs = std::any_of(
+                        step.changeRequests.begin(), step.changeRequests.end(), [&](const ChangeRequestInfo& request) {
+                            return request.extendedId == parameterNames[j] && request.value == combination[j];
+                        });
                 }
                 if (belongs)
                     paths.push_back(step.path);
@@ -281,19 +279,15 @@ SolarCellCharacterizationData makeRecord(const std::vector<std::string>& paths, 
 {
     SolarCellCharacterizationData data;
     data.paths = paths;
-    data.discreteDetail = {f.vMpp,
-                           f.pMpp,
-                           f.pMpp / area,
-                           CharacterizationFindMPP::fillFactor(f.pMpp, f.voc, f.isc),
-                           f.voc,
-                           f.isc};
-    data.interpolatedDetail = {f.vMppInterpolated,
-                               f.pMppInterpolated,
-                               f.pMppInterpolated / area,
-                               CharacterizationFindMPP::fillFactor(f.pMppInterpolated, f.vocInterpolated,
-                                                                   f.iscInterpolated),
-                               f.vocInterpolated,
-                               f.iscInterpolated};
+    data.discreteDetail = {f.vMpp, f.pMpp, f.pMpp / area, CharacterizationFindMPP::fillFactor(f.pMpp, f.voc, f.isc),
+                           f.voc,  f.isc};
+    data.interpolatedDetail = {
+        f.vMppInterpolated,
+        f.pMppInterpolated,
+        f.pMppInterpolated / area,
+        CharacterizationFindMPP::fillFactor(f.pMppInterpolated, f.vocInterpolated, f.iscInterpolated),
+        f.vocInterpolated,
+        f.iscInterpolated};
     return data;
 }
 
@@ -314,10 +308,12 @@ void CharacterizationFindMPP::write(std::ostream& out)
         const CurveFigures f = evaluate(v, i);
         const double area = areas.front();
         out << "\n";
-        out << "Maximum Power Point (discrete): " << f.vMpp << "\t" << "(power: " << f.pMpp
-            << " W, power/area: " << f.pMpp / area << " W/m2)" << "\n";
-        out << "Maximum Power Point (interpolated): " << f.vMppInterpolated << "\t" << "(power: " << f.pMppInterpolated
-            << " W, power/area: " << f.pMppInterpolated / area << " W/m2)" << "\n";
+        out << "Maximum Power Point (discrete): " << f.vMpp << "\t"
+            << "(power: " << f.pMpp << " W, power/area: " << f.pMpp / area << " W/m2)"
+            << "\n";
+        out << "Maximum Power Point (interpolated): " << f.vMppInterpolated << "\t"
+            << "(power: " << f.pMppInterpolated << " W, power/area: " << f.pMppInterpolated / area << " W/m2)"
+            << "\n";
         if (simulationInfo)
             simulationInfo->addSolarCellCharacterizationData(makeRecord(stepPaths, f, area));
         return;
@@ -353,9 +349,8 @@ void CharacterizationFindMPP::write(std::ostream& out)
         out << f.vMpp << "\t" << f.pMpp << "\t" << f.pMpp / area << "\t" << f.vMppInterpolated << "\t"
             << f.pMppInterpolated << "\t" << f.pMppInterpolated / area << "\n";
         if (simulationInfo)
-            simulationInfo->addSolarCellCharacterizationData(
-                makeRecord(g < combinationStepPaths.size() ? combinationStepPaths[g] : std::vector<std::string>{}, f,
-                           area));
+            simulationInfo->addSolarCellCharacterizationData(makeRecord(
+                g < combinationStepPaths.size() ? combinationStepPaths[g] : std::vector<std::string>{}, f, area));
     }
 }
 

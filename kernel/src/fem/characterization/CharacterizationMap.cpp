@@ -11,22 +11,21 @@ namespace {
 
 using Q = CharacterizationQuantity;
 
-const std::map<Q, MeshDataType> meshDataTypes = {
-    {Q::FluxCurrentTopElectrode, ELEMENT_VECTOR},
-    {Q::FluxCurrentBottomElectrode, ELEMENT_VECTOR},
-    {Q::SourceCurrentTopElectrode, ELEMENT_SET},
-    {Q::SourceCurrentBottomElectrode, ELEMENT_SET},
-    {Q::DissipationTopElectrode, ELEMENT_SET},
-    {Q::DissipationBottomElectrode, ELEMENT_SET},
-    {Q::DissipationSemiconductor, ELEMENT_SET},
-    {Q::ElectrodeArea, ELEMENT_SET},
-    {Q::SourcePower, ELEMENT_SET},
-    {Q::TotalPower, ELEMENT_SET},
-    {Q::BcElectricCurrentTopElectrode, BOUNDARY_ELEMENT_SET},
-    {Q::BcElectricCurrentBottomElectrode, BOUNDARY_ELEMENT_SET},
-    {Q::BcThermalFluxTopElectrode, BOUNDARY_ELEMENT_SET},
-    {Q::BcThermalFluxBottomElectrode, BOUNDARY_ELEMENT_SET},
-    {Q::Luminance, ELEMENT_SET}};
+const std::map<Q, MeshDataType> meshDataTypes = {{Q::FluxCurrentTopElectrode, ELEMENT_VECTOR},
+                                                 {Q::FluxCurrentBottomElectrode, ELEMENT_VECTOR},
+                                                 {Q::SourceCurrentTopElectrode, ELEMENT_SET},
+                                                 {Q::SourceCurrentBottomElectrode, ELEMENT_SET},
+                                                 {Q::DissipationTopElectrode, ELEMENT_SET},
+                                                 {Q::DissipationBottomElectrode, ELEMENT_SET},
+                                                 {Q::DissipationSemiconductor, ELEMENT_SET},
+                                                 {Q::ElectrodeArea, ELEMENT_SET},
+                                                 {Q::SourcePower, ELEMENT_SET},
+                                                 {Q::TotalPower, ELEMENT_SET},
+                                                 {Q::BcElectricCurrentTopElectrode, BOUNDARY_ELEMENT_SET},
+                                                 {Q::BcElectricCurrentBottomElectrode, BOUNDARY_ELEMENT_SET},
+                                                 {Q::BcThermalFluxTopElectrode, BOUNDARY_ELEMENT_SET},
+                                                 {Q::BcThermalFluxBottomElectrode, BOUNDARY_ELEMENT_SET},
+                                                 {Q::Luminance, ELEMENT_SET}};
 
 } // namespace
 
@@ -37,10 +36,8 @@ MeshIdentifier getCharacterizationMesh(CharacterizationQuantity quantity)
     case Q::SourceCurrentBottomElectrode:
     case Q::DissipationBottomElectrode:
     case Q::BcElectricCurrentBottomElectrode:
-    case Q::BcThermalFluxBottomElectrode:
-        return MeshIdentifier::BottomElectrode;
-    default:
-        return MeshIdentifier::TopElectrode;
+    case Q::BcThermalFluxBottomElectrode: return MeshIdentifier::BottomElectrode;
+    default: return MeshIdentifier::TopElectrode;
     }
 }
 

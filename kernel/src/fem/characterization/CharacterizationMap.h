@@ -4,8 +4,8 @@
 #include <memory>
 #include <set>
 
-#include "fem/characterization/CharacterizationResult.h"
 #include "fem/MeshIdentifier.h"
+#include "fem/characterization/CharacterizationResult.h"
 #include "input/CharacterizationProperty.h"
 #include "input/Enumerations.h"
 #include "storage/MeshDataType.h"

@@ -58,15 +58,17 @@ ElCharacterizer::~ElCharacterizer()
 }
 
 std::shared_ptr<CharacterizationElLocalAssembler> ElCharacterizer::makeLocalAssembler(unsigned solverBlockIndex,
-                                                                                     const BlockData& block) const
+                                                                                      const BlockData& block) const
 {
     return std::make_shared<CharacterizationElLocalAssembler>(
-        solverBlockIndex, block, solutionMap, std::make_shared<const input::CouplingParameters>(parameters->couplingElectric),
+        solverBlockIndex, block, solutionMap,
+        std::make_shared<const input::CouplingParameters>(parameters->couplingElectric),
         std::make_shared<const input::TimeIntegrationParameters>(parameters->timeIntegration), transferLawMap,
         simulationInfo);
 }
 
-std::shared_ptr<const input::ElectrodeParameters> ElCharacterizer::electrodeParameters(MeshIdentifier meshIdentifier) const
+std::shared_ptr<const input::ElectrodeParameters>
+ElCharacterizer::electrodeParameters(MeshIdentifier meshIdentifier) const
 {
     return std::make_shared<const input::ElectrodeParameters>(
         meshIdentifier == MeshIdentifier::BottomElectrode ? parameters->bottomElectrode : parameters->topElectrode);
@@ -95,7 +97,8 @@ void ElCharacterizer::computeQuantities()
                 localAssembler = makeLocalAssembler(b, block);
                 const std::shared_ptr<Mesh>& mesh = meshes.at(block.meshIdentifier);
                 const MeshIdentifier id = block.meshIdentifier;
-                if (block.pdeType == PdeType::ElectricTransfer && block.solutionQuantity == SolutionQuantity::Potential) {
+                if (block.pdeType == PdeType::ElectricTransfer &&
+                    block.solutionQuantity == SolutionQuantity::Potential) {
                     computeSourceCurrent(block, id, b, mesh);
                     computeDissipation(block, id, b, mesh);
                     computeSourcePower(block, id, b, mesh);
@@ -190,9 +193,9 @@ void ElCharacterizer::computeBoundaryConditionFlux(const BlockData&, MeshIdentif
     const bool heat = pdeType == PdeType::ThermalTransfer && solutionQuantity == SolutionQuantity::Temperature;
     if (!electric && !heat)
         return;
-    const auto r = find(electric ? byMesh(meshIdentifier, Q::BcElectricCurrentTopElectrode,
-                                          Q::BcElectricCurrentBottomElectrode)
-                                 : byMesh(meshIdentifier, Q::BcThermalFluxTopElectrode, Q::BcThermalFluxBottomElectrode));
+    const auto r =
+        find(electric ? byMesh(meshIdentifier, Q::BcElectricCurrentTopElectrode, Q::BcElectricCurrentBottomElectrode)
+                      : byMesh(meshIdentifier, Q::BcThermalFluxTopElectrode, Q::BcThermalFluxBottomElectrode));
     if (!r)
         return;
     r->total = 0.0;

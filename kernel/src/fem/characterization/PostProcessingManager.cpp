@@ -23,7 +23,8 @@ PostProcessingManager::~PostProcessingManager()
     characterizationManager.reset();
 }
 
-void PostProcessingManager::storeResults(unsigned timeStepIndex, const std::vector<std::shared_ptr<Container>>& containers)
+void PostProcessingManager::storeResults(unsigned timeStepIndex,
+                                         const std::vector<std::shared_ptr<Container>>& containers)
 {
     const auto storage = storageManager->getStorage();
     for (const auto& container : containers) {

@@ -4,8 +4,8 @@
 #include <utility>
 
 SplineLinInterpolator::SplineLinInterpolator(const SplineLinInterpolator& other)
-    : splines(other.splines), rowValues(other.rowValues),
-      lastRow(other.lastRow.load(std::memory_order_relaxed)), initialized(other.initialized)
+    : splines(other.splines), rowValues(other.rowValues), lastRow(other.lastRow.load(std::memory_order_relaxed)),
+      initialized(other.initialized)
 {
 }
 
@@ -40,8 +40,7 @@ bool SplineLinInterpolator::init(const std::vector<double>& a, const std::vector
     }
     splines.assign(rows.size(), SplineInterpolation());
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::sort(points[r].begin(), points[r].end(),
-                  [](const auto& p, const auto& q) { return p.first < q.first; });
+        std::sort(points[r].begin(), points[r].end(), [](const auto& p, const auto& q) { return p.first < q.first; });
         std::vector<double> xs;
         std::vector<double> ys;
         for (const auto& p : points[r]) {

@@ -7,7 +7,8 @@
 namespace fem {
 
 ConstraintEntries::ConstraintEntries(const SparsityPattern& pattern, std::span<const int> constrained)
-    : unknowns(constrained.begin(), constrained.end()) {
+    : unknowns(constrained.begin(), constrained.end())
+{
     const int n = pattern.size();
     std::sort(unknowns.begin(), unknowns.end());
     unknowns.erase(std::unique(unknowns.begin(), unknowns.end()), unknowns.end());
@@ -18,8 +19,7 @@ ConstraintEntries::ConstraintEntries(const SparsityPattern& pattern, std::span<c
                                     std::to_string(n - 1));
         const int slot = pattern.find(k, k);
         if (slot < 0)
-            throw std::invalid_argument("ConstraintEntries: unknown " + std::to_string(k) +
-                                        " has no stored diagonal");
+            throw std::invalid_argument("ConstraintEntries: unknown " + std::to_string(k) + " has no stored diagonal");
         marked[k] = 1;
         diagonalSlots.push_back(slot);
     }
@@ -37,7 +37,8 @@ ConstraintEntries::ConstraintEntries(const SparsityPattern& pattern, std::span<c
         }
 }
 
-void ConstraintEntries::apply(SparsityPattern::Matrix& a, Clear clear, std::optional<double> diagonal) const {
+void ConstraintEntries::apply(SparsityPattern::Matrix& a, Clear clear, std::optional<double> diagonal) const
+{
     double* v = a.valuePtr();
     for (int k : rowSlots)
         v[k] = 0.0;
@@ -49,7 +50,8 @@ void ConstraintEntries::apply(SparsityPattern::Matrix& a, Clear clear, std::opti
             v[k] = *diagonal;
 }
 
-void ConstraintEntries::applyToVector(Eigen::VectorXd& b, double value) const {
+void ConstraintEntries::applyToVector(Eigen::VectorXd& b, double value) const
+{
     for (int k : unknowns)
         b[k] = value;
 }

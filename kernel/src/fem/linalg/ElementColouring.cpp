@@ -10,13 +10,15 @@ namespace fem {
 
 namespace {
 
-std::vector<std::int64_t> identityStart(int count) {
+std::vector<std::int64_t> identityStart(int count)
+{
     std::vector<std::int64_t> start(static_cast<std::size_t>(count) + 1);
     std::iota(start.begin(), start.end(), std::int64_t{0});
     return start;
 }
 
-std::vector<int> identityBlocks(int count) {
+std::vector<int> identityBlocks(int count)
+{
     std::vector<int> blocks(static_cast<std::size_t>(count));
     std::iota(blocks.begin(), blocks.end(), 0);
     return blocks;
@@ -26,11 +28,14 @@ std::vector<int> identityBlocks(int count) {
 
 ElementColouring::ElementColouring(const SparsityPattern& pattern, int runLength)
     : ElementColouring(pattern, identityStart(pattern.elementCount()), identityBlocks(pattern.elementCount()),
-                       runLength) {}
+                       runLength)
+{
+}
 
 ElementColouring::ElementColouring(const SparsityPattern& pattern, std::span<const std::int64_t> taskStart,
                                    std::span<const int> taskBlocks, int runLength)
-    : tasks(static_cast<int>(taskStart.size()) - 1), length(runLength) {
+    : tasks(static_cast<int>(taskStart.size()) - 1), length(runLength)
+{
     if (taskStart.empty() || taskStart.front() != 0 || taskStart.back() != static_cast<std::int64_t>(taskBlocks.size()))
         throw std::invalid_argument("ElementColouring: task offsets do not match the block list");
     if (runLength < 1)

@@ -32,7 +32,8 @@ public:
     int runLength() const { return length; }
     int colourCount() const { return static_cast<int>(colourStart.size()) - 1; }
     // The runs of one colour, ascending; run r is the tasks [runBegin(r), runEnd(r)).
-    std::span<const int> runs(int colour) const {
+    std::span<const int> runs(int colour) const
+    {
         return {ordered.data() + colourStart[colour],
                 static_cast<std::size_t>(colourStart[colour + 1] - colourStart[colour])};
     }

@@ -8,7 +8,8 @@
 namespace fem {
 
 SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
-    : n(b.n), rowStart(b.rowStart), columnStart(b.columnStart), elementRowIndices(b.elementRows) {
+    : n(b.n), rowStart(b.rowStart), columnStart(b.columnStart), elementRowIndices(b.elementRows)
+{
     const int elements = b.elementCount();
 
     // Bucket every listed (row, column) by column, then sort and drop duplicates per column.
@@ -76,7 +77,8 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
 }
 
 SparsityPattern::SparsityPattern(const Matrix& a)
-    : n(static_cast<int>(a.rows())), rowStart{0}, columnStart{0}, slotStart{0} {
+    : n(static_cast<int>(a.rows())), rowStart{0}, columnStart{0}, slotStart{0}
+{
     if (a.rows() != a.cols() || !a.isCompressed())
         throw std::invalid_argument("SparsityPattern: the matrix must be square and compressed");
     outer.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.cols() + 1);
@@ -84,7 +86,8 @@ SparsityPattern::SparsityPattern(const Matrix& a)
     buildTranspose();
 }
 
-void SparsityPattern::buildTranspose() {
+void SparsityPattern::buildTranspose()
+{
     transpose.resize(inner.size());
     bool symmetric = true;
 #pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
@@ -96,28 +99,33 @@ void SparsityPattern::buildTranspose() {
     structurallySymmetricPattern = symmetric;
 }
 
-SparsityPattern::Matrix SparsityPattern::createMatrix() const {
+SparsityPattern::Matrix SparsityPattern::createMatrix() const
+{
     const std::vector<double> zeros(inner.size(), 0.0);
     return Eigen::Map<const Matrix>(n, n, nonZeros(), outer.data(), inner.data(), zeros.data());
 }
 
-bool SparsityPattern::sameShape(const Matrix& a) const {
+bool SparsityPattern::sameShape(const Matrix& a) const
+{
     return a.rows() == n && a.cols() == n && a.isCompressed() && a.nonZeros() == nonZeros();
 }
 
-bool SparsityPattern::samePattern(const Matrix& a) const {
+bool SparsityPattern::samePattern(const Matrix& a) const
+{
     return sameShape(a) && std::equal(outer.begin(), outer.end(), a.outerIndexPtr()) &&
            std::equal(inner.begin(), inner.end(), a.innerIndexPtr());
 }
 
-int SparsityPattern::find(int row, int column) const {
+int SparsityPattern::find(int row, int column) const
+{
     const auto first = inner.begin() + outer[column];
     const auto last = inner.begin() + outer[column + 1];
     const auto it = std::lower_bound(first, last, row);
     return it != last && *it == row ? static_cast<int>(it - inner.begin()) : -1;
 }
 
-bool SparsityPattern::isSymmetric(const Matrix& a, double relTol) const {
+bool SparsityPattern::isSymmetric(const Matrix& a, double relTol) const
+{
     if (!sameShape(a))
         return false;
     const double* v = a.valuePtr();

@@ -41,14 +41,17 @@ public:
 
     int elementCount() const { return static_cast<int>(slotStart.size()) - 1; }
     int elementRowCount(int element) const { return static_cast<int>(rowStart[element + 1] - rowStart[element]); }
-    int elementColumnCount(int element) const {
+    int elementColumnCount(int element) const
+    {
         return static_cast<int>(columnStart[element + 1] - columnStart[element]);
     }
-    std::span<const int> elementRows(int element) const {
+    std::span<const int> elementRows(int element) const
+    {
         return {elementRowIndices.data() + rowStart[element], static_cast<std::size_t>(elementRowCount(element))};
     }
     // Value positions of the element's block, column by column of the local block.
-    std::span<const int> elementSlots(int element) const {
+    std::span<const int> elementSlots(int element) const
+    {
         return {slots.data() + slotStart[element],
                 static_cast<std::size_t>(slotStart[element + 1] - slotStart[element])};
     }
@@ -85,7 +88,8 @@ private:
 };
 
 template <class Derived>
-void SparsityPattern::addElementMatrix(Matrix& a, int element, const Eigen::MatrixBase<Derived>& local) const {
+void SparsityPattern::addElementMatrix(Matrix& a, int element, const Eigen::MatrixBase<Derived>& local) const
+{
     const int rows = elementRowCount(element);
     const int columns = elementColumnCount(element);
     eigen_assert(local.rows() == rows && local.cols() == columns);
@@ -97,7 +101,8 @@ void SparsityPattern::addElementMatrix(Matrix& a, int element, const Eigen::Matr
 }
 
 template <class Derived>
-void SparsityPattern::addElementVector(Eigen::VectorXd& b, int element, const Eigen::MatrixBase<Derived>& local) const {
+void SparsityPattern::addElementVector(Eigen::VectorXd& b, int element, const Eigen::MatrixBase<Derived>& local) const
+{
     const auto rows = elementRows(element);
     eigen_assert(local.size() == static_cast<Eigen::Index>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)

@@ -14,8 +14,7 @@ namespace fem {
 // spread evenly over the summed length of the region's lines.
 class NeumannCondition : public ElementCondition {
 public:
-    NeumannCondition(const input::NeumannConditionParameters& parameters,
-                     std::shared_ptr<StartupCurve> startupCurve);
+    NeumannCondition(const input::NeumannConditionParameters& parameters, std::shared_ptr<StartupCurve> startupCurve);
 
     const std::string& getIdentifier() const override { return parameters.base.identifier; }
     int getMeshIdentifier() const override { return parameters.base.meshIdentifier; }

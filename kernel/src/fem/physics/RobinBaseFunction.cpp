@@ -35,10 +35,9 @@ std::unique_ptr<RobinBaseFunction> createRobinFunction(const input::RobinConditi
     }
     case input::RobinBCFunctionType::Diode: {
         const auto& d = p.diodeModelParameters;
-        return std::make_unique<RobinDiodeFunction>(d.darkSaturationCurrent.getValueSI(),
-                                                    d.shortCircuitCurrent.getValueSI(),
-                                                    d.parallelConductivity.getValueSI(), d.temperature.getValueSI(),
-                                                    d.idealityFactor);
+        return std::make_unique<RobinDiodeFunction>(
+            d.darkSaturationCurrent.getValueSI(), d.shortCircuitCurrent.getValueSI(),
+            d.parallelConductivity.getValueSI(), d.temperature.getValueSI(), d.idealityFactor);
     }
     case input::RobinBCFunctionType::Tabular: {
         const auto& t = p.tabularValues;

@@ -3,8 +3,7 @@
 namespace fem {
 
 RobinCondition::RobinCondition(const input::RobinConditionParameters& parameters)
-    : parameters(parameters), function(createRobinFunction(parameters)),
-      fluxType(static_cast<int>(parameters.fluxType))
+    : parameters(parameters), function(createRobinFunction(parameters)), fluxType(static_cast<int>(parameters.fluxType))
 {
     if (parameters.fluxType == input::RobinBCFluxType::FluxPerArea)
         fluxScale = parameters.stackThickness.getValueSI();

@@ -38,8 +38,8 @@ const RobinExpressionFunction::ThreadParser& RobinExpressionFunction::parserOfTh
 {
     const int thread = omp_get_thread_num();
     if (thread < 0 || static_cast<std::size_t>(thread) >= threadParsers.size())
-        throw std::logic_error("RobinExpressionFunction: OpenMP thread " + std::to_string(thread) +
-                               " has no parser (" + std::to_string(threadParsers.size()) +
+        throw std::logic_error("RobinExpressionFunction: OpenMP thread " + std::to_string(thread) + " has no parser (" +
+                               std::to_string(threadParsers.size()) +
                                " were made for the maximum thread count at construction)");
     return threadParsers[static_cast<std::size_t>(thread)];
 }

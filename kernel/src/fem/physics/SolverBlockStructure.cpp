@@ -12,8 +12,7 @@ namespace {
 const BlockData topPotential{MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential};
 const BlockData bottomPotential{MeshIdentifier::BottomElectrode, PdeType::ElectricTransfer,
                                 SolutionQuantity::Potential};
-const BlockData topTemperature{MeshIdentifier::TopElectrode, PdeType::ThermalTransfer,
-                               SolutionQuantity::Temperature};
+const BlockData topTemperature{MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature};
 const BlockData bottomTemperature{MeshIdentifier::BottomElectrode, PdeType::ThermalTransfer,
                                   SolutionQuantity::Temperature};
 

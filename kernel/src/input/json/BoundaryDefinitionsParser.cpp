@@ -124,8 +124,10 @@ RobinConditionParameters::LinearFunctionParameters parseLinear(const json_spirit
         unit = std::get<1>(read);
     };
     JsonBinder<Record> binder;
-    binder.bind("a", true, [readCoefficient](Record& r, const json_spirit::Value& v) { readCoefficient(v, r.a, r.aUnit); });
-    binder.bind("b", true, [readCoefficient](Record& r, const json_spirit::Value& v) { readCoefficient(v, r.b, r.bUnit); });
+    binder.bind("a", true,
+                [readCoefficient](Record& r, const json_spirit::Value& v) { readCoefficient(v, r.a, r.aUnit); });
+    binder.bind("b", true,
+                [readCoefficient](Record& r, const json_spirit::Value& v) { readCoefficient(v, r.b, r.bUnit); });
     binder.parse(linear, object);
     return linear;
 }
@@ -222,8 +224,7 @@ void BoundaryDefinitionsParser::parseQuantityLevel(const json_spirit::Object& ob
 }
 
 void BoundaryDefinitionsParser::parseBoundaries(const json_spirit::Object& object, fem::PdeType pdeType,
-                                                fem::SolutionQuantity solutionQuantity,
-                                                ConditionParameters& conditions)
+                                                fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("boundaries", true,
@@ -297,18 +298,10 @@ void BoundaryDefinitionsParser::parseEntry(const json_spirit::Object& object, fe
         record.stackThickness = read.stackThickness;
         // Only the part of the chosen function travels on.
         switch (read.type) {
-        case RobinBCFunctionType::Linear:
-            record.linearParameters = read.linearParameters;
-            break;
-        case RobinBCFunctionType::Diode:
-            record.diodeModelParameters = read.diodeModelParameters;
-            break;
-        case RobinBCFunctionType::Tabular:
-            record.tabularValues = read.tabularValues;
-            break;
-        case RobinBCFunctionType::Expression:
-            record.expressionParameters = read.expressionParameters;
-            break;
+        case RobinBCFunctionType::Linear: record.linearParameters = read.linearParameters; break;
+        case RobinBCFunctionType::Diode: record.diodeModelParameters = read.diodeModelParameters; break;
+        case RobinBCFunctionType::Tabular: record.tabularValues = read.tabularValues; break;
+        case RobinBCFunctionType::Expression: record.expressionParameters = read.expressionParameters; break;
         }
         conditions.robin.push_back(record);
     } else {
@@ -333,8 +326,9 @@ RobinConditionParameters BoundaryDefinitionsParser::parseRobin(const json_spirit
                 [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.stackThickness); });
     binder.bind("linearParameters", false,
                 [](Record& r, const json_spirit::Value& v) { r.linearParameters = parseLinear(v.get_obj()); });
-    binder.bind("diodeModelParameters", false,
-                [](Record& r, const json_spirit::Value& v) { r.diodeModelParameters = readDiodeModelParameters(v.get_obj()); });
+    binder.bind("diodeModelParameters", false, [](Record& r, const json_spirit::Value& v) {
+        r.diodeModelParameters = readDiodeModelParameters(v.get_obj());
+    });
     binder.bind("tabularValues", false, [this](Record& r, const json_spirit::Value& v) {
         using Tabular = RobinConditionParameters::TabularValues;
         Tabular tabular;

@@ -84,8 +84,7 @@ void ConditionsParser::parsePdeConditions(const json_spirit::Object& object, fem
 }
 
 void ConditionsParser::parseQuantityConditions(const json_spirit::Object& object, fem::PdeType pdeType,
-                                               fem::SolutionQuantity solutionQuantity,
-                                               ConditionParameters& conditions)
+                                               fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("conditions", true,
@@ -130,8 +129,7 @@ CouplingConditionParameters ConditionsParser::parseCouplingCondition(const json_
 
     CouplingConditionType type = CouplingConditionType::None;
     readCouplingConditionType("coupling condition type", working.type, type);
-    CouplingConditionParameters record(static_cast<int>(type), working.name, meshIdentifier, pdeType,
-                                       solutionQuantity);
+    CouplingConditionParameters record(static_cast<int>(type), working.name, meshIdentifier, pdeType, solutionQuantity);
     record.conductivity = working.conductivity.getValueSI();
     record.conductivityUnit = working.conductivity.getSIUnit();
     return record;
@@ -166,8 +164,7 @@ MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_
 
     MaterialConditionType type = MaterialConditionType::None;
     readMaterialConditionType("material condition type", working.type, type);
-    MaterialConditionParameters record(static_cast<int>(type), working.name, meshIdentifier, pdeType,
-                                       solutionQuantity);
+    MaterialConditionParameters record(static_cast<int>(type), working.name, meshIdentifier, pdeType, solutionQuantity);
     if (thermal) {
         const units::ThermalSheetResistanceUnit& r = working.thermalSheetResistance;
         record.rSquare = r.getConverter().fromSI(r.getValueSI(), r.getUnit());

@@ -12,14 +12,12 @@ ConvergenceParameters ConvergenceParametersBinder::parse(const json_spirit::Obje
     binder.bind("type", true, [](ConvergenceParameters& r, const json_spirit::Value& v) {
         readConvergenceType(v.get_str(), r.type);
     });
-    binder.bind("norm", true, [](ConvergenceParameters& r, const json_spirit::Value& v) {
-        readNormType(v.get_str(), r.norm);
-    });
+    binder.bind("norm", true,
+                [](ConvergenceParameters& r, const json_spirit::Value& v) { readNormType(v.get_str(), r.norm); });
     binder.bind("tolerance", true,
                 [](ConvergenceParameters& r, const json_spirit::Value& v) { r.tolerance = v.get_real(); });
-    binder.bind("maxIterations", true, [](ConvergenceParameters& r, const json_spirit::Value& v) {
-        r.maxIterations = v.get_uint();
-    });
+    binder.bind("maxIterations", true,
+                [](ConvergenceParameters& r, const json_spirit::Value& v) { r.maxIterations = v.get_uint(); });
     binder.parse(record, object);
     return record;
 }

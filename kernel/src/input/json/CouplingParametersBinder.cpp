@@ -117,12 +117,14 @@ Subdomain CouplingParametersBinder::parseSubdomainCouplingParameters(const json_
     binder.bind("thermalCouplingLaw", false, [](Subdomain& s, const json_spirit::Value& v) {
         readThermalCouplingLaw("thermal coupling law", v.get_str(), s.thermalCouplingLaw);
     });
-    binder.bind("subdomainName", true, [](Subdomain& s, const json_spirit::Value& v) { s.subdomainName = v.get_str(); });
+    binder.bind("subdomainName", true,
+                [](Subdomain& s, const json_spirit::Value& v) { s.subdomainName = v.get_str(); });
     binder.bind("mottGurneyParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
         s.mottGurneyParameters = parseMottGurneyParameters(v.get_obj());
     });
-    binder.bind("ohmParameters", false,
-                [this](Subdomain& s, const json_spirit::Value& v) { s.ohmParameters = parseOhmParameters(v.get_obj()); });
+    binder.bind("ohmParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
+        s.ohmParameters = parseOhmParameters(v.get_obj());
+    });
     binder.bind("diodeModelParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
         s.diodeModelParameters = parseDiodeModelParameters(v.get_obj());
     });
@@ -181,9 +183,11 @@ DiodeModelParameters readDiodeModelParameters(const json_spirit::Object& object)
     using Record = DiodeModelParameters;
     Record record;
     JsonBinder<Record> binder;
-    binder.bind("idealityFactor", true, [](Record& r, const json_spirit::Value& v) { r.idealityFactor = v.get_real(); });
-    binder.bind("darkSaturationCurrent", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.darkSaturationCurrent); });
+    binder.bind("idealityFactor", true,
+                [](Record& r, const json_spirit::Value& v) { r.idealityFactor = v.get_real(); });
+    binder.bind("darkSaturationCurrent", true, [](Record& r, const json_spirit::Value& v) {
+        readValueWithUnit(v.get_obj(), r.darkSaturationCurrent);
+    });
     binder.bind("shortCircuitCurrent", true,
                 [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.shortCircuitCurrent); });
     binder.bind("parallelConductivity", true,
@@ -217,7 +221,8 @@ CouplingParametersBinder::parseJouleHeatingParameters(const json_spirit::Object&
                 [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.heatTransferTop); });
     binder.bind("heatTransferBottom", true,
                 [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.heatTransferBottom); });
-    binder.bind("oledEfficiency", true, [](Record& r, const json_spirit::Value& v) { r.oledEfficiency = v.get_real(); });
+    binder.bind("oledEfficiency", true,
+                [](Record& r, const json_spirit::Value& v) { r.oledEfficiency = v.get_real(); });
     binder.bind("absorbedLightPower", true,
                 [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.absorbedLightPower); });
     binder.parse(record, object);
@@ -358,12 +363,8 @@ CouplingParametersBinder::parseLocalTempJVFileParameters(const json_spirit::Obje
             throw std::invalid_argument("Not equal amount of values in columns of CSV file");
         break;
     }
-    case ImportedJVTFileType::DulemKeyFigures:
-        readMeasurement(DULEMFileParser(), "DULEM");
-        break;
-    case ImportedJVTFileType::TorvikElectricFigures:
-        readMeasurement(TORVIKFileParser(), "TORVIK");
-        break;
+    case ImportedJVTFileType::DulemKeyFigures: readMeasurement(DULEMFileParser(), "DULEM"); break;
+    case ImportedJVTFileType::TorvikElectricFigures: readMeasurement(TORVIKFileParser(), "TORVIK"); break;
     }
     return record;
 }

@@ -22,17 +22,11 @@ void throwWrapped(const std::string& name, const std::invalid_argument& inner)
     throw std::invalid_argument("invalid '" + name + "' object\n" + inner.what());
 }
 
-void throwDuplicate(const std::string& name)
-{
-    throw std::invalid_argument("duplicate object '" + name + "'");
-}
+void throwDuplicate(const std::string& name) { throw std::invalid_argument("duplicate object '" + name + "'"); }
 
-void throwMissing(const std::string& key)
-{
-    throw std::invalid_argument("missing object '" + key + "'");
-}
+void throwMissing(const std::string& key) { throw std::invalid_argument("missing object '" + key + "'"); }
 
-}  // namespace detail
+} // namespace detail
 
 void readJsonValue(json_spirit::Value& value, std::istream& stream)
 {
@@ -60,4 +54,4 @@ void readValueWithUnit(const json_spirit::Object& object, units::BaseUnit& unit)
     unit.setValue(std::get<0>(given), std::get<1>(given));
 }
 
-}  // namespace input::json
+} // namespace input::json

@@ -23,7 +23,7 @@ namespace detail {
 [[noreturn]] void throwWrapped(const std::string& name, const std::invalid_argument& inner);
 [[noreturn]] void throwDuplicate(const std::string& name);
 [[noreturn]] void throwMissing(const std::string& key);
-}  // namespace detail
+} // namespace detail
 
 // Table of keys for one JSON object: each member's value goes to the setter bound to its
 // name, in document order. Unbound, repeated and missing required keys are errors, and an
@@ -94,4 +94,4 @@ void readJsonValue(json_spirit::Value& value, std::istream& stream);
 // Reads {"value": number, "unit": text} into the unit object, converted to SI.
 void readValueWithUnit(const json_spirit::Object& object, units::BaseUnit& unit);
 
-}  // namespace input::json
+} // namespace input::json

@@ -153,8 +153,7 @@ unsigned Value::get_uint() const
         if (v >= 0 && v <= static_cast<std::int64_t>(std::numeric_limits<unsigned>::max()))
             return static_cast<unsigned>(v);
     }
-    throw std::invalid_argument("integer value (" + integerText() +
-                                ") out of range for an unsigned 32-bit integer");
+    throw std::invalid_argument("integer value (" + integerText() + ") out of range for an unsigned 32-bit integer");
 }
 
 double Value::get_real() const
@@ -358,7 +357,7 @@ Error_position positionOf(const std::string& text, std::size_t offset, std::stri
     return Error_position(line, static_cast<unsigned>(offset - lineStart + 1), std::move(reason));
 }
 
-}  // namespace
+} // namespace
 
 void read_string_or_throw(const std::string& text, Value& value)
 {
@@ -369,7 +368,8 @@ void read_string_or_throw(const std::string& text, Value& value)
     const std::size_t nul = text.find('\0');
     if (ok && nul != std::string::npos) {
         value = Value();
-        throw positionOf(text, nul, "syntax error while parsing value - unexpected NUL character; expected end of input");
+        throw positionOf(text, nul,
+                         "syntax error while parsing value - unexpected NUL character; expected end of input");
     }
     if (ok)
         return;
@@ -393,4 +393,4 @@ void read_stream_or_throw(std::istream& stream, Value& value)
     read_string_or_throw(text, value);
 }
 
-}  // namespace json_spirit
+} // namespace json_spirit

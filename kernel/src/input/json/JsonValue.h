@@ -74,8 +74,7 @@ private:
 
     // No default member initializer: clang instantiates it while Pair is still incomplete.
     // A default-constructed variant holds its first alternative, null, all the same.
-    std::variant<std::nullptr_t, Object, Array, std::string, bool, std::int64_t, std::uint64_t, double>
-        data;
+    std::variant<std::nullptr_t, Object, Array, std::string, bool, std::int64_t, std::uint64_t, double> data;
 };
 
 struct Pair {
@@ -87,21 +86,59 @@ struct Pair {
     Value value_;
 };
 
-template <> inline Object Value::get_value<Object>() const { return get_obj(); }
-template <> inline Array Value::get_value<Array>() const { return get_array(); }
-template <> inline std::string Value::get_value<std::string>() const { return get_str(); }
-template <> inline bool Value::get_value<bool>() const { return get_bool(); }
-template <> inline int Value::get_value<int>() const { return get_int(); }
-template <> inline unsigned Value::get_value<unsigned>() const { return get_uint(); }
-template <> inline std::int64_t Value::get_value<std::int64_t>() const { return get_int64(); }
-template <> inline std::uint64_t Value::get_value<std::uint64_t>() const { return get_uint64(); }
-template <> inline double Value::get_value<double>() const { return get_real(); }
+template <>
+inline Object Value::get_value<Object>() const
+{
+    return get_obj();
+}
+template <>
+inline Array Value::get_value<Array>() const
+{
+    return get_array();
+}
+template <>
+inline std::string Value::get_value<std::string>() const
+{
+    return get_str();
+}
+template <>
+inline bool Value::get_value<bool>() const
+{
+    return get_bool();
+}
+template <>
+inline int Value::get_value<int>() const
+{
+    return get_int();
+}
+template <>
+inline unsigned Value::get_value<unsigned>() const
+{
+    return get_uint();
+}
+template <>
+inline std::int64_t Value::get_value<std::int64_t>() const
+{
+    return get_int64();
+}
+template <>
+inline std::uint64_t Value::get_value<std::uint64_t>() const
+{
+    return get_uint64();
+}
+template <>
+inline double Value::get_value<double>() const
+{
+    return get_real();
+}
 
 // Malformed text: 1-based line and column of the offending character.
 struct Error_position {
     Error_position() = default;
     Error_position(unsigned line, unsigned column, std::string reason)
-        : line_(line), column_(column), reason_(std::move(reason)) {}
+        : line_(line), column_(column), reason_(std::move(reason))
+    {
+    }
 
     unsigned line_ = 0;
     unsigned column_ = 0;
@@ -116,4 +153,4 @@ constexpr unsigned maxNestingDepth = 512;
 void read_string_or_throw(const std::string& text, Value& value);
 void read_stream_or_throw(std::istream& stream, Value& value);
 
-}  // namespace json_spirit
+} // namespace json_spirit

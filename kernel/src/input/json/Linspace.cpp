@@ -5,11 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace input::json
-{
+namespace input::json {
 
-namespace
-{
+namespace {
 std::string str(double v)
 {
     std::ostringstream os;
@@ -46,8 +44,7 @@ std::vector<double> linspace(double start, double end, double step)
     const double bound = end + 1e-4 * step;
     std::int64_t i = 0;
     // Each value from start directly, so rounding does not accumulate.
-    for (double v = start; v < bound; v = start + static_cast<double>(i) * step)
-    {
+    for (double v = start; v < bound; v = start + static_cast<double>(i) * step) {
         values.push_back(v);
         ++i;
     }

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace input::json
-{
+namespace input::json {
 
 // Most values one range may expand to; a larger range is an input error, not an allocation.
 constexpr std::int64_t linspaceMaxValues = 1000000;

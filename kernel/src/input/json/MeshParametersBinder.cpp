@@ -72,9 +72,9 @@ void MeshParametersBinder::parseImport(const json_spirit::Object& object, MeshPa
     binder.bind("type", true, [](Record& m, const json_spirit::Value& v) {
         readMeshFormatType("mesh format type", v.get_str(), m.meshFormatType);
     });
-    binder.bind("meshPath", true, [this](Record& m, const json_spirit::Value& v) { m.meshPath = resolved(v).wstring(); });
-    binder.bind("meshLengthUnit", true,
-                [](Record& m, const json_spirit::Value& v) { m.meshLengthUnit = v.get_str(); });
+    binder.bind("meshPath", true,
+                [this](Record& m, const json_spirit::Value& v) { m.meshPath = resolved(v).wstring(); });
+    binder.bind("meshLengthUnit", true, [](Record& m, const json_spirit::Value& v) { m.meshLengthUnit = v.get_str(); });
     binder.bind("tagMappingPath", false,
                 [this](Record& m, const json_spirit::Value& v) { m.tagMappingPath = resolved(v).wstring(); });
     binder.parse(mesh, object);
@@ -89,8 +89,7 @@ void MeshParametersBinder::parseGeometry(const json_spirit::Object& object, Mesh
     });
     binder.bind("geometryPath", false,
                 [this](Record& m, const json_spirit::Value& v) { m.meshPath = resolved(v).wstring(); });
-    binder.bind("meshLengthUnit", true,
-                [](Record& m, const json_spirit::Value& v) { m.meshLengthUnit = v.get_str(); });
+    binder.bind("meshLengthUnit", true, [](Record& m, const json_spirit::Value& v) { m.meshLengthUnit = v.get_str(); });
     binder.bind("meshTool", true, [](Record& m, const json_spirit::Value& v) { m.meshTool = v.get_str(); });
     binder.bind("hmin", true, [](Record& m, const json_spirit::Value& v) { m.hmin = v.get_real(); });
     binder.bind("hmax", true, [](Record& m, const json_spirit::Value& v) { m.hmax = v.get_real(); });

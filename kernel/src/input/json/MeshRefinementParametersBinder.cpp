@@ -34,8 +34,7 @@ void checkSettings(const MeshRefinementParameters& p)
                                     "), must be <= 1");
     if (!(p.mapToZeroPercentile < p.mapToOnePercentile))
         throw std::invalid_argument("invalid 'mapToZeroPercentile' (" + numberText(p.mapToZeroPercentile) +
-                                    "), must be below 'mapToOnePercentile' (" + numberText(p.mapToOnePercentile) +
-                                    ")");
+                                    "), must be below 'mapToOnePercentile' (" + numberText(p.mapToOnePercentile) + ")");
 }
 
 } // namespace

@@ -33,12 +33,10 @@ void SimulationParser::parse(FileStreamInput& input, SimulationParameters& param
     readJsonValue(document, input.stream);
 
     JsonBinder<Record> binder;
-    binder.bind("topElectrode", false, [this](Record& p, const json_spirit::Value& v) {
-        p.topElectrode = parseElectrode(v.get_obj(), 1);
-    });
-    binder.bind("bottomElectrode", false, [this](Record& p, const json_spirit::Value& v) {
-        p.bottomElectrode = parseElectrode(v.get_obj(), 2);
-    });
+    binder.bind("topElectrode", false,
+                [this](Record& p, const json_spirit::Value& v) { p.topElectrode = parseElectrode(v.get_obj(), 1); });
+    binder.bind("bottomElectrode", false,
+                [this](Record& p, const json_spirit::Value& v) { p.bottomElectrode = parseElectrode(v.get_obj(), 2); });
     binder.bind("couplingElectric", false, [this](Record& p, const json_spirit::Value& v) {
         const json_spirit::Object& object = v.get_obj();
         const CouplingParameters coupling = CouplingParametersBinder(inputFilePath).parse(object);
@@ -57,9 +55,8 @@ void SimulationParser::parse(FileStreamInput& input, SimulationParameters& param
         }
         p.characterizations.characterizations = collected.characterizations;
     });
-    binder.bind("simulationTools", false, [this](Record& p, const json_spirit::Value& v) {
-        parseSimulationTools(p, v.get_obj());
-    });
+    binder.bind("simulationTools", false,
+                [this](Record& p, const json_spirit::Value& v) { parseSimulationTools(p, v.get_obj()); });
     binder.bind("linearSolverParameters", false, [](Record& p, const json_spirit::Value& v) {
         p.linearSolverParameters.solverName = LinearSolverParametersBinder().parse(v.get_obj()).solverName;
     });
@@ -94,8 +91,8 @@ ElectrodeParameters SimulationParser::parseElectrode(const json_spirit::Object& 
     }
     const double thickness = electrode.thickness.getValueSI();
     // Without a thickness the walk reports the missing key; the sheet resistance then has no base.
-    const bool thicknessGiven = std::any_of(object.begin(), object.end(),
-                                            [](const json_spirit::Pair& member) { return member.name_ == "thickness"; });
+    const bool thicknessGiven = std::any_of(
+        object.begin(), object.end(), [](const json_spirit::Pair& member) { return member.name_ == "thickness"; });
     const double transferThickness = thicknessGiven ? thickness : std::numeric_limits<double>::quiet_NaN();
 
     JsonBinder<Record> binder;
@@ -114,8 +111,7 @@ ElectrodeParameters SimulationParser::parseElectrode(const json_spirit::Object& 
     return electrode;
 }
 
-ElectricTransferParameters SimulationParser::parseElectricTransfer(const json_spirit::Object& object,
-                                                                   double thickness)
+ElectricTransferParameters SimulationParser::parseElectricTransfer(const json_spirit::Object& object, double thickness)
 {
     using Record = ElectricTransferParameters;
     Record transfer;

@@ -16,9 +16,8 @@ TimeIntegrationParameters TimeIntegrationParametersBinder::parse(const json_spir
     binder.bind("maxTimeSteps", true, [](Record& r, const json_spirit::Value& v) { r.maxTimeSteps = v.get_uint(); });
     binder.bind("steadyStateTolerance", false,
                 [](Record& r, const json_spirit::Value& v) { r.steadyStateTolerance = v.get_real(); });
-    binder.bind("oneStepTheta", true, [this](Record& r, const json_spirit::Value& v) {
-        r.oneStepTheta = parseOneStepTheta(v.get_obj());
-    });
+    binder.bind("oneStepTheta", true,
+                [this](Record& r, const json_spirit::Value& v) { r.oneStepTheta = parseOneStepTheta(v.get_obj()); });
     binder.bind("startupCurve", false, [this](Record& r, const json_spirit::Value& v) {
         r.startupCurveEnabled = true;
         r.startupCurve.numSteps = parseStartupCurve(v.get_obj());

@@ -24,15 +24,14 @@ void append(std::vector<int>& out, const std::vector<int32_t>& indices)
     out.insert(out.end(), indices.begin(), indices.end());
 }
 
-}  // namespace
+} // namespace
 
 GeometryMeshBinder::GeometryMeshBinder(MeshDefinition definition, fem::ConditionMap& conditions)
     : definition_(std::move(definition)), conditions_(conditions)
 {
 }
 
-std::shared_ptr<fem::Mesh> GeometryMeshBinder::createMesh(const std::string& name,
-                                                          fem::MeshIdentifier identifier,
+std::shared_ptr<fem::Mesh> GeometryMeshBinder::createMesh(const std::string& name, fem::MeshIdentifier identifier,
                                                           const input::MeshParameters& parameters)
 {
     auto mesh = std::make_shared<fem::Mesh>(name, identifier);
@@ -42,8 +41,8 @@ std::shared_ptr<fem::Mesh> GeometryMeshBinder::createMesh(const std::string& nam
         const double factor = units::LengthUnit().getConverter().toSI(1.0, parameters.meshLengthUnit);
         for (const auto& node : definition_.nodes) {
             // z comes from the electrode, not from the drawing
-            nodes.push_back(std::make_unique<fem::Node>(node.id, node.x * factor, node.y * factor,
-                                                        parameters.zPosition));
+            nodes.push_back(
+                std::make_unique<fem::Node>(node.id, node.x * factor, node.y * factor, parameters.zPosition));
         }
     }
     for (const auto& record : definition_.elements) {
@@ -102,9 +101,8 @@ std::unique_ptr<fem::Element> GeometryMeshBinder::createElement(const MeshDefini
     elementNodes.reserve(record.nodes.size());
     for (const int32_t index : record.nodes) {
         if (index < 0 || static_cast<std::size_t>(index) >= nodes.size()) {
-            throw std::logic_error("element " + std::to_string(record.id) + " refers to node " +
-                                   std::to_string(index) + ", the mesh has " + std::to_string(nodes.size()) +
-                                   " nodes");
+            throw std::logic_error("element " + std::to_string(record.id) + " refers to node " + std::to_string(index) +
+                                   ", the mesh has " + std::to_string(nodes.size()) + " nodes");
         }
         elementNodes.push_back(nodes[index].get());
     }
@@ -115,26 +113,15 @@ std::unique_ptr<fem::Element> GeometryMeshBinder::createElement(const MeshDefini
     }
     std::unique_ptr<fem::Element> element;
     switch (record.type) {
-    case 0:
-        element = std::make_unique<fem::EleLine2>(kSpaceDimension, elementNodes);
-        break;
-    case 1:
-        element = std::make_unique<fem::EleTri3>(kSpaceDimension, elementNodes);
-        break;
-    case 2:
-        element = std::make_unique<fem::EleTri6>(kSpaceDimension, elementNodes);
-        break;
-    case 3:
-        element = std::make_unique<fem::EleQuad4>(kSpaceDimension, elementNodes);
-        break;
-    case 4:
-        element = std::make_unique<fem::EleQuad8>(kSpaceDimension, elementNodes);
-        break;
-    default:
-        throw std::logic_error("unsupported salome element type (" + std::to_string(record.type) + ")");
+    case 0: element = std::make_unique<fem::EleLine2>(kSpaceDimension, elementNodes); break;
+    case 1: element = std::make_unique<fem::EleTri3>(kSpaceDimension, elementNodes); break;
+    case 2: element = std::make_unique<fem::EleTri6>(kSpaceDimension, elementNodes); break;
+    case 3: element = std::make_unique<fem::EleQuad4>(kSpaceDimension, elementNodes); break;
+    case 4: element = std::make_unique<fem::EleQuad8>(kSpaceDimension, elementNodes); break;
+    default: throw std::logic_error("unsupported salome element type (" + std::to_string(record.type) + ")");
     }
     fem::orientElementCounterClockwise(*element);
     return element;
 }
 
-}  // namespace meshing
+} // namespace meshing

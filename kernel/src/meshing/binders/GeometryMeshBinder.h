@@ -33,4 +33,4 @@ private:
     fem::ConditionMap& conditions_;
 };
 
-}  // namespace meshing
+} // namespace meshing

@@ -53,7 +53,7 @@ std::vector<T*> atPositions(std::vector<std::size_t> positions, const std::vecto
     return result;
 }
 
-}  // namespace
+} // namespace
 
 void MeshBinderBase::bindBoundaryConditions(Mesh& mesh, ConditionMap& conditions) const
 {
@@ -122,4 +122,4 @@ std::vector<Element*> MeshBinderBase::getBoundaryElementSet(Mesh& mesh, const st
     return atPositions(std::move(positions), boundary);
 }
 
-}  // namespace fem
+} // namespace fem

@@ -43,4 +43,4 @@ public:
     virtual std::vector<Element*> getBoundaryElementSet(Mesh& mesh, const std::string& region) const;
 };
 
-}  // namespace fem
+} // namespace fem

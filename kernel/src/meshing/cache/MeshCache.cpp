@@ -143,7 +143,7 @@ void checkDecodedMesh(const meshing::MeshDefinition& mesh)
     }
 }
 
-}  // namespace
+} // namespace
 
 MeshCache::MeshCache() : lock_(meshCacheMutex) {}
 

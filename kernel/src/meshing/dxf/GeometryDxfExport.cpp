@@ -150,4 +150,4 @@ void exportGeometryDxf(const GeometryDefinition& geometry, const boost::filesyst
     }
 }
 
-}  // namespace meshing
+} // namespace meshing

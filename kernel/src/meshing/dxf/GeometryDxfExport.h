@@ -16,4 +16,4 @@ void exportGeometryDxf(const GeometryDefinition& geometry, const boost::filesyst
 // Gives the entity the model's next handle (group code 5, lower-case hex).
 void assignEntityHandle(dimeEntity* entity, dimeModel& model);
 
-}  // namespace meshing
+} // namespace meshing

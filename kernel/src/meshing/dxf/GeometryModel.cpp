@@ -29,10 +29,7 @@ constexpr long kMaxVisitedEntities = 1'000'000;
 constexpr double kSnapLimit = 2.220446049250313e-14;
 constexpr double kSameLimit = 1000.0;
 
-double snap(double value)
-{
-    return std::fabs(value) < kSnapLimit ? 0.0 : value;
-}
+double snap(double value) { return std::fabs(value) < kSnapLimit ? 0.0 : value; }
 
 // Half width of a box that holds every value within the point tolerance of v.
 double tolerance(double v)
@@ -51,7 +48,7 @@ void transform(const dimeState* state, const dimeVec3f& in, double& x, double& y
     y = snap(row(1) / w);
 }
 
-}  // namespace
+} // namespace
 
 struct GeometryModel::Index {
     using Entry = std::pair<GeoPoint, int>;
@@ -161,4 +158,4 @@ bool GeometryModel::visitEntity(const dimeState* state, dimeEntity* entity, void
     return true;
 }
 
-}  // namespace meshing
+} // namespace meshing

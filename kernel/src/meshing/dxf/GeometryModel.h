@@ -30,7 +30,7 @@ public:
     std::vector<std::string> blockNames;
     int currentBlock = -1;
     std::vector<std::pair<double, double>> points;
-    std::vector<std::array<int, 3>> segments;  // first point, second point, block
+    std::vector<std::array<int, 3>> segments; // first point, second point, block
     std::vector<std::tuple<double, double, int>> pointEntities;
     bool unsupported = false;
     // polylines, texts, circles, arcs, lightweight polylines, ellipses, splines, other
@@ -46,4 +46,4 @@ private:
     bool tooLarge_ = false;
 };
 
-}  // namespace meshing
+} // namespace meshing

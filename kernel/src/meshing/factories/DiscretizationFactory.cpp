@@ -19,8 +19,9 @@
 
 namespace fem {
 
-std::unique_ptr<Discretization> DiscretizationFactory::createDiscretization(
-    const input::SimulationParameters& parameters, meshing::MeshRefinementDefinition& refinement)
+std::unique_ptr<Discretization>
+DiscretizationFactory::createDiscretization(const input::SimulationParameters& parameters,
+                                            meshing::MeshRefinementDefinition& refinement)
 {
     auto discretization = std::make_unique<Discretization>();
     DiscretizationFactory::setupConditions(parameters, *discretization);
@@ -40,8 +41,8 @@ void DiscretizationFactory::createConditions(const input::ConditionParameters& r
                                              const input::TimeIntegrationParameters& timeIntegration,
                                              ConditionMap& conditions)
 {
-    auto curve = std::make_shared<StartupCurve>(timeIntegration.startupCurveEnabled,
-                                                timeIntegration.startupCurve.numSteps);
+    auto curve =
+        std::make_shared<StartupCurve>(timeIntegration.startupCurveEnabled, timeIntegration.startupCurve.numSteps);
     for (const auto& record : records.dirichlet) {
         conditions.getDirichletConditionList().push_back(std::make_shared<DirichletCondition>(record, curve));
     }
@@ -72,12 +73,9 @@ namespace {
 // Constant-initialised, so a registration from any start-up initialiser finds it set up.
 DiscretizationFactoryMaker salomeFactoryMaker = nullptr;
 
-}  // namespace
+} // namespace
 
-void registerSalomeDiscretizationFactory(DiscretizationFactoryMaker maker)
-{
-    salomeFactoryMaker = maker;
-}
+void registerSalomeDiscretizationFactory(DiscretizationFactoryMaker maker) { salomeFactoryMaker = maker; }
 
 std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(input::Config& config)
 {
@@ -91,11 +89,10 @@ std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(input::Config
         }
         throw std::logic_error("salome::SalomeDiscretizationFactory: the SALOME mesh import is not part of this "
                                "build yet");
-    case input::MeshTool::geometry:
-        return std::make_unique<meshing::GeometryMesherDiscretizationFactory>(config);
+    case input::MeshTool::geometry: return std::make_unique<meshing::GeometryMesherDiscretizationFactory>(config);
     }
     throw std::invalid_argument("unsupported mesh tool type (" + std::to_string(static_cast<int>(config.meshTool)) +
                                 ")");
 }
 
-}  // namespace fem
+} // namespace fem

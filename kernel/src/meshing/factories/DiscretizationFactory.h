@@ -7,7 +7,7 @@ class Config;
 class ConditionParameters;
 class SimulationParameters;
 class TimeIntegrationParameters;
-}  // namespace input
+} // namespace input
 
 namespace meshing {
 struct MeshRefinementDefinition;
@@ -46,4 +46,4 @@ std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(input::Config
 using DiscretizationFactoryMaker = std::unique_ptr<DiscretizationFactory> (*)();
 void registerSalomeDiscretizationFactory(DiscretizationFactoryMaker maker);
 
-}  // namespace fem
+} // namespace fem

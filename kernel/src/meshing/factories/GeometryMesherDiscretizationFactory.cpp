@@ -24,10 +24,7 @@ std::mutex mesherMutex;
 
 namespace {
 
-void log(const std::string& message)
-{
-    logging::LogService::log(message);
-}
+void log(const std::string& message) { logging::LogService::log(message); }
 
 MeshCacheKey makeKey(const GeometryDefinition& geometry, const input::MeshParameters& parameters)
 {
@@ -41,10 +38,9 @@ MeshCacheKey makeKey(const GeometryDefinition& geometry, const input::MeshParame
     return key;
 }
 
-}  // namespace
+} // namespace
 
-GeometryMesherDiscretizationFactory::GeometryMesherDiscretizationFactory(const input::Config& config)
-    : config_(config)
+GeometryMesherDiscretizationFactory::GeometryMesherDiscretizationFactory(const input::Config& config) : config_(config)
 {
 }
 
@@ -191,4 +187,4 @@ std::shared_ptr<fem::Mesh> GeometryMesherDiscretizationFactory::bindMesh(const s
     return binder.createMesh(name, identifier, parameters);
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -47,8 +47,8 @@ protected:
     // std::logic_error "Unknown mesh tool" for any other text.
     virtual std::unique_ptr<MesherBaseclass> createMesher(const std::string& mesherName) const;
     // The mesher's own generation; called with mesherMutex held.
-    virtual MeshDefinition runMesher(MesherBaseclass& mesher, const std::string& mesherName,
-                                     std::string& geometryText, const input::MeshParameters& parameters) const;
+    virtual MeshDefinition runMesher(MesherBaseclass& mesher, const std::string& mesherName, std::string& geometryText,
+                                     const input::MeshParameters& parameters) const;
 
 private:
     bool lookupCache(const GeometryDefinition& geometry, const input::MeshParameters& parameters);
@@ -58,4 +58,4 @@ private:
     MeshDefinition meshDefinition_;
 };
 
-}  // namespace meshing
+} // namespace meshing

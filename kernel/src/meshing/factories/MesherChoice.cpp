@@ -32,4 +32,4 @@ MeshDefinition GeometryMesherDiscretizationFactory::runMesher(MesherBaseclass& m
     return dynamic_cast<NetGenMesher&>(mesher).generateMesh(geometryText, parameters.hmin, parameters.hmax);
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -28,8 +28,7 @@ void saveDefinitionArchive(const Definition& definition, const char* name, std::
     try {
         if (extension == ".json") {
             cereal::JSONOutputArchive archive(
-                out, cereal::JSONOutputArchive::Options(
-                         324, cereal::JSONOutputArchive::Options::IndentChar::space, 4));
+                out, cereal::JSONOutputArchive::Options(324, cereal::JSONOutputArchive::Options::IndentChar::space, 4));
             archive(cereal::make_nvp(name, definition));
         } else {
             cereal::BinaryOutputArchive archive(out);
@@ -86,8 +85,7 @@ inline void loadCounted(cereal::BinaryInputArchive& ar, std::string& text)
 }
 
 template <class Definition>
-void loadDefinitionArchive(Definition& definition, const char* name, std::istream& in,
-                           const std::string& extension)
+void loadDefinitionArchive(Definition& definition, const char* name, std::istream& in, const std::string& extension)
 {
     std::lock_guard<boost::mutex> lock(globalLocks.serializationMutex);
     try {
@@ -100,7 +98,7 @@ void loadDefinitionArchive(Definition& definition, const char* name, std::istrea
                 {
                     const std::streampos start = in.tellg();
                     if (start == std::streampos(-1)) {
-                        return;  // not seekable: no length to check against
+                        return; // not seekable: no length to check against
                     }
                     if (in.seekg(0, std::ios::end)) {
                         binaryArchiveLength() = static_cast<std::size_t>(in.tellg() - start);
@@ -118,4 +116,4 @@ void loadDefinitionArchive(Definition& definition, const char* name, std::istrea
     }
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -13,4 +13,4 @@ struct EdgeChain {
     std::vector<int> edges;
 };
 
-}  // namespace meshing
+} // namespace meshing

@@ -33,4 +33,4 @@ double epsilonDifference(double a, double b)
     return rel / eps;
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -6,9 +6,6 @@ namespace meshing {
 // the largest double when they can never compare equal.
 double epsilonDifference(double a, double b);
 
-inline bool withinEpsilons(double a, double b, double limit)
-{
-    return epsilonDifference(a, b) <= limit;
-}
+inline bool withinEpsilons(double a, double b, double limit) { return epsilonDifference(a, b) <= limit; }
 
-}  // namespace meshing
+} // namespace meshing

@@ -53,10 +53,9 @@ void GeometryDefinition::clear()
     namedVertices.clear();
 }
 
-void GeometryDefinition::save(const GeometryDefinition& definition, std::ostream& out,
-                              const std::string& extension)
+void GeometryDefinition::save(const GeometryDefinition& definition, std::ostream& out, const std::string& extension)
 {
     saveDefinitionArchive(definition, "GeometryDefinition", out, extension);
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -68,8 +68,7 @@ public:
     void clear();
 
     // Writes one archive: JSON for exactly ".json", binary otherwise.
-    static void save(const GeometryDefinition& definition, std::ostream& out,
-                     const std::string& extension);
+    static void save(const GeometryDefinition& definition, std::ostream& out, const std::string& extension);
 
     template <class Archive>
     void serialize(Archive& ar, std::uint32_t version);
@@ -80,4 +79,4 @@ public:
     std::vector<NamedVertexDef> namedVertices;
 };
 
-}  // namespace meshing
+} // namespace meshing

@@ -73,12 +73,11 @@ void GeometryError::raise() const
     }
     if (counts_) {
         const auto& c = *counts_;
-        e << VANTOExceptionUnsuppPolylines(c[0]) << VANTOExceptionUnsuppTexts(c[1])
-          << VANTOExceptionUnsuppCircles(c[2]) << VANTOExceptionUnsuppArcs(c[3])
-          << VANTOExceptionUnsuppLWPolylines(c[4]) << VANTOExceptionUnsuppEllipses(c[5])
-          << VANTOExceptionUnsuppSplines(c[6]) << VANTOExceptionUnsuppOther(c[7]);
+        e << VANTOExceptionUnsuppPolylines(c[0]) << VANTOExceptionUnsuppTexts(c[1]) << VANTOExceptionUnsuppCircles(c[2])
+          << VANTOExceptionUnsuppArcs(c[3]) << VANTOExceptionUnsuppLWPolylines(c[4])
+          << VANTOExceptionUnsuppEllipses(c[5]) << VANTOExceptionUnsuppSplines(c[6]) << VANTOExceptionUnsuppOther(c[7]);
     }
     boost::throw_exception(e);
 }
 
-}  // namespace meshing
+} // namespace meshing

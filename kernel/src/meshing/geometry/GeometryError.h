@@ -56,4 +56,4 @@ private:
     std::optional<std::array<int, 8>> counts_;
 };
 
-}  // namespace meshing
+} // namespace meshing

@@ -9,10 +9,10 @@ namespace meshing {
 
 // One closed polygon of the edge graph with its containment and region.
 struct GeometryPolygon {
-    GeoRing ring;            // clockwise, first point repeated at the end
-    GeoMultiPolygon region;  // ring minus the union of the direct children
-    std::vector<int> edges;  // edge positions in ring order
-    std::vector<int> nodes;  // vertex positions, first repeated at the end
+    GeoRing ring;           // clockwise, first point repeated at the end
+    GeoMultiPolygon region; // ring minus the union of the direct children
+    std::vector<int> edges; // edge positions in ring order
+    std::vector<int> nodes; // vertex positions, first repeated at the end
     std::vector<int> containers;
     std::vector<int> contained;
     std::vector<int> parents;
@@ -21,4 +21,4 @@ struct GeometryPolygon {
     std::string name;
 };
 
-}  // namespace meshing
+} // namespace meshing

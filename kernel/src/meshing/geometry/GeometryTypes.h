@@ -13,4 +13,4 @@ using GeoRing = boost::geometry::model::ring<GeoPoint>;
 using GeoPolygon = boost::geometry::model::polygon<GeoPoint>;
 using GeoMultiPolygon = boost::geometry::model::multi_polygon<GeoPolygon>;
 
-}  // namespace meshing
+} // namespace meshing

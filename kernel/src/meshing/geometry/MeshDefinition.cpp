@@ -68,19 +68,17 @@ void MeshDefinition::serialize(Archive& ar, std::uint32_t)
         loadCounted(ar, boundaryConditions, kBoundaryBytes);
         loadCounted(ar, subDomains, kSubDomainBytes);
     } else {
-        ar(CEREAL_NVP(nodes), CEREAL_NVP(elements), CEREAL_NVP(boundaryConditions),
-           CEREAL_NVP(subDomains));
+        ar(CEREAL_NVP(nodes), CEREAL_NVP(elements), CEREAL_NVP(boundaryConditions), CEREAL_NVP(subDomains));
     }
 }
 
 bool MeshDefinition::operator==(const MeshDefinition& other) const
 {
-    return nodes == other.nodes && elements == other.elements &&
-           boundaryConditions == other.boundaryConditions && subDomains == other.subDomains;
+    return nodes == other.nodes && elements == other.elements && boundaryConditions == other.boundaryConditions &&
+           subDomains == other.subDomains;
 }
 
-void MeshDefinition::save(const MeshDefinition& definition, std::ostream& out,
-                          const std::string& extension)
+void MeshDefinition::save(const MeshDefinition& definition, std::ostream& out, const std::string& extension)
 {
     saveDefinitionArchive(definition, "MeshDefinition", out, extension);
 }
@@ -135,4 +133,4 @@ void MeshDefinition::renumber()
     }
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -65,8 +65,7 @@ public:
 
     bool operator==(const MeshDefinition& other) const;
 
-    static void save(const MeshDefinition& definition, std::ostream& out,
-                     const std::string& extension);
+    static void save(const MeshDefinition& definition, std::ostream& out, const std::string& extension);
 
     template <class Archive>
     void serialize(Archive& ar, std::uint32_t version);
@@ -80,4 +79,4 @@ private:
     void renumber();
 };
 
-}  // namespace meshing
+} // namespace meshing

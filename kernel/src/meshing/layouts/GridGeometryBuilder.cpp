@@ -15,12 +15,9 @@ namespace meshing {
 
 namespace {
 
-bool sameCoordinate(double a, double b)
-{
-    return a == b || epsilonDifference(a, b) <= 100.0;
-}
+bool sameCoordinate(double a, double b) { return a == b || epsilonDifference(a, b) <= 100.0; }
 
-}  // namespace
+} // namespace
 
 int findOrAddVertex(double x, double y, GeometryDefinition& geometry, VertexSearchTree& tree)
 {
@@ -41,8 +38,7 @@ int findOrAddVertex(double x, double y, GeometryDefinition& geometry, VertexSear
     return id;
 }
 
-int addSegmentEdge(const GeoPoint& start, const GeoPoint& end, GeometryDefinition& geometry,
-                   VertexSearchTree& tree)
+int addSegmentEdge(const GeoPoint& start, const GeoPoint& end, GeometryDefinition& geometry, VertexSearchTree& tree)
 {
     const int first = findOrAddVertex(start.x(), start.y(), geometry, tree);
     const int second = findOrAddVertex(end.x(), end.y(), geometry, tree);
@@ -67,8 +63,7 @@ GeoPolygon makeHexagonTemplate(double r)
     return hexagon;
 }
 
-void placeHexagon(const GeoPolygon& hexagonTemplate, int i, int j, double r, double s,
-                  GeoMultiPolygon& hexagons)
+void placeHexagon(const GeoPolygon& hexagonTemplate, int i, int j, double r, double s, GeoMultiPolygon& hexagons)
 {
     const double pitchX = 3.0 * r + std::sqrt(3.0) * s;
     const double ty = j * (std::sqrt(3.0) * r + s) / 2.0 + s;
@@ -84,8 +79,9 @@ void addFrameAndMetalGroup(double w, double h, double s, GeometryDefinition& geo
     const int e2 = addSegmentEdge(GeoPoint(w, 0.0), GeoPoint(w, h), geometry, tree);
     const int e3 = addSegmentEdge(GeoPoint(w, h), GeoPoint(0.0, h), geometry, tree);
     const int e4 = addSegmentEdge(GeoPoint(0.0, h), GeoPoint(0.0, 0.0), geometry, tree);
-    geometry.groups = {{"edge1", 0, {e1}}, {"edge2", 0, {e2}}, {"edge3", 0, {e3}}, {"edge4", 0, {e4}}, {"metal", 1, {}}};
+    geometry.groups = {
+        {"edge1", 0, {e1}}, {"edge2", 0, {e2}}, {"edge3", 0, {e3}}, {"edge4", 0, {e4}}, {"metal", 1, {}}};
     geometry.namedVertices.push_back({"metal", 1, s / 2.0, s / 2.0, 0.0});
 }
 
-}  // namespace meshing
+} // namespace meshing

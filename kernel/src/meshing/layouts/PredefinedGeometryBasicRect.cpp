@@ -35,4 +35,4 @@ PredefinedGeometryParameterInfo PredefinedGeometryBasicRect::describeParameter(c
     return describeFromTable(key, table);
 }
 
-}  // namespace meshing
+} // namespace meshing

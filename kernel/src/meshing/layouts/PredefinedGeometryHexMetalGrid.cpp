@@ -34,9 +34,9 @@ GeometryDefinition PredefinedGeometryHexMetalGrid::generateGeometry(const std::v
     const double columns = std::trunc((W - 2.0 * S) / (3.0 * R + std::sqrt(3.0) * S));
     const double rows = std::trunc((H - 2.0 * S) / ((std::sqrt(3.0) * R + S) / 2.0));
     if ((columns + 3.0) * (rows + 3.0) > kMaxLayoutCells) {
-        throw std::invalid_argument("Illegal parameters: The layout would need more than " +
-                                    std::to_string(kMaxLayoutCells) +
-                                    " hexagons: Increase hexagon radius a/metal grid width s or reduce width w/height h");
+        throw std::invalid_argument(
+            "Illegal parameters: The layout would need more than " + std::to_string(kMaxLayoutCells) +
+            " hexagons: Increase hexagon radius a/metal grid width s or reduce width w/height h");
     }
 
     const GeoPolygon hexagon = makeHexagonTemplate(R);
@@ -78,4 +78,4 @@ PredefinedGeometryParameterInfo PredefinedGeometryHexMetalGrid::describeParamete
     return describeFromTable(key, table);
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -4,4 +4,4 @@ namespace meshing {
 
 PredefinedGeometryInterface::~PredefinedGeometryInterface() = default;
 
-}  // namespace meshing
+} // namespace meshing

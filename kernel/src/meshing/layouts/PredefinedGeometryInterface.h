@@ -14,4 +14,4 @@ public:
     virtual GeometryDefinition generateGeometry(const std::vector<std::string>& items) const = 0;
 };
 
-}  // namespace meshing
+} // namespace meshing

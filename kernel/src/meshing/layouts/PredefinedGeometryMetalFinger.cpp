@@ -27,11 +27,10 @@ GeometryDefinition PredefinedGeometryMetalFinger::generateGeometry(const std::ve
     GeometryDefinition geo;
     const double left = (W - U) / 2.0;
     const double right = (W + U) / 2.0;
-    geo.vertices = {{0, 0.0, 0.0, 0.0},     {1, W, 0.0, 0.0},         {2, W, P, 0.0},
-                    {3, W, H, 0.0},         {4, 0.0, H, 0.0},         {5, 0.0, P, 0.0},
-                    {6, left, P, 0.0},      {7, left, P + V, 0.0},    {8, right, P + V, 0.0},
-                    {9, right, P, 0.0}};
-    geo.edges = {{0, {0, 1}}, {1, {1, 2}}, {2, {2, 3}}, {3, {3, 4}}, {4, {4, 5}},  {5, {5, 0}},
+    geo.vertices = {{0, 0.0, 0.0, 0.0},     {1, W, 0.0, 0.0},  {2, W, P, 0.0},    {3, W, H, 0.0},
+                    {4, 0.0, H, 0.0},       {5, 0.0, P, 0.0},  {6, left, P, 0.0}, {7, left, P + V, 0.0},
+                    {8, right, P + V, 0.0}, {9, right, P, 0.0}};
+    geo.edges = {{0, {0, 1}}, {1, {1, 2}}, {2, {2, 3}}, {3, {3, 4}}, {4, {4, 5}}, {5, {5, 0}},
                  {6, {5, 6}}, {7, {6, 7}}, {8, {7, 8}}, {9, {8, 9}}, {10, {9, 2}}};
     geo.groups = {{"edge1", 0, {0}}, {"edge2", 0, {1, 2}}, {"edge3", 0, {3}}, {"edge4", 0, {4, 5}}, {"metal", 1, {}}};
     geo.namedVertices.push_back({"metal", 1, W / 2.0, P / 2.0, 0.0});
@@ -50,4 +49,4 @@ PredefinedGeometryParameterInfo PredefinedGeometryMetalFinger::describeParameter
     return describeFromTable(key, table);
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -15,4 +15,4 @@ public:
     static PredefinedGeometryParameterInfo describeParameter(const std::string& key);
 };
 
-}  // namespace meshing
+} // namespace meshing

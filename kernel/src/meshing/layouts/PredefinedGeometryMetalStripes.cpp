@@ -34,7 +34,8 @@ GeometryDefinition PredefinedGeometryMetalStripes::generateGeometry(const std::v
     }
     if (rounded > kMaxLayoutCells) {
         throw std::invalid_argument("Illegal value of parameter l in predefinedGeometryParameters: "
-                                    "more than " + std::to_string(kMaxLayoutCells) + " metal stripes");
+                                    "more than " +
+                                    std::to_string(kMaxLayoutCells) + " metal stripes");
     }
     const int n = static_cast<int>(rounded);
 
@@ -85,4 +86,4 @@ PredefinedGeometryParameterInfo PredefinedGeometryMetalStripes::describeParamete
     return describeFromTable(key, table);
 }
 
-}  // namespace meshing
+} // namespace meshing

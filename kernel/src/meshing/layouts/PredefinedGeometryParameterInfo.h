@@ -15,4 +15,4 @@ struct PredefinedGeometryParameterInfo {
 
 using PredefinedGeometryParameterDescription = PredefinedGeometryParameterInfo;
 
-}  // namespace meshing
+} // namespace meshing

@@ -9,8 +9,7 @@
 
 namespace meshing {
 
-void parsePredefinedGeometryParameters(const std::vector<std::string>& items,
-                                       std::map<std::string, double>& parameters)
+void parsePredefinedGeometryParameters(const std::vector<std::string>& items, std::map<std::string, double>& parameters)
 {
     for (const auto& item : items) {
         const std::vector<std::string> pieces = splitString(item, "=");
@@ -43,9 +42,10 @@ void requirePositiveSize(const std::string& key, double value)
 void requireCountAtLeast(const std::string& key, double value, double minimum)
 {
     if (!std::isfinite(value) || std::round(value) < minimum) {
-        throw std::invalid_argument("Illegal value of parameter " + key +
-                                    " in predefinedGeometryParameters: must be a finite number that rounds to at least " +
-                                    std::to_string(static_cast<int>(minimum)));
+        throw std::invalid_argument(
+            "Illegal value of parameter " + key +
+            " in predefinedGeometryParameters: must be a finite number that rounds to at least " +
+            std::to_string(static_cast<int>(minimum)));
     }
 }
 
@@ -64,4 +64,4 @@ PredefinedGeometryParameterInfo describeFromTable(const std::string& key,
     return info;
 }
 
-}  // namespace meshing
+} // namespace meshing

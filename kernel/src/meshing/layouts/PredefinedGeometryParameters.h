@@ -34,4 +34,4 @@ PredefinedGeometryParameterInfo describeFromTable(const std::string& key,
 // cell size would otherwise ask for an unbounded number of edges.
 constexpr int kMaxLayoutCells = 20000;
 
-}  // namespace meshing
+} // namespace meshing

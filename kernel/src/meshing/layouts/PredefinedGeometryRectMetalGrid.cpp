@@ -71,4 +71,4 @@ PredefinedGeometryParameterInfo PredefinedGeometryRectMetalGrid::describeParamet
     return describeFromTable(key, table);
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -48,4 +48,4 @@ PredefinedGeometryParameterInfo describePredefinedGeometryParameter(const std::s
     return info;
 }
 
-}  // namespace meshing
+} // namespace meshing

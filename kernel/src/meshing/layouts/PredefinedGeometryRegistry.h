@@ -15,4 +15,4 @@ std::unique_ptr<PredefinedGeometryInterface> createPredefinedGeometry(const std:
 PredefinedGeometryParameterInfo describePredefinedGeometryParameter(const std::string& geometryName,
                                                                     const std::string& key);
 
-}  // namespace meshing
+} // namespace meshing

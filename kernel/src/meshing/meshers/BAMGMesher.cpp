@@ -121,10 +121,10 @@ private:
 struct BamgMesh {
     std::string geometryName;
     bool geometryEmbedded = false;
-    std::vector<std::array<double, 3>> vertices;  // x, y, reference
-    std::vector<std::array<int, 3>> edges;        // v1, v2, reference
-    std::vector<std::array<int, 4>> triangles;    // v1, v2, v3, subdomain reference
-    std::vector<std::array<int, 4>> subDomains;   // kind, triangle, orientation, reference
+    std::vector<std::array<double, 3>> vertices; // x, y, reference
+    std::vector<std::array<int, 3>> edges;       // v1, v2, reference
+    std::vector<std::array<int, 4>> triangles;   // v1, v2, v3, subdomain reference
+    std::vector<std::array<int, 4>> subDomains;  // kind, triangle, orientation, reference
     std::vector<std::pair<int, int>> vertexOnGeometryVertex;
     std::vector<std::pair<int, int>> vertexOnGeometryEdge;
     std::vector<std::pair<int, int>> edgeOnGeometryEdge;
@@ -305,7 +305,7 @@ std::string embedGeometry(const std::string& meshText, const boost::filesystem::
     return meshText.substr(0, open) + "\"\"\n" + geometry + "End\n" + meshText.substr(close + 1);
 }
 
-}  // namespace
+} // namespace
 
 BAMGMesher::BAMGMesher(std::string program, std::chrono::milliseconds timeLimit)
     : program_(std::move(program)), timeLimit_(timeLimit)
@@ -334,13 +334,13 @@ std::string BAMGMesher::buildGeometryText() const
     out << "MeshVersionFormatted 0\nDimension 2\n";
     out << "Vertices " << geometry_.vertices.size() << "\n";
     for (std::size_t i = 0; i < geometry_.vertices.size(); ++i) {
-        out << std::setw(24) << geometry_.vertices[i].x << std::setw(24) << geometry_.vertices[i].y
-            << std::setw(8) << i + 1 << "\n";
+        out << std::setw(24) << geometry_.vertices[i].x << std::setw(24) << geometry_.vertices[i].y << std::setw(8)
+            << i + 1 << "\n";
     }
     out << "Edges " << geometry_.edges.size() << "\n";
     for (std::size_t e = 0; e < geometry_.edges.size(); ++e) {
-        out << std::setw(8) << geometry_.edges[e].nodes.at(0) + 1 << std::setw(8)
-            << geometry_.edges[e].nodes.at(1) + 1 << std::setw(8) << e + 1 << "\n";
+        out << std::setw(8) << geometry_.edges[e].nodes.at(0) + 1 << std::setw(8) << geometry_.edges[e].nodes.at(1) + 1
+            << std::setw(8) << e + 1 << "\n";
     }
     // Outermost polygons first, so that the announced count matches the
     // lines also when the drawing has several separate areas.
@@ -386,14 +386,14 @@ MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, 
             metric << m << " 0 " << m << "\n";
         }
         writeFile(directory.path() / "metric.sol", metric.str());
-        args = {"-b", "background.mesh", "-M", "metric.sol", "-errg", "0.1", "-maxsubdiv", "10",
-                "-anisomax", "1e6", "-KeepBackVertices"};
+        args = {"-b", "background.mesh", "-M",  "metric.sol",       "-errg", "0.1", "-maxsubdiv",
+                "10", "-anisomax",       "1e6", "-KeepBackVertices"};
     } else {
         writeFile(directory.path() / "geometry.mesh", geometryText);
         args = {"-g", "geometry.mesh", "-hmin", number(hmin), "-hmax", number(hmax)};
     }
-    const std::vector<std::string> common = {"-nbv", std::to_string(maxNodes), "-NbSmooth", "3", "-omega", "1.8",
-                                             "-v", "0", "-o", "mesh.mesh"};
+    const std::vector<std::string> common = {
+        "-nbv", std::to_string(maxNodes), "-NbSmooth", "3", "-omega", "1.8", "-v", "0", "-o", "mesh.mesh"};
     args.insert(args.end(), common.begin(), common.end());
     bamg.run(args, directory.path());
 
@@ -489,8 +489,8 @@ MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, 
             continue;
         }
         const int ref = static_cast<int>(l) + 1;
-        const bool present = std::any_of(bm.subDomains.begin(), bm.subDomains.end(),
-                                         [&](const auto& s) { return s[3] == ref; });
+        const bool present =
+            std::any_of(bm.subDomains.begin(), bm.subDomains.end(), [&](const auto& s) { return s[3] == ref; });
         const auto it = trianglesOfReference.find(ref);
         if (present && it != trianglesOfReference.end()) {
             mesh.subDomains.push_back({groups[l].name, {it->second.begin(), it->second.end()}});
@@ -499,4 +499,4 @@ MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, 
     return mesh;
 }
 
-}  // namespace meshing
+} // namespace meshing

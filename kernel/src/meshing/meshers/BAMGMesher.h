@@ -23,8 +23,7 @@ public:
 
     // Writes the BAMG geometry text into geometryText, stores the new mesh
     // text in refinementDefinition().mesherText and returns the mesh.
-    virtual MeshDefinition generateMesh(std::string& geometryText, double hmin, double hmax,
-                                        int maxNodes);
+    virtual MeshDefinition generateMesh(std::string& geometryText, double hmin, double hmax, int maxNodes);
 
     // The geometry text alone (what generateMesh writes into geometryText).
     std::string buildGeometryText() const;
@@ -34,4 +33,4 @@ private:
     std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
 };
 
-}  // namespace meshing
+} // namespace meshing

@@ -14,10 +14,7 @@ void MesherBaseclass::buildGeometry()
     validatePolygons(polygons);
 }
 
-void MesherBaseclass::setRefinementDefinition(const MeshRefinementDefinition& definition)
-{
-    refinement_ = definition;
-}
+void MesherBaseclass::setRefinementDefinition(const MeshRefinementDefinition& definition) { refinement_ = definition; }
 
 bool MesherBaseclass::precedesInRing(int b, int a, const GeometryPolygon& polygon) const
 {
@@ -162,4 +159,4 @@ int MesherBaseclass::polygonDomain(const GeometryPolygon& polygon, const std::ma
     return it == ordinals.end() ? 1 : it->second + 2;
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -8,10 +8,10 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "fem/MeshRefinementDefinition.h"
 #include "meshing/geometry/EdgeChain.h"
 #include "meshing/geometry/GeometryDefinition.h"
 #include "meshing/geometry/GeometryPolygon.h"
-#include "fem/MeshRefinementDefinition.h"
 
 namespace meshing {
 
@@ -65,15 +65,12 @@ protected:
 private:
     NodeEdgeIndex buildNodeEdgeIndex() const;
     std::vector<EdgeChain> buildChains(const NodeEdgeIndex& index) const;
-    std::vector<GeometryPolygon> tracePolygons(const std::vector<EdgeChain>& chains,
-                                               bool rightmost) const;
-    int chooseNextChain(const std::vector<EdgeChain>& chains, const std::vector<int>& used,
-                        bool rightmost) const;
-    GeometryPolygon joinChains(const std::vector<EdgeChain>& chains,
-                               const std::vector<int>& used) const;
+    std::vector<GeometryPolygon> tracePolygons(const std::vector<EdgeChain>& chains, bool rightmost) const;
+    int chooseNextChain(const std::vector<EdgeChain>& chains, const std::vector<int>& used, bool rightmost) const;
+    GeometryPolygon joinChains(const std::vector<EdgeChain>& chains, const std::vector<int>& used) const;
     void computeContainment(std::vector<GeometryPolygon>& polygons) const;
     void computeRegions(std::vector<GeometryPolygon>& polygons) const;
     void assignSubdomainNames(std::vector<GeometryPolygon>& polygons) const;
 };
 
-}  // namespace meshing
+} // namespace meshing

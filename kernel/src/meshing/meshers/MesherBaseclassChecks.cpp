@@ -20,10 +20,7 @@ namespace {
 
 using Segment = bg::model::segment<GeoPoint>;
 
-bool samePoint(const GeoPoint& a, const GeoPoint& b)
-{
-    return a.x() == b.x() && a.y() == b.y();
-}
+bool samePoint(const GeoPoint& a, const GeoPoint& b) { return a.x() == b.x() && a.y() == b.y(); }
 
 // Crossing of segment v (P to Q) with segment A (R to S); relative position along v.
 bool crossing(const Segment& v, const Segment& a, double& position, GeoPoint& where)
@@ -32,8 +29,8 @@ bool crossing(const Segment& v, const Segment& a, double& position, GeoPoint& wh
     const GeoPoint& q = v.second;
     const GeoPoint& r = a.first;
     const GeoPoint& s = a.second;
-    if (samePoint(p, q) || samePoint(r, s) || samePoint(p, r) || samePoint(p, s) ||
-        samePoint(q, r) || samePoint(q, s)) {
+    if (samePoint(p, q) || samePoint(r, s) || samePoint(p, r) || samePoint(p, s) || samePoint(q, r) ||
+        samePoint(q, s)) {
         return false;
     }
     const double dx0 = q.x() - p.x();
@@ -78,7 +75,7 @@ void requireValid(const Geometry& geometry)
     GeometryError(kInvalidPolygon).text(message).raise();
 }
 
-}  // namespace
+} // namespace
 
 void MesherBaseclass::checkEdges()
 {
@@ -91,8 +88,7 @@ void MesherBaseclass::checkEdges()
     std::vector<SegmentEntry> segments;
     for (const auto& edge : edges) {
         if (edge.nodes.size() == 2) {
-            segments.emplace_back(Segment(vertexPoint(edge.nodes[0]), vertexPoint(edge.nodes[1])),
-                                  segments.size());
+            segments.emplace_back(Segment(vertexPoint(edge.nodes[0]), vertexPoint(edge.nodes[1])), segments.size());
         }
     }
     {
@@ -199,4 +195,4 @@ void MesherBaseclass::validatePolygons(const std::vector<GeometryPolygon>& polyg
     }
 }
 
-}  // namespace meshing
+} // namespace meshing

@@ -16,8 +16,8 @@
 #include <dime/sections/BlocksSection.h>
 #include <dime/sections/EntitiesSection.h>
 
-#include "meshing/geometry/GeometryError.h"
 #include "meshing/dxf/GeometryModel.h"
+#include "meshing/geometry/GeometryError.h"
 #include "meshing/meshers/MesherBaseclass.h"
 
 namespace meshing {
@@ -98,7 +98,7 @@ bool blocksInsertThemselves(dimeModel& model)
             roots.push_back(expandedBlock(entities->getEntity(e)));
         }
     }
-    std::unordered_map<dimeBlock*, int> state;  // 1 on the path, 2 done
+    std::unordered_map<dimeBlock*, int> state; // 1 on the path, 2 done
     std::vector<std::pair<dimeBlock*, int>> stack;
     for (dimeBlock* root : roots) {
         if (root == nullptr || state[root] == 2) {
@@ -198,7 +198,7 @@ int textStructureFault(std::FILE* file)
     };
 
     bool inSection = false;
-    int openBlocks = 0;  // the library leaks what it read of a block that never ends
+    int openBlocks = 0; // the library leaks what it read of a block that never ends
     std::string code;
     std::string value;
     while (nextLine(code)) {
@@ -237,7 +237,7 @@ int textStructureFault(std::FILE* file)
     return lineNumber > 0 ? lineNumber : 1;
 }
 
-}  // namespace
+} // namespace
 
 void MesherBaseclass::importDxf(const boost::filesystem::path& drawing)
 {
@@ -353,9 +353,8 @@ void MesherBaseclass::importDxf(const boost::filesystem::path& drawing)
         if (hasPrefixIgnoringCase(named.name, insidePrefix)) {
             named.type = 1;
             named.name = named.name.substr(insidePrefix.size());
-            const bool exists = std::any_of(geometry_.groups.begin(), geometry_.groups.end(), [&](const auto& g) {
-                return g.type == 1 && g.name == named.name;
-            });
+            const bool exists = std::any_of(geometry_.groups.begin(), geometry_.groups.end(),
+                                            [&](const auto& g) { return g.type == 1 && g.name == named.name; });
             if (!exists) {
                 geometry_.groups.push_back({named.name, 1, {}});
             }
@@ -364,4 +363,4 @@ void MesherBaseclass::importDxf(const boost::filesystem::path& drawing)
     }
 }
 
-}  // namespace meshing
+} // namespace meshing

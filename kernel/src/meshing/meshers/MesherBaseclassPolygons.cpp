@@ -81,7 +81,7 @@ GeoMultiPolygon uniteRings(const std::vector<const GeoRing*>& rings, std::size_t
     return result;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<EdgeChain> MesherBaseclass::buildChains(const NodeEdgeIndex& index) const
 {
@@ -164,8 +164,7 @@ int MesherBaseclass::chooseNextChain(const std::vector<EdgeChain>& chains, const
         if (std::find(used.begin(), used.end(), static_cast<int>(k)) != used.end()) {
             continue;
         }
-        const int n = candidate.startNode == b ? candidate.nodes[1]
-                                               : candidate.nodes[candidate.nodes.size() - 2];
+        const int n = candidate.startNode == b ? candidate.nodes[1] : candidate.nodes[candidate.nodes.size() - 2];
         const auto& vn = geometry_.vertices[n];
         double g = std::atan2(vb.y - vn.y, vb.x - vn.x) - theta;
         if (g < 0.0) {
@@ -183,8 +182,7 @@ int MesherBaseclass::chooseNextChain(const std::vector<EdgeChain>& chains, const
     return best;
 }
 
-GeometryPolygon MesherBaseclass::joinChains(const std::vector<EdgeChain>& chains,
-                                            const std::vector<int>& used) const
+GeometryPolygon MesherBaseclass::joinChains(const std::vector<EdgeChain>& chains, const std::vector<int>& used) const
 {
     GeometryPolygon polygon;
     const EdgeChain& first = chains[used.front()];
@@ -244,8 +242,7 @@ GeometryPolygon MesherBaseclass::joinChains(const std::vector<EdgeChain>& chains
     return polygon;
 }
 
-std::vector<GeometryPolygon> MesherBaseclass::tracePolygons(const std::vector<EdgeChain>& chains,
-                                                            bool rightmost) const
+std::vector<GeometryPolygon> MesherBaseclass::tracePolygons(const std::vector<EdgeChain>& chains, bool rightmost) const
 {
     std::vector<GeometryPolygon> result;
     for (std::size_t i = 0; i < chains.size(); ++i) {
@@ -331,8 +328,8 @@ void MesherBaseclass::computeContainment(std::vector<GeometryPolygon>& polygons)
         const std::unordered_set<int> inside(polygons[i].contained.begin(), polygons[i].contained.end());
         for (int k : polygons[i].contained) {
             const auto& containersOfK = polygons[k].containers;
-            const bool indirect = std::any_of(containersOfK.begin(), containersOfK.end(),
-                                              [&](int c) { return inside.count(c) != 0; });
+            const bool indirect =
+                std::any_of(containersOfK.begin(), containersOfK.end(), [&](int c) { return inside.count(c) != 0; });
             if (!indirect) {
                 polygons[i].children.push_back(k);
                 polygons[k].parents.push_back(static_cast<int>(i));
@@ -416,4 +413,4 @@ std::vector<GeometryPolygon> MesherBaseclass::buildPolygons() const
     return polygons;
 }
 
-}  // namespace meshing
+} // namespace meshing

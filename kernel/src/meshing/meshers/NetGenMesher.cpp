@@ -11,8 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/logging/LogService.h"
 #include "core/AlmostEqual.h"
+#include "core/logging/LogService.h"
 #include "platform/ChildProcess.h"
 
 namespace nglib {
@@ -30,11 +30,11 @@ const char* const kNone = "none";
 
 // What the Netgen child hands back: plain arrays, 1-based point numbers.
 struct NetgenMesh {
-    int32_t status = 0;  // 0 meshed, otherwise Netgen's failure
+    int32_t status = 0; // 0 meshed, otherwise Netgen's failure
     std::string failure;
-    std::vector<double> points;      // x, y per point
-    std::vector<int32_t> segments;   // p1, p2, geometry segment number
-    std::vector<int32_t> triangles;  // p1, p2, p3, domain number
+    std::vector<double> points;     // x, y per point
+    std::vector<int32_t> segments;  // p1, p2, geometry segment number
+    std::vector<int32_t> triangles; // p1, p2, p3, domain number
 };
 
 template <class T>
@@ -175,7 +175,7 @@ struct EdgeSides {
     std::vector<int> right;
 };
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -263,9 +263,7 @@ EdgeSides findEdgeSides(const MesherBaseclass& mesher, const GeometryTables& tab
         }
         const int u = edges[e].nodes.at(0);
         const int v = edges[e].nodes.at(1);
-        const auto reversed = [&](const GeometryPolygon& polygon) {
-            return mesher.precedesInRing(u, v, polygon);
-        };
+        const auto reversed = [&](const GeometryPolygon& polygon) { return mesher.precedesInRing(u, v, polygon); };
         if (outer.size() == 1 && inner.size() == 1) {
             const GeometryPolygon& k = polygons[outer[0]];
             const GeometryPolygon& x = polygons[inner[0]];
@@ -299,10 +297,7 @@ EdgeSides findEdgeSides(const MesherBaseclass& mesher, const GeometryTables& tab
     return sides;
 }
 
-std::vector<int32_t> sorted(const std::set<int32_t>& ids)
-{
-    return {ids.begin(), ids.end()};
-}
+std::vector<int32_t> sorted(const std::set<int32_t>& ids) { return {ids.begin(), ids.end()}; }
 
 std::string lastLines(const std::string& text, int count)
 {
@@ -321,7 +316,7 @@ std::string lastLines(const std::string& text, int count)
     return text.substr(pos == 0 ? 0 : pos + 1, end - (pos == 0 ? 0 : pos + 1));
 }
 
-}  // namespace
+} // namespace
 
 std::string NetGenMesher::buildGeometryText(double& hmin) const
 {
@@ -358,8 +353,8 @@ std::string NetGenMesher::buildGeometryText(double& hmin) const
                 continue;
             }
             hmin = std::min(hmin, h);
-            out << std::setw(8) << ++number << std::setw(24) << refinement.nodeCoordinates[k].first
-                << std::setw(24) << refinement.nodeCoordinates[k].second << " -maxh=" << h << "\n";
+            out << std::setw(8) << ++number << std::setw(24) << refinement.nodeCoordinates[k].first << std::setw(24)
+                << refinement.nodeCoordinates[k].second << " -maxh=" << h << "\n";
         }
     }
 
@@ -367,8 +362,8 @@ std::string NetGenMesher::buildGeometryText(double& hmin) const
     const auto& edges = geometry_.edges;
     for (std::size_t e = 0; e < edges.size(); ++e) {
         const int bc = tables.boundaryOf(static_cast<int>(e));
-        out << std::setw(8) << sides.left[e] << std::setw(8) << sides.right[e] << std::setw(8) << 2
-            << std::setw(8) << edges[e].nodes[0] + 1 << std::setw(8) << edges[e].nodes[1] + 1 << "  "
+        out << std::setw(8) << sides.left[e] << std::setw(8) << sides.right[e] << std::setw(8) << 2 << std::setw(8)
+            << edges[e].nodes[0] + 1 << std::setw(8) << edges[e].nodes[1] + 1 << "  "
             << "-bc=" << bc << " -bcname=" << tables.boundaryName(bc) << "\n";
     }
 
@@ -397,8 +392,8 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
                 throw std::runtime_error("Netgen mesher: cannot write " + file);
             }
         }
-        const platform::ContainedResult run = platform::runContained(
-            [&]() { return encode(runNetgen(file, hmin, hmax)); });
+        const platform::ContainedResult run =
+            platform::runContained([&]() { return encode(runNetgen(file, hmin, hmax)); });
         if (!run.completed) {
             throw std::runtime_error("Netgen mesher failed: " + run.failure +
                                      (run.output.empty() ? "" : "\n" + lastLines(run.output, 10)));
@@ -469,7 +464,8 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
     std::map<int, std::set<int32_t>> domainElements;
     for (std::size_t i = 0; i < netgen.triangles.size(); i += 4) {
         const auto id = static_cast<int32_t>(mesh.elements.size());
-        mesh.elements.push_back({id, 1,
+        mesh.elements.push_back({id,
+                                 1,
                                  {nodeOfPoint[netgen.triangles[i]], nodeOfPoint[netgen.triangles[i + 1]],
                                   nodeOfPoint[netgen.triangles[i + 2]]}});
         if (netgen.triangles[i + 3] != 0) {
@@ -499,4 +495,4 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
     return mesh;
 }
 
-}  // namespace meshing
+} // namespace meshing

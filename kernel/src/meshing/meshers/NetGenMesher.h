@@ -26,4 +26,4 @@ public:
     std::string buildGeometryText(double& hmin) const;
 };
 
-}  // namespace meshing
+} // namespace meshing

@@ -25,7 +25,7 @@ using Value = std::pair<Point, std::size_t>;
 // A target this close to a source point takes its value unweighted.
 constexpr double kCoincidence = 1000.0 * std::numeric_limits<double>::epsilon();
 
-}  // namespace
+} // namespace
 
 struct MeshResampleHelper::Tree {
     bgi::rtree<Value, bgi::rstar<16>> rtree;
@@ -56,8 +56,8 @@ void MeshResampleHelper::interpolate(const std::vector<double>& sourceValues, st
         throw std::logic_error("mesh resampling: no source points");
     }
     if (sourceValues.size() != sourceCount_) {
-        throw std::invalid_argument("mesh resampling: " + std::to_string(sourceValues.size()) +
-                                    " source values for " + std::to_string(sourceCount_) + " source points");
+        throw std::invalid_argument("mesh resampling: " + std::to_string(sourceValues.size()) + " source values for " +
+                                    std::to_string(sourceCount_) + " source points");
     }
     const auto& nodes = target.getNodes();
     const auto count = static_cast<long>(nodes.size());
@@ -111,4 +111,4 @@ std::vector<std::pair<double, double>> collectNodeCoordinates(const fem::Mesh& m
     return coordinates;
 }
 
-}  // namespace meshing
+} // namespace meshing

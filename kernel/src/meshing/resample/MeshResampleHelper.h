@@ -34,4 +34,4 @@ private:
 // (x, y) of every node of the mesh, in node-list order.
 std::vector<std::pair<double, double>> collectNodeCoordinates(const fem::Mesh& mesh);
 
-}  // namespace meshing
+} // namespace meshing

@@ -3,17 +3,20 @@
 #include <cfloat>
 #include <cmath>
 
-bool compareContainersByTime(const ContainerPtr& a, const ContainerPtr& b) {
+bool compareContainersByTime(const ContainerPtr& a, const ContainerPtr& b)
+{
     const double ta = a->timeStep;
     const double tb = b->timeStep;
     const bool nanA = std::isnan(ta);
     const bool nanB = std::isnan(tb);
     // NaN would break the ordering (it compares neither less nor equal); keep it behind all numbers.
     if (nanA || nanB) {
-        if (nanA && nanB) return a->iteration < b->iteration;
+        if (nanA && nanB)
+            return a->iteration < b->iteration;
         return nanB;
     }
-    if (almostEqual(ta, tb)) return a->iteration < b->iteration;
+    if (almostEqual(ta, tb))
+        return a->iteration < b->iteration;
     return ta < tb;
 }
 
@@ -24,9 +27,7 @@ const std::function<bool(const ContainerPtr&, const ContainerPtr&)> compareConta
         return a->quantityIdentifier.characterizationQuantity < b->quantityIdentifier.characterizationQuantity;
     };
 
-const std::function<double(const ContainerPtr&)> containerTimeKey = [](const ContainerPtr& c) {
-    return c->timeStep;
-};
+const std::function<double(const ContainerPtr&)> containerTimeKey = [](const ContainerPtr& c) { return c->timeStep; };
 
 const std::function<fem::MeshIdentifier(const ContainerPtr&)> containerMeshKey = [](const ContainerPtr& c) {
     return static_cast<fem::MeshIdentifier>(c->meshId);
@@ -37,18 +38,21 @@ const std::function<fem::CharacterizationQuantity(const ContainerPtr&)> containe
         return static_cast<fem::CharacterizationQuantity>(c->quantityIdentifier.characterizationQuantity);
     };
 
-std::vector<ContainerQuery> groupByTime(ContainerQuery& query) {
+std::vector<ContainerQuery> groupByTime(ContainerQuery& query)
+{
     query.sort(compareContainersByTime);
     // NaN never equals itself, so each NaN time gets its own group; the split still ends.
     return query.split<double>(containerTimeKey);
 }
 
-std::vector<ContainerQuery> groupByMesh(ContainerQuery& query) {
+std::vector<ContainerQuery> groupByMesh(ContainerQuery& query)
+{
     query.sort(compareContainersByMesh);
     return query.split<fem::MeshIdentifier>(containerMeshKey);
 }
 
-std::vector<ContainerQuery> groupByCharacterizationQuantity(ContainerQuery& query) {
+std::vector<ContainerQuery> groupByCharacterizationQuantity(ContainerQuery& query)
+{
     query.sort(compareContainersByCharacterizationQuantity);
     return query.split<fem::CharacterizationQuantity>(containerCharacterizationQuantityKey);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "../CouplingRecords.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
@@ -17,7 +18,6 @@
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "input/SimulationParameters.h"
-#include "../CouplingRecords.h"
 
 namespace asmtest {
 
@@ -25,8 +25,8 @@ using Law = input::ElectricCouplingLaw;
 using Thermal = input::ThermalCouplingLaw;
 
 inline input::SimulationParameters parameters(input::CouplingMethod method, input::TimeIntegrationMode mode,
-                                              double dt = 1e-3, double theta = 1.0,
-                                              Law law = Law::DiodeModel, Thermal thermal = Thermal::None)
+                                              double dt = 1e-3, double theta = 1.0, Law law = Law::DiodeModel,
+                                              Thermal thermal = Thermal::None)
 {
     input::SimulationParameters p;
     fixtures::twoSheets(p, 10.0, 0.5, 200.0, 50.0);
@@ -55,9 +55,8 @@ inline input::SimulationParameters jouleHeatingTransient(double theta)
 // k x k cells on [0, size]^2, quads or two triangles per cell; the left edge as line elements.
 inline std::shared_ptr<fem::Mesh> gridMesh(fem::MeshIdentifier id, int k, bool triangles, double size = 1.0)
 {
-    auto mesh = std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode"
-                                                                                       : "BottomElectrode",
-                                            id);
+    auto mesh =
+        std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
     auto& nodes = mesh->getNodes();
     for (int j = 0; j <= k; ++j)
         for (int i = 0; i <= k; ++i)
@@ -116,8 +115,8 @@ struct Cell {
                 for (const auto& group : *(*structure)[b])
                     for (const auto& f : group)
                         if (f.solutionQuantity == fem::SolutionQuantity::Temperature) {
-                            const auto& q = d->findSolutionQuantityBlock(b, f.meshIdentifier, f.pdeType,
-                                                                         f.solutionQuantity);
+                            const auto& q =
+                                d->findSolutionQuantityBlock(b, f.meshIdentifier, f.pdeType, f.solutionQuantity);
                             for (auto i = q.start; i < q.end; ++i)
                                 s[i] = 300.0 + 5.0 * std::sin(0.9 * i + shift);
                         }

@@ -37,8 +37,9 @@ public:
         computeStiffnessMatrix(p, q);
         computeMassMatrix(p, q);
     }
-    void assembleCouplingMatrix(fem::LocalMatrix&, PdeType, SolutionQuantity, MeshIdentifier,
-                                SolutionQuantity) override {}
+    void assembleCouplingMatrix(fem::LocalMatrix&, PdeType, SolutionQuantity, MeshIdentifier, SolutionQuantity) override
+    {
+    }
     void composeSystem() override {}
 };
 
@@ -142,17 +143,16 @@ TEST(ElectrodeLocalAssembler, ElementSystemOfEachModeAgainstHandFormula)
         Mode mode;
         double dt, theta;
     };
-    for (const Case c : {Case{Mode::Direct, 7.0, 1.0}, Case{Mode::Transient, 1e-3, 0.6},
-                         Case{Mode::SteadyState, 2e-2, 1.0}}) {
+    for (const Case c :
+         {Case{Mode::Direct, 7.0, 1.0}, Case{Mode::Transient, 1e-3, 0.6}, Case{Mode::SteadyState, 2e-2, 1.0}}) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         Cell cell(parameters(Method::FullNewton, c.mode, c.dt, c.theta, Law::Ohm), 1, false);
         cell.fill();
         fem::Element* e = cell.mesh(bottom).getElements()[0].get();
         const fem::BlockData b{bottom, elec, pot};
         fem::ElLocalAssemblerFactory factory;
-        auto la = factory.create(0, b, e, cell.discretization.getSolutionMap(),
-                                 cell.discretization.getConditionMap(), cell.parameters, &cell.config,
-                                 cell.laws.get());
+        auto la = factory.create(0, b, e, cell.discretization.getSolutionMap(), cell.discretization.getConditionMap(),
+                                 cell.parameters, &cell.config, cell.laws.get());
         la->assembleLocalSystem(elec, pot);
         auto& ela = static_cast<fem::ElectrodeLocalAssembler&>(*la);
         Eigen::Matrix4d k, m;
@@ -223,26 +223,22 @@ TEST_P(NegativeRhsDerivative, EqualsTheAssembledMatrix)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, NegativeRhsDerivative,
-    ::testing::Values(FdCase{"direct", Method::FullNewton, Mode::Direct, 5.0, 1.0, Law::DiodeModel, Thermal::None},
-                      FdCase{"transient", Method::FullNewton, Mode::Transient, 1e-3, 1.0, Law::DiodeModel,
-                             Thermal::None},
-                      FdCase{"thetaHalf", Method::FullNewton, Mode::Transient, 0.1, 0.5, Law::DiodeModel,
-                             Thermal::None},
-                      FdCase{"thetaHalfRobin", Method::FullNewton, Mode::Transient, 0.1, 0.5, Law::DiodeModel,
-                             Thermal::None, true},
-                      FdCase{"directRobin", Method::FullNewton, Mode::Direct, 5.0, 0.5, Law::DiodeModel,
-                             Thermal::None, true},
-                      FdCase{"steady", Method::FullNewton, Mode::SteadyState, 2.0, 0.8, Law::DiodeModel,
-                             Thermal::None},
-                      FdCase{"thermal", Method::FullNewtonThermal, Mode::Transient, 1e-2, 0.7, Law::DiodeModel,
-                             Thermal::JouleHeatingOnlyOpv},
-                      FdCase{"singleThermal", Method::SingleThermal, Mode::Direct, 1.0, 1.0, Law::DiodeModel,
-                             Thermal::JouleHeatingOnlyOled},
-                      // The bottom temperature is the top one: the current feels both through the mean.
-                      FdCase{"singleThermalArrhenius", Method::SingleThermal, Mode::Transient, 0.2, 0.6,
-                             Law::DiodeModel, Thermal::FullElectrothermalCouplingOpv},
-                      FdCase{"fullThermalArrhenius", Method::FullNewtonThermal, Mode::SteadyState, 0.3, 0.7,
-                             Law::DiodeModel, Thermal::FullElectrothermalCouplingOled, true}),
+    ::testing::Values(
+        FdCase{"direct", Method::FullNewton, Mode::Direct, 5.0, 1.0, Law::DiodeModel, Thermal::None},
+        FdCase{"transient", Method::FullNewton, Mode::Transient, 1e-3, 1.0, Law::DiodeModel, Thermal::None},
+        FdCase{"thetaHalf", Method::FullNewton, Mode::Transient, 0.1, 0.5, Law::DiodeModel, Thermal::None},
+        FdCase{"thetaHalfRobin", Method::FullNewton, Mode::Transient, 0.1, 0.5, Law::DiodeModel, Thermal::None, true},
+        FdCase{"directRobin", Method::FullNewton, Mode::Direct, 5.0, 0.5, Law::DiodeModel, Thermal::None, true},
+        FdCase{"steady", Method::FullNewton, Mode::SteadyState, 2.0, 0.8, Law::DiodeModel, Thermal::None},
+        FdCase{"thermal", Method::FullNewtonThermal, Mode::Transient, 1e-2, 0.7, Law::DiodeModel,
+               Thermal::JouleHeatingOnlyOpv},
+        FdCase{"singleThermal", Method::SingleThermal, Mode::Direct, 1.0, 1.0, Law::DiodeModel,
+               Thermal::JouleHeatingOnlyOled},
+        // The bottom temperature is the top one: the current feels both through the mean.
+        FdCase{"singleThermalArrhenius", Method::SingleThermal, Mode::Transient, 0.2, 0.6, Law::DiodeModel,
+               Thermal::FullElectrothermalCouplingOpv},
+        FdCase{"fullThermalArrhenius", Method::FullNewtonThermal, Mode::SteadyState, 0.3, 0.7, Law::DiodeModel,
+               Thermal::FullElectrothermalCouplingOled, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoundaryConditionsAssembler, NeumannAndRobinLineTermsInDirectMode)

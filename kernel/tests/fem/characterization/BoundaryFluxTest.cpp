@@ -15,8 +15,8 @@ namespace {
 
 using namespace chartest;
 
-constexpr double a = 3.0;   // V/m along x
-constexpr double R = 2.0;   // top sheet, ohm
+constexpr double a = 3.0; // V/m along x
+constexpr double R = 2.0; // top sheet, ohm
 constexpr double lx = 2.0;
 constexpr double ly = 1.5;
 
@@ -50,8 +50,8 @@ std::vector<fem::Element*> linesWhere(const fem::Mesh& mesh, const std::function
 std::shared_ptr<fem::NeumannCondition> neumann(const std::string& id, double value,
                                                const std::vector<fem::Element*>& lines)
 {
-    input::NeumannConditionParameters p(static_cast<int>(fem::BoundaryGeomType::Line), id, 1,
-                                        PdeType::ElectricTransfer, SolutionQuantity::Potential);
+    input::NeumannConditionParameters p(static_cast<int>(fem::BoundaryGeomType::Line), id, 1, PdeType::ElectricTransfer,
+                                        SolutionQuantity::Potential);
     p.values = {value};
     p.unit = "A/m";
     auto c = std::make_shared<fem::NeumannCondition>(p, nullptr);
@@ -91,8 +91,8 @@ TEST(BoundaryFlux, DirichletCurrentFromTheSolution)
         list.push_back(dirichlet("left", mesh, [](const fem::Node& n) { return atX(n, 0.0); }));
         list.push_back(dirichlet("bottom", mesh, [](const fem::Node& n) { return std::abs(n.getY()) < 1e-12; }));
         list.push_back(dirichlet("corner", mesh, [](const fem::Node& n) { return atX(n, 0.0) && n.getY() == 0.0; }));
-        list.push_back(dirichlet("vertex", mesh, [](const fem::Node& n) { return atX(n, lx); },
-                                 fem::BoundaryGeomType::Vertex));
+        list.push_back(dirichlet(
+            "vertex", mesh, [](const fem::Node& n) { return atX(n, lx); }, fem::BoundaryGeomType::Vertex));
         s.setUp();
         s.setPotential(MeshIdentifier::TopElectrode, [](double x, double y) { return a * x + 0.0 * y; });
         std::shared_ptr<units::BaseUnit> unit;
@@ -119,12 +119,10 @@ TEST(BoundaryFlux, NeumannPrescribedOrFromTheSolutionOnInternalLines)
         mesh.getBoundaryElements().push_back(std::make_unique<fem::EleLine2>(2, std::vector<fem::Node*>{lower, upper}));
         internal.push_back(mesh.getBoundaryElements().back().get());
     }
-    auto right = linesWhere(mesh, [](const fem::Element& e) {
-        return atX(*e.getNodes()[0], lx) && atX(*e.getNodes()[1], lx);
-    });
-    auto top = linesWhere(mesh, [](const fem::Element& e) {
-        return e.getNodes()[0]->getY() == ly && e.getNodes()[1]->getY() == ly;
-    });
+    auto right =
+        linesWhere(mesh, [](const fem::Element& e) { return atX(*e.getNodes()[0], lx) && atX(*e.getNodes()[1], lx); });
+    auto top = linesWhere(
+        mesh, [](const fem::Element& e) { return e.getNodes()[0]->getY() == ly && e.getNodes()[1]->getY() == ly; });
     auto& list = s.discretization.getConditionMap()->getNeumannConditionList();
     list.push_back(neumann("load", 0.7, right));
     list.push_back(neumann("open", 0.0, top));
@@ -153,9 +151,8 @@ TEST(BoundaryFlux, RobinFluxFollowsTheSolutionAlongTheLine)
     p.linearParameters.a = 0.5;
     p.linearParameters.b = 1.0;
     auto robin = std::make_shared<fem::RobinCondition>(p);
-    robin->setEntities(linesWhere(mesh, [](const fem::Element& e) {
-        return atX(*e.getNodes()[0], lx) && atX(*e.getNodes()[1], lx);
-    }));
+    robin->setEntities(
+        linesWhere(mesh, [](const fem::Element& e) { return atX(*e.getNodes()[0], lx) && atX(*e.getNodes()[1], lx); }));
     s.discretization.getConditionMap()->getRobinConditionList().push_back(robin);
     s.setUp();
     s.setPotential(MeshIdentifier::TopElectrode, [](double x, double y) { return a * x + y; });
@@ -172,15 +169,16 @@ TEST(BoundaryFlux, ThermalFluxUsesThermalSheetResistance)
     setSheetResistance(s.parameters.topElectrode, R, 0.25);
     const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
     auto& list = s.discretization.getConditionMap()->getDirichletConditionList();
-    list.push_back(dirichlet("sink", mesh, [](const fem::Node& n) { return atX(n, lx); }, fem::BoundaryGeomType::Line,
-                             PdeType::ThermalTransfer, SolutionQuantity::Temperature));
+    list.push_back(dirichlet(
+        "sink", mesh, [](const fem::Node& n) { return atX(n, lx); }, fem::BoundaryGeomType::Line,
+        PdeType::ThermalTransfer, SolutionQuantity::Temperature));
     list.push_back(dirichlet("contact", mesh, [](const fem::Node& n) { return atX(n, lx); }));
     s.setUp();
     s.setField(MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature,
                [](double x, double) { return 300.0 + b * x; });
     std::shared_ptr<units::BaseUnit> unit;
-    const Values v = fluxes(s, {MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature},
-                            &unit);
+    const Values v =
+        fluxes(s, {MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature}, &unit);
     ASSERT_EQ(v.size(), 1u);
     EXPECT_NEAR(v.at("sink"), b * ly / 0.25, 1e-10);
     EXPECT_EQ(unit->getSIUnit(), "W");

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fem/characterization/SweepTable.h"
 #include "fem/characterization/CharacterizationFindMPP.h"
+#include "fem/characterization/SweepTable.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 
@@ -85,16 +85,18 @@ TEST(CharacterizationFindMPP, CurvesWithoutZeroCrossings)
         double isc, voc;
     };
     const std::vector<Case> cases = {
-        {{0.1, 0.2, 0.3}, {-0.01, -0.009, 0.001}, 0.0, 0.29},       // no V = 0: no Isc
-        {{0.0, 0.2, 0.4}, {-0.01, -0.009, 0.001}, 0.01, 0.38},       // first V exactly 0
-        {{-0.2, 0.0, 0.2}, {-0.01, -0.009, -0.008}, 0.009, 0.0},     // no sign change: no Voc
+        {{0.1, 0.2, 0.3}, {-0.01, -0.009, 0.001}, 0.0, 0.29},    // no V = 0: no Isc
+        {{0.0, 0.2, 0.4}, {-0.01, -0.009, 0.001}, 0.01, 0.38},   // first V exactly 0
+        {{-0.2, 0.0, 0.2}, {-0.01, -0.009, -0.008}, 0.009, 0.0}, // no sign change: no Voc
     };
     for (const auto& c : cases) {
         const Figures f = evaluate(c.v, c.i);
         EXPECT_NEAR(f.isc, c.isc, 1e-15);
         EXPECT_NEAR(f.voc, c.voc, 1e-12);
-        if (c.isc == 0.0) EXPECT_EQ(f.iscI, 0.0);
-        if (c.voc == 0.0) EXPECT_EQ(f.vocI, 0.0);
+        if (c.isc == 0.0)
+            EXPECT_EQ(f.iscI, 0.0);
+        if (c.voc == 0.0)
+            EXPECT_EQ(f.vocI, 0.0);
         EXPECT_EQ(CharacterizationFindMPP::fillFactor(f.pMpp, 0.0, f.isc), 0.0);
     }
 }
@@ -163,7 +165,8 @@ TEST(CharacterizationFindMPP, InvalidTablesWriteNothing)
         mpp.setup(result);
         EXPECT_FALSE(mpp.valid);
     }
-    for (const auto missing : {CharacterizationQuantity::SourceCurrentTopElectrode, CharacterizationQuantity::ElectrodeArea}) {
+    for (const auto missing :
+         {CharacterizationQuantity::SourceCurrentTopElectrode, CharacterizationQuantity::ElectrodeArea}) {
         auto result = singleCurveResult();
         result.characterizationColumns.erase(missing);
         CharacterizationFindMPP mpp(nullptr, nullptr);
@@ -188,8 +191,8 @@ fem::SweepTable combinationResult()
     fem::SweepTable result;
     result.parameterColumns["Condition.Dirichlet.Potential_top_anode"] = {0.0, 0.4, 0.6, 0.0, 0.4, 0.6};
     result.parameterColumns["Electrode.ElectricTransfer.RSquare_top_electrode"] = {10, 10, 10, 20, 20, 20};
-    result.characterizationColumns[CharacterizationQuantity::SourceCurrentTopElectrode] = {
-        -0.01, -0.006, 0.002, -0.01, -0.005, 0.003};
+    result.characterizationColumns[CharacterizationQuantity::SourceCurrentTopElectrode] = {-0.01, -0.006, 0.002,
+                                                                                           -0.01, -0.005, 0.003};
     result.characterizationColumns[CharacterizationQuantity::ElectrodeArea] = {1e-4, 1e-4, 1e-4, 2e-4, 2e-4, 2e-4};
     result.rowValid.assign(6, true);
     return result;
@@ -199,9 +202,13 @@ SweepStepInfo step(const std::string& path, double potential, double rSquare)
 {
     SweepStepInfo info;
     info.path = path;
-    info.changeRequests.push_back({0, potential, "Condition.Dirichlet.Potential", "top", {"anode"},
-                                   "Condition.Dirichlet.Potential_top_anode"});
-    info.changeRequests.push_back({3, rSquare, "Electrode.ElectricTransfer.RSquare", "top", {"electrode"},
+    info.changeRequests.push_back(
+        {0, potential, "Condition.Dirichlet.Potential", "top", {"anode"}, "Condition.Dirichlet.Potential_top_anode"});
+    info.changeRequests.push_back({3,
+                                   rSquare,
+                                   "Electrode.ElectricTransfer.RSquare",
+                                   "top",
+                                   {"electrode"},
                                    "Electrode.ElectricTransfer.RSquare_top_electrode"});
     return info;
 }
@@ -233,14 +240,14 @@ TEST(CharacterizationFindMPP, OneLineAndRecordPerCombination)
                     "Power/area (W/m2)\tMaximum Power Point (interpolated)\tPower (W)\tPower/area (W/m2)");
     std::getline(lines, line);
     // Two valid points: the products are -0 and 0.0012, so the discrete point is at 0 V; no spline.
-    EXPECT_EQ(line, "1.000000e+01\t0.000000e+00\t-0.000000e+00\t-0.000000e+00\t0.000000e+00\t0.000000e+00\t0.000000e+00");
+    EXPECT_EQ(line,
+              "1.000000e+01\t0.000000e+00\t-0.000000e+00\t-0.000000e+00\t0.000000e+00\t0.000000e+00\t0.000000e+00");
     std::getline(lines, line);
     EXPECT_EQ(line.rfind("2.000000e+01\t4.000000e-01\t-2.000000e-03\t-1.000000e+01\t", 0), 0u) << line;
     EXPECT_FALSE(std::getline(lines, line));
 
     ASSERT_EQ(info.solarCellCharacterizationData.size(), 2u);
-    EXPECT_EQ(info.solarCellCharacterizationData[0].paths,
-              (std::vector<std::string>{"sweep_1", "sweep_2", "sweep_3"}));
+    EXPECT_EQ(info.solarCellCharacterizationData[0].paths, (std::vector<std::string>{"sweep_1", "sweep_2", "sweep_3"}));
     EXPECT_DOUBLE_EQ(info.solarCellCharacterizationData[1].discreteDetail.maximumPowerPerArea, -10.0);
 }
 

@@ -29,21 +29,19 @@ using Field = std::function<double(double x, double y)>;
 
 // nx x ny cells of lx x ly, two counter-clockwise triangles each; node (i, j) is j * (nx + 1) + i.
 // With lines, every side segment gets a LINE2 boundary element (bottom, right, top, left).
-inline std::shared_ptr<fem::Mesh> rectangle(MeshIdentifier id, int nx, int ny, double lx, double ly,
-                                            bool lines = true)
+inline std::shared_ptr<fem::Mesh> rectangle(MeshIdentifier id, int nx, int ny, double lx, double ly, bool lines = true)
 {
     auto mesh = std::make_shared<fem::Mesh>(id == MeshIdentifier::TopElectrode ? "top" : "bottom", id);
     for (int j = 0; j <= ny; ++j)
         for (int i = 0; i <= nx; ++i)
-            mesh->getNodes().push_back(
-                std::make_unique<fem::Node>(j * (nx + 1) + i, lx * i / nx, ly * j / ny, 0.0));
+            mesh->getNodes().push_back(std::make_unique<fem::Node>(j * (nx + 1) + i, lx * i / nx, ly * j / ny, 0.0));
     auto n = [&](int i, int j) { return mesh->getNodes()[static_cast<std::size_t>(j * (nx + 1) + i)].get(); };
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
-            mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                2, std::vector<fem::Node*>{n(i, j), n(i + 1, j), n(i + 1, j + 1)}));
-            mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                2, std::vector<fem::Node*>{n(i, j), n(i + 1, j + 1), n(i, j + 1)}));
+            mesh->getElements().push_back(
+                std::make_unique<fem::EleTri3>(2, std::vector<fem::Node*>{n(i, j), n(i + 1, j), n(i + 1, j + 1)}));
+            mesh->getElements().push_back(
+                std::make_unique<fem::EleTri3>(2, std::vector<fem::Node*>{n(i, j), n(i + 1, j + 1), n(i, j + 1)}));
         }
     if (lines) {
         auto line = [&](fem::Node* a, fem::Node* b) {
@@ -62,8 +60,7 @@ inline std::shared_ptr<fem::Mesh> rectangle(MeshIdentifier id, int nx, int ny, d
 }
 
 // Ohm stack J = conductance * (top - bottom) under every named subdomain.
-inline input::CouplingParameters::SubdomainCouplingParameters ohmSubdomain(const std::string& name,
-                                                                           double conductance,
+inline input::CouplingParameters::SubdomainCouplingParameters ohmSubdomain(const std::string& name, double conductance,
                                                                            double efficiency = 0.0)
 {
     input::CouplingParameters::SubdomainCouplingParameters s;
@@ -127,7 +124,8 @@ struct SolvedSheets {
             if (m != mesh || p != static_cast<int>(pde) || q != static_cast<int>(quantity))
                 continue;
             for (std::int32_t i = 0; i < size; ++i)
-                v[start + i] = f(nodes[static_cast<std::size_t>(i)]->getX(), nodes[static_cast<std::size_t>(i)]->getY());
+                v[start + i] =
+                    f(nodes[static_cast<std::size_t>(i)]->getX(), nodes[static_cast<std::size_t>(i)]->getY());
         }
     }
     void setPotential(MeshIdentifier mesh, const Field& f)

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
+#include "../../MessageOf.h"
 #include "CharacterizationFixture.h"
 #include "fem/ConditionMap.h"
 #include "fem/characterization/CharacterizationElLocalAssembler.h"
 #include "fem/physics/MaterialCondition.h"
-#include "../../MessageOf.h"
 
 namespace {
 
@@ -23,15 +23,17 @@ std::shared_ptr<CharacterizationElLocalAssembler> assembler(SolvedSheets& s, fem
     return std::make_shared<CharacterizationElLocalAssembler>(
         solverBlock, block, s.discretization.getSolutionMap(),
         std::make_shared<const input::CouplingParameters>(s.parameters.couplingElectric),
-        std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get(),
-        nullptr);
+        std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get(), nullptr);
 }
 
 const fem::BlockData topPotential{MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential};
 const fem::BlockData bottomPotential{MeshIdentifier::BottomElectrode, PdeType::ElectricTransfer,
                                      SolutionQuantity::Potential};
 
-std::shared_ptr<Eigen::VectorXd> zeros(Eigen::Index n) { return std::make_shared<Eigen::VectorXd>(Eigen::VectorXd::Zero(n)); }
+std::shared_ptr<Eigen::VectorXd> zeros(Eigen::Index n)
+{
+    return std::make_shared<Eigen::VectorXd>(Eigen::VectorXd::Zero(n));
+}
 
 std::shared_ptr<const input::ElectrodeParameters> top(const SolvedSheets& s)
 {
@@ -142,9 +144,9 @@ TEST(CharacterizationIntegrals, MetalGridResistanceInItsUnitAndItsSubdomain)
     p.rSquareUnit = "furlong";
     s.discretization.getConditionMap()->getMaterialConditionList().back() = std::make_shared<fem::MaterialCondition>(p);
     s.discretization.getConditionMap()->getMaterialConditionList().back()->setEntities({elements[0].get()});
-    EXPECT_EQ(messageOf<std::invalid_argument>(
-                  [&] { la->computeDissipationValues(top(s), conditions, dissipation, elements); })
-                  .rfind("invalid unit, can use: { ", 0),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] {
+                  la->computeDissipationValues(top(s), conditions, dissipation, elements);
+              }).rfind("invalid unit, can use: { ", 0),
               0u);
 }
 
@@ -174,7 +176,8 @@ TEST(CharacterizationIntegrals, NodalUnknownsByCouplingMethod)
         }
         auto la = assembler(s, topPotential);
         const auto& node = *s.discretization.getMesh(MeshIdentifier::TopElectrode)->getNodes()[2];
-        const auto k = static_cast<unsigned>(node.getDofIndices(PdeType::ElectricTransfer, SolutionQuantity::Potential)[0]);
+        const auto k =
+            static_cast<unsigned>(node.getDofIndices(PdeType::ElectricTransfer, SolutionQuantity::Potential)[0]);
         EXPECT_EQ(la->getNodalUnknowns(k), c.expected) << "method " << c.method;
     }
 }
@@ -217,7 +220,8 @@ TEST(CharacterizationIntegrals, StoredStiffnessMatrixIsReused)
         Eigen::Matrix<double, 2, 3> x;
         for (int i = 0; i < 3; ++i)
             x.col(i) << e.getNodes()[i]->getX(), e.getNodes()[i]->getY();
-        const double area = 0.5 * ((x(0, 1) - x(0, 0)) * (x(1, 2) - x(1, 0)) - (x(0, 2) - x(0, 0)) * (x(1, 1) - x(1, 0)));
+        const double area =
+            0.5 * ((x(0, 1) - x(0, 0)) * (x(1, 2) - x(1, 0)) - (x(0, 2) - x(0, 0)) * (x(1, 1) - x(1, 0)));
         Eigen::Matrix<double, 2, 3> b;
         for (int i = 0; i < 3; ++i) {
             const int j = (i + 1) % 3, k = (i + 2) % 3;
@@ -246,15 +250,16 @@ TEST(CharacterizationIntegrals, FailuresAndEmptyLists)
               "No electric transfer law found for material/subdomain electrode");
 
     // Results are sized per mesh; a vector too short for the element list is refused, not overrun.
-    EXPECT_EQ(messageOf<std::out_of_range>([&] { la->computeFluxCurrentValues(top(s), conditions, zeros(7), elements); }),
-              "characterisation result of mesh 1 holds 7 local values, 8 are needed");
+    EXPECT_EQ(
+        messageOf<std::out_of_range>([&] { la->computeFluxCurrentValues(top(s), conditions, zeros(7), elements); }),
+        "characterisation result of mesh 1 holds 7 local values, 8 are needed");
     EXPECT_THROW(la->integrateTotal(zeros(3), elements), std::out_of_range);
 
     auto noMaterial = std::make_shared<input::ElectrodeParameters>();
     const fem::CharacterizationElLocalAssembler::ElementList none;
-    EXPECT_EQ(messageOf<std::invalid_argument>(
-                  [&] { la->computeDissipationValues(noMaterial, conditions, zeros(0), none); }),
-              "no electric material parameters available for provided type");
+    EXPECT_EQ(
+        messageOf<std::invalid_argument>([&] { la->computeDissipationValues(noMaterial, conditions, zeros(0), none); }),
+        "no electric material parameters available for provided type");
     EXPECT_EQ(la->integrateTotal(zeros(0), none), 0.0);
     std::unordered_map<std::string, double> perSubdomain{{"old", 2.0}};
     la->integratePerSubdomain(zeros(0), conditions, none, perSubdomain);

@@ -6,18 +6,18 @@
 
 #include <boost/filesystem.hpp>
 
+#include "../../MessageOf.h"
+#include "../../TestLog.h"
 #include "CharacterizationFixture.h"
 #include "fem/ConditionMap.h"
+#include "fem/MeshRefinementDefinition.h"
 #include "fem/characterization/CharacterizationManager.h"
 #include "fem/characterization/CharacterizationMap.h"
 #include "fem/characterization/ElCharacterizer.h"
 #include "fem/characterization/PostProcessingManager.h"
 #include "fem/physics/DirichletCondition.h"
-#include "fem/MeshRefinementDefinition.h"
 #include "input/KeywordTables.h"
 #include "storage/StorageManager.h"
-#include "../../TestLog.h"
-#include "../../MessageOf.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ TEST(CharacterizationMap, SizesEachResultByItsOwnMesh)
     SolvedSheets s(2, rectangle(MeshIdentifier::TopElectrode, 5, 10, 1.0, 1.0),
                    rectangle(MeshIdentifier::BottomElectrode, 6, 10, 1.0, 1.0));
     s.setUp();
-    fem::CharacterizationMap map(s.discretization.getLayout(), {{1, true, true}, {6, true, true}, {7, true, true},
-                                                                {12, true, false}});
+    fem::CharacterizationMap map(s.discretization.getLayout(),
+                                 {{1, true, true}, {6, true, true}, {7, true, true}, {12, true, false}});
     EXPECT_TRUE(map.getResults()->empty());
     map.init();
     const auto held = map.getResults();
@@ -65,7 +65,8 @@ TEST(CharacterizationMap, SizesEachResultByItsOwnMesh)
     EXPECT_TRUE(map.getResults()->empty());
     EXPECT_EQ(held->size(), 4u); // a holder of the old map keeps its results
     for (Q q : {Q::None, Q::PowerPerArea})
-        EXPECT_EQ(messageOf<std::logic_error>([&] { map.getMeshDataType(q); }), "there is no entry for the provided key");
+        EXPECT_EQ(messageOf<std::logic_error>([&] { map.getMeshDataType(q); }),
+                  "there is no entry for the provided key");
     EXPECT_EQ(map.getMeshDataType(Q::Luminance), ELEMENT_SET);
 }
 
@@ -104,12 +105,12 @@ TEST(ElCharacterizer, ContainersPerQuantity)
     };
     const double dissipation = a * a / 2.0 * 2.0;
     const double power = 0.5 * a * a * 8.0 / 3.0;
-    for (const Expect& e : {Expect{1, 1, ELEMENT_VECTOR, "A/m", 0.0}, Expect{3, 1, ELEMENT_SET, "A", 0.5 * a * 2.0},
-                            Expect{5, 1, ELEMENT_SET, "W", dissipation}, Expect{7, 0, ELEMENT_SET, "", 0.0},
-                            Expect{8, 0, ELEMENT_SET, "m^2", 2.0}, Expect{10, 1, ELEMENT_SET, "W", power},
-                            Expect{11, 1, ELEMENT_SET, "W", dissipation + power},
-                            Expect{12, 1, BOUNDARY_ELEMENT_SET, "A", 0.0},
-                            Expect{16, 1, ELEMENT_SET, "cd", 0.1 * 0.5 * a * 2.0}}) {
+    for (const Expect& e :
+         {Expect{1, 1, ELEMENT_VECTOR, "A/m", 0.0}, Expect{3, 1, ELEMENT_SET, "A", 0.5 * a * 2.0},
+          Expect{5, 1, ELEMENT_SET, "W", dissipation}, Expect{7, 0, ELEMENT_SET, "", 0.0},
+          Expect{8, 0, ELEMENT_SET, "m^2", 2.0}, Expect{10, 1, ELEMENT_SET, "W", power},
+          Expect{11, 1, ELEMENT_SET, "W", dissipation + power}, Expect{12, 1, BOUNDARY_ELEMENT_SET, "A", 0.0},
+          Expect{16, 1, ELEMENT_SET, "cd", 0.1 * 0.5 * a * 2.0}}) {
         const fem::Container& k = *c.at(e.quantity);
         SCOPED_TRACE(k.name);
         EXPECT_EQ(k.name, characterizationQuantityNames.at(e.quantity));
@@ -187,9 +188,8 @@ TEST(ElCharacterizer, OnlyTopAndBottomMeshes)
         fem::TransferLawMap laws(s.parameters, nullptr);
         fem::ElCharacterizer characterizer(structure, s.discretization, s.parameters, map, &laws, nullptr);
         std::string message;
-        const std::string logged = logDuring([&] {
-            message = messageOf<std::invalid_argument>([&] { characterizer.computeQuantities(); });
-        });
+        const std::string logged =
+            logDuring([&] { message = messageOf<std::invalid_argument>([&] { characterizer.computeQuantities(); }); });
         EXPECT_EQ(message, k.message);
         EXPECT_NE(logged.find("Only top and bottom electrode meshes are supported."), std::string::npos);
     }

@@ -27,8 +27,8 @@ using namespace lawtest;
 
 namespace {
 
-std::unique_ptr<fem::ElTransferLaw> make(const Sub& s, input::TimeIntegrationMode mode = input::TimeIntegrationMode::Direct,
-                                         SimulationInfo* info = nullptr)
+std::unique_ptr<fem::ElTransferLaw>
+make(const Sub& s, input::TimeIntegrationMode mode = input::TimeIntegrationMode::Direct, SimulationInfo* info = nullptr)
 {
     return fem::createElTransferLaw(s, timeIntegration(mode), info);
 }
@@ -88,7 +88,8 @@ TEST(ElTransferLaw, ValuesAtFixedVoltageSeenFromBothSheets)
 TEST(ElTransferLaw, CapacitiveTermUsesCapacitancePerArea)
 {
     const double eps0 = constants::vacuumPermittivity;
-    const auto ohm = fem::ElTransferLawOhm(record(Law::Ohm), timeIntegration(input::TimeIntegrationMode::Transient), nullptr);
+    const auto ohm =
+        fem::ElTransferLawOhm(record(Law::Ohm), timeIntegration(input::TimeIntegrationMode::Transient), nullptr);
     EXPECT_NEAR(ohm.capacitance, 2.6562563451e-4, 1e-14); // 3*eps0 / 100 nm
     // Only the resistive part changes sign with the sheet.
     const double c = 0.1 * ohm.capacitance / 1e-3;
@@ -189,18 +190,35 @@ TEST(ElTransferLaw, BadRecordsAreRefusedAtConstruction)
         std::function<void(Sub&)> spoil;
         std::vector<std::string> messageParts;
     } cases[] = {
-        {"ohm conductivity", [&](Sub& s) { s.electricCouplingLaw = Law::Ohm; s.ohmParameters.conductivity.setValueSI(nan); },
+        {"ohm conductivity",
+         [&](Sub& s) {
+             s.electricCouplingLaw = Law::Ohm;
+             s.ohmParameters.conductivity.setValueSI(nan);
+         },
          {"Ohm", "\"absorber\"", "conductivity"}},
         {"mott-gurney zero thickness",
-         [](Sub& s) { s.electricCouplingLaw = Law::MottGurney; s.mottGurneyParameters.stackThickness.setValueSI(0.0); },
+         [](Sub& s) {
+             s.electricCouplingLaw = Law::MottGurney;
+             s.mottGurneyParameters.stackThickness.setValueSI(0.0);
+         },
          {"Mott-Gurney", "\"absorber\"", "mottGurneyFactor"}},
         {"diode infinite J0",
-         [&](Sub& s) { s.electricCouplingLaw = Law::DiodeModel; s.diodeModelParameters.darkSaturationCurrent.setValueSI(inf); },
+         [&](Sub& s) {
+             s.electricCouplingLaw = Law::DiodeModel;
+             s.diodeModelParameters.darkSaturationCurrent.setValueSI(inf);
+         },
          {"diode-model", "\"absorber\"", "darkSaturationCurrent"}},
         {"diode zero temperature",
-         [](Sub& s) { s.electricCouplingLaw = Law::DiodeModel; s.diodeModelParameters.temperature.setValueSI(0.0); },
+         [](Sub& s) {
+             s.electricCouplingLaw = Law::DiodeModel;
+             s.diodeModelParameters.temperature.setValueSI(0.0);
+         },
          {"diode-model", "q/(n*kB*T)"}},
-        {"expression parameter", [&](Sub& s) { s.electricCouplingLaw = Law::MathExpression; s.mathExprParameters.parameters[0].value = nan; },
+        {"expression parameter",
+         [&](Sub& s) {
+             s.electricCouplingLaw = Law::MathExpression;
+             s.mathExprParameters.parameters[0].value = nan;
+         },
          {"math-expression", "\"absorber\"", "'a'"}},
         {"table of two rows",
          [](Sub& s) {
@@ -210,15 +228,28 @@ TEST(ElTransferLaw, BadRecordsAreRefusedAtConstruction)
          },
          {"\"absorber\"", "\"cell.jv\"", "at least 3 rows"}},
         {"table columns differ",
-         [](Sub& s) { s.electricCouplingLaw = Law::LocalJvFile; s.localJVFileParameters.currentDensityValues.pop_back(); },
+         [](Sub& s) {
+             s.electricCouplingLaw = Law::LocalJvFile;
+             s.localJVFileParameters.currentDensityValues.pop_back();
+         },
          {"\"cell.jv\"", "5 voltages but 4 current densities"}},
         {"table voltages fall",
-         [](Sub& s) { s.electricCouplingLaw = Law::LocalJvFile; std::swap(s.localJVFileParameters.voltageValues[1], s.localJVFileParameters.voltageValues[2]); },
+         [](Sub& s) {
+             s.electricCouplingLaw = Law::LocalJvFile;
+             std::swap(s.localJVFileParameters.voltageValues[1], s.localJVFileParameters.voltageValues[2]);
+         },
          {"\"cell.jv\"", "rise strictly"}},
         {"table value not finite",
-         [&](Sub& s) { s.electricCouplingLaw = Law::LocalJvFile; s.localJVFileParameters.currentDensityValues[3] = nan; },
+         [&](Sub& s) {
+             s.electricCouplingLaw = Law::LocalJvFile;
+             s.localJVFileParameters.currentDensityValues[3] = nan;
+         },
          {"\"cell.jv\"", "current density value in row 4"}},
-        {"table unit", [](Sub& s) { s.electricCouplingLaw = Law::LocalJvFile; s.localJVFileParameters.vUnit = "volt"; },
+        {"table unit",
+         [](Sub& s) {
+             s.electricCouplingLaw = Law::LocalJvFile;
+             s.localJVFileParameters.vUnit = "volt";
+         },
          {"invalid unit, can use: { "}},
     };
     for (const Case& c : cases) {
@@ -248,7 +279,8 @@ TEST(ElTransferLaw, EveryThreadEvaluatesItsOwnVoltage)
 #pragma omp parallel for schedule(dynamic, 7) num_threads(std::min(4, omp_get_max_threads()))
     for (int i = 0; i < n; ++i) {
         const int j = (i * 7919) % n; // scattered, so the remembered intervals keep moving
-        parallelExpr[j] = expr->getCurrentDensity(voltage(j), 0.0, 1) + expr->getCurrentDensityDerivative(voltage(j), 1);
+        parallelExpr[j] =
+            expr->getCurrentDensity(voltage(j), 0.0, 1) + expr->getCurrentDensityDerivative(voltage(j), 1);
         parallelTable[j] = table->getCurrentDensity(voltage(j), 0.0, 1);
     }
     EXPECT_EQ(parallelExpr, serialExpr);

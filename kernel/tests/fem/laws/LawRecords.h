@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "../CouplingRecords.h"
 #include "input/CouplingParameters.h"
 #include "input/TimeIntegrationParameters.h"
-#include "../CouplingRecords.h"
 
 namespace lawtest {
 

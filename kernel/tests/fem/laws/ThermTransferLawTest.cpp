@@ -98,8 +98,8 @@ TEST(TransferLawDerivatives, AllLawsAgainstCentralDifferences)
                         const double analytic = law.evaluateDerivateFunction(x[0], x[1], x[2], x[3], mesh, quantity,
                                                                              derivativeMesh, derivativeQuantity);
                         EXPECT_NEAR(analytic, numeric, 1e-6 * std::max(1.0, std::fabs(numeric)) + roundOff)
-                            << "mesh " << mesh << " d(quantity " << quantity << ")/d(quantity "
-                            << derivativeQuantity << " of mesh " << derivativeMesh << ")";
+                            << "mesh " << mesh << " d(quantity " << quantity << ")/d(quantity " << derivativeQuantity
+                            << " of mesh " << derivativeMesh << ")";
                     }
     }
 }
@@ -185,7 +185,8 @@ TEST(ThermTransferLaw, DispatchAndConstructionErrors)
                 try {
                     laws.thermal->evaluateDerivateFunction(0.5, 0.0, 310.0, 300.0, 1, triple[0], triple[1], triple[2]);
                 } catch (const std::runtime_error& e) {
-                    EXPECT_STREQ(e.what(), "ThermTransferLaw::evaluateDerivateFunction: unsupported meshId/solQuant combination");
+                    EXPECT_STREQ(e.what(),
+                                 "ThermTransferLaw::evaluateDerivateFunction: unsupported meshId/solQuant combination");
                     throw;
                 }
             },
@@ -238,16 +239,24 @@ TEST(TransferLawMap, FactoriesChooseTheLawOfTheRecord)
         const std::type_info& thermalType;
     } cases[] = {
         {Law::None, Thermal::None, typeid(fem::ElTransferLawNone), typeid(fem::ThermTransferLawNone)},
-        {Law::Ohm, Thermal::JouleHeatingOnlyOled, typeid(fem::ElTransferLawOhm), typeid(fem::ThermTransferLawNoCplOLED)},
-        {Law::MottGurney, Thermal::JouleHeatingOnlyOpv, typeid(fem::ElTransferLawMottGurney), typeid(fem::ThermTransferLawNoCplOPV)},
-        {Law::DiodeModel, Thermal::FullElectrothermalCouplingOled, typeid(fem::ElTransferLawDiodeModel), typeid(fem::ThermTransferLawFullCplOLED)},
-        {Law::LocalJvFile, Thermal::FullElectrothermalCouplingOpv, typeid(fem::ElTransferLawLocalJV), typeid(fem::ThermTransferLawFullCplOPV)},
+        {Law::Ohm, Thermal::JouleHeatingOnlyOled, typeid(fem::ElTransferLawOhm),
+         typeid(fem::ThermTransferLawNoCplOLED)},
+        {Law::MottGurney, Thermal::JouleHeatingOnlyOpv, typeid(fem::ElTransferLawMottGurney),
+         typeid(fem::ThermTransferLawNoCplOPV)},
+        {Law::DiodeModel, Thermal::FullElectrothermalCouplingOled, typeid(fem::ElTransferLawDiodeModel),
+         typeid(fem::ThermTransferLawFullCplOLED)},
+        {Law::LocalJvFile, Thermal::FullElectrothermalCouplingOpv, typeid(fem::ElTransferLawLocalJV),
+         typeid(fem::ThermTransferLawFullCplOPV)},
         {Law::MathExpression, Thermal::None, typeid(fem::ElTransferLawMathExpr), typeid(fem::ThermTransferLawNone)},
-        {Law::LocalTempJvFile, Thermal::FullElectrothermalCouplingOpv, typeid(fem::ElTransferLawNone), typeid(fem::ThermTransferLawLocalJVOPV)},
-        {Law::LocalTempJvFile, Thermal::FullElectrothermalCouplingOled, typeid(fem::ElTransferLawNone), typeid(fem::ThermTransferLawLocalJVOLED)},
-        {Law::LocalTempJvFile, Thermal::JouleHeatingOnlyOled, typeid(fem::ElTransferLawNone), typeid(fem::ThermTransferLawLocalJVOLED)},
+        {Law::LocalTempJvFile, Thermal::FullElectrothermalCouplingOpv, typeid(fem::ElTransferLawNone),
+         typeid(fem::ThermTransferLawLocalJVOPV)},
+        {Law::LocalTempJvFile, Thermal::FullElectrothermalCouplingOled, typeid(fem::ElTransferLawNone),
+         typeid(fem::ThermTransferLawLocalJVOLED)},
+        {Law::LocalTempJvFile, Thermal::JouleHeatingOnlyOled, typeid(fem::ElTransferLawNone),
+         typeid(fem::ThermTransferLawLocalJVOLED)},
         {Law::LocalTempJvFile, Thermal::None, typeid(fem::ElTransferLawNone), typeid(fem::ThermTransferLawLocalJVOPV)},
-        {Law::LocalTempJvFile, static_cast<Thermal>(9), typeid(fem::ElTransferLawNone), typeid(fem::ThermTransferLawLocalJVOPV)},
+        {Law::LocalTempJvFile, static_cast<Thermal>(9), typeid(fem::ElTransferLawNone),
+         typeid(fem::ThermTransferLawLocalJVOPV)},
     };
     for (const Case& c : cases) {
         const Laws laws = make(record(c.electric, c.thermal));
@@ -259,7 +268,8 @@ TEST(TransferLawMap, FactoriesChooseTheLawOfTheRecord)
         *make(record(Law::LocalTempJvFile, Thermal::FullElectrothermalCouplingOpv)).thermal);
     EXPECT_FALSE(table.useFixedTemperature);
 
-    for (Law unsupported : {Law::MottGurneyArrhenius, Law::AltazinOled, Law::AltazinOpv, Law::LanzSipv, static_cast<Law>(11)})
+    for (Law unsupported :
+         {Law::MottGurneyArrhenius, Law::AltazinOled, Law::AltazinOpv, Law::LanzSipv, static_cast<Law>(11)})
         try {
             make(record(unsupported));
             ADD_FAILURE() << "no exception";

@@ -21,7 +21,8 @@ using fem::SparsityPatternBuilder;
 using Matrix = SparsityPattern::Matrix;
 
 // Triangles of an nx × ny node grid, two per cell.
-std::vector<std::array<int, 3>> gridTriangles(int nx, int ny) {
+std::vector<std::array<int, 3>> gridTriangles(int nx, int ny)
+{
     std::vector<std::array<int, 3>> t;
     for (int j = 0; j + 1 < ny; ++j)
         for (int i = 0; i + 1 < nx; ++i) {
@@ -33,7 +34,8 @@ std::vector<std::array<int, 3>> gridTriangles(int nx, int ny) {
 }
 
 // A deterministic, unsymmetric local block per element.
-Eigen::Matrix3d localMatrix(int e) {
+Eigen::Matrix3d localMatrix(int e)
+{
     Eigen::Matrix3d m;
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
@@ -41,7 +43,8 @@ Eigen::Matrix3d localMatrix(int e) {
     return m;
 }
 
-TEST(SparsityPattern, MergesElementsCouplingBlocksAndEntriesIntoOneSortedPattern) {
+TEST(SparsityPattern, MergesElementsCouplingBlocksAndEntriesIntoOneSortedPattern)
+{
     SparsityPatternBuilder b(6);
     const int own0[] = {0, 1, 2};
     const int own1[] = {2, 1, 0}; // the same element listed in another order: no new entries
@@ -70,14 +73,16 @@ TEST(SparsityPattern, MergesElementsCouplingBlocksAndEntriesIntoOneSortedPattern
             EXPECT_LT(a.innerIndexPtr()[k - 1], a.innerIndexPtr()[k]);
 }
 
-TEST(SparsityPattern, RefusesIndicesOutsideTheSystem) {
+TEST(SparsityPattern, RefusesIndicesOutsideTheSystem)
+{
     SparsityPatternBuilder b(3);
     const int bad[] = {0, 3};
     EXPECT_THROW(b.addElement(bad), std::out_of_range);
     EXPECT_THROW(b.addEntry(-1, 0), std::out_of_range);
 }
 
-TEST(ElementColouring, ColoursEveryTaskOnceAndNoColourWritesAnEntryOrRowTwice) {
+TEST(ElementColouring, ColoursEveryTaskOnceAndNoColourWritesAnEntryOrRowTwice)
+{
     // Two sheets of one grid; task t adds triangle t of the first sheet, the coupling block of its
     // nodes to the second sheet and triangle 37·t mod T of the second sheet (a scrambled order),
     // so conflicts arise through every block of a task, not only its first.
@@ -144,7 +149,8 @@ TEST(ElementColouring, ColoursEveryTaskOnceAndNoColourWritesAnEntryOrRowTwice) {
     EXPECT_THROW(fem::ElementColouring(p, taskStart, taskBlocks, 0), std::invalid_argument);
 }
 
-TEST(ElementColouring, ColouredParallelAddsAreBitIdenticalForAnyThreadCount) {
+TEST(ElementColouring, ColouredParallelAddsAreBitIdenticalForAnyThreadCount)
+{
     const int nx = 40, ny = 30;
     const auto tris = gridTriangles(nx, ny);
     SparsityPatternBuilder b(nx * ny);
@@ -193,7 +199,8 @@ TEST(ElementColouring, ColouredParallelAddsAreBitIdenticalForAnyThreadCount) {
     }
 }
 
-TEST(SparsityPattern, SymmetryTestThroughTheTransposeMap) {
+TEST(SparsityPattern, SymmetryTestThroughTheTransposeMap)
+{
     const auto tris = gridTriangles(5, 4);
     SparsityPatternBuilder b(20);
     for (const auto& t : tris)
@@ -211,7 +218,8 @@ TEST(SparsityPattern, SymmetryTestThroughTheTransposeMap) {
     EXPECT_FALSE(p.isSymmetric(a));
 }
 
-TEST(ConstraintEntries, ClearsRowsOrRowsAndColumnsAndKeepsThePattern) {
+TEST(ConstraintEntries, ClearsRowsOrRowsAndColumnsAndKeepsThePattern)
+{
     const int nx = 4, ny = 3;
     const auto tris = gridTriangles(nx, ny);
     SparsityPatternBuilder b(nx * ny);
@@ -234,9 +242,9 @@ TEST(ConstraintEntries, ClearsRowsOrRowsAndColumnsAndKeepsThePattern) {
         for (int c = 0; c < a.outerSize(); ++c)
             for (Matrix::InnerIterator it(a, c); it; ++it) {
                 const double before = assembled.coeff(it.row(), it.col());
-                const bool cleared = it.row() != it.col() &&
-                                     (isFixed(it.row()) ||
-                                      (clear == ConstraintEntries::Clear::RowsAndColumns && isFixed(it.col())));
+                const bool cleared =
+                    it.row() != it.col() &&
+                    (isFixed(it.row()) || (clear == ConstraintEntries::Clear::RowsAndColumns && isFixed(it.col())));
                 EXPECT_EQ(it.value(), cleared ? 0.0 : before) << it.row() << "," << it.col();
             }
     }
@@ -248,7 +256,8 @@ TEST(ConstraintEntries, ClearsRowsOrRowsAndColumnsAndKeepsThePattern) {
     EXPECT_EQ(rhs.sum(), nx * ny - 2);
 }
 
-TEST(ConstraintEntries, RefusesAnUnknownWithoutStoredDiagonal) {
+TEST(ConstraintEntries, RefusesAnUnknownWithoutStoredDiagonal)
+{
     SparsityPatternBuilder b(3);
     const int rows[] = {0};
     const int cols[] = {1};

@@ -29,8 +29,7 @@ class AnalyticAssembly : public fem::SystemAssembly {
 public:
     AnalyticAssembly(Function f, fem::Dof& solution, std::shared_ptr<Matrix> matrix,
                      std::shared_ptr<Eigen::VectorXd> rhs, int* counter)
-        : function(std::move(f)), solution(solution), matrix(std::move(matrix)), rhs(std::move(rhs)),
-          counter(counter)
+        : function(std::move(f)), solution(solution), matrix(std::move(matrix)), rhs(std::move(rhs)), counter(counter)
     {
     }
     void assemble(unsigned, const input::SimulationParameters&) override

@@ -44,20 +44,28 @@ TEST(CouplingDrivers, BannerTitleAndStepLinesOfEveryCouplingMethod)
         std::string title;
         bool picard;
     } cases[] = {
-        {Method::None, electric, ":: Electric transfer in a single electrode                                   ::", false},
-        {Method::Piccard, electric, ":: Piccard iterative solver for electric transfer in two coupled electrodes  ::", true},
-        {Method::FullNewton, electric, ":: Full Newton solver for electric transfer in two coupled electrodes        ::", false},
-        {Method::SingleThermal, thermal, ":: Electrothermal transfer in a single electrode                             ::", false},
-        {Method::PiccardThermal, thermal, ":: Piccard iterative solver for electrothermal transfer in two coupled electrodes ::", true},
-        {Method::FullPiccardThermal, thermal, ":: Piccard iterative solver for electrothermal transfer in two coupled electrodes ::", true},
-        {Method::FullNewtonThermal, thermal, ":: Full Newton solver for electrothermal transfer in two coupled electrodes  ::", false},
-        {Method::FullNewtonThermalL, thermal, ":: Piccard iterative solver for electrothermal transfer in two coupled electrodes ::", true},
+        {Method::None, electric,
+         ":: Electric transfer in a single electrode                                   ::", false},
+        {Method::Piccard, electric,
+         ":: Piccard iterative solver for electric transfer in two coupled electrodes  ::", true},
+        {Method::FullNewton, electric,
+         ":: Full Newton solver for electric transfer in two coupled electrodes        ::", false},
+        {Method::SingleThermal, thermal,
+         ":: Electrothermal transfer in a single electrode                             ::", false},
+        {Method::PiccardThermal, thermal,
+         ":: Piccard iterative solver for electrothermal transfer in two coupled electrodes ::", true},
+        {Method::FullPiccardThermal, thermal,
+         ":: Piccard iterative solver for electrothermal transfer in two coupled electrodes ::", true},
+        {Method::FullNewtonThermal, thermal,
+         ":: Full Newton solver for electrothermal transfer in two coupled electrodes  ::", false},
+        {Method::FullNewtonThermalL, thermal,
+         ":: Piccard iterative solver for electrothermal transfer in two coupled electrodes ::", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.method));
         const auto out = runWithoutIterations(c.method, input::TimeIntegrationMode::Direct, 1);
-        std::vector<std::string> expected{"", frame, c.banner, frame, "", frame, c.title, frame, "", frame,
-                                          ":: Direct solution", frame};
+        std::vector<std::string> expected{
+            "", frame, c.banner, frame, "", frame, c.title, frame, "", frame, ":: Direct solution", frame};
         // The Newton loop opens with its separator; the Picard step closes with a frame.
         expected.push_back(c.picard ? frame : separator);
         expected.push_back(frame);

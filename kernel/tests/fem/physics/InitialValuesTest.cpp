@@ -41,9 +41,9 @@ fem::SolverBlockStructurePtr initialise(Device& device, Mode mode)
 Eigen::VectorXd field(Device& device, int key, fem::SolutionQuantity q)
 {
     const fem::Dof& dof = *device.discretization.getSolution(key);
-    const auto& b = dof.findSolutionQuantityBlock(0, top, q == fem::SolutionQuantity::Potential
-                                                              ? fem::PdeType::ElectricTransfer
-                                                              : fem::PdeType::ThermalTransfer, q);
+    const auto& b = dof.findSolutionQuantityBlock(
+        0, top, q == fem::SolutionQuantity::Potential ? fem::PdeType::ElectricTransfer : fem::PdeType::ThermalTransfer,
+        q);
     return dof.getSolutionVector()->segment(b.start, b.end - b.start);
 }
 
@@ -89,12 +89,9 @@ TEST(InitialValues, BoundaryRangeModesFollowTheDirichletValues)
         std::vector<double> values;
         double lo, hi; // bcrange: lo == hi is the expected constant
     } cases[] = {
-        {Mode::random_bcrange, {0.0, 0.8}, -1.0, 1.0},
-        {Mode::random_bcrange, {0.0, 2.0}, -1.0, 2.0},
-        {Mode::bcrange, {0.5, 0.5}, 0.5, 0.5},
-        {Mode::bcrange, {0.5, 0.8}, 0.0, 0.0},
-        {Mode::bcrange, {0.5, 0.8, 0.5}, 0.0, 0.0},
-        {Mode::bcrange, {}, 0.0, 0.0},
+        {Mode::random_bcrange, {0.0, 0.8}, -1.0, 1.0}, {Mode::random_bcrange, {0.0, 2.0}, -1.0, 2.0},
+        {Mode::bcrange, {0.5, 0.5}, 0.5, 0.5},         {Mode::bcrange, {0.5, 0.8}, 0.0, 0.0},
+        {Mode::bcrange, {0.5, 0.8, 0.5}, 0.0, 0.0},    {Mode::bcrange, {}, 0.0, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.values));
@@ -122,7 +119,8 @@ TEST(InitialValues, VertexConditionsWinInTheFirstSolutionOnly)
     device.curve = std::make_shared<fem::StartupCurve>(true, 10);
     auto corner = [](const fem::Node& n) { return n.getIndex() == 0; };
     device.dirichlet(top, 2.0, corner, fem::BoundaryGeomType::Vertex);
-    device.dirichlet(top, 1.0, [](const fem::Node&) { return true; }, fem::BoundaryGeomType::Surface);
+    device.dirichlet(
+        top, 1.0, [](const fem::Node&) { return true; }, fem::BoundaryGeomType::Surface);
     initialise(device, Mode::zero);
     const Eigen::VectorXd first = field(device, 1, fem::SolutionQuantity::Potential);
     EXPECT_DOUBLE_EQ(first[0], 2.0 * 0.008162571153159897);
@@ -154,8 +152,8 @@ TEST(InitialValues, LaterRefinementStepsResampleThePreviousSolution)
 }
 
 struct CacheDirectory {
-    boost::filesystem::path path = boost::filesystem::temp_directory_path() /
-                                   boost::filesystem::unique_path("nonlin-cache-%%%%%%%%");
+    boost::filesystem::path path =
+        boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("nonlin-cache-%%%%%%%%");
     CacheDirectory() { boost::filesystem::create_directories(path); }
     ~CacheDirectory() { boost::filesystem::remove_all(path); }
 };
@@ -201,7 +199,8 @@ TEST(SweepStepWarmStart, ConvergedStepsAreCachedAndStartTheNearestNextStep)
     auto& cold = *coldDevice;
     solveQuietly(cold, nullptr, at(0.7));
     EXPECT_LT(warm.info.convergenceInfos.at(0).majorNorms.size(), cold.info.convergenceInfos.at(0).majorNorms.size())
-        << testing::PrintToString(warm.info.convergenceInfos.at(0).majorNorms) << testing::PrintToString(cold.info.convergenceInfos.at(0).majorNorms);
+        << testing::PrintToString(warm.info.convergenceInfos.at(0).majorNorms)
+        << testing::PrintToString(cold.info.convergenceInfos.at(0).majorNorms);
 
     // Directly: the warm start puts the cached step into the second solution only.
     const auto probeDevice = ohmStrip(0.55);
@@ -233,7 +232,7 @@ TEST(SweepStepWarmStart, IncompatibleCachedStepsAreRefused)
         std::vector<Row> rows;
         std::size_t values;
     } cases[] = {
-        {{Row{0, 0, 1, 1, 1, 0, 14}}, 28},                         // one row for two blocks
+        {{Row{0, 0, 1, 1, 1, 0, 14}}, 28},                             // one row for two blocks
         {{Row{0, 0, 1, 1, 1, 0, 14}, Row{1, 0, 2, 1, 1, 20, 14}}, 28}, // past the cached values
         {{Row{0, 0, 1, 1, 1, 0, 14}, Row{1, 0, 2, 1, 1, 14, 10}}, 28}, // not one value per node
     };

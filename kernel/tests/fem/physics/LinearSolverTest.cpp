@@ -28,7 +28,8 @@ using input::NormType;
 using SparseMatrix = LinearSolver::SparseMatrix;
 
 template <typename E, typename F>
-std::string messageOf(F&& call) {
+std::string messageOf(F&& call)
+{
     try {
         call();
     } catch (const E& e) {
@@ -45,15 +46,16 @@ struct StripSystem {
     std::shared_ptr<Eigen::VectorXd> rhs = std::make_shared<Eigen::VectorXd>();
     int unknowns = 0;
 
-    StripSystem(int triangles, int couplingMethod) {
+    StripSystem(int triangles, int couplingMethod)
+    {
         auto mesh = std::make_shared<fem::Mesh>("TopElectrode", MeshIdentifier::TopElectrode);
         for (int i = 0; i < triangles + 2; ++i)
             mesh->getNodes().push_back(std::make_unique<fem::Node>(i, i / 2, i % 2, 0.0));
         for (int i = 0; i < triangles; ++i) {
             auto n = [&](int k) { return mesh->getNodes()[k].get(); };
-            mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                2, i % 2 == 0 ? std::vector<fem::Node*>{n(i), n(i + 2), n(i + 1)}
-                              : std::vector<fem::Node*>{n(i), n(i + 1), n(i + 2)}));
+            mesh->getElements().push_back(
+                std::make_unique<fem::EleTri3>(2, i % 2 == 0 ? std::vector<fem::Node*>{n(i), n(i + 2), n(i + 1)}
+                                                             : std::vector<fem::Node*>{n(i), n(i + 1), n(i + 2)}));
         }
         d.addMesh(mesh);
         const auto structure = fem::makeSolverBlockStructure(0, couplingMethod);
@@ -66,7 +68,8 @@ struct StripSystem {
     fem::Dof& solution() { return *d.getSolutionMap()->getSecondSolution(); }
     fem::Dof& update() { return *d.getDof(); }
 
-    std::unique_ptr<LinearSolver> make(const std::string& name) {
+    std::unique_ptr<LinearSolver> make(const std::string& name)
+    {
         input::LinearSolverParameters p;
         p.solverName = name;
         return fem::createLinearSolver(0, &convergence, p, d, matrix, rhs, nullptr);
@@ -74,7 +77,8 @@ struct StripSystem {
 };
 
 // Banded operator: diagonal d, neighbours at distance 1 and 3, unsymmetric part c.
-SparseMatrix bandOperator(int n, double d, double c) {
+SparseMatrix bandOperator(int n, double d, double c)
+{
     std::vector<Eigen::Triplet<double>> t;
     for (int i = 0; i < n; ++i) {
         t.emplace_back(i, i, d);
@@ -89,7 +93,8 @@ SparseMatrix bandOperator(int n, double d, double c) {
     return a;
 }
 
-TEST(LinearSolverFactory, SelectsBySolverNameExactly) {
+TEST(LinearSolverFactory, SelectsBySolverNameExactly)
+{
     StripSystem s(2, 0);
     EXPECT_NE(dynamic_cast<fem::BiCGSTABSolver*>(s.make("BiCGSTAB").get()), nullptr);
     EXPECT_NE(dynamic_cast<fem::SparseLUSolver*>(s.make("SparseLU").get()), nullptr);
@@ -97,7 +102,8 @@ TEST(LinearSolverFactory, SelectsBySolverNameExactly) {
         EXPECT_NE(dynamic_cast<fem::MKLPardisoSolver*>(s.make(name).get()), nullptr) << '"' << name << '"';
 }
 
-TEST(LinearSolverFactory, HandsOutTheBlockSolutionAsContainers) {
+TEST(LinearSolverFactory, HandsOutTheBlockSolutionAsContainers)
+{
     StripSystem s(2, 3);
     const auto containers = s.make("")->getSolution();
     ASSERT_EQ(containers.size(), 2u);
@@ -105,7 +111,8 @@ TEST(LinearSolverFactory, HandsOutTheBlockSolutionAsContainers) {
     EXPECT_EQ(containers[1]->name, "Temperature_0");
 }
 
-TEST(LinearSolverNorms, SixteenNormsOnHandVectors) {
+TEST(LinearSolverNorms, SixteenNormsOnHandVectors)
+{
     StripSystem s(2, 0);
     ASSERT_EQ(s.unknowns, 4);
     s.solution().insertBlockSolution(0, Eigen::Vector4d(1, -2, 2, 0));
@@ -114,10 +121,10 @@ TEST(LinearSolverNorms, SixteenNormsOnHandVectors) {
     auto solver = s.make("");
     const double r15 = std::sqrt(1.5);
     const double expected[4][4] = {
-        {7.0, 7.0 / 5.0, 2.0, 2.0 / 5.0},                        // L1
-        {5.0, 5.0 / 3.0, r15, r15 / 3.0},                        // L2
-        {4.0, 2.0, 1.0, 0.5},                                    // Lmax
-        {2.5, 2.5 / 1.5, r15 / 2.0, r15 / 2.0 / 1.5},            // RMS
+        {7.0, 7.0 / 5.0, 2.0, 2.0 / 5.0},             // L1
+        {5.0, 5.0 / 3.0, r15, r15 / 3.0},             // L2
+        {4.0, 2.0, 1.0, 0.5},                         // Lmax
+        {2.5, 2.5 / 1.5, r15 / 2.0, r15 / 2.0 / 1.5}, // RMS
     };
     for (int norm = 0; norm < 4; ++norm)
         for (int type = 0; type < 4; ++type) {
@@ -143,7 +150,8 @@ TEST(LinearSolverNorms, SixteenNormsOnHandVectors) {
     }
 }
 
-TEST(LinearSolverNorms, UnsupportedNormAndTypeAreRefusedWithTheirMessages) {
+TEST(LinearSolverNorms, UnsupportedNormAndTypeAreRefusedWithTheirMessages)
+{
     StripSystem s(2, 0);
     auto solver = s.make("");
     s.convergence.norm = static_cast<NormType>(4);
@@ -160,7 +168,8 @@ TEST(LinearSolverNorms, UnsupportedNormAndTypeAreRefusedWithTheirMessages) {
     }
 }
 
-TEST(LinearSolverNorms, PrintHelpers) {
+TEST(LinearSolverNorms, PrintHelpers)
+{
     StripSystem s(2, 0);
     *s.rhs = Eigen::Vector4d(1, 2, 3, 4);
     *s.matrix = bandOperator(2, 2.0, 0.0);
@@ -170,9 +179,12 @@ TEST(LinearSolverNorms, PrintHelpers) {
     solver->printRhs(out);
     solver->printDelta(out);
     solver->printSystemMatrix(out);
-    expected << "Global right hand side vector \n" << *s.rhs << "\n\n"
-             << "Global solution delta \n" << Eigen::Vector4d(0, 0, 0, 1) << "\n\n"
-             << "Global system matrix \n" << *s.matrix << "\n\n";
+    expected << "Global right hand side vector \n"
+             << *s.rhs << "\n\n"
+             << "Global solution delta \n"
+             << Eigen::Vector4d(0, 0, 0, 1) << "\n\n"
+             << "Global system matrix \n"
+             << *s.matrix << "\n\n";
     EXPECT_EQ(out.str(), expected.str());
 }
 
@@ -184,12 +196,11 @@ struct SystemCase {
     bool cholesky; // expected choice of the default solver
 };
 
-TEST(LinearSolvers, AllThreeSolveSymmetricAndUnsymmetricSystemsAndUpdateTheSolution) {
+TEST(LinearSolvers, AllThreeSolveSymmetricAndUnsymmetricSystemsAndUpdateTheSolution)
+{
     const SystemCase cases[] = {
-        {"electric, symmetric positive definite", 0, 4.5, 0.0, true},
-        {"electric, unsymmetric", 0, 4.5, 0.4, false},
-        {"electric, symmetric indefinite", 0, 1.3, 0.0, false},
-        {"electrothermal, symmetric", 3, 4.5, 0.0, false},
+        {"electric, symmetric positive definite", 0, 4.5, 0.0, true}, {"electric, unsymmetric", 0, 4.5, 0.4, false},
+        {"electric, symmetric indefinite", 0, 1.3, 0.0, false},       {"electrothermal, symmetric", 3, 4.5, 0.0, false},
         {"electrothermal, unsymmetric", 3, 4.5, 0.4, false},
     };
     for (const auto& c : cases)
@@ -215,7 +226,8 @@ TEST(LinearSolvers, AllThreeSolveSymmetricAndUnsymmetricSystemsAndUpdateTheSolut
         }
 }
 
-TEST(LinearSolvers, DefaultSolverFollowsTheValuesAcrossRefactorisations) {
+TEST(LinearSolvers, DefaultSolverFollowsTheValuesAcrossRefactorisations)
+{
     StripSystem s(30, 0);
     auto solver = s.make("");
     auto* direct = dynamic_cast<fem::MKLPardisoSolver*>(solver.get());
@@ -247,7 +259,8 @@ TEST(LinearSolvers, DefaultSolverFollowsTheValuesAcrossRefactorisations) {
     EXPECT_TRUE(direct->lastSolveUsedCholesky());
 }
 
-TEST(LinearSolvers, DefaultSolverErrorTable) {
+TEST(LinearSolvers, DefaultSolverErrorTable)
+{
     const std::pair<int, const char*> table[] = {
         {0, "No error"},
         {-1, "Input inconsistent"},
@@ -268,14 +281,20 @@ TEST(LinearSolvers, DefaultSolverErrorTable) {
         EXPECT_STREQ(fem::MKLPardisoSolver::errorText(code), text) << code;
 
     using S = platform::SparseSolverStatus;
-    const std::pair<S, int> codes[] = {{S::Ok, 0},           {S::InvalidInput, -1},        {S::OutOfMemory, -2},
-                                       {S::OrderingFailed, -3}, {S::NotPositiveDefinite, -4}, {S::Singular, -4},
-                                       {S::InternalError, -5}, {S::IntegerOverflow, -8}};
+    const std::pair<S, int> codes[] = {{S::Ok, 0},
+                                       {S::InvalidInput, -1},
+                                       {S::OutOfMemory, -2},
+                                       {S::OrderingFailed, -3},
+                                       {S::NotPositiveDefinite, -4},
+                                       {S::Singular, -4},
+                                       {S::InternalError, -5},
+                                       {S::IntegerOverflow, -8}};
     for (const auto& [status, code] : codes)
         EXPECT_EQ(fem::MKLPardisoSolver::errorCode(status), code) << platform::toString(status);
 }
 
-TEST(LinearSolvers, FailuresAreErrorsAndLeaveTheSolutionUntouched) {
+TEST(LinearSolvers, FailuresAreErrorsAndLeaveTheSolutionUntouched)
+{
     StripSystem s(2, 0);
     // Last row and column are explicit zeros: singular, and b is not in the range.
     *s.matrix = bandOperator(4, 4.0, 0.0);
@@ -306,8 +325,8 @@ TEST(LinearSolvers, FailuresAreErrorsAndLeaveTheSolutionUntouched) {
         const double g[] = {0.1, 0.3, 0.7};
         std::vector<Eigen::Triplet<double>> t;
         for (int i = 0; i < 3; ++i)
-            for (const auto& [r, c, v] : {std::tuple{i, i, g[i]}, {i + 1, i + 1, g[i]}, {i, i + 1, -g[i]},
-                                          {i + 1, i, -g[i]}})
+            for (const auto& [r, c, v] :
+                 {std::tuple{i, i, g[i]}, {i + 1, i + 1, g[i]}, {i, i + 1, -g[i]}, {i + 1, i, -g[i]}})
                 t.emplace_back(r, c, v);
         s.matrix->setFromTriplets(t.begin(), t.end());
         *s.rhs = Eigen::Vector4d(1, 0, 0, 0);

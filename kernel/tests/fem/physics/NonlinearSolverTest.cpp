@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "../../MessageOf.h"
+#include "AnalyticSystem.h"
+#include "SolverOutput.h"
 #include "core/Config.h"
 #include "fem/physics/solvers/DogLegNonlinearSolver.h"
 #include "fem/physics/solvers/LevenbergMarquardtNonlinearSolver.h"
 #include "fem/physics/solvers/NonlinearSolver.h"
-#include "AnalyticSystem.h"
-#include "SolverOutput.h"
 #include "input/SimulationParameters.h"
 
 namespace {

@@ -73,10 +73,10 @@ TEST(PicardSolver, SubSolversRunInBlockOrderUntilEveryNormIsBelowTheTolerance)
         input::LinearSolverParameters lp;
         lp.solverName = "SparseLU";
         auto linear = fem::createLinearSolver(static_cast<int>(b), &u.convergence, lp, u.d, matrix, rhs, nullptr);
-        auto solver = std::make_unique<LoggingSolver>(
-            static_cast<int>(b), *(*u.structure)[b], u.convergence, u.d, matrix, rhs,
-            std::make_unique<CoupledAssembly>(b, u.solution(), matrix, rhs), std::move(linear), nullptr, nullptr,
-            nullptr);
+        auto solver =
+            std::make_unique<LoggingSolver>(static_cast<int>(b), *(*u.structure)[b], u.convergence, u.d, matrix, rhs,
+                                            std::make_unique<CoupledAssembly>(b, u.solution(), matrix, rhs),
+                                            std::move(linear), nullptr, nullptr, nullptr);
         solver->log = &log;
         subSolvers.push_back(std::move(solver));
     }

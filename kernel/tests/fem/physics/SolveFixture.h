@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "../CouplingRecords.h"
 #include "cmd/ChangeRequest.h"
 #include "cmd/solve/ElecTransferSimulation.h"
 #include "core/Config.h"
@@ -24,7 +25,6 @@
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "storage/StorageManager.h"
-#include "../CouplingRecords.h"
 
 namespace solvetest {
 
@@ -55,13 +55,12 @@ inline input::SimulationParameters parameters(Method method, Law law, double rTo
 // nx × ny cells of two triangles on [0, length] × [0, width].
 inline std::shared_ptr<fem::Mesh> rectangle(fem::MeshIdentifier id, int nx, int ny, double length, double width)
 {
-    auto mesh = std::make_shared<fem::Mesh>(
-        id == fem::MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
+    auto mesh =
+        std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
     auto& nodes = mesh->getNodes();
     for (int j = 0; j <= ny; ++j)
         for (int i = 0; i <= nx; ++i)
-            nodes.push_back(
-                std::make_unique<fem::Node>(j * (nx + 1) + i, length * i / nx, width * j / ny, 0.0));
+            nodes.push_back(std::make_unique<fem::Node>(j * (nx + 1) + i, length * i / nx, width * j / ny, 0.0));
     auto node = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)].get(); };
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
@@ -149,8 +148,8 @@ struct Device {
 
     void solve(cmd::SweepStepResultCache* cache = nullptr, const std::vector<cmd::ChangeRequest>& requests = {})
     {
-        fem::runElecTransferSimulation(parameters, discretization, storage, config, laws.get(), &info, cache,
-                                       requests, refinement);
+        fem::runElecTransferSimulation(parameters, discretization, storage, config, laws.get(), &info, cache, requests,
+                                       refinement);
     }
 
     // Potential of node k of an electrode in the current solution.
@@ -158,8 +157,8 @@ struct Device {
     {
         const fem::Dof& dof = *discretization.getSolutionMap()->getSecondSolution();
         for (unsigned b = 0; b < dof.getSolverBlocks().size(); ++b)
-            if (const auto* o = dof.findOffsets(b, id, fem::PdeType::ElectricTransfer,
-                                                fem::SolutionQuantity::Potential))
+            if (const auto* o =
+                    dof.findOffsets(b, id, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential))
                 return (*dof.getSolutionVector())[fem::Dof::globalIndex(*o, static_cast<std::uint32_t>(k))];
         return std::nan("");
     }

@@ -25,7 +25,10 @@ constexpr auto bottom = MeshIdentifier::BottomElectrode;
 
 std::string solveQuietly(Device& device)
 {
-    if (std::getenv("SOLVE_VERBOSE")) { device.solve(); return {}; }
+    if (std::getenv("SOLVE_VERBOSE")) {
+        device.solve();
+        return {};
+    }
     testing::internal::CaptureStdout();
     device.solve();
     return testing::internal::GetCapturedStdout();
@@ -113,7 +116,8 @@ TEST(SolvePhysics, DiodeAtUniformVoltageReproducesItsJV)
         Device device(solvetest::parameters(Method::FullNewton, Law::DiodeModel, 1e-7, 1.0), 6, 2, 1.0, 0.5);
         device.parameters.couplingElectric.convergenceParameters.tolerance = 1e-7;
         device.leftEdge(top, v);
-        device.dirichlet(bottom, 0.0, [](const fem::Node&) { return true; }, fem::BoundaryGeomType::Surface);
+        device.dirichlet(
+            bottom, 0.0, [](const fem::Node&) { return true; }, fem::BoundaryGeomType::Surface);
         solveQuietly(device);
         ASSERT_TRUE(device.info.convergenceInfos.at(0).convergenceReached);
         // The current drawn through the top contact is the residual of its rows without the
@@ -128,7 +132,8 @@ TEST(SolvePhysics, DiodeAtUniformVoltageReproducesItsJV)
         double contact = 0.0;
         for (const auto& n : device.mesh(top).getNodes())
             if (n->getX() < 1e-12)
-                contact += (*rhs)[n->getDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential)[0]];
+                contact +=
+                    (*rhs)[n->getDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential)[0]];
         const double j = device.laws->getElTransferLaw("electrode")->getCurrentDensity(v, 0.0, 1);
         const double vt = 1.38064852e-23 * 300.0 / 1.60217653e-19;
         EXPECT_NEAR(j, 1e-6 * (std::exp(v / (1.8 * vt)) - 1.0) - 100.0 + 0.5 * v, 1e-9 * std::abs(j));
@@ -150,8 +155,8 @@ TEST(SolvePhysics, ManufacturedSolutionConvergesAtSecondOrderInL2)
             const double x = n->getX(), y = n->getY();
             if (x < 1e-12 || y < 1e-12 || x > 1 - 1e-12 || y > 1 - 1e-12) {
                 const fem::Node* self = n.get();
-                device.dirichlet(top, exact(x, y), [self](const fem::Node& m) { return &m == self; },
-                                 fem::BoundaryGeomType::Vertex);
+                device.dirichlet(
+                    top, exact(x, y), [self](const fem::Node& m) { return &m == self; }, fem::BoundaryGeomType::Vertex);
             }
         }
         solveQuietly(device);
@@ -159,8 +164,9 @@ TEST(SolvePhysics, ManufacturedSolutionConvergesAtSecondOrderInL2)
         double sum = 0.0;
         for (const auto& e : device.mesh(top).getElements()) {
             const auto& nodes = e->getNodes();
-            const double area = 0.5 * std::abs((nodes[1]->getX() - nodes[0]->getX()) * (nodes[2]->getY() - nodes[0]->getY()) -
-                                               (nodes[2]->getX() - nodes[0]->getX()) * (nodes[1]->getY() - nodes[0]->getY()));
+            const double area =
+                0.5 * std::abs((nodes[1]->getX() - nodes[0]->getX()) * (nodes[2]->getY() - nodes[0]->getY()) -
+                               (nodes[2]->getX() - nodes[0]->getX()) * (nodes[1]->getY() - nodes[0]->getY()));
             for (int a = 0; a < 3; ++a) {
                 const fem::Node* p = nodes[static_cast<std::size_t>(a)];
                 const fem::Node* q = nodes[static_cast<std::size_t>((a + 1) % 3)];

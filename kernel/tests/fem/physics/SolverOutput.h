@@ -7,8 +7,7 @@
 
 namespace solvertest {
 
-inline const std::string separator =
-    "::---------------------------------------------------------------------------::";
+inline const std::string separator = "::---------------------------------------------------------------------------::";
 
 inline std::vector<std::string> lines(const std::string& text)
 {

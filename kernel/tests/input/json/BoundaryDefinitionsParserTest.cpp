@@ -96,8 +96,8 @@ TEST(BoundaryDefinitionsParser, RefusesBadEntriesWithTheWrapperChainOfEveryLevel
     dir.write("three.csv", "1,2,3\n");
     dir.write("ragged.csv", "1,2\n3\n");
     dir.write("sub/next.csv", "1,2\n");
-    const std::string chain =
-        "invalid_argument: invalid 'electricTransfer' object\ninvalid 'potential' object\ninvalid 'boundaries' object\n";
+    const std::string chain = "invalid_argument: invalid 'electricTransfer' object\ninvalid 'potential' "
+                              "object\ninvalid 'boundaries' object\n";
     const std::string robinTabular = chain + "invalid 'robin' object\ninvalid 'tabularValues' object\n"
                                              "invalid 'tabularValuesFile' object\n";
     const std::string dirichlet = R"("dirichlet": {"potential": {"value": 1, "unit": "V"}})";
@@ -105,22 +105,25 @@ TEST(BoundaryDefinitionsParser, RefusesBadEntriesWithTheWrapperChainOfEveryLevel
     const std::string robin = R"("robin": {"type": "linear", "fluxType": "total-flux"})";
     const auto tabular = [](const std::string& file) {
         return R"({"id": "t", "robin": {"type": "tabular", "fluxType": "total-flux", "tabularValues":
-                  {"tabularValuesFile": ")" + file + R"(", "xUnit": "V", "yUnit": "A"}}})";
+                  {"tabularValuesFile": ")" +
+               file + R"(", "xUnit": "V", "yUnit": "A"}}})";
     };
     const struct {
         std::string document;
         std::string failure;
     } cases[] = {
-        {R"({"electric": []})", "invalid_argument: unknown variable 'electric', expected { electricTransfer thermalTransfer }"},
-        {R"({"electricTransfer": [{"voltage": {}}]})",
-         "invalid_argument: invalid 'electricTransfer' object\nunknown variable 'voltage', expected { potential temperature }"},
-        {R"({"electricTransfer": [{"potential": {}}]})",
-         "invalid_argument: invalid 'electricTransfer' object\ninvalid 'potential' object\nmissing object 'boundaries'"},
+        {R"({"electric": []})",
+         "invalid_argument: unknown variable 'electric', expected { electricTransfer thermalTransfer }"},
+        {R"({"electricTransfer": [{"voltage": {}}]})", "invalid_argument: invalid 'electricTransfer' object\nunknown "
+                                                       "variable 'voltage', expected { potential temperature }"},
+        {R"({"electricTransfer": [{"potential": {}}]})", "invalid_argument: invalid 'electricTransfer' object\ninvalid "
+                                                         "'potential' object\nmissing object 'boundaries'"},
         {R"({"electricTransfer": {}})", "runtime_error: get_value< Array > called on Object Value"},
         {underPotential(R"({"id": "a", "kind": 1})"),
          chain + "unknown variable 'kind', expected { dirichlet geomtype id neumann priority robin }"},
         {underPotential("{" + dirichlet + "}"), chain + "missing object 'id'"},
-        {underPotential(R"({"id": "a"})"), "logic_error: missing boundary condition object, expected {dirichlet, neumann}"},
+        {underPotential(R"({"id": "a"})"),
+         "logic_error: missing boundary condition object, expected {dirichlet, neumann}"},
         {underPotential(R"({"id": "a", "priority": 2.5, )" + dirichlet + "}"),
          "runtime_error: get_value< integer > called on real Value"},
         {underPotential(R"({"id": "a", "geomtype": "edge", )" + dirichlet + "}"),
@@ -151,9 +154,12 @@ TEST(BoundaryDefinitionsParser, RefusesBadEntriesWithTheWrapperChainOfEveryLevel
         {underPotential(R"({"id": "a", "robin": {"type": "spline", "fluxType": "total-flux"}})"),
          chain + "invalid 'robin' object\ninvalid 'type' object\ninvalid 'robin bc function type' instance (spline), "
                  "valid instances are { diode expression linear tabular }"},
-        {underPotential(R"({"id": "a", "robin": {"type": "diode", "fluxType": "total-flux", "diodeModelParameters": {}}})"),
-         chain + "invalid 'robin' object\ninvalid 'diodeModelParameters' object\nmissing object 'darkSaturationCurrent'"},
-        {underPotential(R"({"id": "a", "robin": {"type": "linear", "fluxType": "total-flux", "tabularValues": {"x": 1}}})"),
+        {underPotential(
+             R"({"id": "a", "robin": {"type": "diode", "fluxType": "total-flux", "diodeModelParameters": {}}})"),
+         chain +
+             "invalid 'robin' object\ninvalid 'diodeModelParameters' object\nmissing object 'darkSaturationCurrent'"},
+        {underPotential(
+             R"({"id": "a", "robin": {"type": "linear", "fluxType": "total-flux", "tabularValues": {"x": 1}}})"),
          chain + "invalid 'robin' object\ninvalid 'tabularValues' object\nunknown variable 'x', expected { "
                  "tabularValuesFile xUnit yUnit }"},
         {underPotential(tabular("three.csv")), robinTabular + "CSV file must have two columns"},
@@ -201,10 +207,10 @@ TEST(BoundaryDefinitionsParser, FileFailuresNameTheFile)
               "runtime_error: failed to parse boundary definitions (" + bad.string() +
                   ") : invalid 'electricTransfer' object\ninvalid 'potential' object\ninvalid 'boundaries' object\n"
                   "unknown variable 'kind', expected { dirichlet geomtype id neumann priority robin }");
-    EXPECT_EQ(failureOf([&] { parser.parseFile(malformed, conditions); }).rfind(
-                  "runtime_error: failed to parse boundary definitions (" + malformed.string() +
-                      ") : error parsing json, line 1",
-                  0),
+    EXPECT_EQ(failureOf([&] { parser.parseFile(malformed, conditions); })
+                  .rfind("runtime_error: failed to parse boundary definitions (" + malformed.string() +
+                             ") : error parsing json, line 1",
+                         0),
               0u);
     conditions = {};
     parser.parseFile(good, conditions);

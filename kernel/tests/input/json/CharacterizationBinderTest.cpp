@@ -23,8 +23,8 @@ TEST(CharacterizationBinder, TranslatesComponentAndTypeToQuantity)
     const Case cases[] = {
         {R"({"sourceCurrent": {"component": "topElectrode", "total": true, "localDistribution": false}})", 3, true,
          false},
-        {R"({"dissipation": {"localDistribution": true, "total": false, "component": "semiconductorStack"}})", 7,
-         false, true},
+        {R"({"dissipation": {"localDistribution": true, "total": false, "component": "semiconductorStack"}})", 7, false,
+         true},
         {R"({"bcThermalFlux": {"component": "bottomElectrode", "total": false, "localDistribution": false}})", 15,
          false, false},
         // two type names: the later one wins

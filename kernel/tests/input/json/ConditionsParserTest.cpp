@@ -70,9 +70,9 @@ TEST(ConditionsParser, SheetResistanceOfAMaterial)
         double rSquare;
         std::string unit;
     } cases[] = {
-        {"electricTransfer", mohm, 10.0, "mohm"},          // kept as written
-        {"electricTransfer", sigma, 10.0, "ohm"},          // 1 / (1e6 S/m * 100 nm)
-        {"electricTransfer", sigma + mohm, 10.0, "mohm"},  // rSquare wins in either order
+        {"electricTransfer", mohm, 10.0, "mohm"},         // kept as written
+        {"electricTransfer", sigma, 10.0, "ohm"},         // 1 / (1e6 S/m * 100 nm)
+        {"electricTransfer", sigma + mohm, 10.0, "mohm"}, // rSquare wins in either order
         {"electricTransfer", mohm + sigma, 10.0, "mohm"},
         {"thermalTransfer", sigma, 0.0, "K/(W*sq)"},
         {"thermalTransfer", R"x(, "rSquare": {"value": 4, "unit": "K/(W*sq)"})x", 4.0, "K/(W*sq)"},
@@ -94,20 +94,23 @@ TEST(ConditionsParser, RefusesBadConditionsWithTheWrapperChainOfEveryLevel)
         double thickness;
         std::string failure;
     } cases[] = {
-        {R"({"electric": {}})", 1e-7, "invalid_argument: unknown variable 'electric', expected { electricTransfer thermalTransfer }"},
+        {R"({"electric": {}})", 1e-7,
+         "invalid_argument: unknown variable 'electric', expected { electricTransfer thermalTransfer }"},
         {R"({"electricTransfer": {"potential": {}}})", 1e-7,
-         "invalid_argument: invalid 'electricTransfer' object\ninvalid 'potential' object\nmissing object 'conditions'"},
+         "invalid_argument: invalid 'electricTransfer' object\ninvalid 'potential' object\nmissing object "
+         "'conditions'"},
         {R"({"electricTransfer": {"potential": {"conditions": {}}}})", 1e-7,
          "runtime_error: get_value< Array > called on Object Value"},
         {under(e, R"({"shunt": {}})"), 1e-7, chain + "unknown variable 'shunt', expected { coupling material output }"},
         {under(e, R"({"coupling": {"name": "a"}})"), 1e-7, chain + "invalid 'coupling' object\nmissing object 'type'"},
         // a missing name is found before the type is looked up
-        {under(e, R"({"coupling": {"type": "bridge"}})"), 1e-7, chain + "invalid 'coupling' object\nmissing object 'name'"},
+        {under(e, R"({"coupling": {"type": "bridge"}})"), 1e-7,
+         chain + "invalid 'coupling' object\nmissing object 'name'"},
         {under(e, R"({"coupling": {"name": "a", "type": "bridge"}})"), 1e-7,
          chain + "invalid 'coupling' object\ninvalid 'coupling condition type' instance (bridge), valid instances are "
                  "{ cellInterConnection noCoupling shunt }"},
-        {under(e, R"({"coupling": {"name": "a", "type": "shunt", "conductivity": {"value": 1, "unit": "S/cm"}}})"), 1e-7,
-         chain + "invalid 'coupling' object\ninvalid 'conductivity' object\ninvalid unit, can use: { S/m }"},
+        {under(e, R"({"coupling": {"name": "a", "type": "shunt", "conductivity": {"value": 1, "unit": "S/cm"}}})"),
+         1e-7, chain + "invalid 'coupling' object\ninvalid 'conductivity' object\ninvalid unit, can use: { S/m }"},
         {under(e, material(R"(, "type": "x")")), 1e-7,
          chain + "invalid 'material' object\ninvalid 'type' object\nduplicate object 'type'"},
         {under(e, R"({"material": {"name": "g", "type": "metalGrid"}})"), 1e-7,

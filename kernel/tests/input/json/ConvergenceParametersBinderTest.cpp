@@ -72,8 +72,8 @@ TEST(NonlinearSolverParametersBinder, IgnoresAnyLmTauButStillRejectsItTwice)
         EXPECT_DOUBLE_EQ(p.initialDelta, 2.0);
     }
     try {
-        NonlinearSolverParametersBinder().parse(object(
-            R"({"nonlinearSolverType": "newton", "initialDelta": 1, "lmTau": 1, "lmTau": 2})"));
+        NonlinearSolverParametersBinder().parse(
+            object(R"({"nonlinearSolverType": "newton", "initialDelta": 1, "lmTau": 1, "lmTau": 2})"));
         FAIL();
     } catch (const std::invalid_argument& e) {
         EXPECT_EQ(std::string(e.what()), "invalid 'lmTau' object\nduplicate object 'lmTau'");

@@ -53,15 +53,16 @@ TEST(CouplingParametersBinder, LawKeysActOnTheSubdomainListAsItStandsInDocumentO
     EXPECT_DOUBLE_EQ(onDefault.subdomainCouplingParameters[0].ohmParameters.stackThickness.getValueSI(), 1e-7);
 
     // written last, the list drops what the law keys put into the default subdomain
-    const auto listLast = readIn(input, R"(, "sourceTerm": "ohm", )" + ohm +
-                                            R"(, "subdomainCouplingParameters": [)" + diodeSubdomain + "]");
+    const auto listLast = readIn(input, R"(, "sourceTerm": "ohm", )" + ohm + R"(, "subdomainCouplingParameters": [)" +
+                                            diodeSubdomain + "]");
     ASSERT_EQ(names(listLast), std::vector<std::string>{"a"});
     EXPECT_EQ(listLast.subdomainCouplingParameters[0].electricCouplingLaw, Law::DiodeModel);
     EXPECT_EQ(listLast.subdomainCouplingParameters[0].ohmParameters.conductivity.getValueSI(), 0.0);
 
     // written first, the law keys change its first subdomain
-    const auto listFirst = readIn(input, R"(, "subdomainCouplingParameters": [)" + diodeSubdomain +
-                                             R"(, {"subdomainName": "A", "electricCouplingLaw": "ohm"}], "sourceTerm": "ohm", )" + ohm);
+    const auto listFirst =
+        readIn(input, R"(, "subdomainCouplingParameters": [)" + diodeSubdomain +
+                          R"(, {"subdomainName": "A", "electricCouplingLaw": "ohm"}], "sourceTerm": "ohm", )" + ohm);
     ASSERT_EQ(names(listFirst), (std::vector<std::string>{"a", "A"}));
     EXPECT_EQ(listFirst.subdomainCouplingParameters[0].electricCouplingLaw, Law::Ohm);
     EXPECT_DOUBLE_EQ(listFirst.subdomainCouplingParameters[0].ohmParameters.conductivity.getValueSI(), 2.0);
@@ -128,11 +129,13 @@ TEST(CouplingParametersBinder, RefusesBadKeysKeywordsAndSubdomainLists)
          "invalid_argument: invalid 'ohmParameters' object\nno subdomain for 'ohmParameters': " + noTarget},
         {"{" + head + empty + R"(, "mottGurneyParameters": {"relativePermittivity": 3,
             "stackMobility": {"value": 1, "unit": "m^2/Vs"}, "stackThickness": {"value": 1, "unit": "nm"}}})",
-         "invalid_argument: invalid 'mottGurneyParameters' object\nno subdomain for 'mottGurneyParameters': " + noTarget},
+         "invalid_argument: invalid 'mottGurneyParameters' object\nno subdomain for 'mottGurneyParameters': " +
+             noTarget},
         {"{" + head + empty + R"(, "diodeModelParameters": {"idealityFactor": 1,
             "darkSaturationCurrent": {"value": 1, "unit": "A/m^2"}, "shortCircuitCurrent": {"value": 1, "unit": "A/m^2"},
             "parallelConductivity": {"value": 1, "unit": "S/m^2"}, "temperature": {"value": 300, "unit": "K"}}})",
-         "invalid_argument: invalid 'diodeModelParameters' object\nno subdomain for 'diodeModelParameters': " + noTarget},
+         "invalid_argument: invalid 'diodeModelParameters' object\nno subdomain for 'diodeModelParameters': " +
+             noTarget},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureOf([&] { input::json::CouplingParametersBinder("input.json").parse(object(c.document)); }),
@@ -167,7 +170,8 @@ TEST(CouplingParametersBinder, JVFilesAreReadRelativeToTheInputFileAndAttachedBy
     EXPECT_EQ(cell.localJVFileParameters.voltageValues, (std::vector<double>{0, 0.5, 1}));
 
     const auto twoColumns = readIn(input, R"(, "subdomainCouplingParameters": [{"subdomainName": "s",
-        "electricCouplingLaw": "local-jv-file", "localJVFileParameters": )" + jvRecord("s", "second.csv") + "}]");
+        "electricCouplingLaw": "local-jv-file", "localJVFileParameters": )" +
+                                              jvRecord("s", "second.csv") + "}]");
     EXPECT_TRUE(twoColumns.subdomainCouplingParameters[0].localJVFileParameters.luminanceValues.empty());
 }
 
@@ -190,7 +194,8 @@ TEST(CouplingParametersBinder, BadJVFilesFailTheWholeCoupling)
         return R"(, "subdomainCouplingParameters": [{"subdomainName": "s", "electricCouplingLaw": "local-temp-jv-file",
             "localTempJVFileParameters": {"jUnit": "A/m^2", "vUnit": "V", "tempUnit": "K",
             "fixedTemperature": {"value": 300, "unit": "K"}, "measuredCellArea": {"value": 1, "unit": "cm^2"},
-            "importedJVTFileType": ")" + type + R"(", "localTempJVFileName": ")" + file + R"("}}])";
+            "importedJVTFileType": ")" +
+               type + R"(", "localTempJVFileName": ")" + file + R"("}}])";
     };
     const std::string temp = "invalid_argument: invalid 'subdomainCouplingParameters' object\n"
                              "invalid 'localTempJVFileParameters' object\n";
@@ -208,8 +213,10 @@ TEST(CouplingParametersBinder, BadJVFilesFailTheWholeCoupling)
         {R"(, "subdomainCouplingParameters": [{"subdomainName": "s", "electricCouplingLaw": "ohm",
             "thermalToElectricCouplingParameters": {"activationEnergy": {"value": 0.1, "unit": "eV"},
             "measurementTemperature": {"value": 300, "unit": "K"},
-            "localJVFileParametersDark": )" + jvRecord("s", "dark.csv") + "}}]",
-         "invalid_argument: invalid 'subdomainCouplingParameters' object\ninvalid 'thermalToElectricCouplingParameters' "
+            "localJVFileParametersDark": )" +
+             jvRecord("s", "dark.csv") + "}}]",
+         "invalid_argument: invalid 'subdomainCouplingParameters' object\ninvalid "
+         "'thermalToElectricCouplingParameters' "
          "object\ninvalid 'localJVFileParametersDark' object\ninvalid 'localJVFile' object\nCould not open CSV file"},
         // the temperature table is read after its keys: no line for the file name key
         {tempTable("two.csv", "CSV"), temp + "CSV file must have three columns"},
@@ -233,7 +240,8 @@ TEST(CouplingParametersBinder, TemperatureTablesTakeTheirUnitsFromDulemAndTorvik
     const auto read = [&](const std::string& file, const std::string& type) {
         const auto coupling = readIn(input, R"(, "subdomainCouplingParameters": [{"subdomainName": "s",
             "electricCouplingLaw": "local-temp-jv-file", "localTempJVFileParameters": {
-            "localTempJVFileName": ")" + file + R"(", "importedJVTFileType": ")" + type + R"(",
+            "localTempJVFileName": ")" + file + R"(", "importedJVTFileType": ")" +
+                                                type + R"(",
             "measuredCellArea": {"value": 1, "unit": "cm^2"}, "fixedTemperature": {"value": 300, "unit": "K"},
             "tempUnit": "degC", "jUnit": "A/m^2", "vUnit": "mV", "lUnit": "cd/m^2"}}])");
         return coupling.subdomainCouplingParameters.at(0).localTempJVFileParameters;

@@ -51,7 +51,11 @@ public:
         boost::filesystem::remove_all(path);
         boost::filesystem::create_directories(path);
     }
-    ~ScratchDirectory() { boost::system::error_code ignored; boost::filesystem::remove_all(path, ignored); }
+    ~ScratchDirectory()
+    {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(path, ignored);
+    }
 
     boost::filesystem::path write(const std::string& name, const std::string& content) const
     {

@@ -31,8 +31,8 @@ TEST(InputParser, UnknownFormatFailsBeforeAnyFileIsTouched)
 TEST(InputParser, EveryReaderFailureBecomesOneMessageNamingTheFile)
 {
     const boost::filesystem::path missing = boost::filesystem::path(::testing::TempDir()) / "vanto_no_such_input.json";
-    EXPECT_EQ(messageOf(missing), "parsing exception : file could not be found (" + missing.string() + ")\nfile : " +
-                                      missing.string() + "\n");
+    EXPECT_EQ(messageOf(missing), "parsing exception : file could not be found (" + missing.string() +
+                                      ")\nfile : " + missing.string() + "\n");
 
     const boost::filesystem::path bad = boost::filesystem::path(::testing::TempDir()) / "vanto_bad_input.json";
     std::ofstream(bad.string()) << R"({"timeIntegration": 3})";

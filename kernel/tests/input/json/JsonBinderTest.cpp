@@ -31,7 +31,7 @@ struct Record {
     double factor = -1.0;
     std::string name = "unset";
     Inner inner;
-    std::vector<std::string> applied;  // setter calls in order
+    std::vector<std::string> applied; // setter calls in order
 };
 
 // Keys "Zeta", "count" (required), "factor", "inner", "name" (required).
@@ -80,7 +80,7 @@ std::string errorText(const std::string& text, Record& record)
     return "no error";
 }
 
-}  // namespace
+} // namespace
 
 TEST(JsonBinder, MembersApplyInDocumentOrder)
 {
@@ -88,7 +88,7 @@ TEST(JsonBinder, MembersApplyInDocumentOrder)
     parseRecord(record, object(R"({"name": "n", "factor": 2, "count": 3, "inner": {"count": 7}})"));
     EXPECT_EQ(record.name, "n");
     EXPECT_EQ(record.count, 3);
-    EXPECT_DOUBLE_EQ(record.factor, 2.0);  // an integer is read as a real
+    EXPECT_DOUBLE_EQ(record.factor, 2.0); // an integer is read as a real
     EXPECT_EQ(record.inner.count, 7);
     EXPECT_EQ(record.applied, (std::vector<std::string>{"name", "factor", "count", "inner"}));
 }
@@ -117,8 +117,8 @@ TEST(JsonBinder, UnknownKeyListsBoundKeysInByteOrderAndStopsTheWalk)
     Record record;
     EXPECT_EQ(errorText<std::invalid_argument>(R"({"name": "n", "Count": 1, "count": 2})", record),
               "unknown variable 'Count', expected { Zeta count factor inner name }");
-    EXPECT_EQ(record.name, "n");  // earlier member applied
-    EXPECT_EQ(record.count, -1);  // later member never looked at
+    EXPECT_EQ(record.name, "n"); // earlier member applied
+    EXPECT_EQ(record.count, -1); // later member never looked at
 }
 
 TEST(JsonBinder, DuplicateKeyFailsAtItsSecondOccurrenceWrapped)
@@ -132,8 +132,7 @@ TEST(JsonBinder, DuplicateKeyFailsAtItsSecondOccurrenceWrapped)
 TEST(JsonBinder, MissingRequiredKeyIsTheFirstInByteOrderAfterAllMembers)
 {
     Record record;
-    EXPECT_EQ(errorText<std::invalid_argument>(R"({"factor": 4, "Zeta": 0})", record),
-              "missing object 'count'");
+    EXPECT_EQ(errorText<std::invalid_argument>(R"({"factor": 4, "Zeta": 0})", record), "missing object 'count'");
     EXPECT_EQ(record.applied, (std::vector<std::string>{"factor", "Zeta"}));
     Record second;
     EXPECT_EQ(errorText<std::invalid_argument>(R"({"count": 4})", second), "missing object 'name'");
@@ -149,7 +148,8 @@ TEST(JsonBinder, SetterErrorsAreWrappedOncePerEnclosingMember)
         // a failing setter comes before a later unbound key
         {R"({"factor": -1, "bogus": 1})", "invalid 'factor' object\nfactor must not be negative"},
         {R"({"inner": {}})", "invalid 'inner' object\nmissing object 'count'"},
-        {R"({"inner": {"count": 1, "x": 0}})", "invalid 'inner' object\nunknown variable 'x', expected { count deeper }"},
+        {R"({"inner": {"count": 1, "x": 0}})",
+         "invalid 'inner' object\nunknown variable 'x', expected { count deeper }"},
         {R"({"inner": {"count": 1, "deeper": {}}})",
          "invalid 'inner' object\ninvalid 'deeper' object\nmissing object 'limit'"},
         {R"({"inner": {"count": 1, "deeper": {"limit": 1, "limit": 2}}})",
@@ -157,8 +157,8 @@ TEST(JsonBinder, SetterErrorsAreWrappedOncePerEnclosingMember)
         // an integer that does not fit the field is a setter error like any other
         {R"({"count": 3000000000})",
          "invalid 'count' object\ninteger value (3000000000) out of range for a 32-bit integer"},
-        {R"({"inner": {"count": -2147483649}})",
-         "invalid 'inner' object\ninvalid 'count' object\ninteger value (-2147483649) out of range for a 32-bit integer"},
+        {R"({"inner": {"count": -2147483649}})", "invalid 'inner' object\ninvalid 'count' object\ninteger value "
+                                                 "(-2147483649) out of range for a 32-bit integer"},
     };
     for (const Case& c : cases) {
         Record record;
@@ -240,9 +240,8 @@ struct Layer {
 std::string readLayer(const std::string& text, Layer& layer)
 {
     JsonBinder<Layer> binder;
-    binder.bind("thickness", true, [](Layer& l, const Value& v) {
-        input::json::readValueWithUnit(v.get_obj(), l.thickness);
-    });
+    binder.bind("thickness", true,
+                [](Layer& l, const Value& v) { input::json::readValueWithUnit(v.get_obj(), l.thickness); });
     try {
         binder.parse(layer, object(text));
     } catch (const std::invalid_argument& e) {
@@ -253,7 +252,7 @@ std::string readLayer(const std::string& text, Layer& layer)
     return "ok";
 }
 
-}  // namespace
+} // namespace
 
 TEST(ReadValueWithUnit, ConvertsIntoTheUnitObject)
 {
@@ -287,7 +286,7 @@ TEST(ReadValueWithUnit, Failures)
     for (const Case& c : cases) {
         Layer layer;
         EXPECT_EQ(readLayer(c.text, layer), c.result) << c.text;
-        EXPECT_EQ(layer.thickness.getUnit(), "m") << c.text;  // left as constructed
+        EXPECT_EQ(layer.thickness.getUnit(), "m") << c.text; // left as constructed
         EXPECT_EQ(layer.thickness.getValueSI(), 0.0) << c.text;
     }
 }

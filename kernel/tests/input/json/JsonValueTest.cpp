@@ -30,7 +30,7 @@ json_spirit::Error_position parseError(const std::string& text)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 TEST(JsonValue, ObjectKeepsDocumentOrderAndDuplicates)
 {
@@ -57,8 +57,9 @@ TEST(JsonValue, NumberKinds)
         json_spirit::Value_type type;
     };
     const Case cases[] = {
-        {"5", json_spirit::int_type},     {"-5", json_spirit::int_type},   {"5.0", json_spirit::real_type},
-        {"5e0", json_spirit::real_type},  {"-0.5", json_spirit::real_type}, {"18446744073709551615", json_spirit::int_type},
+        {"5", json_spirit::int_type},     {"-5", json_spirit::int_type},
+        {"5.0", json_spirit::real_type},  {"5e0", json_spirit::real_type},
+        {"-0.5", json_spirit::real_type}, {"18446744073709551615", json_spirit::int_type},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parse(c.text).type(), c.type) << c.text;
@@ -108,12 +109,10 @@ TEST(JsonValue, IntegerThatDoesNotFitIsInvalidArgumentNamingTheValue)
          "integer value (2147483648) out of range for a 32-bit integer"},
         {"-2147483649", [](const Value& v) { v.get_int(); },
          "integer value (-2147483649) out of range for a 32-bit integer"},
-        {"-1", [](const Value& v) { v.get_uint(); },
-         "integer value (-1) out of range for an unsigned 32-bit integer"},
+        {"-1", [](const Value& v) { v.get_uint(); }, "integer value (-1) out of range for an unsigned 32-bit integer"},
         {"4294967296", [](const Value& v) { v.get_uint(); },
          "integer value (4294967296) out of range for an unsigned 32-bit integer"},
-        {"-3", [](const Value& v) { v.get_uint64(); },
-         "integer value (-3) out of range for an unsigned integer"},
+        {"-3", [](const Value& v) { v.get_uint64(); }, "integer value (-3) out of range for an unsigned integer"},
         {"9223372036854775808", [](const Value& v) { v.get_int64(); },
          "integer value (9223372036854775808) out of range for a 64-bit integer"},
         {"9223372036854775808", [](const Value& v) { v.get_int(); },
@@ -138,13 +137,13 @@ TEST(JsonValue, MalformedTextGivesLineAndColumnOfTheOffendingCharacter)
     const Case cases[] = {
         {"[1,]", 1, 4},
         {"{\n  \"a\": 1,\n  \"b\" 2\n}", 3, 7},
-        {"{\"a\": 1", 1, 8},            // cut short: position is the end of the text
-        {"", 1, 1},                     // empty document
-        {"{\"a\": 1}\n\n  x", 3, 3},    // text after the document
+        {"{\"a\": 1", 1, 8},         // cut short: position is the end of the text
+        {"", 1, 1},                  // empty document
+        {"{\"a\": 1}\n\n  x", 3, 3}, // text after the document
         {"{\"a\": 1} {}", 1, 10},
         {"[1]]", 1, 4},
-        {"[1e400]", 1, 6},              // number too large for a double
-        {"[\"99999999999999999999\",\n 1, 99999999999999999999]", 2, 5},  // integer beyond 64 bits
+        {"[1e400]", 1, 6},                                               // number too large for a double
+        {"[\"99999999999999999999\",\n 1, 99999999999999999999]", 2, 5}, // integer beyond 64 bits
         {"[-9223372036854775809]", 1, 2},
     };
     for (const Case& c : cases) {
@@ -167,8 +166,8 @@ TEST(JsonValue, BlankTextAroundTheDocumentIsAccepted)
 
 TEST(JsonValue, NestingDepthIsLimited)
 {
-    const std::string deepest = std::string(json_spirit::maxNestingDepth, '[') +
-                                std::string(json_spirit::maxNestingDepth, ']');
+    const std::string deepest =
+        std::string(json_spirit::maxNestingDepth, '[') + std::string(json_spirit::maxNestingDepth, ']');
     EXPECT_EQ(parse(deepest).type(), json_spirit::array_type);
 
     // One level more: the offending bracket is the first one past the limit, on line 2.

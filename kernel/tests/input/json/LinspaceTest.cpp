@@ -9,16 +9,13 @@
 
 using input::json::linspace;
 
-namespace
-{
-struct ValuesCase
-{
+namespace {
+struct ValuesCase {
     double start, end, step;
     std::vector<double> expected;
 };
 
-struct ErrorCase
-{
+struct ErrorCase {
     double start, end, step;
     std::string message;
 };
@@ -39,8 +36,7 @@ TEST(Linspace, ValuesAreComputedFromStartWithEndTolerance)
         {0, 1, 1, {0, 1}},
         {-0.5, 0.5, 0.25, {-0.5, -0.25, 0, 0.25, 0.5}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.end) + " " + std::to_string(c.step));
         const auto values = linspace(c.start, c.end, c.step);
         ASSERT_EQ(values.size(), c.expected.size());
@@ -58,10 +54,7 @@ TEST(Linspace, LongRangeDoesNotAccumulateRoundingAndFitsReservation)
     EXPECT_EQ(values.capacity(), values.size());
 }
 
-TEST(Linspace, LimitOfValuesIsInclusive)
-{
-    EXPECT_EQ(linspace(0, 999999, 1).size(), 1000000u);
-}
+TEST(Linspace, LimitOfValuesIsInclusive) { EXPECT_EQ(linspace(0, 999999, 1).size(), 1000000u); }
 
 TEST(Linspace, RejectsInvalidRanges)
 {
@@ -83,16 +76,12 @@ TEST(Linspace, RejectsInvalidRanges)
         // The span itself overflows to infinity.
         {-1e308, 1e308, 1, "linspace: range of inf values exceeds the limit of 1000000 values"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        try
-        {
+        try {
             linspace(c.start, c.end, c.step);
             ADD_FAILURE() << "no exception";
-        }
-        catch (const std::domain_error& e)
-        {
+        } catch (const std::domain_error& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }

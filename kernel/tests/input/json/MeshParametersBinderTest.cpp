@@ -88,7 +88,8 @@ TEST(MeshParametersBinder, FailuresCarryTheKeysOfEveryLevel)
     ScratchDirectory dir;
     const auto input = dir.write("input.json", "{}");
     dir.write("conditions.json", conditionsFile);
-    const std::string geometry = R"("type": "dxf", "meshLengthUnit": "m", "meshTool": "netgen", "hmax": 1, "maxnodes": 10)";
+    const std::string geometry =
+        R"("type": "dxf", "meshLengthUnit": "m", "meshTool": "netgen", "hmax": 1, "maxnodes": 10)";
     const struct {
         std::string document;
         double thickness;
@@ -105,7 +106,8 @@ TEST(MeshParametersBinder, FailuresCarryTheKeysOfEveryLevel)
         {R"({"import": {"type": "vtk", "meshPath": "a", "meshLengthUnit": "m"}})", 1e-7,
          "invalid_argument: invalid 'import' object\ninvalid 'type' object\ninvalid 'mesh format type' instance (vtk), "
          "valid instances are { gmsh salome_unv }"},
-        {"{\"geometry\": {" + geometry + "}}", 1e-7, "invalid_argument: invalid 'geometry' object\nmissing object 'hmin'"},
+        {"{\"geometry\": {" + geometry + "}}", 1e-7,
+         "invalid_argument: invalid 'geometry' object\nmissing object 'hmin'"},
         {"{\"geometry\": {" + geometry + R"(, "hmin": 0, "mesher": 1}})", 1e-7,
          "invalid_argument: invalid 'geometry' object\nunknown variable 'mesher', expected { geometryPath hmax hmin "
          "maxnodes meshLengthUnit meshTool predefinedGeometryName predefinedGeometryParameters type }"},
@@ -134,7 +136,8 @@ TEST(MeshParametersBinder, FailuresCarryTheKeysOfEveryLevel)
          "invalid_argument: invalid 'conditionsList' object\nunknown variable 'thermal', expected { electricTransfer "
          "thermalTransfer }"},
         {R"({"meshRefinementParameters": {"meshRefinementIterations": 1, "meshRefinementFactor": -2}})", 1e-7,
-         "invalid_argument: invalid 'meshRefinementParameters' object\ninvalid 'meshRefinementFactor' (-2), must be > 0"},
+         "invalid_argument: invalid 'meshRefinementParameters' object\ninvalid 'meshRefinementFactor' (-2), must be > "
+         "0"},
     };
     for (const auto& c : cases) {
         input::json::MeshParametersBinder binder(input, 1, c.thickness);

@@ -52,14 +52,16 @@ TEST(SimulationParser, ThicknessAfterTheOtherMembersStillGivesTheSheetResistance
     const SimulationParameters p = parseText("{" + timeIntegration + R"(,
         "topElectrode": {
             "electricTransfer": {"electrodeConductivity": {"value": 100000, "unit": "S/m"},
-                                 "rSquare": {"value": 7, "unit": "ohm"}, )" + convergence + R"(},
+                                 "rSquare": {"value": 7, "unit": "ohm"}, )" +
+                                             convergence + R"(},
             "thermalTransfer": {},
             "mesh": {"generate": {}},
             "thickness": {"value": 100, "unit": "nm"}},
         "bottomElectrode": {
             "thickness": {"value": 1, "unit": "um"},
             "electricTransfer": {"rSquare": {"value": 7, "unit": "ohm"},
-                                 "electrodeConductivity": {"value": 1, "unit": "S/m"}, )" + convergence + R"(},
+                                 "electrodeConductivity": {"value": 1, "unit": "S/m"}, )" +
+                                             convergence + R"(},
             "mesh": {"generate": {}}}})");
 
     const input::ElectrodeParameters& top = p.topElectrode;
@@ -80,16 +82,20 @@ TEST(SimulationParser, ThicknessAfterTheOtherMembersStillGivesTheSheetResistance
 
 TEST(SimulationParser, CollectsSolversCharacterizationsAndSweepsInOrder)
 {
-    const std::string sweep = R"({"id": "Geometry.x", "target": "both", "values": {"range": {"start": 0, "end": 2, "step": 1}}})";
-    const SimulationParameters p = parseText("{" + timeIntegration + R"(,
+    const std::string sweep =
+        R"({"id": "Geometry.x", "target": "both", "values": {"range": {"start": 0, "end": 2, "step": 1}}})";
+    const SimulationParameters p = parseText(
+        "{" + timeIntegration + R"(,
         "linearSolverParameters": {"solverName": "pardiso"},
         "nonlinearSolverParameters": {"nonlinearSolverType": "levenberg-marquardt", "initialDelta": 0.5},
         "characterizations": [
             {"luminance": {"component": "topElectrode", "total": true, "localDistribution": false}},
             {"fluxCurrent": {"component": "topElectrode", "total": false, "localDistribution": true}}],
         "simulationTools": {
-            "sweeps": [)" + sweep + "," + R"({"id": "second", "target": "top", "values": {"range": {"start": 0, "end": 1, "step": 1}}}],
-            "sweep": )" + sweep + R"(,
+            "sweeps": [)" +
+        sweep + "," + R"({"id": "second", "target": "top", "values": {"range": {"start": 0, "end": 1, "step": 1}}}],
+            "sweep": )" +
+        sweep + R"(,
             "fullModuleSimulation": {"width": 1, "height": 2, "gapsize": 0, "unit": "m", "cellCountRange": {"start": 1, "end": 1, "step": 1}}}})");
 
     EXPECT_EQ(p.linearSolverParameters.solverName, "pardiso");
@@ -108,8 +114,8 @@ TEST(SimulationParser, CollectsSolversCharacterizationsAndSweepsInOrder)
 
 TEST(SimulationParser, CharacterizationsReplaceTheSetAndEmptyArrayEmptiesIt)
 {
-    EXPECT_TRUE(parseText("{" + timeIntegration + R"(, "characterizations": []})")
-                    .characterizations.characterizations.empty());
+    EXPECT_TRUE(
+        parseText("{" + timeIntegration + R"(, "characterizations": []})").characterizations.characterizations.empty());
 }
 
 struct ErrorCase {
@@ -129,17 +135,20 @@ TEST(SimulationParser, FailuresReachTheCallerWithTheirExactText)
          "linearSolverParameters nonlinearSolverParameters simulationTools timeIntegration topElectrode }"},
         {"{" + timeIntegration + R"(, "topElectrode": {"thickness": {"value": 1, "unit": "um"}}})",
          typeid(std::invalid_argument), "invalid 'topElectrode' object\nmissing object 'mesh'"},
-        {"{" + timeIntegration + R"(, "topElectrode": {"thickness": {"value": 1, "unit": "um"}, "mesh": {"generate": {}},
+        {"{" + timeIntegration +
+             R"(, "topElectrode": {"thickness": {"value": 1, "unit": "um"}, "mesh": {"generate": {}},
             "electricTransfer": {"rSquare": {"value": 1, "unit": "ohm"}}}})",
          typeid(std::invalid_argument),
          "invalid 'topElectrode' object\ninvalid 'electricTransfer' object\nmissing object 'convergenceParameters'"},
-        {"{" + timeIntegration + R"(, "bottomElectrode": {"thickness": {"value": 1, "unit": "um"}, "mesh": {"generate": {}},
+        {"{" + timeIntegration +
+             R"(, "bottomElectrode": {"thickness": {"value": 1, "unit": "um"}, "mesh": {"generate": {}},
             "electricTransfer": {"sheet": 1}}})",
          typeid(std::invalid_argument),
          "invalid 'bottomElectrode' object\ninvalid 'electricTransfer' object\nunknown variable 'sheet', expected { "
          "convergenceParameters electrodeConductivity rSquare }"},
         // a conductivity that gives no usable sheet resistance is refused under its own key
-        {"{" + timeIntegration + R"(, "topElectrode": {"thickness": {"value": 1, "unit": "um"}, "mesh": {"generate": {}},
+        {"{" + timeIntegration +
+             R"(, "topElectrode": {"thickness": {"value": 1, "unit": "um"}, "mesh": {"generate": {}},
             "electricTransfer": {"electrodeConductivity": {"value": 0, "unit": "S/m"}}}})",
          typeid(std::invalid_argument),
          "invalid 'topElectrode' object\ninvalid 'electricTransfer' object\ninvalid 'electrodeConductivity' "
@@ -149,17 +158,20 @@ TEST(SimulationParser, FailuresReachTheCallerWithTheirExactText)
          typeid(std::invalid_argument),
          "invalid 'topElectrode' object\ninvalid 'electricTransfer' object\ninvalid 'electrodeConductivity' "
          "object\nconductivity (5 S/m) and thickness (0 m) give no positive finite sheet resistance"},
-        {"{" + timeIntegration + R"(, "topElectrode": {"thickness": {"value": -1, "unit": "mm"}, "mesh": {"generate": {}},
+        {"{" + timeIntegration +
+             R"(, "topElectrode": {"thickness": {"value": -1, "unit": "mm"}, "mesh": {"generate": {}},
             "electricTransfer": {"electrodeConductivity": {"value": 5, "unit": "S/m"}}}})",
          typeid(std::invalid_argument),
          "invalid 'topElectrode' object\ninvalid 'electricTransfer' object\ninvalid 'electrodeConductivity' "
          "object\nconductivity (5 S/m) and thickness (-0.001 m) give no positive finite sheet resistance"},
         // without a thickness the missing key is what the user sees
         {"{" + timeIntegration + R"(, "topElectrode": {"mesh": {"generate": {}}, "electricTransfer": {
-            "electrodeConductivity": {"value": 5, "unit": "S/m"}, )" + convergence + R"(}}})",
+            "electrodeConductivity": {"value": 5, "unit": "S/m"}, )" +
+             convergence + R"(}}})",
          typeid(std::invalid_argument), "invalid 'topElectrode' object\nmissing object 'thickness'"},
         // the thickness read ahead of the walk reports like the walk
-        {"{" + timeIntegration + R"(, "topElectrode": {"mesh": {"generate": {}}, "thickness": {"value": 1, "unit": "inch"}}})",
+        {"{" + timeIntegration +
+             R"(, "topElectrode": {"mesh": {"generate": {}}, "thickness": {"value": 1, "unit": "inch"}}})",
          typeid(std::invalid_argument),
          "invalid 'topElectrode' object\ninvalid 'thickness' object\ninvalid unit, can use: { cm m mm nm um }"},
         {"{" + timeIntegration + R"(, "topElectrode": )" + electrode + R"(, "topElectrode": )" + electrode + "}",
@@ -189,7 +201,8 @@ TEST(SimulationParser, FailuresReachTheCallerWithTheirExactText)
         {"{" + timeIntegration + R"(, "simulationTools": {"sweep": {"target": "b", "values": {}}}})",
          typeid(std::invalid_argument),
          "invalid 'simulationTools' object\ninvalid 'sweep' object\ninvalid 'values' object\nmissing object 'range'"},
-        {"{" + timeIntegration + R"(, "nonlinearSolverParameters": {"nonlinearSolverType": "gauss", "initialDelta": 1}})",
+        {"{" + timeIntegration +
+             R"(, "nonlinearSolverParameters": {"nonlinearSolverType": "gauss", "initialDelta": 1}})",
          typeid(std::invalid_argument),
          "invalid 'nonlinearSolverParameters' object\ninvalid 'nonlinearSolverType' object\ninvalid 'non-linear "
          "solver' instance (gauss), valid instances are { levenberg-marquardt newton powell-dog-leg }"},

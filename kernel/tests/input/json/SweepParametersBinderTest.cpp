@@ -1,5 +1,5 @@
-#include "input/json/FullModuleSimulationBinder.h"
 #include "input/json/SweepParametersBinder.h"
+#include "input/json/FullModuleSimulationBinder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,8 @@ TEST(SweepParametersBinder, ExpandsTheRangeAndKeepsTheRest)
 TEST(SweepParametersBinder, RangeErrorsPassUnwrappedAndKeyErrorsWrapped)
 {
     try {
-        parseSweepParameters(object(R"({"id": "a", "target": "b", "values": {"range": {"start": 2, "end": 1, "step": 0.5}}})"));
+        parseSweepParameters(
+            object(R"({"id": "a", "target": "b", "values": {"range": {"start": 2, "end": 1, "step": 0.5}}})"));
         FAIL();
     } catch (const std::invalid_argument&) {
         FAIL() << "linspace errors must not be wrapped";
@@ -83,9 +84,9 @@ TEST(FullModuleSimulationBinder, RangeFailuresAreWrappedByTheRangeKey)
     };
     for (const Case& c : cases) {
         try {
-            FullModuleSimulationBinder().parse(object(
-                std::string(R"({"width": 1, "height": 1, "gapsize": 0, "unit": "mm", "cellCountRange": )") + c.range +
-                "}"));
+            FullModuleSimulationBinder().parse(
+                object(std::string(R"({"width": 1, "height": 1, "gapsize": 0, "unit": "mm", "cellCountRange": )") +
+                       c.range + "}"));
             ADD_FAILURE() << c.range;
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()), c.message);

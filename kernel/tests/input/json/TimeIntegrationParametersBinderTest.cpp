@@ -26,7 +26,7 @@ TEST(TimeIntegrationParametersBinder, ReadsEveryKeyWithTheStepInSeconds)
     EXPECT_EQ(p.oneStepTheta.dt.getUnit(), "ms");
     EXPECT_DOUBLE_EQ(p.oneStepTheta.theta, 0.5);
     EXPECT_TRUE(p.startupCurveEnabled);
-    EXPECT_EQ(p.startupCurve.numSteps, -3);  // ranges are the validation's business
+    EXPECT_EQ(p.startupCurve.numSteps, -3); // ranges are the validation's business
     EXPECT_TRUE(p.iterationStepsExport);
 }
 

@@ -57,7 +57,7 @@ TEST(GeometryMeshBinder, BindsConditionsByExactNameAndMesh)
 {
     fem::ConditionMap map;
     auto corner = addDirichlet(map, "corner");
-    auto cornerAsLines = addDirichlet(map, "outer");  // a line region holds no node list
+    auto cornerAsLines = addDirichlet(map, "outer"); // a line region holds no node list
     auto outer = addNeumann(map, "outer");
     auto upper = addNeumann(map, "Outer");
     auto onCorner = addNeumann(map, "corner");
@@ -87,18 +87,16 @@ TEST(GeometryMeshBinder, RefusesConditionsOnRegionsOfTheWrongKind)
     {
         fem::ConditionMap map;
         addNeumann(map, "absorber");
-        const auto message = errorOf([&] {
-            GeometryMeshBinder(unitSquareMesh(), map).createMesh("t", fem::TopElectrode, meshParameters("m"));
-        });
+        const auto message = errorOf(
+            [&] { GeometryMeshBinder(unitSquareMesh(), map).createMesh("t", fem::TopElectrode, meshParameters("m")); });
         EXPECT_NE(message.find("neumann condition 'absorber'"), std::string::npos) << message;
         EXPECT_NE(message.find("region 'absorber' is a subdomain"), std::string::npos) << message;
     }
     {
         fem::ConditionMap map;
         addMaterial(map, "bottom");
-        const auto message = errorOf([&] {
-            GeometryMeshBinder(unitSquareMesh(), map).createMesh("t", fem::TopElectrode, meshParameters("m"));
-        });
+        const auto message = errorOf(
+            [&] { GeometryMeshBinder(unitSquareMesh(), map).createMesh("t", fem::TopElectrode, meshParameters("m")); });
         EXPECT_NE(message.find("material condition 'bottom'"), std::string::npos) << message;
         EXPECT_NE(message.find("region 'bottom' is a line region"), std::string::npos) << message;
     }
@@ -107,9 +105,8 @@ TEST(GeometryMeshBinder, RefusesConditionsOnRegionsOfTheWrongKind)
         broken.boundaryConditions.push_back({"far", 0, {9}});
         fem::ConditionMap map;
         addDirichlet(map, "far");
-        const auto message = errorOf([&] {
-            GeometryMeshBinder(broken, map).createMesh("t", fem::TopElectrode, meshParameters("m"));
-        });
+        const auto message =
+            errorOf([&] { GeometryMeshBinder(broken, map).createMesh("t", fem::TopElectrode, meshParameters("m")); });
         EXPECT_NE(message.find("region 'far' refers to node 9"), std::string::npos) << message;
     }
 }
@@ -131,9 +128,8 @@ TEST(GeometryMeshBinder, ReportsUnusedRegions)
     fem::ConditionMap map;
     addNeumann(map, "outer");
     addMaterial(map, "absorber");
-    const auto log = logDuring([&] {
-        GeometryMeshBinder(unitSquareMesh(), map).createMesh("t", fem::TopElectrode, meshParameters("m"));
-    });
+    const auto log = logDuring(
+        [&] { GeometryMeshBinder(unitSquareMesh(), map).createMesh("t", fem::TopElectrode, meshParameters("m")); });
     EXPECT_NE(log.find("there are unused conditions:"), std::string::npos);
     EXPECT_NE(log.find(" - bottom"), std::string::npos);
     EXPECT_NE(log.find(" - corner"), std::string::npos);
@@ -141,12 +137,12 @@ TEST(GeometryMeshBinder, ReportsUnusedRegions)
     EXPECT_EQ(log.find(" - absorber"), std::string::npos);
 
     const auto none = logDuring([&] {
-        const auto mesh = GeometryMeshBinder(MeshDefinition{}, map).createMesh("t", fem::TopElectrode,
-                                                                             meshParameters("m"));
+        const auto mesh =
+            GeometryMeshBinder(MeshDefinition{}, map).createMesh("t", fem::TopElectrode, meshParameters("m"));
         EXPECT_TRUE(mesh->getNodes().empty());
     });
     EXPECT_EQ(none.find("there are unused conditions:"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace meshing::test
+} // namespace
+} // namespace meshing::test

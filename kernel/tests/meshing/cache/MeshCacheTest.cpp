@@ -97,7 +97,7 @@ TEST(MeshCache, MissHitAndNearMisses)
     MeshDefinition out;
     {
         MeshCache cache;
-        cache.open(path);  // creates the file
+        cache.open(path); // creates the file
         EXPECT_FALSE(cache.lookup(basicKey(), out));
         cache.insert(basicKey(), unitSquareMesh());
     }
@@ -167,7 +167,7 @@ TEST(MeshCache, EvictsOldestRowsBySizeAndCount)
     cache.evict(1);
     EXPECT_EQ(raw.column("SELECT geomhash FROM MeshCache;"), (std::vector<std::string>{"c"}));
     cache.setMaxEntries(100);
-    cache.evict(1u << 30);  // fewer rows than the minimum: kept whatever the size
+    cache.evict(1u << 30); // fewer rows than the minimum: kept whatever the size
     EXPECT_EQ(raw.column("SELECT count(*) FROM MeshCache;"), (std::vector<std::string>{"1"}));
 }
 
@@ -263,5 +263,5 @@ TEST(MeshCache, ObjectsInTwoThreadsTakeTurns)
     EXPECT_EQ(RawDb(path).column("SELECT count(*) FROM MeshCache;"), (std::vector<std::string>{"10"}));
 }
 
-}  // namespace
-}  // namespace meshing::test
+} // namespace
+} // namespace meshing::test

@@ -16,10 +16,10 @@
 
 #include <boost/exception/errinfo_file_name.hpp>
 
-#include "meshing/dxf/GeometryDxfExport.h"
-#include "meshing/meshers/MesherBaseclass.h"
-#include "meshing/layouts/PredefinedGeometryRegistry.h"
 #include "../TestSupport.h"
+#include "meshing/dxf/GeometryDxfExport.h"
+#include "meshing/layouts/PredefinedGeometryRegistry.h"
+#include "meshing/meshers/MesherBaseclass.h"
 
 namespace meshing {
 namespace {
@@ -33,9 +33,9 @@ using test::TempDir;
 // What a written drawing holds, read back through the library.
 struct Drawing {
     std::vector<std::string> sections;
-    std::map<std::string, std::vector<std::string>> blocks;  // block -> entity names
-    std::vector<std::string> entities;                       // names; inserts as "INSERT:<block>"
-    std::map<std::string, std::string> handles;              // handle -> entity name
+    std::map<std::string, std::vector<std::string>> blocks; // block -> entity names
+    std::vector<std::string> entities;                      // names; inserts as "INSERT:<block>"
+    std::map<std::string, std::string> handles;             // handle -> entity name
 
     explicit Drawing(const std::string& path)
     {
@@ -97,9 +97,9 @@ TEST(DxfExport, BasicRectBecomesBlocksOfLinesAndPointsWithHandles)
     for (const char* vertex : {"vertex1", "vertex2", "vertex3", "vertex4"}) {
         EXPECT_EQ(d.blocks[vertex], std::vector<std::string>{"POINT"}) << vertex;
     }
-    EXPECT_EQ(d.entities, (std::vector<std::string>{"INSERT:edge1", "INSERT:edge2", "INSERT:edge3", "INSERT:edge4",
-                                                    "INSERT:vertex1", "INSERT:vertex2", "INSERT:vertex3",
-                                                    "INSERT:vertex4"}));
+    EXPECT_EQ(d.entities,
+              (std::vector<std::string>{"INSERT:edge1", "INSERT:edge2", "INSERT:edge3", "INSERT:edge4",
+                                        "INSERT:vertex1", "INSERT:vertex2", "INSERT:vertex3", "INSERT:vertex4"}));
     const std::map<std::string, std::string> handles{{"1", "POINT"}, {"2", "POINT"}, {"3", "POINT"}, {"4", "POINT"},
                                                      {"5", "LINE"},  {"6", "LINE"},  {"7", "LINE"},  {"8", "LINE"}};
     EXPECT_EQ(d.handles, handles);
@@ -112,7 +112,7 @@ TEST(DxfExport, SubdomainMarkersAndUngroupedEdges)
     exportGeometryDxf(layout("metalstripes", {"l=1"}), path);
     Drawing d(path);
     EXPECT_EQ(d.blocks["Inside_Subdomain_metal"], std::vector<std::string>{"POINT"});
-    EXPECT_EQ(d.blocks.count("metal"), 0u);  // subdomain groups get no block
+    EXPECT_EQ(d.blocks.count("metal"), 0u); // subdomain groups get no block
     EXPECT_EQ(d.blocks["edge1"].size(), 3u);
     // the two inner vertical lines belong to no boundary group
     EXPECT_EQ(std::count(d.entities.begin(), d.entities.end(), "LINE"), 2);
@@ -140,7 +140,7 @@ TEST(DxfExport, LaterGroupAndPointBlocksTakeOverNames)
     exportGeometryDxf(g, path);
     Drawing d(path);
     EXPECT_TRUE(d.blocks["a"].empty());
-    EXPECT_EQ(d.blocks["b"], (std::vector<std::string>{"LINE", "LINE"}));  // edge 0 goes to the later group
+    EXPECT_EQ(d.blocks["b"], (std::vector<std::string>{"LINE", "LINE"})); // edge 0 goes to the later group
     // the point block replaced the group block "p" in the index, so it holds the group's line too
     std::vector<std::string> p = d.blocks["p"];
     std::sort(p.begin(), p.end());
@@ -162,10 +162,7 @@ TEST(DxfExport, UnwritableTargetsRaiseTheFileErrorWithThePath)
 
 // The drawing holds coordinates with six significant digits (the library's
 // number format), so a round trip is compared within that precision.
-bool close(double a, double b)
-{
-    return std::abs(a - b) <= 1e-5 * std::max(1.0, std::abs(a));
-}
+bool close(double a, double b) { return std::abs(a - b) <= 1e-5 * std::max(1.0, std::abs(a)); }
 
 using Segment = std::array<double, 4>;
 
@@ -224,7 +221,8 @@ TEST(DxfExport, LayoutsSurviveTheRoundTripThroughADrawing)
         for (std::size_t i = 0; i < back.groups.size(); ++i) {
             EXPECT_EQ(back.groups[i].name, original.groups[i].name) << name;
             EXPECT_EQ(back.groups[i].type, original.groups[i].type) << name;
-            EXPECT_TRUE(sameSegments(segmentsOf(back, back.groups[i].edges), segmentsOf(original, original.groups[i].edges)))
+            EXPECT_TRUE(
+                sameSegments(segmentsOf(back, back.groups[i].edges), segmentsOf(original, original.groups[i].edges)))
                 << name << " " << back.groups[i].name;
         }
         ASSERT_EQ(back.namedVertices.size(), original.namedVertices.size()) << name;
@@ -238,5 +236,5 @@ TEST(DxfExport, LayoutsSurviveTheRoundTripThroughADrawing)
     }
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing

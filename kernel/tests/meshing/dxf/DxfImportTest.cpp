@@ -6,8 +6,8 @@
 
 #include <boost/exception/errinfo_file_name.hpp>
 
-#include "meshing/meshers/MesherBaseclass.h"
 #include "../TestSupport.h"
+#include "meshing/meshers/MesherBaseclass.h"
 
 namespace meshing {
 namespace {
@@ -93,7 +93,7 @@ TEST(DxfImport, BlocksBecomeGroupsSubdomainsAndNamedPoints)
     EXPECT_EQ(g.groups[1], (GeometryDefinition::GroupDef{"my_block", 0, {3}}));
     // a marker without a drawn subdomain gets an empty subdomain group
     EXPECT_EQ(g.groups[2], (GeometryDefinition::GroupDef{"Other", 1, {}}));
-    ASSERT_EQ(g.namedVertices.size(), 3u);  // the duplicate point and the one outside any block are dropped
+    ASSERT_EQ(g.namedVertices.size(), 3u); // the duplicate point and the one outside any block are dropped
     EXPECT_EQ(g.namedVertices[0], (GeometryDefinition::NamedVertexDef{"Active", 1, 0.5, 0.5, 0.0}));
     EXPECT_EQ(g.namedVertices[1], (GeometryDefinition::NamedVertexDef{"Other", 1, 0.25, 0.25, 0.0}));
     EXPECT_EQ(g.namedVertices[2], (GeometryDefinition::NamedVertexDef{"corner", 0, 0.0, 0.0, 0.0}));
@@ -120,7 +120,7 @@ TEST(DxfImport, InsertsAreExplodedWithTheirTransformAndNestedBlocksEndTheOuterGr
     const GeometryDefinition g = import(dir.write("nested.dxf", dxf.str()));
     ASSERT_EQ(g.edges.size(), 6u);
     EXPECT_EQ(g.vertices[g.edges[0].nodes[0]].x, 10.0);
-    EXPECT_EQ(g.vertices[g.edges[1].nodes[0]].y, 5.0);  // inner block moved by both inserts
+    EXPECT_EQ(g.vertices[g.edges[1].nodes[0]].y, 5.0); // inner block moved by both inserts
     EXPECT_EQ(g.vertices[g.edges[1].nodes[0]].x, 10.0);
     ASSERT_EQ(g.groups.size(), 4u);
     EXPECT_EQ(g.groups[0], (GeometryDefinition::GroupDef{"outer", 0, {0}}));
@@ -132,9 +132,8 @@ TEST(DxfImport, InsertsAreExplodedWithTheirTransformAndNestedBlocksEndTheOuterGr
 
 TEST(DxfImport, UnsupportedEntitiesAreCountedByKind)
 {
-    const std::string polyline =
-        "0\nPOLYLINE\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n"
-        "0\nVERTEX\n8\n0\n10\n1\n20\n1\n30\n0\n0\nSEQEND\n8\n0\n";
+    const std::string polyline = "0\nPOLYLINE\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n"
+                                 "0\nVERTEX\n8\n0\n10\n1\n20\n1\n30\n0\n0\nSEQEND\n8\n0\n";
     const std::string lwpolyline = "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n10\n1\n20\n1\n";
     const std::string arc = "0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n50\n0\n51\n90\n";
     const std::string ellipse =
@@ -178,7 +177,7 @@ TEST(DxfImport, UnsupportedEntitiesAreCountedByKind)
     EXPECT_EQ(info<VANTOExceptionUnsuppLWPolylines>(*e), 5);
     EXPECT_EQ(info<VANTOExceptionUnsuppEllipses>(*e), 6);
     EXPECT_EQ(info<VANTOExceptionUnsuppSplines>(*e), 7);
-    EXPECT_EQ(info<VANTOExceptionUnsuppOther>(*e), 8);  // the solids and the insert of a missing block
+    EXPECT_EQ(info<VANTOExceptionUnsuppOther>(*e), 8); // the solids and the insert of a missing block
 
     // every count is attached, zeros included
     DxfText circles;
@@ -267,7 +266,8 @@ TEST(DxfImport, BrokenAndHostileFilesGiveTheirKinds)
     DxfText chain;
     for (int b = 0; b < 200; ++b) {
         chain.beginBlock("b" + std::to_string(b)).line(0, 0, 1, 0);
-        if (b + 1 < 200) chain.insert("b" + std::to_string(b + 1));
+        if (b + 1 < 200)
+            chain.insert("b" + std::to_string(b + 1));
         chain.endBlock();
     }
     chain.insert("b0");
@@ -320,7 +320,7 @@ TEST(DxfImport, DamagedDrawingsNeverCrash)
     blocks.beginBlock("Inside_Subdomain_a").point(0.5, 0.5).endBlock();
     blocks.line(1, 1, 0, 1).line(0, 1, 0, 0).insert("subdomain_a").insert("Inside_Subdomain_a", 0.1, 0.1);
     const std::vector<std::string> seeds{blocks.str(), square().str()};
-    const char* tokens[] = {"0\n", "INSERT\n", "BLOCK\n", "ENDBLK\n", "2\n", "70\n", "\n",
+    const char* tokens[] = {"0\n",  "INSERT\n",   "BLOCK\n",   "ENDBLK\n", "2\n",   "70\n",   "\n",
                             "-1\n", "99999999\n", "SECTION\n", "ENDSEC\n", "EOF\n", "1e38\n", "nan\n"};
     std::mt19937 random(12345);
     int read = 0;
@@ -360,5 +360,5 @@ TEST(DxfImport, ReadFailureReportsThePosition)
     EXPECT_GT(info<VANTOExceptionInt1>(*e).value_or(0), 0);
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing

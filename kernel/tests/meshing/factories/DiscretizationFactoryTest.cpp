@@ -5,10 +5,10 @@
 #include "../MeshFixtures.h"
 #include "core/Config.h"
 #include "fem/Discretization.h"
+#include "fem/MeshRefinementDefinition.h"
 #include "input/SimulationParameters.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "meshing/factories/GeometryMesherDiscretizationFactory.h"
-#include "fem/MeshRefinementDefinition.h"
 
 namespace meshing::test {
 namespace {
@@ -89,5 +89,5 @@ TEST(DiscretizationFactory, ConvertsTheRecordsOfBothElectrodes)
     EXPECT_EQ(map.getCouplingConditionList().size(), 1u);
 }
 
-}  // namespace
-}  // namespace meshing::test
+} // namespace
+} // namespace meshing::test

@@ -42,4 +42,4 @@ inline int meshCacheRows(const input::Config& config)
     return rows;
 }
 
-}  // namespace meshing::test
+} // namespace meshing::test

@@ -125,7 +125,7 @@ TEST_F(GeometryMesherFactory, MeshesOnceCachesAndHitsOnTheNextRun)
     std::filesystem::remove(dir.path() / "geometry.dxf");
     refinement.mesherText = "kept";
     parameters.topElectrode.mesh.meshTool = "bamg";
-    run();  // another mesher text: a miss, meshed and stored
+    run(); // another mesher text: a miss, meshed and stored
     EXPECT_EQ(CountingFactory::runs, 2);
     EXPECT_EQ(refinement.mesherText, "mesh text 2");
     run();
@@ -197,8 +197,8 @@ TEST_F(GeometryMesherFactory, HostileCacheRowsAreLoggedMisses)
 TEST_F(GeometryMesherFactory, TwoProcessesSharingOneCacheFileBothFinish)
 {
     config.maxEntries = 1000;
-    refinement.refinementIterations = 1;  // every run meshes and inserts
-    run();                                // the file and its table exist before the two start
+    refinement.refinementIterations = 1; // every run meshes and inserts
+    run();                               // the file and its table exist before the two start
     constexpr int kRuns = 20;
     const auto work = [&] {
         for (int i = 0; i < kRuns; ++i) {
@@ -258,5 +258,5 @@ TEST_F(GeometryMesherFactory, MesherFailureReleasesTheMesherLock)
     mesherMutex.unlock();
 }
 
-}  // namespace
-}  // namespace meshing::test
+} // namespace
+} // namespace meshing::test

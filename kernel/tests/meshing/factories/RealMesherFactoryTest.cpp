@@ -13,13 +13,13 @@
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
 #include "fem/Mesh.h"
+#include "fem/MeshRefinementDefinition.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/NeumannCondition.h"
 #include "input/SimulationParameters.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "meshing/factories/GeometryMesherDiscretizationFactory.h"
-#include "fem/MeshRefinementDefinition.h"
 
 namespace meshing::test {
 namespace {
@@ -31,7 +31,7 @@ class RealMesherFactory : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
-        testLogFile();  // the factory's log lines go to a file, not the console
+        testLogFile(); // the factory's log lines go to a file, not the console
         useBasicRect(config, parameters, dir.path(), {"x1=2", "x2=1"});
         for (auto* electrode : {&parameters.topElectrode, &parameters.bottomElectrode}) {
             electrode->mesh.meshTool = GetParam();
@@ -146,7 +146,7 @@ TEST_P(RealMesherFactory, BasicRectGivesBothElectrodesBound)
     EXPECT_NEAR(fem::totalLineLength(neumann[1]->getEntities()), 2e-3, 1e-12);
     EXPECT_EQ((*neumann[1]->getEntities().begin())->getNodes()[0]->getZ(), 0.5);
 
-    EXPECT_EQ(cacheRows(), 1);  // the mesher ran once for both electrodes
+    EXPECT_EQ(cacheRows(), 1); // the mesher ran once for both electrodes
     EXPECT_TRUE(std::filesystem::is_regular_file(dxf()));
 }
 
@@ -168,12 +168,12 @@ TEST_P(RealMesherFactory, NamedSubdomainBindsItsMaterial)
     ASSERT_GT(metal.size(), 4u);
     EXPECT_LT(metal.size(), discretization->getMesh(fem::TopElectrode)->getElements().size());
     for (const auto* element : metal) {
-        for (const auto* node : element->getNodes()) {  // the stripe spans x 0.4 .. 0.6 mm
+        for (const auto* node : element->getNodes()) { // the stripe spans x 0.4 .. 0.6 mm
             EXPECT_GE(node->getX(), 0.4e-3 - 1e-15);
             EXPECT_LE(node->getX(), 0.6e-3 + 1e-15);
         }
     }
-    EXPECT_TRUE(materials[1]->getEntities().empty());  // the unnamed domain is no region
+    EXPECT_TRUE(materials[1]->getEntities().empty()); // the unnamed domain is no region
 }
 
 TEST_P(RealMesherFactory, SecondRunHitsTheCacheWithTheSameMesh)
@@ -189,7 +189,7 @@ TEST_P(RealMesherFactory, SecondRunHitsTheCacheWithTheSameMesh)
     refinement.mesherText = "untouched";
     MeshDefinition second;
     const auto discretization = run(&second);
-    EXPECT_EQ(cacheRows(), 1);  // a hit inserts nothing
+    EXPECT_EQ(cacheRows(), 1); // a hit inserts nothing
     EXPECT_EQ(second, first);
     EXPECT_EQ(discretization->getMesh(fem::TopElectrode)->getNodes().size(), first.nodes.size());
     EXPECT_EQ(refinement.mesherText, "untouched");
@@ -219,7 +219,7 @@ TEST_P(RealMesherFactory, RefiningRunStoresItsFirstMeshAndRefinesWhereAsked)
     std::filesystem::remove(dxf());
     MeshDefinition refinedDefinition;
     const auto fine = run(&refinedDefinition);
-    EXPECT_EQ(cacheRows(), 1);  // a refined mesh is never stored
+    EXPECT_EQ(cacheRows(), 1); // a refined mesh is never stored
     EXPECT_TRUE(std::filesystem::is_regular_file(dxf()));
     EXPECT_EQ(refinement.previousNodeCoordinates.size(), first.nodes.size());
     EXPECT_EQ(refinement.nodeCoordinates.size(), refinedDefinition.nodes.size());
@@ -241,5 +241,5 @@ TEST_P(RealMesherFactory, RefiningRunStoresItsFirstMeshAndRefinesWhereAsked)
 INSTANTIATE_TEST_SUITE_P(Meshers, RealMesherFactory, ::testing::Values("netgen", "bamg"),
                          [](const auto& info) { return info.param; });
 
-}  // namespace
-}  // namespace meshing::test
+} // namespace
+} // namespace meshing::test

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <regex>
 #include <sstream>
-#include <streambuf>
 #include <stdexcept>
+#include <streambuf>
 
 #include <gtest/gtest.h>
 
@@ -56,10 +56,9 @@ TEST(GeometryArchive, EmptyDefinitionIs36BytesAndJsonHoldsOnlyTheRootVersion)
     EXPECT_EQ(binary, std::string(36, '\0'));
 
     const std::string json = saveGeometry(GeometryDefinition(), ".json");
-    EXPECT_EQ(json,
-              "{\n    \"GeometryDefinition\": {\n        \"cereal_class_version\": 0,\n"
-              "        \"vertices\": [],\n        \"edges\": [],\n        \"groups\": [],\n"
-              "        \"namedVertices\": []\n    }\n}");
+    EXPECT_EQ(json, "{\n    \"GeometryDefinition\": {\n        \"cereal_class_version\": 0,\n"
+                    "        \"vertices\": [],\n        \"edges\": [],\n        \"groups\": [],\n"
+                    "        \"namedVertices\": []\n    }\n}");
 }
 
 TEST(GeometryArchive, OnlyExactLowerCaseJsonExtensionSelectsJson)
@@ -78,9 +77,9 @@ TEST(GeometryArchive, BinaryLayoutFieldByField)
     g.namedVertices = {{"p", 0, 0.5, 0.75, 0.0}};
     const std::string data = saveGeometry(g, ".bin");
     Bytes b{data};
-    EXPECT_EQ(b.next<uint32_t>(), 0u);  // definition version
+    EXPECT_EQ(b.next<uint32_t>(), 0u); // definition version
     EXPECT_EQ(b.next<uint64_t>(), 2u);
-    EXPECT_EQ(b.next<uint32_t>(), 0u);  // VertexDef version, first vertex only
+    EXPECT_EQ(b.next<uint32_t>(), 0u); // VertexDef version, first vertex only
     EXPECT_EQ(b.next<int32_t>(), 0);
     EXPECT_EQ(b.next<double>(), 1.5);
     EXPECT_EQ(b.next<double>(), -2.0);
@@ -152,7 +151,7 @@ TEST(GeometryArchive, JsonMemberOrderAndVersionOnlyInFirstElement)
          p = json.find("cereal_class_version", p + 1)) {
         ++versions;
     }
-    EXPECT_EQ(versions, 3u);  // definition, first vertex, first group
+    EXPECT_EQ(versions, 3u); // definition, first vertex, first group
 }
 
 MeshDefinition sampleMesh()
@@ -195,12 +194,32 @@ TEST(MeshArchive, JsonMemberOrderAndVersionOnlyInFirstElement)
     m.nodes.resize(2);
     m.elements.resize(1);
     m.boundaryConditions.resize(1);
-    const std::vector<std::string> expected = {
-        "MeshDefinition", "cereal_class_version",
-        "nodes", "cereal_class_version", "id", "x", "y", "z", "id", "x", "y", "z",
-        "elements", "cereal_class_version", "id", "type", "nodes",
-        "boundaryConditions", "cereal_class_version", "name", "type", "indices",
-        "subDomains", "cereal_class_version", "name", "indices"};
+    const std::vector<std::string> expected = {"MeshDefinition",
+                                               "cereal_class_version",
+                                               "nodes",
+                                               "cereal_class_version",
+                                               "id",
+                                               "x",
+                                               "y",
+                                               "z",
+                                               "id",
+                                               "x",
+                                               "y",
+                                               "z",
+                                               "elements",
+                                               "cereal_class_version",
+                                               "id",
+                                               "type",
+                                               "nodes",
+                                               "boundaryConditions",
+                                               "cereal_class_version",
+                                               "name",
+                                               "type",
+                                               "indices",
+                                               "subDomains",
+                                               "cereal_class_version",
+                                               "name",
+                                               "indices"};
     EXPECT_EQ(jsonKeys(saveMesh(m, ".json")), expected);
 }
 
@@ -219,11 +238,11 @@ TEST(MeshArchive, ReadingRenumbersIdsToPositions)
     }
     EXPECT_EQ(read.elements[0].id, 0);
     EXPECT_EQ(read.elements[0].nodes, (std::vector<int32_t>{0, 1}));
-    EXPECT_EQ(read.elements[1].nodes, (std::vector<int32_t>{1, 3}));  // the later node with id 7 wins
+    EXPECT_EQ(read.elements[1].nodes, (std::vector<int32_t>{1, 3})); // the later node with id 7 wins
     EXPECT_EQ(read.boundaryConditions[0].indices, (std::vector<int32_t>{0, 3, 1}));
     EXPECT_EQ(read.boundaryConditions[1].indices, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(read.boundaryConditions[2].indices, (std::vector<int32_t>{5, 9, 7}));
-    EXPECT_EQ(read.subDomains[0].indices, (std::vector<int32_t>{0, 1, 5}));  // 5 is no element id
+    EXPECT_EQ(read.subDomains[0].indices, (std::vector<int32_t>{0, 1, 5})); // 5 is no element id
 }
 
 TEST(MeshArchive, JsonReadIgnoresMemberOrderAndExtraMembers)
@@ -282,7 +301,7 @@ TEST(DefinitionArchive, FailedBinaryWriteIsALogicErrorAndReleasesTheLock)
     RefusingBuffer full;
     std::ostream out(&full);
     const GeometryDefinition rect = PredefinedGeometryBasicRect().generateGeometry({});
-    for (int repeat = 0; repeat < 2; ++repeat) {  // the second try would block on a held lock
+    for (int repeat = 0; repeat < 2; ++repeat) { // the second try would block on a held lock
         try {
             GeometryDefinition::save(rect, out, ".bin");
             ADD_FAILURE() << "geometry written to a full stream";
@@ -308,9 +327,8 @@ TEST(MeshArchive, CountBeyondTheArchiveFailsBeforeAllocating)
         std::size_t offset;
         const char* what;
     } counts[] = {
-        {4, "nodes"},          {100, "elements"},         {120, "nodes of an element"},
-        {164, "boundaries"},   {176, "boundary name"},    {193, "boundary indices"},
-        {236, "subdomains"},   {248, "subdomain name"},
+        {4, "nodes"},           {100, "elements"},         {120, "nodes of an element"}, {164, "boundaries"},
+        {176, "boundary name"}, {193, "boundary indices"}, {236, "subdomains"},          {248, "subdomain name"},
     };
     for (const auto& count : counts) {
         for (const uint64_t claimed : {uint64_t(1) << 40, uint64_t(binary.size() + 1)}) {
@@ -333,5 +351,5 @@ TEST(MeshArchive, CountBeyondTheArchiveFailsBeforeAllocating)
     EXPECT_THROW(MeshDefinition(in, ".bin"), std::logic_error);
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing

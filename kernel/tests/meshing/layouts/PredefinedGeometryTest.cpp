@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "meshing/layouts/GridGeometryBuilder.h"
-#include "meshing/meshers/MesherBaseclass.h"
 #include "meshing/layouts/PredefinedGeometryRegistry.h"
+#include "meshing/meshers/MesherBaseclass.h"
 
 namespace meshing {
 namespace {
@@ -132,11 +132,11 @@ TEST(PredefinedGeometry, DegenerateValuesAreRefusedNamingTheParameter)
         std::string geometry, item, key;
     };
     const Case cases[] = {
-        {"basicrect", "x1=0", "x1"},        {"basicrect", "x2=-1", "x2"},       {"basicrect", "x1=nan", "x1"},
-        {"basicrect", "x1=inf", "x1"},      {"metalstripes", "s=0", "s"},       {"metalstripes", "l=-1", "l"},
-        {"metalstripes", "h=NaN", "h"},     {"rectmetalgrid", "m=0.4", "m"},    {"rectmetalgrid", "n=0", "n"},
-        {"rectmetalgrid", "b=0", "b"},      {"rectmetalgrid", "m=inf", "m"},    {"metalfinger", "p=0", "p"},
-        {"metalfinger", "u=-0.1", "u"},     {"hexmetalgrid", "a=0", "a"},       {"hexmetalgrid", "s=-1", "s"},
+        {"basicrect", "x1=0", "x1"},    {"basicrect", "x2=-1", "x2"},    {"basicrect", "x1=nan", "x1"},
+        {"basicrect", "x1=inf", "x1"},  {"metalstripes", "s=0", "s"},    {"metalstripes", "l=-1", "l"},
+        {"metalstripes", "h=NaN", "h"}, {"rectmetalgrid", "m=0.4", "m"}, {"rectmetalgrid", "n=0", "n"},
+        {"rectmetalgrid", "b=0", "b"},  {"rectmetalgrid", "m=inf", "m"}, {"metalfinger", "p=0", "p"},
+        {"metalfinger", "u=-0.1", "u"}, {"hexmetalgrid", "a=0", "a"},    {"hexmetalgrid", "s=-1", "s"},
     };
     for (const auto& c : cases) {
         try {
@@ -192,8 +192,9 @@ TEST(PredefinedGeometry, MetalStripes)
     EXPECT_EQ(g.groups[2].edges, std::vector<int32_t>{3});
     EXPECT_TRUE(g.namedVertices.empty());
 
-    EXPECT_EQ(failure("metalstripes", {"l=10"}),
-              "Illegal parameters: The combined widths of all stripes must be smaller than the width of the entire cell");
+    EXPECT_EQ(
+        failure("metalstripes", {"l=10"}),
+        "Illegal parameters: The combined widths of all stripes must be smaller than the width of the entire cell");
 }
 
 TEST(PredefinedGeometry, RectMetalGrid)
@@ -239,11 +240,13 @@ TEST(PredefinedGeometry, HexMetalGrid)
     EXPECT_EQ(g.namedVertices.at(0), (GeometryDefinition::NamedVertexDef{"metal", 1, 0.01, 0.01, 0.0}));
     for (const auto& v : g.vertices) {
         const bool frame = v.x == 0.0 || v.x == 1.0 || v.y == 0.0 || v.y == 1.0;
-        EXPECT_TRUE(frame || (v.x >= 0.02 - 1e-12 && v.x <= 0.98 + 1e-12 && v.y >= 0.02 - 1e-12 && v.y <= 0.98 + 1e-12));
+        EXPECT_TRUE(frame ||
+                    (v.x >= 0.02 - 1e-12 && v.x <= 0.98 + 1e-12 && v.y >= 0.02 - 1e-12 && v.y <= 0.98 + 1e-12));
     }
     EXPECT_NO_THROW(build("hexmetalgrid", {"a=0.4"}));
-    EXPECT_EQ(failure("hexmetalgrid", {"a=0.49"}),
-              "Module is too small to contain one hexagon: Reduce hexagon size/metal grid width or increase width/height");
+    EXPECT_EQ(
+        failure("hexmetalgrid", {"a=0.49"}),
+        "Module is too small to contain one hexagon: Reduce hexagon size/metal grid width or increase width/height");
 }
 
 // Cells far smaller than the device are refused before anything is built,
@@ -312,5 +315,5 @@ TEST(PredefinedGeometry, FindOrAddVertexMergesOnlyWithinTheTolerance)
     EXPECT_EQ(g.edges[1].nodes, (std::vector<int32_t>{1, 0}));
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing

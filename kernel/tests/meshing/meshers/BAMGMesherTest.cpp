@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
+#include "MesherFixtures.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/BAMGMesher.h"
-#include "MesherFixtures.h"
 
 namespace meshing {
 namespace {
@@ -37,28 +37,27 @@ BAMGMesher mesherFor(const GeometryDefinition& geometry) { return test::mesherFo
 
 int countType(const Def& mesh, int type)
 {
-    return static_cast<int>(std::count_if(mesh.elements.begin(), mesh.elements.end(),
-                                          [&](const auto& e) { return e.type == type; }));
+    return static_cast<int>(
+        std::count_if(mesh.elements.begin(), mesh.elements.end(), [&](const auto& e) { return e.type == type; }));
 }
 
 TEST(BAMGMesher, GeometryTextOfRectangleAndInnerPolygon)
 {
     BAMGMesher rect = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=2", "x2=0.1"}));
-    EXPECT_EQ(rect.buildGeometryText(),
-              "MeshVersionFormatted 0\n"
-              "Dimension 2\n"
-              "Vertices 4\n"
-              "                       0                       0       1\n"
-              "                       2                       0       2\n"
-              "                       2     0.10000000000000001       3\n"
-              "                       0     0.10000000000000001       4\n"
-              "Edges 4\n"
-              "       1       2       1\n"
-              "       2       3       2\n"
-              "       3       4       3\n"
-              "       4       1       4\n"
-              "SubDomain 1\n"
-              "2 4 1 0\n");
+    EXPECT_EQ(rect.buildGeometryText(), "MeshVersionFormatted 0\n"
+                                        "Dimension 2\n"
+                                        "Vertices 4\n"
+                                        "                       0                       0       1\n"
+                                        "                       2                       0       2\n"
+                                        "                       2     0.10000000000000001       3\n"
+                                        "                       0     0.10000000000000001       4\n"
+                                        "Edges 4\n"
+                                        "       1       2       1\n"
+                                        "       2       3       2\n"
+                                        "       3       4       3\n"
+                                        "       4       1       4\n"
+                                        "SubDomain 1\n"
+                                        "2 4 1 0\n");
     const std::string text = mesherFor(squareWithMetal()).buildGeometryText();
     EXPECT_NE(text.find("SubDomain 2\n2 4 1 0\n2 8 1 5\n"), std::string::npos) << text;
 }
@@ -90,7 +89,7 @@ TEST(BAMGMesher, BasicRectGivesNamedVerticesAndEdges)
         lines += static_cast<int>(findCondition(mesh, "edge" + std::to_string(k), 1)->indices.size());
     }
     EXPECT_EQ(lines, countType(mesh, 0));
-    EXPECT_GE(lines, 24);  // perimeter 6 at h 0.25
+    EXPECT_GE(lines, 24); // perimeter 6 at h 0.25
 
     // the saved mesh carries its geometry
     const std::string& saved = mesher.refinementDefinition().mesherText;
@@ -196,9 +195,9 @@ class BAMGProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vanto-bamg-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("vanto-bamg-test-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "tmp");
         const char* old = std::getenv("TMPDIR");
@@ -277,5 +276,5 @@ TEST_F(BAMGProcessTest, FailureCarriesTheProgramOutput)
     EXPECT_TRUE(tmpEmpty());
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing

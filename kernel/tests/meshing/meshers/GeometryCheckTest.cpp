@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "meshing/meshers/MesherBaseclass.h"
 #include "../TestSupport.h"
+#include "meshing/meshers/MesherBaseclass.h"
 
 namespace meshing {
 namespace {
@@ -30,7 +30,7 @@ TEST(GeometryChecks, EdgeGraphFaultsTable)
     struct Case {
         std::string name;
         GeometryDefinition geometry;
-        int kind;  // 0: passes
+        int kind; // 0: passes
     };
     GeometryDefinition threeNodes = makeGeometry({{0, 0}, {1, 0}, {1, 1}}, {{0, 1}, {1, 2}});
     threeNodes.edges[0].nodes = {0, 1, 2};
@@ -44,8 +44,7 @@ TEST(GeometryChecks, EdgeGraphFaultsTable)
         {"one node", oneNode, 16},
         {"reversed duplicate", makeGeometry({{0, 0}, {1, 0}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}, {{3, 5}, {5, 3}}), 17},
         {"same duplicate", makeGeometry({{0, 0}, {1, 0}}, {{0, 1}, {0, 1}}), 17},
-        {"cross before duplicate",
-         makeGeometry({{0, 0}, {2, 2}, {0, 2}, {2, 0}}, {{0, 1}, {2, 3}, {1, 0}}), 11},
+        {"cross before duplicate", makeGeometry({{0, 0}, {2, 2}, {0, 2}, {2, 0}}, {{0, 1}, {2, 3}, {1, 0}}), 11},
         {"vertex 1e-9 off", makeGeometry({{0, 0}, {1, 0}, {0.5, 1e-9}, {0.5, 1}}, {{0, 1}, {2, 3}}), 18},
         {"vertex 1e-7 off", makeGeometry({{0, 0}, {1, 0}, {0.5, 1e-7}, {0.5, 1}}, {{0, 1}, {2, 3}}), 0},
         {"square", makeGeometry({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 1}, {1, 2}, {2, 3}, {3, 0}}), 0},
@@ -129,7 +128,7 @@ TEST(GeometryChecks, ValidatePolygonsRefusesInvalidRingsAndTouchingOuterBoundary
     GeometryPolygon spike = bowtie;
     spike.ring = {{0, 0}, {0, 2}, {1, 2}, {1, 3}, {1, 2}, {2, 2}, {2, 0}, {0, 0}};
     spike.region[0].outer() = spike.ring;
-    spike.nodes = {0, 1, 2, 3, 2, 4, 5, 0};  // passes the ring test, then touches node 2 twice
+    spike.nodes = {0, 1, 2, 3, 2, 4, 5, 0}; // passes the ring test, then touches node 2 twice
     e = catchGeometryError([&] { mesher.validatePolygons({spike}); });
     ASSERT_TRUE(e);
     EXPECT_EQ(kindOf(*e), 15);
@@ -158,8 +157,8 @@ TEST(GeometryChecks, ThousandsOfEdgesStayFast)
     EXPECT_LT(seconds, 10.0);
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing
 
 namespace meshing {
 namespace {
@@ -192,5 +191,5 @@ TEST(GeometryChecks, ConnectedGridOfThousandsOfEdgesStaysFast)
     EXPECT_LT(seconds, 10.0);
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "meshing/meshers/MesherBaseclass.h"
 #include "../TestSupport.h"
+#include "meshing/meshers/MesherBaseclass.h"
 
 namespace meshing {
 namespace {
@@ -41,13 +41,13 @@ TEST(MesherBaseclass, StartsEmptyAndCopiesTheWholeRefinementState)
 TEST(MesherBaseclass, PrecedesInRingFollowsTheRingIncludingItsClosingStep)
 {
     GeometryPolygon ring;
-    ring.nodes = {10, 11, 12, 10};  // A, B, C, A
+    ring.nodes = {10, 11, 12, 10}; // A, B, C, A
     MesherBaseclass mesher;
     struct Case {
         int b, a;
         bool expected;
     };
-    const Case cases[] = {{11, 10, true}, {10, 11, false}, {10, 12, true}, {12, 10, false},
+    const Case cases[] = {{11, 10, true}, {10, 11, false}, {10, 12, true},  {12, 10, false},
                           {12, 11, true}, {11, 12, false}, {99, 10, false}, {10, 99, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(mesher.precedesInRing(c.b, c.a, ring), c.expected) << c.b << " after " << c.a;
@@ -63,7 +63,7 @@ TEST(MesherBaseclass, GroupQueriesTakeTheLastGroupHoldingAnEdge)
     EXPECT_EQ(mesher.findGroupOfEdge(0), 2);
     EXPECT_EQ(mesher.findGroupOfEdge(1), 0);
     EXPECT_EQ(mesher.findGroupOfEdge(3), -1);
-    EXPECT_EQ(mesher.groupsAtNode(1), (std::set<int>{0, 2}));  // edge 0 goes to c, edge 1 to a
+    EXPECT_EQ(mesher.groupsAtNode(1), (std::set<int>{0, 2})); // edge 0 goes to c, edge 1 to a
     EXPECT_EQ(mesher.groupsAtNode(3), (std::set<int>{1}));
     EXPECT_EQ(mesher.groupsAtNode(7), std::set<int>{});
 }
@@ -118,8 +118,8 @@ TEST(MesherBaseclass, NodeNeighboursAndEdgeLookup)
     EXPECT_EQ(mesher.findEdge(0, 0, index), -1);
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing
 
 namespace meshing::test {
 namespace {
@@ -138,5 +138,5 @@ TEST(MesherBaseclass, PolygonDomainsFollowSubdomainGroupsAndUnmatchedNamesAreUnn
     }
 }
 
-}  // namespace
-}  // namespace meshing::test
+} // namespace
+} // namespace meshing::test

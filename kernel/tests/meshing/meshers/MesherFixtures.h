@@ -19,8 +19,7 @@ inline GeometryDefinition squareWithInner(const std::string& innerName, const st
     GeometryDefinition g;
     g.vertices = {{0, 0, 0, 0}, {1, 4, 0, 0}, {2, 4, 4, 0}, {3, 0, 4, 0},
                   {4, 1, 1, 0}, {5, 2, 1, 0}, {6, 2, 2, 0}, {7, 1, 2, 0}};
-    g.edges = {{0, {0, 1}}, {1, {1, 2}}, {2, {2, 3}}, {3, {3, 0}},
-               {4, {4, 5}}, {5, {5, 6}}, {6, {6, 7}}, {7, {7, 4}}};
+    g.edges = {{0, {0, 1}}, {1, {1, 2}}, {2, {2, 3}}, {3, {3, 0}}, {4, {4, 5}}, {5, {5, 6}}, {6, {6, 7}}, {7, {7, 4}}};
     for (const auto& name : subdomains) {
         g.groups.push_back({name, 1, name == innerName ? std::vector<int>{4, 5, 6, 7} : std::vector<int>{}});
     }
@@ -39,8 +38,8 @@ Mesher mesherFor(const GeometryDefinition& geometry)
     return mesher;
 }
 
-inline const MeshDefinition::BoundaryConditionDef* findCondition(const MeshDefinition& mesh,
-                                                                 const std::string& name, int type)
+inline const MeshDefinition::BoundaryConditionDef* findCondition(const MeshDefinition& mesh, const std::string& name,
+                                                                 int type)
 {
     for (const auto& bc : mesh.boundaryConditions) {
         if (bc.name == name && bc.type == type) {
@@ -87,4 +86,4 @@ inline std::array<double, 2> centroid(const MeshDefinition& mesh, const MeshDefi
     return {x, y};
 }
 
-}  // namespace meshing::test
+} // namespace meshing::test

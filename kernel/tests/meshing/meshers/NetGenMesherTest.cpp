@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
+#include "MesherFixtures.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/NetGenMesher.h"
-#include "MesherFixtures.h"
 
 namespace meshing {
 namespace {
@@ -39,29 +39,28 @@ TEST(NetGenMesher, BasicRectGeometryText)
     NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=2.5", "x2=0.1"}));
     double hmin = 0.0;
     const std::string text = mesher.buildGeometryText(hmin);
-    const std::string expected =
-        "# keyword for 2D geometry, version 2 \n"
-        "splinecurves2dv2\n"
-        "\n"
-        "# a global grading factor\n"
-        "2\n"
-        "\n"
-        "# the points (point number, x and y coordinates)\n"
-        "points\n"
-        "       1                       0                       0\n"
-        "       2                     2.5                       0\n"
-        "       3                     2.5     0.10000000000000001\n"
-        "       4                       0     0.10000000000000001\n"
-        "\n"
-        "# boundary curves\n"
-        "segments\n"
-        "       1       0       2       1       2  -bc=2 -bcname=edge1\n"
-        "       1       0       2       2       3  -bc=3 -bcname=edge2\n"
-        "       1       0       2       3       4  -bc=4 -bcname=edge3\n"
-        "       1       0       2       4       1  -bc=5 -bcname=edge4\n"
-        "\n"
-        "materials\n"
-        "       1 none\n";
+    const std::string expected = "# keyword for 2D geometry, version 2 \n"
+                                 "splinecurves2dv2\n"
+                                 "\n"
+                                 "# a global grading factor\n"
+                                 "2\n"
+                                 "\n"
+                                 "# the points (point number, x and y coordinates)\n"
+                                 "points\n"
+                                 "       1                       0                       0\n"
+                                 "       2                     2.5                       0\n"
+                                 "       3                     2.5     0.10000000000000001\n"
+                                 "       4                       0     0.10000000000000001\n"
+                                 "\n"
+                                 "# boundary curves\n"
+                                 "segments\n"
+                                 "       1       0       2       1       2  -bc=2 -bcname=edge1\n"
+                                 "       1       0       2       2       3  -bc=3 -bcname=edge2\n"
+                                 "       1       0       2       3       4  -bc=4 -bcname=edge3\n"
+                                 "       1       0       2       4       1  -bc=5 -bcname=edge4\n"
+                                 "\n"
+                                 "materials\n"
+                                 "       1 none\n";
     EXPECT_EQ(text, expected);
     EXPECT_EQ(hmin, 0.0);
 }
@@ -129,7 +128,7 @@ TEST(NetGenMesher, NamedInnerPolygonIsItsOnlySubdomain)
     ASSERT_EQ(mesh.subDomains.size(), 1u);
     EXPECT_EQ(mesh.subDomains[0].name, "metal");
     EXPECT_TRUE(mesh.boundaryConditions.empty() ||
-                mesh.boundaryConditions[0].name == "metal");  // the subdomain point, if a node sits on it
+                mesh.boundaryConditions[0].name == "metal"); // the subdomain point, if a node sits on it
     const auto tris = triangles(mesh);
     const std::set<int> metal(mesh.subDomains[0].indices.begin(), mesh.subDomains[0].indices.end());
     for (const auto* t : tris) {
@@ -234,7 +233,7 @@ TEST(NetGenMesher, MeshingManyTimesKeepsMemoryFlat)
 {
     NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({}));
     std::string text;
-    mesher.generateMesh(text, 0, 0.2);  // warm-up
+    mesher.generateMesh(text, 0, 0.2); // warm-up
     const long before = residentKilobytes();
     std::size_t nodes = 0;
     for (int i = 0; i < 100; ++i) {
@@ -247,5 +246,5 @@ TEST(NetGenMesher, MeshingManyTimesKeepsMemoryFlat)
     EXPECT_LT(growth, 200);
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing

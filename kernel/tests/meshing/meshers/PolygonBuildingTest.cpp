@@ -3,8 +3,8 @@
 #include <boost/geometry.hpp>
 #include <gtest/gtest.h>
 
-#include "meshing/meshers/MesherBaseclass.h"
 #include "../TestSupport.h"
+#include "meshing/meshers/MesherBaseclass.h"
 
 namespace meshing {
 namespace {
@@ -33,10 +33,7 @@ GeometryDefinition squares(const std::vector<std::array<double, 3>>& squares)
     return makeGeometry(points, edges);
 }
 
-double area(const GeoMultiPolygon& region)
-{
-    return boost::geometry::area(region);
-}
+double area(const GeoMultiPolygon& region) { return boost::geometry::area(region); }
 
 TEST(PolygonBuilding, OneSquareGivesOneClockwiseOuterPolygon)
 {
@@ -46,7 +43,7 @@ TEST(PolygonBuilding, OneSquareGivesOneClockwiseOuterPolygon)
     EXPECT_TRUE(p.isOuter);
     EXPECT_EQ(p.nodes.size(), 5u);
     EXPECT_EQ(p.nodes.front(), p.nodes.back());
-    EXPECT_GT(boost::geometry::area(p.ring), 0.0);  // positive: clockwise for the library
+    EXPECT_GT(boost::geometry::area(p.ring), 0.0); // positive: clockwise for the library
     EXPECT_DOUBLE_EQ(area(p.region), 1.0);
     EXPECT_EQ(p.edges.size(), 4u);
 }
@@ -75,7 +72,7 @@ TEST(PolygonBuilding, ContainmentRegionsAndDirectRelations)
     EXPECT_EQ(polygons[inner].parents, std::vector<int>{middle});
     EXPECT_EQ(polygons[inner].containers.size(), 2u);
     EXPECT_EQ(polygons[outer].contained.size(), 2u);
-    EXPECT_DOUBLE_EQ(area(polygons[outer].region), 64.0);  // square with a square hole
+    EXPECT_DOUBLE_EQ(area(polygons[outer].region), 64.0); // square with a square hole
     ASSERT_EQ(polygons[outer].region.size(), 1u);
     EXPECT_EQ(polygons[outer].region[0].inners().size(), 1u);
     EXPECT_DOUBLE_EQ(area(polygons[middle].region), 32.0);
@@ -159,5 +156,5 @@ TEST(PolygonBuilding, ManyPolygonsUseTheSpatialIndexWithTheSameResult)
     EXPECT_EQ(outer, 1);
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing

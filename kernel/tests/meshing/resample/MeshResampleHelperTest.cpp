@@ -30,7 +30,7 @@ TEST(MeshResample, WeightsTheThreeNearestByInverseSquaredDistance)
     helper.interpolate({1, 3, 5, 11}, out, *target);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_NEAR(out[1], 7.0 / 3.0, 1e-15);
-    EXPECT_EQ(out[0], 11.0);  // coincident: that value alone
+    EXPECT_EQ(out[0], 11.0); // coincident: that value alone
 }
 
 TEST(MeshResample, FewSourcePointsAreAllWeighted)
@@ -93,5 +93,5 @@ TEST(MeshResample, CollectsNodeCoordinatesInListOrder)
     EXPECT_EQ(collectNodeCoordinates(*mesh), (std::vector<std::pair<double, double>>{{1, 2}, {3, 4}}));
 }
 
-}  // namespace
-}  // namespace meshing
+} // namespace
+} // namespace meshing

@@ -9,8 +9,8 @@ namespace fem {
 ElTransferLaw::ElTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                              const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* info)
     : isDirect(timeIntegration.mode == input::TimeIntegrationMode::Direct),
-      dt(timeIntegration.oneStepTheta.dt.getValueSI()),
-      currentEfficiency(subdomain.currentEfficiency.getValueSI()), simulationInfo(info)
+      dt(timeIntegration.oneStepTheta.dt.getValueSI()), currentEfficiency(subdomain.currentEfficiency.getValueSI()),
+      simulationInfo(info)
 {
     requireFinite(dt, "electric transfer", subdomain.subdomainName, "dt");
     requireFinite(currentEfficiency, "electric transfer", subdomain.subdomainName, "currentEfficiency");
@@ -25,8 +25,7 @@ double ElTransferLaw::getLuminance(double voltage) const
     return std::fabs(getCurrentDensity(voltage, 0.0, 1) * currentEfficiency);
 }
 
-double requireFinite(double value, const std::string& law, const std::string& subdomain,
-                     const std::string& parameter)
+double requireFinite(double value, const std::string& law, const std::string& subdomain, const std::string& parameter)
 {
     if (!std::isfinite(value)) {
         std::ostringstream message;

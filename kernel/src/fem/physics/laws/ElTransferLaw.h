@@ -35,8 +35,7 @@ public:
 };
 
 // The value, or std::invalid_argument naming the law, the subdomain and the parameter.
-double requireFinite(double value, const std::string& law, const std::string& subdomain,
-                     const std::string& parameter);
+double requireFinite(double value, const std::string& law, const std::string& subdomain, const std::string& parameter);
 
 // +1 for mesh 1, -1 for any other mesh.
 inline double sheetSign(int meshIdentifier) { return meshIdentifier == 1 ? 1.0 : -1.0; }

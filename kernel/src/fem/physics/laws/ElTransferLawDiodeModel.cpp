@@ -21,9 +21,8 @@ ElTransferLawDiodeModel::ElTransferLawDiodeModel(
     c0 = -J0 - Jsc;
     idealityFactor = requireFinite(p.idealityFactor, law, name, "idealityFactor");
     temperature = requireFinite(p.temperature.getValueSI(), law, name, "temperature");
-    inverseThermalVoltage =
-        requireFinite(constants::elementaryCharge / (temperature * constants::boltzmann * idealityFactor), law,
-                      name, "q/(n*kB*T)");
+    inverseThermalVoltage = requireFinite(
+        constants::elementaryCharge / (temperature * constants::boltzmann * idealityFactor), law, name, "q/(n*kB*T)");
     Gp = requireFinite(p.parallelConductivity.getValueSI(), law, name, "parallelConductivity");
     if (!isDirect)
         requireFinite(defaultStackCapacitance() / dt, law, name, "capacitance/dt");

@@ -15,8 +15,7 @@ ElTransferLawOhm::ElTransferLawOhm(const input::CouplingParameters::SubdomainCou
 {
     const std::string& name = subdomain.subdomainName;
     sigma = requireFinite(subdomain.ohmParameters.conductivity.getValueSI(), "Ohm", name, "conductivity");
-    const double d = requireFinite(subdomain.ohmParameters.stackThickness.getValueSI(), "Ohm", name,
-                                   "stackThickness");
+    const double d = requireFinite(subdomain.ohmParameters.stackThickness.getValueSI(), "Ohm", name, "stackThickness");
     capacitance = stackPermittivity / d;
     if (!isDirect)
         requireFinite(capacitance / dt, "Ohm", name, "capacitance/dt");

@@ -12,11 +12,10 @@
 
 namespace fem {
 
-ThermTransferLawFullCpl::ThermTransferLawFullCpl(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                                                 const input::TimeIntegrationParameters& timeIntegration, bool both,
-                                                 SimulationInfo* info,
-                                                 const std::shared_ptr<ElTransferLaw>& electric, PowerForm form,
-                                                 const char* law)
+ThermTransferLawFullCpl::ThermTransferLawFullCpl(
+    const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
+    const input::TimeIntegrationParameters& timeIntegration, bool both, SimulationInfo* info,
+    const std::shared_ptr<ElTransferLaw>& electric, PowerForm form, const char* law)
     : ThermTransferLawJouleHeating(subdomain, timeIntegration, both, info, electric, form, law)
 {
     const auto& p = subdomain.thermalToElectricCouplingParameters;

@@ -13,9 +13,7 @@ ThermTransferLawJouleHeating::ThermTransferLawJouleHeating(
 {
     const auto& p = subdomain.jouleHeatingParameters;
     const std::string& name = subdomainName;
-    auto finite = [&](double value, const char* parameter) {
-        return requireFinite(value, law, name, parameter);
-    };
+    auto finite = [&](double value, const char* parameter) { return requireFinite(value, law, name, parameter); };
     Tamb = finite(p.ambientTemperature.getValueSI(), "ambientTemperature");
     hTop = finite(p.heatTransferTop.getValueSI(), "heatTransferTop");
     hBottom = finite(p.heatTransferBottom.getValueSI(), "heatTransferBottom");
@@ -55,8 +53,8 @@ void ThermTransferLawJouleHeating::powerDerivatives(double V, const Current& c, 
     dPdT = oneMinusEfficiency * std::fabs(V) * sJ * c.dJdT;
 }
 
-double ThermTransferLawJouleHeating::evaluateThermalSource(double phiTop, double phiBottom, double Ttop,
-                                                           double Tbottom, int meshIdentifier) const
+double ThermTransferLawJouleHeating::evaluateThermalSource(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                                           int meshIdentifier) const
 {
     const double V = phiTop - phiBottom;
     const bool top = meshIdentifier == 1;
@@ -92,9 +90,8 @@ double ThermTransferLawJouleHeating::electricSourceDerivTemperatureTop(double ph
     return sheetSign(meshIdentifier) * currentWithDerivatives(phiTop - phiBottom, Ttop, Tbottom).dJdT;
 }
 
-double ThermTransferLawJouleHeating::electricSourceDerivTemperatureBottom(double phiTop, double phiBottom,
-                                                                          double Ttop, double Tbottom,
-                                                                          int meshIdentifier) const
+double ThermTransferLawJouleHeating::electricSourceDerivTemperatureBottom(double phiTop, double phiBottom, double Ttop,
+                                                                          double Tbottom, int meshIdentifier) const
 {
     return electricSourceDerivTemperatureTop(phiTop, phiBottom, Ttop, Tbottom, meshIdentifier);
 }

@@ -45,7 +45,7 @@ public:
     double heatShare = 0.5;
     double verticalConductance = 0.0;
     PowerForm powerForm = PowerForm::OPV;
-    double Pabs = 0.0;            // OPV
+    double Pabs = 0.0;               // OPV
     double oneMinusEfficiency = 0.0; // OLED
 
 protected:

@@ -28,16 +28,15 @@ std::vector<double> toSI(const std::vector<double>& values, const units::BaseUni
 
 } // namespace
 
-ThermTransferLawLocalJV::ThermTransferLawLocalJV(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                                                 const input::TimeIntegrationParameters& timeIntegration, bool both,
-                                                 SimulationInfo* info,
-                                                 const std::shared_ptr<ElTransferLaw>& electric, PowerForm form,
-                                                 const char* law)
+ThermTransferLawLocalJV::ThermTransferLawLocalJV(
+    const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
+    const input::TimeIntegrationParameters& timeIntegration, bool both, SimulationInfo* info,
+    const std::shared_ptr<ElTransferLaw>& electric, PowerForm form, const char* law)
     : ThermTransferLawJouleHeating(subdomain, timeIntegration, both, info, electric, form, law)
 {
     const auto& p = subdomain.localTempJVFileParameters;
-    const std::string name = "local J-V-T table of material/subdomain \"" + subdomainName + "\" (file \"" +
-                             p.localTempJVFileName + "\")";
+    const std::string name =
+        "local J-V-T table of material/subdomain \"" + subdomainName + "\" (file \"" + p.localTempJVFileName + "\")";
     const auto T = toSI(p.temperatureValues, units::TemperatureUnit(), p.tempUnit, name, "temperature");
     const auto V = toSI(p.voltageValues, units::VoltageUnit(), p.vUnit, name, "voltage");
     const auto J = toSI(p.currentDensityValues, units::CurrentDensityUnit(), p.jUnit, name, "current density");

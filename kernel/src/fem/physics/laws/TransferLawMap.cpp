@@ -59,18 +59,13 @@ createElTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters
     case Law::None:
     case Law::LocalTempJvFile: // the J-V-T table lives in the thermal law
         return std::make_unique<ElTransferLawNone>(subdomain, timeIntegration, simulationInfo);
-    case Law::Ohm:
-        return std::make_unique<ElTransferLawOhm>(subdomain, timeIntegration, simulationInfo);
-    case Law::MottGurney:
-        return std::make_unique<ElTransferLawMottGurney>(subdomain, timeIntegration, simulationInfo);
-    case Law::DiodeModel:
-        return std::make_unique<ElTransferLawDiodeModel>(subdomain, timeIntegration, simulationInfo);
-    case Law::LocalJvFile:
-        return std::make_unique<ElTransferLawLocalJV>(subdomain, timeIntegration, simulationInfo);
+    case Law::Ohm: return std::make_unique<ElTransferLawOhm>(subdomain, timeIntegration, simulationInfo);
+    case Law::MottGurney: return std::make_unique<ElTransferLawMottGurney>(subdomain, timeIntegration, simulationInfo);
+    case Law::DiodeModel: return std::make_unique<ElTransferLawDiodeModel>(subdomain, timeIntegration, simulationInfo);
+    case Law::LocalJvFile: return std::make_unique<ElTransferLawLocalJV>(subdomain, timeIntegration, simulationInfo);
     case Law::MathExpression:
         return std::make_unique<ElTransferLawMathExpr>(subdomain, timeIntegration, simulationInfo);
-    default:
-        throw std::runtime_error("Electric source term not supported");
+    default: throw std::runtime_error("Electric source term not supported");
     }
 }
 
@@ -85,27 +80,26 @@ createThermTransferLaw(const input::CouplingParameters::SubdomainCouplingParamet
         if (thermal == Thermal::JouleHeatingOnlyOled || thermal == Thermal::FullElectrothermalCouplingOled)
             return std::make_unique<ThermTransferLawLocalJVOLED>(subdomain, timeIntegration, bothElectrodes,
                                                                  simulationInfo, electric);
-        return std::make_unique<ThermTransferLawLocalJVOPV>(subdomain, timeIntegration, bothElectrodes,
-                                                            simulationInfo, electric);
+        return std::make_unique<ThermTransferLawLocalJVOPV>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
+                                                            electric);
     }
     switch (thermal) {
     case Thermal::None:
         return std::make_unique<ThermTransferLawNone>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
                                                       electric);
     case Thermal::JouleHeatingOnlyOled:
-        return std::make_unique<ThermTransferLawNoCplOLED>(subdomain, timeIntegration, bothElectrodes,
-                                                           simulationInfo, electric);
+        return std::make_unique<ThermTransferLawNoCplOLED>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
+                                                           electric);
     case Thermal::JouleHeatingOnlyOpv:
-        return std::make_unique<ThermTransferLawNoCplOPV>(subdomain, timeIntegration, bothElectrodes,
-                                                          simulationInfo, electric);
+        return std::make_unique<ThermTransferLawNoCplOPV>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
+                                                          electric);
     case Thermal::FullElectrothermalCouplingOled:
-        return std::make_unique<ThermTransferLawFullCplOLED>(subdomain, timeIntegration, bothElectrodes,
-                                                             simulationInfo, electric);
+        return std::make_unique<ThermTransferLawFullCplOLED>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
+                                                             electric);
     case Thermal::FullElectrothermalCouplingOpv:
-        return std::make_unique<ThermTransferLawFullCplOPV>(subdomain, timeIntegration, bothElectrodes,
-                                                            simulationInfo, electric);
-    default:
-        throw std::runtime_error("Thermal source term not supported");
+        return std::make_unique<ThermTransferLawFullCplOPV>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
+                                                            electric);
+    default: throw std::runtime_error("Thermal source term not supported");
     }
 }
 

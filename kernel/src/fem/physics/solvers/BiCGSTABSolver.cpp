@@ -18,7 +18,8 @@ BiCGSTABSolver::~BiCGSTABSolver() = default;
 
 void BiCGSTABSolver::solve() { storeUpdate(solveSystem(*matrix, *rightHandSide)); }
 
-Eigen::VectorXd BiCGSTABSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b) {
+Eigen::VectorXd BiCGSTABSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b)
+{
     Eigen::BiCGSTAB<SparseMatrix, Eigen::IncompleteLUT<double, int>> solver;
     solver.preconditioner().setDroptol(1e-12);
     solver.preconditioner().setFillfactor(10);

@@ -9,7 +9,7 @@ class SimulationInfo;
 namespace input {
 class Config;
 class SimulationParameters;
-}
+} // namespace input
 
 namespace meshing {
 struct MeshRefinementDefinition;

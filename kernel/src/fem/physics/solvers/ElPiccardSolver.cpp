@@ -21,9 +21,7 @@ ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
                                  SimulationInfo* simulationInfo_)
     : maxIterations(parameters.couplingElectric.convergenceParameters.maxIterations),
       tolerance(parameters.couplingElectric.convergenceParameters.tolerance),
-      postProcessing(std::move(postProcessing_)),
-      refinementState(refinementState_),
-      simulationInfo(simulationInfo_)
+      postProcessing(std::move(postProcessing_)), refinementState(refinementState_), simulationInfo(simulationInfo_)
 {
     for (std::size_t i = 0; i < structure->size(); ++i)
         subSolvers.push_back(createNonlinearSolver(static_cast<int>(i), *(*structure)[i], parameters, config,
@@ -34,14 +32,9 @@ ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
 ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure, std::uint32_t maxIterations_,
                                  double tolerance_, std::vector<std::unique_ptr<NonlinearSolver>> subSolvers_,
                                  std::shared_ptr<PostProcessingManager> postProcessing_,
-                                 meshing::MeshRefinementDefinition* refinementState_,
-                                 SimulationInfo* simulationInfo_)
-    : maxIterations(maxIterations_),
-      tolerance(tolerance_),
-      subSolvers(std::move(subSolvers_)),
-      postProcessing(std::move(postProcessing_)),
-      refinementState(refinementState_),
-      simulationInfo(simulationInfo_)
+                                 meshing::MeshRefinementDefinition* refinementState_, SimulationInfo* simulationInfo_)
+    : maxIterations(maxIterations_), tolerance(tolerance_), subSolvers(std::move(subSolvers_)),
+      postProcessing(std::move(postProcessing_)), refinementState(refinementState_), simulationInfo(simulationInfo_)
 {
     makeSubSolverNames(structure);
 }
@@ -115,7 +108,8 @@ void ElPiccardSolver::solveTimeStep(unsigned timeStep, const input::SimulationPa
             const double value = subSolvers[j]->norm;
             if (!std::isfinite(value)) {
                 std::cout << std::fixed << std::setprecision(6) << ":: Piccard step " << i << " of " << maxIterations
-                          << ", " << "norm is infinite, aborting" << std::endl;
+                          << ", "
+                          << "norm is infinite, aborting" << std::endl;
                 record.majorNorms.push_back(value);
                 infinite = true;
                 break;

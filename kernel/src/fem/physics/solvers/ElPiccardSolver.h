@@ -12,7 +12,7 @@ class SimulationInfo;
 namespace input {
 class Config;
 class SimulationParameters;
-}
+} // namespace input
 
 namespace meshing {
 struct MeshRefinementDefinition;

@@ -81,11 +81,10 @@ protected:
 };
 
 // "BiCGSTAB" and "SparseLU" (exactly) select those solvers; any other name the default direct solver.
-std::unique_ptr<LinearSolver> createLinearSolver(int blockIndex, const input::ConvergenceParameters* convergenceParameters,
-                                                 const input::LinearSolverParameters& linearSolverParameters,
-                                                 Discretization& discretization,
-                                                 const std::shared_ptr<LinearSolver::SparseMatrix>& matrix,
-                                                 const std::shared_ptr<Eigen::VectorXd>& rightHandSide,
-                                                 SimulationInfo* simulationInfo);
+std::unique_ptr<LinearSolver>
+createLinearSolver(int blockIndex, const input::ConvergenceParameters* convergenceParameters,
+                   const input::LinearSolverParameters& linearSolverParameters, Discretization& discretization,
+                   const std::shared_ptr<LinearSolver::SparseMatrix>& matrix,
+                   const std::shared_ptr<Eigen::VectorXd>& rightHandSide, SimulationInfo* simulationInfo);
 
 } // namespace fem

@@ -17,7 +17,8 @@ constexpr double acceptedResidual = 1e-6;
 
 // By a search in the sorted columns rather than a stored transpose map: a second copy of the
 // pattern at a million unknowns costs more than the search does once per factorisation.
-bool hasSymmetricValues(const LinearSolver::SparseMatrix& a, double relTol = 1e-12) {
+bool hasSymmetricValues(const LinearSolver::SparseMatrix& a, double relTol = 1e-12)
+{
     const int* outer = a.outerIndexPtr();
     const int* inner = a.innerIndexPtr();
     const double* v = a.valuePtr();
@@ -37,7 +38,7 @@ bool hasSymmetricValues(const LinearSolver::SparseMatrix& a, double relTol = 1e-
         }
     if (!symmetric)
         return false;
-    // Entries above the diagonal whose partner below is missing must be 0 as well.
+        // Entries above the diagonal whose partner below is missing must be 0 as well.
 #pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
     for (int c = 0; c < n; ++c)
         for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
@@ -63,11 +64,14 @@ MKLPardisoSolver::MKLPardisoSolver(int blockIndex, const input::ConvergenceParam
                                    const std::shared_ptr<Eigen::VectorXd>& rightHandSide,
                                    SimulationInfo* simulationInfo)
     : LinearSolver(blockIndex, convergenceParameters, discretization, matrix, rightHandSide, simulationInfo),
-      system(std::make_unique<Factorization>()), other(std::make_unique<Factorization>()) {}
+      system(std::make_unique<Factorization>()), other(std::make_unique<Factorization>())
+{
+}
 
 MKLPardisoSolver::~MKLPardisoSolver() = default;
 
-int MKLPardisoSolver::errorCode(platform::SparseSolverStatus status) {
+int MKLPardisoSolver::errorCode(platform::SparseSolverStatus status)
+{
     using S = platform::SparseSolverStatus;
     switch (status) {
     case S::Ok: return 0;
@@ -82,7 +86,8 @@ int MKLPardisoSolver::errorCode(platform::SparseSolverStatus status) {
     return -5;
 }
 
-const char* MKLPardisoSolver::errorText(int code) {
+const char* MKLPardisoSolver::errorText(int code)
+{
     switch (code) {
     case 0: return "No error";
     case -1: return "Input inconsistent";
@@ -102,7 +107,8 @@ const char* MKLPardisoSolver::errorText(int code) {
 
 bool MKLPardisoSolver::lastSolveUsedCholesky() const { return system->usedCholesky; }
 
-bool MKLPardisoSolver::blockHasTemperature() const {
+bool MKLPardisoSolver::blockHasTemperature() const
+{
     const auto& blocks = solution->getSolverBlocks();
     if (blockIndex < 0 || static_cast<std::size_t>(blockIndex) >= blocks.size())
         return false;
@@ -114,8 +120,8 @@ bool MKLPardisoSolver::blockHasTemperature() const {
     return false;
 }
 
-Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const SparseMatrix& a,
-                                                    const Eigen::VectorXd& b) {
+Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const SparseMatrix& a, const Eigen::VectorXd& b)
+{
     auto fail = [](const char* prefix, platform::SparseSolverStatus status) {
         throw std::runtime_error(std::string(prefix) + errorText(errorCode(status)) + ")");
     };
@@ -164,7 +170,8 @@ Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const Spar
 
 void MKLPardisoSolver::solve() { storeUpdate(factorizeAndSolve(*system, *matrix, *rightHandSide)); }
 
-Eigen::VectorXd MKLPardisoSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b) {
+Eigen::VectorXd MKLPardisoSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b)
+{
     return factorizeAndSolve(*other, a, b);
 }
 

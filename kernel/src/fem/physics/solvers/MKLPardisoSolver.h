@@ -7,7 +7,6 @@
 
 namespace fem {
 
-
 // The default direct solver. Symmetric positive definite systems go to a supernodal
 // Cholesky factorisation, all others to a sparse LU. The symbolic analysis is kept while
 // the matrix pattern stays the same, so each Newton step only refactorises numerically.

@@ -21,18 +21,13 @@ NonlinearSolver::NonlinearSolver(int blockIndex_, const SolverBlock& blockData_,
                                  const input::ConvergenceParameters& convergenceParameters,
                                  const input::LinearSolverParameters& linearSolverParameters,
                                  const input::CouplingParameters& /*couplingParameters*/, const input::Config& config,
-                                 Discretization& discretization_, std::shared_ptr<PostProcessingManager> postProcessing_,
+                                 Discretization& discretization_,
+                                 std::shared_ptr<PostProcessingManager> postProcessing_,
                                  TransferLawMap* transferLawMap_, SimulationInfo* simulationInfo_)
-    : blockIndex(blockIndex_),
-      blockData(blockData_),
-      maxIterations(convergenceParameters.maxIterations),
-      tolerance(convergenceParameters.tolerance),
-      matrix(std::make_shared<SparseMatrix>()),
-      rightHandSide(std::make_shared<Eigen::VectorXd>()),
-      postProcessing(std::move(postProcessing_)),
-      discretization(&discretization_),
-      transferLawMap(transferLawMap_),
-      simulationInfo(simulationInfo_)
+    : blockIndex(blockIndex_), blockData(blockData_), maxIterations(convergenceParameters.maxIterations),
+      tolerance(convergenceParameters.tolerance), matrix(std::make_shared<SparseMatrix>()),
+      rightHandSide(std::make_shared<Eigen::VectorXd>()), postProcessing(std::move(postProcessing_)),
+      discretization(&discretization_), transferLawMap(transferLawMap_), simulationInfo(simulationInfo_)
 {
     assembly = createGlobalSystemAssembly(blockIndex, blockData, discretization_, config, matrix, rightHandSide,
                                           transferLawMap);
@@ -44,21 +39,13 @@ NonlinearSolver::NonlinearSolver(int blockIndex_, const SolverBlock& blockData_,
                                  const input::ConvergenceParameters& convergenceParameters,
                                  Discretization& discretization_, std::shared_ptr<SparseMatrix> matrix_,
                                  std::shared_ptr<Eigen::VectorXd> rightHandSide_,
-                                 std::unique_ptr<SystemAssembly> assembly_,
-                                 std::unique_ptr<LinearSolver> linearSolver_,
+                                 std::unique_ptr<SystemAssembly> assembly_, std::unique_ptr<LinearSolver> linearSolver_,
                                  std::shared_ptr<PostProcessingManager> postProcessing_,
                                  TransferLawMap* transferLawMap_, SimulationInfo* simulationInfo_)
-    : blockIndex(blockIndex_),
-      blockData(blockData_),
-      maxIterations(convergenceParameters.maxIterations),
-      tolerance(convergenceParameters.tolerance),
-      matrix(std::move(matrix_)),
-      rightHandSide(std::move(rightHandSide_)),
-      assembly(std::move(assembly_)),
-      linearSolver(std::move(linearSolver_)),
-      postProcessing(std::move(postProcessing_)),
-      discretization(&discretization_),
-      transferLawMap(transferLawMap_),
+    : blockIndex(blockIndex_), blockData(blockData_), maxIterations(convergenceParameters.maxIterations),
+      tolerance(convergenceParameters.tolerance), matrix(std::move(matrix_)), rightHandSide(std::move(rightHandSide_)),
+      assembly(std::move(assembly_)), linearSolver(std::move(linearSolver_)),
+      postProcessing(std::move(postProcessing_)), discretization(&discretization_), transferLawMap(transferLawMap_),
       simulationInfo(simulationInfo_)
 {
 }
@@ -98,8 +85,8 @@ void NonlinearSolver::newtonLoop(unsigned timeStep, const input::SimulationParam
         assembly->setAssembled(true);
         norm = linearSolver->getNorm();
         if (!std::isfinite(norm)) {
-            std::cout << std::fixed << std::setprecision(6) << ":: Newton step " << i << " of " << maxIterations
-                      << ", " << "norm is infinite, aborting" << std::endl;
+            std::cout << std::fixed << std::setprecision(6) << ":: Newton step " << i << " of " << maxIterations << ", "
+                      << "norm is infinite, aborting" << std::endl;
             converged = false;
             normHistory.push_back(norm);
             break;
@@ -140,15 +127,9 @@ void NonlinearSolver::solveTimeStep(unsigned timeStep, const input::SimulationPa
     storeAndCharacterize(postProcessing.get(), timeStep, linearSolver->getSolution());
 }
 
-double NonlinearSolver::getNorm()
-{
-    return norm;
-}
+double NonlinearSolver::getNorm() { return norm; }
 
-double NonlinearSolver::getConvergenceNorm()
-{
-    return linearSolver->getNorm();
-}
+double NonlinearSolver::getConvergenceNorm() { return linearSolver->getNorm(); }
 
 double NonlinearSolver::computeNorm(unsigned timeStep, const input::SimulationParameters& parameters)
 {
@@ -174,16 +155,14 @@ std::unique_ptr<NonlinearSolver> createNonlinearSolver(int blockIndex, const Sol
                                                  discretization, std::move(postProcessing), transferLawMap,
                                                  simulationInfo);
     case 1:
-        return std::make_unique<DogLegNonlinearSolver>(blockIndex, blockData, convergence, linear, coupling, config,
-                                                       discretization, std::move(postProcessing), transferLawMap,
-                                                       simulationInfo,
-                                                       parameters.nonlinearSolverParameters.initialDelta);
+        return std::make_unique<DogLegNonlinearSolver>(
+            blockIndex, blockData, convergence, linear, coupling, config, discretization, std::move(postProcessing),
+            transferLawMap, simulationInfo, parameters.nonlinearSolverParameters.initialDelta);
     case 2:
         return std::make_unique<LevenbergMarquardtNonlinearSolver>(
             blockIndex, blockData, convergence, linear, coupling, config, discretization, std::move(postProcessing),
             transferLawMap, simulationInfo, parameters.nonlinearSolverParameters.initialDelta);
-    default:
-        throw std::runtime_error("Unsupported nonlinear solver requested");
+    default: throw std::runtime_error("Unsupported nonlinear solver requested");
     }
 }
 

@@ -18,7 +18,7 @@ class ConvergenceParameters;
 class CouplingParameters;
 class LinearSolverParameters;
 class SimulationParameters;
-}
+} // namespace input
 
 namespace fem {
 
@@ -99,7 +99,6 @@ std::unique_ptr<NonlinearSolver> createNonlinearSolver(int blockIndex, const Sol
                                                        const input::SimulationParameters& parameters,
                                                        const input::Config& config, Discretization& discretization,
                                                        std::shared_ptr<PostProcessingManager> postProcessing,
-                                                       TransferLawMap* transferLawMap,
-                                                       SimulationInfo* simulationInfo);
+                                                       TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
 
 } // namespace fem

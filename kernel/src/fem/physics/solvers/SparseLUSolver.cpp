@@ -18,7 +18,8 @@ SparseLUSolver::~SparseLUSolver() = default;
 
 void SparseLUSolver::solve() { storeUpdate(solveSystem(*matrix, *rightHandSide)); }
 
-Eigen::VectorXd SparseLUSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b) {
+Eigen::VectorXd SparseLUSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b)
+{
     Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu;
     lu.analyzePattern(a);
     lu.factorize(a);

@@ -37,15 +37,13 @@ private:
 } // namespace
 
 std::unique_ptr<SystemAssembly> createGlobalSystemAssembly(int blockIndex, const SolverBlock& blockData,
-                                                           Discretization& discretization,
-                                                           const input::Config& config,
+                                                           Discretization& discretization, const input::Config& config,
                                                            std::shared_ptr<SparseSystemMatrix>& matrix,
                                                            std::shared_ptr<Eigen::VectorXd>& rightHandSide,
                                                            const TransferLawMap* transferLawMap)
 {
-    return std::make_unique<GlobalSystemAssembly>(blockIndex, blockData, discretization, config, matrix,
-                                                  rightHandSide, transferLawMap);
+    return std::make_unique<GlobalSystemAssembly>(blockIndex, blockData, discretization, config, matrix, rightHandSide,
+                                                  transferLawMap);
 }
-
 
 } // namespace fem

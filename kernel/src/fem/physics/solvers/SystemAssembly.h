@@ -10,7 +10,7 @@
 namespace input {
 class Config;
 class SimulationParameters;
-}
+} // namespace input
 
 namespace fem {
 
@@ -35,8 +35,7 @@ using SparseSystemMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
 // The block's global assembler with its own local-assembler factory, filling matrix and rhs.
 std::unique_ptr<SystemAssembly> createGlobalSystemAssembly(int blockIndex, const SolverBlock& blockData,
-                                                           Discretization& discretization,
-                                                           const input::Config& config,
+                                                           Discretization& discretization, const input::Config& config,
                                                            std::shared_ptr<SparseSystemMatrix>& matrix,
                                                            std::shared_ptr<Eigen::VectorXd>& rightHandSide,
                                                            const TransferLawMap* transferLawMap);

@@ -24,9 +24,9 @@ inline bool isNormInfinite(const VANTOException& e)
 // With `loop` false: one minimiser step, no print, no history, no exception handling.
 template <template <class, class, class, class> class Minimizer, class Solver>
 void runTrustRegion(Solver& self, const char* label, bool loop, unsigned timeStep,
-                    const input::SimulationParameters& parameters, SystemAssembly& assembly,
-                    LinearSolver& linearSolver, Dof& solution, Dof& update, Eigen::VectorXd& rightHandSide,
-                    SparseSystemMatrix& matrix, double initialDelta)
+                    const input::SimulationParameters& parameters, SystemAssembly& assembly, LinearSolver& linearSolver,
+                    Dof& solution, Dof& update, Eigen::VectorXd& rightHandSide, SparseSystemMatrix& matrix,
+                    double initialDelta)
 {
     if (loop) {
         self.converged = false;

@@ -8,14 +8,8 @@ namespace fem {
 VANTOFunctor::VANTOFunctor(unsigned timeStep_, unsigned blockIndex_, SystemAssembly& assembly_, Dof& solution_,
                            Dof& update_, Eigen::VectorXd& rightHandSide_, SparseSystemMatrix& matrix_,
                            const input::SimulationParameters& parameters_)
-    : timeStep(timeStep_),
-      blockIndex(blockIndex_),
-      assembly(assembly_),
-      solution(solution_),
-      update(update_),
-      rightHandSide(rightHandSide_),
-      matrix(matrix_),
-      parameters(parameters_)
+    : timeStep(timeStep_), blockIndex(blockIndex_), assembly(assembly_), solution(solution_), update(update_),
+      rightHandSide(rightHandSide_), matrix(matrix_), parameters(parameters_)
 {
 }
 
@@ -32,10 +26,7 @@ bool VANTOFunctor::operator()(const Eigen::VectorXd& x, Eigen::VectorXd& f, Spar
     return true;
 }
 
-void VANTOFunctor::recordStep(const Eigen::VectorXd& h)
-{
-    update.insertBlockSolution(blockIndex, h);
-}
+void VANTOFunctor::recordStep(const Eigen::VectorXd& h) { update.insertBlockSolution(blockIndex, h); }
 
 void VANTOFunctor::restore(const Eigen::VectorXd& x, const Eigen::VectorXd& f, const SparseSystemMatrix& jacobian)
 {
