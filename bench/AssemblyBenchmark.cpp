@@ -30,6 +30,8 @@
 #include "input/SimulationParameters.h"
 #include "platform/SparseDirectSolver.h"
 
+#include "DiodeCell.h"
+
 namespace {
 
 using clock_type = std::chrono::steady_clock;
@@ -37,60 +39,6 @@ using clock_type = std::chrono::steady_clock;
 double seconds(clock_type::time_point start)
 {
     return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-input::SimulationParameters diodeCell()
-{
-    input::SimulationParameters p;
-    for (auto* e : {&p.topElectrode, &p.bottomElectrode}) {
-        e->enabled = true;
-        input::ElectricMaterialParameters m;
-        m.rSquare.setValueSI(e == &p.topElectrode ? 10.0 : 0.5);
-        e->electricTransfer.addMaterialParameters(m);
-    }
-    p.couplingElectric.method = input::CouplingMethod::FullNewton;
-    input::CouplingParameters::SubdomainCouplingParameters s;
-    s.subdomainName = "electrode";
-    s.electricCouplingLaw = input::ElectricCouplingLaw::DiodeModel;
-    s.thermalCouplingLaw = input::ThermalCouplingLaw::None;
-    s.diodeModelParameters.darkSaturationCurrent.setValueSI(1e-6);
-    s.diodeModelParameters.shortCircuitCurrent.setValueSI(100.0);
-    s.diodeModelParameters.parallelConductivity.setValueSI(0.5);
-    s.diodeModelParameters.temperature.setValueSI(300.0);
-    s.diodeModelParameters.idealityFactor = 1.8;
-    p.couplingElectric.subdomainCouplingParameters.push_back(s);
-    p.timeIntegration.mode = input::TimeIntegrationMode::Direct;
-    p.timeIntegration.maxTimeSteps = 1;
-    return p;
-}
-
-// k x k cells on the unit square, quads or two triangles per cell; the left edge as lines.
-std::shared_ptr<fem::Mesh> gridMesh(fem::MeshIdentifier id, int k, bool triangles)
-{
-    auto mesh =
-        std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
-    auto& nodes = mesh->getNodes();
-    nodes.reserve(static_cast<std::size_t>(k + 1) * (k + 1));
-    for (int j = 0; j <= k; ++j)
-        for (int i = 0; i <= k; ++i)
-            nodes.push_back(std::make_unique<fem::Node>(j * (k + 1) + i, double(i) / k, double(j) / k, 0.0));
-    auto node = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (k + 1) + i)].get(); };
-    for (int j = 0; j < k; ++j)
-        for (int i = 0; i < k; ++i) {
-            if (triangles) {
-                mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1)}));
-                mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j + 1), node(i, j + 1)}));
-            } else {
-                mesh->getElements().push_back(std::make_unique<fem::EleQuad4>(
-                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)}));
-            }
-        }
-    for (int j = 0; j < k; ++j)
-        mesh->getBoundaryElements().push_back(
-            std::make_unique<fem::EleLine2>(2, std::vector<fem::Node*>{node(0, j + 1), node(0, j)}));
-    return mesh;
 }
 
 // The nodes on the edge x = column of a (k+1)^2 grid.
@@ -110,11 +58,11 @@ int main(int argc, char** argv)
     const bool triangles = !(argc > 2 && std::strcmp(argv[2], "quad") == 0);
     constexpr int repeats = 3;
 
-    input::SimulationParameters parameters = diodeCell();
+    input::SimulationParameters parameters = bench::diodeCellParameters();
     input::Config config;
     fem::Discretization discretization;
-    discretization.addMesh(gridMesh(fem::MeshIdentifier::TopElectrode, k, triangles));
-    discretization.addMesh(gridMesh(fem::MeshIdentifier::BottomElectrode, k, triangles));
+    discretization.addMesh(bench::gridMesh(fem::MeshIdentifier::TopElectrode, k, 1.0, triangles, true));
+    discretization.addMesh(bench::gridMesh(fem::MeshIdentifier::BottomElectrode, k, 1.0, triangles, true));
     auto structure = fem::makeSolverBlockStructure(0, static_cast<int>(parameters.couplingElectric.method));
     discretization.setupSolverBlocks(structure);
     discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());

@@ -33,6 +33,8 @@
 
 #include <cholmod.h>
 
+#include "DiodeCell.h"
+
 namespace {
 
 using clock_type = std::chrono::steady_clock;
@@ -51,51 +53,14 @@ double peakBytes()
 
 input::SimulationParameters cellParameters()
 {
-    input::SimulationParameters p;
-    for (auto* e : {&p.topElectrode, &p.bottomElectrode}) {
-        e->enabled = true;
-        input::ElectricMaterialParameters m;
-        m.rSquare.setValueSI(e == &p.topElectrode ? 10.0 : 0.5);
-        e->electricTransfer.addMaterialParameters(m);
-    }
-    p.couplingElectric.method = input::CouplingMethod::FullNewton;
-    input::CouplingParameters::SubdomainCouplingParameters s;
-    s.subdomainName = "electrode";
-    s.electricCouplingLaw = input::ElectricCouplingLaw::DiodeModel;
-    s.diodeModelParameters.darkSaturationCurrent.setValueSI(1e-6);
-    s.diodeModelParameters.shortCircuitCurrent.setValueSI(100.0);
-    s.diodeModelParameters.parallelConductivity.setValueSI(0.5);
-    s.diodeModelParameters.temperature.setValueSI(300.0);
-    s.diodeModelParameters.idealityFactor = 1.8;
-    p.couplingElectric.subdomainCouplingParameters.push_back(s);
+    input::SimulationParameters p = bench::diodeCellParameters();
     auto& c = p.couplingElectric.convergenceParameters;
     c.type = input::ConvergenceType::RelativeSolutionUpdate;
     c.norm = input::NormType::L2;
     c.tolerance = 1e-10;
     c.maxIterations = 30;
-    p.timeIntegration.mode = input::TimeIntegrationMode::Direct;
-    p.timeIntegration.maxTimeSteps = 1;
     p.timeIntegration.oneStepTheta.theta = 1.0;
     return p;
-}
-
-std::shared_ptr<fem::Mesh> square(fem::MeshIdentifier id, int k, double size)
-{
-    auto mesh =
-        std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
-    auto& nodes = mesh->getNodes();
-    for (int j = 0; j <= k; ++j)
-        for (int i = 0; i <= k; ++i)
-            nodes.push_back(std::make_unique<fem::Node>(j * (k + 1) + i, size * i / k, size * j / k, 0.0));
-    auto node = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (k + 1) + i)].get(); };
-    for (int j = 0; j < k; ++j)
-        for (int i = 0; i < k; ++i) {
-            mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1)}));
-            mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                2, std::vector<fem::Node*>{node(i, j), node(i + 1, j + 1), node(i, j + 1)}));
-        }
-    return mesh;
 }
 
 void contact(fem::Discretization& d, fem::MeshIdentifier id, double value, bool left, double size,
@@ -121,8 +86,8 @@ void run(int k)
     const auto parameters = cellParameters();
     input::Config config;
     fem::Discretization d;
-    d.addMesh(square(fem::MeshIdentifier::TopElectrode, k, size));
-    d.addMesh(square(fem::MeshIdentifier::BottomElectrode, k, size));
+    d.addMesh(bench::gridMesh(fem::MeshIdentifier::TopElectrode, k, size, true, false));
+    d.addMesh(bench::gridMesh(fem::MeshIdentifier::BottomElectrode, k, size, true, false));
     auto curve = std::make_shared<fem::StartupCurve>(false, 0);
     contact(d, fem::MeshIdentifier::TopElectrode, 0.6, true, size, curve);
     contact(d, fem::MeshIdentifier::BottomElectrode, 0.0, false, size, curve);
