@@ -4,7 +4,14 @@
 // unknowns (or the counts given on the command line). The kernel runs twice per size: warm
 // (each step starts from the nearest cached step) and cold (every step from zero). Its phase
 // times come from the "task timing" log lines, its iterations and contact currents from the run
-// record, its peak memory from wait4.
+// record, its peak memory from wait4. The peak charged to the kernel is the cold run's, which
+// meshes nothing (a cache hit at every step): the warm run's first step includes the Netgen
+// child, which wait4 reports too, and that peak is shown apart.
+//
+// The Newton tolerance is tight on purpose: the relative residual divides a nodal sum, which
+// shrinks like h^2, by the solution's norm, which grows like 1/h, so a fixed loose tolerance
+// stops the finest grids early and the grid-convergence table would measure the stop instead
+// of the discretisation.
 //
 // The floor is measured in this process on the same mesh (a mesh-cache hit) and the same system:
 // one analysis, one assembly and one numeric factorisation + solve, each timed alone with
@@ -85,7 +92,7 @@ std::string electrode(double hmax, const char* contact, double rSquare)
         "thickness": {"value": 100, "unit": "nm"},
         "electricTransfer": {
             "rSquare": {"value": %g, "unit": "ohm"},
-            "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-8, "maxIterations": 50}
+            "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-12, "maxIterations": 50}
         },
         "mesh": {
             "geometry": {
@@ -110,7 +117,7 @@ void writeInput(const fs::path& file, double hmax)
         << ",\n\"bottomElectrode\": " << electrode(hmax, "edge2", 0.1) << R"(,
 "couplingElectric": {
     "method": "full-newton",
-    "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-8, "maxIterations": 50},
+    "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-12, "maxIterations": 50},
     "subdomainCouplingParameters": [{
         "subdomainName": "electrode", "electricCouplingLaw": "diode-model",
         "diodeModelParameters": {
@@ -318,6 +325,9 @@ struct SizeResult {
     Floor floor;
 };
 
+// The kernel's own peak: the cold run hits the mesh cache at every step, so no mesher child counts.
+double kernelPeak(const SizeResult& r) { return r.cold.ok ? r.cold.peakBytes : r.warm.peakBytes; }
+
 double stepFloor(const Floor& f, int k) { return f.analysis + (k + 1) * f.assembly + k * f.factor; }
 
 } // namespace
@@ -348,9 +358,9 @@ int main(int argc, char** argv)
     std::vector<SizeResult> results;
     std::printf("cell sweep, 5 steps 0..0.8 V, OMP_NUM_THREADS=%s, kernel %s\n", std::getenv("OMP_NUM_THREADS"),
                 kernel.c_str());
-    std::printf("%9s %8s %7s %7s %7s %7s %7s %8s %9s %8s %6s %9s %9s %9s %8s %8s %8s\n", "unknowns", "mesh s", "asm s",
-                "lin s", "char s", "exp s", "wall s", "floor s", "(l+a)/fl", "fact B/u", "peakMB", "other B/u",
-                "mesher s", "overhd %", "hit s", "hit/mesh", "load");
+    std::printf("%9s %8s %7s %7s %7s %7s %7s %8s %9s %8s %6s %9s %7s %9s %8s %8s %8s %8s\n", "unknowns", "mesh s",
+                "asm s", "lin s", "char s", "exp s", "wall s", "floor s", "(l+a)/fl", "fact B/u", "peakMB", "other B/u",
+                "mshPkMB", "mesher s", "overhd %", "hit s", "hit/mesh", "load");
     for (double target : sizes) {
         SizeResult r;
         r.target = target;
@@ -382,12 +392,13 @@ int main(int argc, char** argv)
             hits += r.warm.steps[i].meshing;
         hits /= steps - 1;
         const double overhead = (first.meshing - first.mesher) / first.mesher;
-        const double other = (r.warm.peakBytes - r.floor.factorBytes) / r.floor.unknowns;
-        std::printf("%9ld %8.3f %7.3f %7.3f %7.3f %7.3f %7.2f %8.3f %9.2f %8.0f %6.0f %9.0f %9.3f %8.1f %8.4f %8.3f "
+        const double other = (kernelPeak(r) - r.floor.factorBytes) / r.floor.unknowns;
+        std::printf("%9ld %8.3f %7.3f %7.3f %7.3f %7.3f %7.2f %8.3f %9.2f %8.0f %6.0f %9.0f %7.0f %9.3f %8.1f %8.4f %8.3f "
                     "%8s\n",
                     r.floor.unknowns, sum.meshing, sum.assembly, sum.linear, sum.characterisation, sum.exportTime,
                     r.warm.wall, floorSum, (sum.linear + sum.assembly) / floorSum,
-                    r.floor.factorBytes / r.floor.unknowns, r.warm.peakBytes / 1048576.0, other, first.mesher,
+                    r.floor.factorBytes / r.floor.unknowns, kernelPeak(r) / 1048576.0, other, r.warm.peakBytes / 1048576.0,
+                    first.mesher,
                     100.0 * overhead, hits, hits / first.meshing, load.c_str());
         std::fflush(stdout);
         results.push_back(std::move(r));
@@ -420,7 +431,7 @@ int main(int argc, char** argv)
         fs::create_directories(csv);
         std::ofstream a(csv / "cell.csv");
         a << "unknowns,hmax_mm,meshing_s,mesher_s,cache_hit_s,assembly_s,linear_s,characterisation_s,export_s,wall_s,"
-             "floor_s,ratio,factor_bytes_per_unknown,peak_bytes,other_bytes_per_unknown,solver\n";
+             "floor_s,ratio,factor_bytes_per_unknown,peak_bytes,other_bytes_per_unknown,meshing_run_peak_bytes,solver\n";
         std::ofstream b(csv / "cell_steps.csv");
         b << "unknowns,volts,iterations_warm,iterations_cold,assembly_s,linear_s,floor_s,ratio,analysis_s,"
              "one_assembly_s,one_factor_s,current_A\n";
@@ -446,8 +457,8 @@ int main(int argc, char** argv)
             a << r.floor.unknowns << ',' << r.hmax << ',' << sum.meshing << ',' << r.warm.steps[0].mesher << ',' << hits
               << ',' << sum.assembly << ',' << sum.linear << ',' << sum.characterisation << ',' << sum.exportTime << ','
               << r.warm.wall << ',' << floorSum << ',' << (sum.assembly + sum.linear) / floorSum << ','
-              << r.floor.factorBytes / r.floor.unknowns << ',' << r.warm.peakBytes << ','
-              << (r.warm.peakBytes - r.floor.factorBytes) / r.floor.unknowns << ','
+              << r.floor.factorBytes / r.floor.unknowns << ',' << kernelPeak(r) << ','
+              << (kernelPeak(r) - r.floor.factorBytes) / r.floor.unknowns << ',' << r.warm.peakBytes << ','
               << (r.floor.cholesky ? "CHOLMOD" : "UMFPACK") << '\n';
         }
     }
