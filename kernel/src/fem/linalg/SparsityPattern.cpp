@@ -7,8 +7,19 @@
 
 namespace fem {
 
+namespace {
+
+std::vector<int> narrowed(const std::vector<std::int64_t>& offsets)
+{
+    if (!offsets.empty() && offsets.back() > INT_MAX)
+        throw std::length_error("SparsityPattern: more than 2^31-1 element indices");
+    return {offsets.begin(), offsets.end()};
+}
+
+} // namespace
+
 SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
-    : n(b.n), rowStart(b.rowStart), columnStart(b.columnStart), elementRowIndices(b.elementRows)
+    : n(b.n), rowStart(narrowed(b.rowStart)), columnStart(narrowed(b.columnStart)), elementRowIndices(b.elementRows)
 {
     const int elements = b.elementCount();
 
@@ -16,7 +27,7 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
     std::vector<std::int64_t> bucketStart(static_cast<std::size_t>(n) + 1, 0);
     for (int e = 0; e < elements; ++e) {
         const std::int64_t rows = rowStart[e + 1] - rowStart[e];
-        for (std::int64_t k = columnStart[e]; k < columnStart[e + 1]; ++k)
+        for (int k = columnStart[e]; k < columnStart[e + 1]; ++k)
             bucketStart[b.elementColumns[k] + 1] += rows;
     }
     for (int c : b.entryColumns)
@@ -28,9 +39,9 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
     {
         std::vector<std::int64_t> fill(bucketStart.begin(), bucketStart.end() - 1);
         for (int e = 0; e < elements; ++e)
-            for (std::int64_t k = columnStart[e]; k < columnStart[e + 1]; ++k) {
+            for (int k = columnStart[e]; k < columnStart[e + 1]; ++k) {
                 std::int64_t& f = fill[b.elementColumns[k]];
-                for (std::int64_t r = rowStart[e]; r < rowStart[e + 1]; ++r)
+                for (int r = rowStart[e]; r < rowStart[e + 1]; ++r)
                     bucket[f++] = b.elementRows[r];
             }
         for (std::size_t k = 0; k < b.entryColumns.size(); ++k)
@@ -61,19 +72,20 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
     bucket = {};
 
     // Per element, the value position of each entry of its block, column by column.
-    slotStart.resize(static_cast<std::size_t>(elements) + 1, 0);
-    for (int e = 0; e < elements; ++e)
-        slotStart[e + 1] = slotStart[e] + (rowStart[e + 1] - rowStart[e]) * (columnStart[e + 1] - columnStart[e]);
+    {
+        std::vector<std::int64_t> start(static_cast<std::size_t>(elements) + 1, 0);
+        for (int e = 0; e < elements; ++e)
+            start[e + 1] = start[e] + std::int64_t{rowStart[e + 1] - rowStart[e]} * (columnStart[e + 1] - columnStart[e]);
+        slotStart = narrowed(start);
+    }
     slots.resize(static_cast<std::size_t>(slotStart[elements]));
 #pragma omp parallel for schedule(static) if (elements > 4096)
     for (int e = 0; e < elements; ++e) {
         int* slot = slots.data() + slotStart[e];
-        for (std::int64_t k = columnStart[e]; k < columnStart[e + 1]; ++k)
-            for (std::int64_t r = rowStart[e]; r < rowStart[e + 1]; ++r)
+        for (int k = columnStart[e]; k < columnStart[e + 1]; ++k)
+            for (int r = rowStart[e]; r < rowStart[e + 1]; ++r)
                 *slot++ = find(b.elementRows[r], b.elementColumns[k]);
     }
-
-    buildTranspose();
 }
 
 SparsityPattern::SparsityPattern(const Matrix& a)
@@ -83,20 +95,26 @@ SparsityPattern::SparsityPattern(const Matrix& a)
         throw std::invalid_argument("SparsityPattern: the matrix must be square and compressed");
     outer.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.cols() + 1);
     inner.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
-    buildTranspose();
 }
 
-void SparsityPattern::buildTranspose()
+std::vector<int> SparsityPattern::transposeSlots() const
 {
-    transpose.resize(inner.size());
+    std::vector<int> transpose(inner.size());
+#pragma omp parallel for schedule(dynamic, 1024) if (n > 4096)
+    for (int c = 0; c < n; ++c)
+        for (int k = outer[c]; k < outer[c + 1]; ++k)
+            transpose[k] = find(c, inner[k]);
+    return transpose;
+}
+
+bool SparsityPattern::structurallySymmetric() const
+{
     bool symmetric = true;
 #pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
     for (int c = 0; c < n; ++c)
-        for (int k = outer[c]; k < outer[c + 1]; ++k) {
-            transpose[k] = find(c, inner[k]);
-            symmetric = symmetric && transpose[k] >= 0;
-        }
-    structurallySymmetricPattern = symmetric;
+        for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k)
+            symmetric = find(c, inner[k]) >= 0;
+    return symmetric;
 }
 
 SparsityPattern::Matrix SparsityPattern::createMatrix() const
@@ -126,17 +144,41 @@ int SparsityPattern::find(int row, int column) const
 
 bool SparsityPattern::isSymmetric(const Matrix& a, double relTol) const
 {
-    if (!sameShape(a))
+    return sameShape(a) && hasSymmetricValues(a, relTol);
+}
+
+bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol)
+{
+    if (a.rows() != a.cols() || !a.isCompressed())
         return false;
+    const int* outer = a.outerIndexPtr();
+    const int* inner = a.innerIndexPtr();
     const double* v = a.valuePtr();
-    const int count = nonZeros();
+    const int n = static_cast<int>(a.cols());
     bool symmetric = true;
-#pragma omp parallel for schedule(static) reduction(&& : symmetric) if (count > 65536)
-    for (int k = 0; k < count; ++k) {
-        const double x = v[k];
-        const double y = transpose[k] >= 0 ? v[transpose[k]] : 0.0;
-        symmetric = symmetric && std::abs(x - y) <= relTol * std::max(std::abs(x), std::abs(y));
-    }
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
+    for (int c = 0; c < n; ++c)
+        for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
+            const int r = inner[k];
+            if (r <= c)
+                continue;
+            // (r, c) below the diagonal against (c, r) in column r; a missing partner counts as 0.
+            const int* hit = std::lower_bound(inner + outer[r], inner + outer[r + 1], c);
+            const double x = v[k];
+            const double y = hit != inner + outer[r + 1] && *hit == c ? v[hit - inner] : 0.0;
+            symmetric = std::abs(x - y) <= relTol * std::max(std::abs(x), std::abs(y));
+        }
+    if (!symmetric)
+        return false;
+    // Entries above the diagonal whose partner below is missing must be 0 as well.
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
+    for (int c = 0; c < n; ++c)
+        for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
+            const int r = inner[k];
+            if (r >= c || v[k] == 0.0)
+                continue;
+            symmetric = std::binary_search(inner + outer[r], inner + outer[r + 1], c);
+        }
     return symmetric;
 }
 

@@ -40,11 +40,8 @@ public:
     int find(int row, int column) const;
 
     int elementCount() const { return static_cast<int>(slotStart.size()) - 1; }
-    int elementRowCount(int element) const { return static_cast<int>(rowStart[element + 1] - rowStart[element]); }
-    int elementColumnCount(int element) const
-    {
-        return static_cast<int>(columnStart[element + 1] - columnStart[element]);
-    }
+    int elementRowCount(int element) const { return rowStart[element + 1] - rowStart[element]; }
+    int elementColumnCount(int element) const { return columnStart[element + 1] - columnStart[element]; }
     std::span<const int> elementRows(int element) const
     {
         return {elementRowIndices.data() + rowStart[element], static_cast<std::size_t>(elementRowCount(element))};
@@ -66,26 +63,29 @@ public:
     void addElementVector(Eigen::VectorXd& b, int element, const Eigen::MatrixBase<Derived>& local) const;
 
     // For every stored entry (i, j), the position of (j, i), or -1 when that is not stored.
-    const std::vector<int>& transposeSlots() const { return transpose; }
-    bool structurallySymmetric() const { return structurallySymmetricPattern; }
-    // A equals its transpose entry by entry within relTol × the larger magnitude of the
-    // pair (sums taken in a different order on either side of the diagonal differ by rounding).
+    // Computed on each call: a stored map would cost an index per entry for the whole run.
+    std::vector<int> transposeSlots() const;
+    bool structurallySymmetric() const;
+    // A (made from this pattern) equals its transpose; see hasSymmetricValues.
     bool isSymmetric(const Matrix& a, double relTol = 1e-12) const;
 
 private:
-    void buildTranspose();
-
     int n;
     std::vector<int> outer;
     std::vector<int> inner;
-    std::vector<std::int64_t> rowStart;
-    std::vector<std::int64_t> columnStart;
+    // Offsets into the element arrays; int like the matrix indices, checked on construction.
+    std::vector<int> rowStart;
+    std::vector<int> columnStart;
     std::vector<int> elementRowIndices;
-    std::vector<std::int64_t> slotStart;
+    std::vector<int> slotStart;
     std::vector<int> slots;
-    std::vector<int> transpose;
-    bool structurallySymmetricPattern = true;
 };
+
+// A compressed matrix with sorted columns equals its transpose entry by entry within relTol ×
+// the larger magnitude of the pair (sums taken in a different order on either side of the
+// diagonal differ by rounding); an entry whose partner is not stored must be 0. Searches the
+// partner in its sorted column, so it needs no memory beyond the matrix.
+bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol = 1e-12);
 
 template <class Derived>
 void SparsityPattern::addElementMatrix(Matrix& a, int element, const Eigen::MatrixBase<Derived>& local) const

@@ -199,7 +199,7 @@ TEST(ElementColouring, ColouredParallelAddsAreBitIdenticalForAnyThreadCount)
     }
 }
 
-TEST(SparsityPattern, SymmetryTestThroughTheTransposeMap)
+TEST(SparsityPattern, SymmetryTestSeesOneEntryOffAndAnUnpartneredEntry)
 {
     const auto tris = gridTriangles(5, 4);
     SparsityPatternBuilder b(20);
@@ -216,6 +216,19 @@ TEST(SparsityPattern, SymmetryTestThroughTheTransposeMap)
     EXPECT_TRUE(p.isSymmetric(a));
     a.valuePtr()[p.find(6, 7)] += 1e-6;
     EXPECT_FALSE(p.isSymmetric(a));
+
+    // A coupling block without its mirror: symmetric only while its values are 0.
+    SparsityPatternBuilder c(4);
+    const int rows[] = {0, 1}, cols[] = {2, 3};
+    c.addElement(rows, cols);
+    for (int k = 0; k < 4; ++k)
+        c.addEntry(k, k);
+    const SparsityPattern q(c);
+    EXPECT_FALSE(q.structurallySymmetric());
+    Matrix m = q.createMatrix();
+    EXPECT_TRUE(q.isSymmetric(m));
+    m.valuePtr()[q.find(1, 3)] = 1e-300;
+    EXPECT_FALSE(q.isSymmetric(m));
 }
 
 TEST(ConstraintEntries, ClearsRowsOrRowsAndColumnsAndKeepsThePattern)

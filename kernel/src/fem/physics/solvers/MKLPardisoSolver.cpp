@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fem/Dof.h"
+#include "fem/linalg/SparsityPattern.h"
 
 namespace fem {
 
@@ -14,41 +15,6 @@ namespace {
 // Bound on the true relative residual of a direct solve; loose enough for badly conditioned
 // large systems, which solve to far below it.
 constexpr double acceptedResidual = 1e-6;
-
-// By a search in the sorted columns rather than a stored transpose map: a second copy of the
-// pattern at a million unknowns costs more than the search does once per factorisation.
-bool hasSymmetricValues(const LinearSolver::SparseMatrix& a, double relTol = 1e-12)
-{
-    const int* outer = a.outerIndexPtr();
-    const int* inner = a.innerIndexPtr();
-    const double* v = a.valuePtr();
-    const int n = static_cast<int>(a.cols());
-    bool symmetric = true;
-#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
-    for (int c = 0; c < n; ++c)
-        for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
-            const int r = inner[k];
-            if (r <= c)
-                continue;
-            // (r, c) below the diagonal against (c, r) in column r; a missing partner counts as 0.
-            const int* hit = std::lower_bound(inner + outer[r], inner + outer[r + 1], c);
-            const double x = v[k];
-            const double y = hit != inner + outer[r + 1] && *hit == c ? v[hit - inner] : 0.0;
-            symmetric = std::abs(x - y) <= relTol * std::max(std::abs(x), std::abs(y));
-        }
-    if (!symmetric)
-        return false;
-        // Entries above the diagonal whose partner below is missing must be 0 as well.
-#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
-    for (int c = 0; c < n; ++c)
-        for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
-            const int r = inner[k];
-            if (r >= c || v[k] == 0.0)
-                continue;
-            symmetric = std::binary_search(inner + outer[r], inner + outer[r + 1], c);
-        }
-    return symmetric;
-}
 
 } // namespace
 
