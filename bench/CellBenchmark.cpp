@@ -328,6 +328,25 @@ struct SizeResult {
 // The kernel's own peak: the cold run hits the mesh cache at every step, so no mesher child counts.
 double kernelPeak(const SizeResult& r) { return r.cold.ok ? r.cold.peakBytes : r.warm.peakBytes; }
 
+// Observed order of convergence of phi from three grids of sizes h1 < h2 < h3 with unequal
+// refinement ratios (the fixed point of the generalised Richardson estimate); NaN without a
+// clear monotone or oscillating trend.
+double observedOrder(double h1, double h2, double h3, double phi1, double phi2, double phi3)
+{
+    const double e21 = phi2 - phi1, e32 = phi3 - phi2;
+    if (e21 == 0.0 || e32 == 0.0)
+        return NAN;
+    const double r21 = h2 / h1, r32 = h3 / h2, s = e32 / e21 > 0 ? 1.0 : -1.0;
+    double p = 1.0;
+    for (int i = 0; i < 100; ++i) {
+        const double q = std::log((std::pow(r21, p) - s) / (std::pow(r32, p) - s));
+        p = std::abs(std::log(std::abs(e32 / e21)) + q) / std::log(r21);
+        if (!std::isfinite(p))
+            return NAN;
+    }
+    return p;
+}
+
 double stepFloor(const Floor& f, int k) { return f.analysis + (k + 1) * f.assembly + k * f.factor; }
 
 } // namespace
@@ -418,13 +437,26 @@ int main(int argc, char** argv)
         }
 
     std::printf("\ngrid convergence: contact current of the top sheet [A]\n");
-    std::printf("%9s %8s %14s %14s %14s %14s\n", "unknowns", "hmax mm", "I(0 V)", "I(0.8 V)", "dI(0 V)", "dI(0.8 V)");
+    std::printf("(order: observed from this grid and the two coarser ones, h ~ unknowns^-1/2; 2 expected)\n");
+    std::printf("%9s %8s %14s %14s %14s %14s %9s %9s\n", "unknowns", "hmax mm", "I(0 V)", "I(0.8 V)", "dI(0 V)",
+                "dI(0.8 V)", "order 0V", "order .8V");
     const auto& finest = results.back().warm.steps;
-    for (const auto& r : results) {
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const auto& r = results[i];
         const auto& s = r.warm.steps;
-        std::printf("%9ld %8.4f %14.7e %14.7e %14.3e %14.3e\n", r.floor.unknowns, r.hmax, s[0].current,
+        double order[2] = {NAN, NAN};
+        if (i >= 2) {
+            const auto h = [&](std::size_t k) { return 1.0 / std::sqrt(static_cast<double>(results[k].floor.unknowns)); };
+            for (int v = 0; v < 2; ++v) {
+                const int step = v == 0 ? 0 : steps - 1;
+                order[v] = observedOrder(h(i), h(i - 1), h(i - 2), s[step].current,
+                                         results[i - 1].warm.steps[step].current,
+                                         results[i - 2].warm.steps[step].current);
+            }
+        }
+        std::printf("%9ld %8.4f %14.7e %14.7e %14.3e %14.3e %9.2f %9.2f\n", r.floor.unknowns, r.hmax, s[0].current,
                     s[steps - 1].current, s[0].current - finest[0].current,
-                    s[steps - 1].current - finest[steps - 1].current);
+                    s[steps - 1].current - finest[steps - 1].current, order[0], order[1]);
     }
 
     if (!csv.empty()) {
