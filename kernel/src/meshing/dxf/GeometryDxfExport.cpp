@@ -35,8 +35,15 @@ void assignEntityHandle(dimeEntity* entity, dimeModel& model)
     }
 }
 
+std::mutex& dimeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 void exportGeometryDxf(const GeometryDefinition& geometry, const boost::filesystem::path& path)
 {
+    const std::lock_guard lock(dimeMutex());
     const std::string fileName = path.string();
     std::FILE* file = std::fopen(fileName.c_str(), "wb");
     if (file == nullptr) {

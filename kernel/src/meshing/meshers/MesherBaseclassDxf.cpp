@@ -16,6 +16,7 @@
 #include <dime/sections/BlocksSection.h>
 #include <dime/sections/EntitiesSection.h>
 
+#include "meshing/dxf/GeometryDxfExport.h"
 #include "meshing/dxf/GeometryModel.h"
 #include "meshing/geometry/GeometryError.h"
 #include "meshing/meshers/MesherBaseclass.h"
@@ -256,6 +257,7 @@ void MesherBaseclass::importDxf(const boost::filesystem::path& drawing)
     }
     GeometryModel model;
     {
+        const std::lock_guard lock(dimeMutex());
         dimeInput input;
         if (!input.setFileHandle(file.get())) {
             GeometryError(kFileError).fileName(path).raise();
