@@ -212,9 +212,12 @@ void warmStartFromSweepCache(cmd::SweepStepResultCache* cache, Discretization& d
     const unsigned n = dof.getNumberOfDofDataBlocks();
     if (rows.size() != n)
         throw std::logic_error("Sweep step result from cache is incompatible!");
-    meshing::MeshResampleHelper resampler;
-    resampler.buildSearchTree(coordinates);
     const auto& top = *discretization.getMeshConst(MeshIdentifier::TopElectrode);
+    // A step solved on this very mesh (every sweep step meets the same mesh-cache entry) has
+    // its values at these nodes already: resampling would find each node at distance zero.
+    const bool sameNodes = coordinates == meshing::collectNodeCoordinates(top);
+    meshing::MeshResampleHelper resampler;
+    bool treeBuilt = false;
     for (unsigned k = 0; k < n; ++k) {
         std::int32_t solverBlock, mesh, pde, quantity, start, size;
         dof.getDofDataBlockInfo(k, solverBlock, mesh, pde, quantity, start, size);
@@ -223,7 +226,14 @@ void warmStartFromSweepCache(cmd::SweepStepResultCache* cache, Discretization& d
             throw std::logic_error("Sweep step result from cache is incompatible!");
         const std::vector<double> source(values.begin() + row.start, values.begin() + row.start + row.size);
         std::vector<double> resampled;
-        resampler.interpolate(source, resampled, top);
+        if (sameNodes && source.size() == coordinates.size()) {
+            resampled = source;
+        } else {
+            if (!treeBuilt)
+                resampler.buildSearchTree(coordinates);
+            treeBuilt = true;
+            resampler.interpolate(source, resampled, top);
+        }
         if (size < 0 || static_cast<std::size_t>(size) > resampled.size())
             throw std::logic_error("Sweep step result from cache is incompatible!");
         std::copy(resampled.begin(), resampled.begin() + size, result.data() + start);

@@ -119,8 +119,13 @@ bool SparsityPattern::structurallySymmetric() const
 
 SparsityPattern::Matrix SparsityPattern::createMatrix() const
 {
-    const std::vector<double> zeros(inner.size(), 0.0);
-    return Eigen::Map<const Matrix>(n, n, nonZeros(), outer.data(), inner.data(), zeros.data());
+    // Filled in place: a zero array to copy from would cost the value array's size once more.
+    Matrix a(n, n);
+    a.resizeNonZeros(nonZeros());
+    std::copy(outer.begin(), outer.end(), a.outerIndexPtr());
+    std::copy(inner.begin(), inner.end(), a.innerIndexPtr());
+    std::fill_n(a.valuePtr(), nonZeros(), 0.0);
+    return a;
 }
 
 bool SparsityPattern::sameShape(const Matrix& a) const

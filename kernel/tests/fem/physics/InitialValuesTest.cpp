@@ -164,10 +164,10 @@ std::vector<cmd::ChangeRequest> at(double v)
                                {}, v)};
 }
 
-std::unique_ptr<Device> ohmStrip(double v, Method method = Method::FullNewton, Law law = Law::Ohm)
+std::unique_ptr<Device> ohmStrip(double v, Method method = Method::FullNewton, Law law = Law::Ohm, int nx = 6)
 {
     // 1 cm long: the photocurrent of the diode law drops a tenth of a volt along it.
-    auto device = std::make_unique<Device>(solvetest::parameters(method, law, 10.0, 2.0), 6, 1, 0.01, 0.002);
+    auto device = std::make_unique<Device>(solvetest::parameters(method, law, 10.0, 2.0), nx, 1, 0.01, 0.002);
     device->leftEdge(top, v);
     device->leftEdge(MeshIdentifier::BottomElectrode, 0.0);
     return device;
@@ -207,8 +207,20 @@ TEST(SweepStepWarmStart, ConvergedStepsAreCachedAndStartTheNearestNextStep)
     auto& probe = *probeDevice;
     initialise(probe, Mode::zero);
     fem::warmStartFromSweepCache(&cache, probe.discretization, probe.config, at(0.55));
-    EXPECT_TRUE(probe.discretization.getSolution(2)->getSolutionVector()->isApprox(solved, 1e-12));
+    EXPECT_EQ(*probe.discretization.getSolution(2)->getSolutionVector(), solved); // the same nodes: copied
     EXPECT_EQ((*probe.discretization.getSolution(1)->getSolutionVector())[0], 0.55);
+
+    // On another mesh the cached step is resampled onto its nodes: the linear potential of the
+    // strip stays within the cached one's range and is no longer zero.
+    const auto finerDevice = ohmStrip(0.55, Method::FullNewton, Law::Ohm, 9);
+    auto& finer = *finerDevice;
+    initialise(finer, Mode::zero);
+    fem::warmStartFromSweepCache(&cache, finer.discretization, finer.config, at(0.55));
+    const Eigen::VectorXd& resampled = *finer.discretization.getSolution(2)->getSolutionVector();
+    EXPECT_NE(resampled.size(), solved.size());
+    EXPECT_GT(resampled.maxCoeff(), 0.0);
+    EXPECT_LE(resampled.maxCoeff(), solved.maxCoeff());
+    EXPECT_GE(resampled.minCoeff(), solved.minCoeff());
 
     // Switched off, nothing is read or written.
     const auto offDevice = ohmStrip(0.6);
