@@ -25,10 +25,8 @@ unsigned Mesh::addSolutionQuantity(const BlockData& block, unsigned firstIndex)
     quantityDimensions[block.solutionQuantity] = dim;
     unsigned k = firstIndex;
     for (const auto& node : nodes) {
-        Node::DofIndices& indices = node->getDofMap()[block.pdeType][block.solutionQuantity];
-        indices.resize(dim);
-        for (unsigned c = 0; c < dim; ++c)
-            indices[c] = static_cast<std::int32_t>(k++);
+        node->setDofIndices(block.pdeType, block.solutionQuantity, static_cast<std::int32_t>(k), dim);
+        k += dim;
     }
     return k;
 }
