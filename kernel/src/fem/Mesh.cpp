@@ -150,7 +150,7 @@ std::vector<BoundaryEdgeMatch> Mesh::findConditionEdgeElements(const std::vector
                     candidates.push_back(line);
         }
         for (Element* candidate : candidates) {
-            const std::vector<Node*>& lineNodes = candidate->getNodes();
+            const std::span<Node*> lineNodes = candidate->getNodes();
             int onCount = 0;
             std::vector<Node*> off;
             for (Node* node : element->getNodes()) {
@@ -160,7 +160,7 @@ std::vector<BoundaryEdgeMatch> Mesh::findConditionEdgeElements(const std::vector
                     off.push_back(node);
             }
             if (onCount >= 2)
-                result.push_back({candidate, element.get(), lineNodes, off});
+                result.push_back({candidate, element.get(), {lineNodes.begin(), lineNodes.end()}, off});
         }
     }
     return result;
