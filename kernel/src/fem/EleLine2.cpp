@@ -9,7 +9,7 @@
 namespace fem {
 
 EleLine2::EleLine2(unsigned coordinateDimension, const std::vector<Node*>& nodes)
-    : Element(coordinateDimension, nodes, EleType::LINE2, 1)
+    : ElementWithNodes(coordinateDimension, nodes, EleType::LINE2, 1)
 {
 }
 
@@ -17,7 +17,7 @@ double EleLine2::length() const
 {
     double squared = 0.0;
     for (unsigned k = 0; k < coordinateDimension; ++k) {
-        const double d = nodes[1]->getCoordinate(k) - nodes[0]->getCoordinate(k);
+        const double d = nodeArray[1]->getCoordinate(k) - nodeArray[0]->getCoordinate(k);
         squared += d * d;
     }
     return std::sqrt(squared);

@@ -5,7 +5,7 @@
 namespace fem {
 
 // Two-node line, the boundary element; r in [-1, 1].
-class EleLine2 : public Element {
+class EleLine2 : public ElementWithNodes<2> {
 public:
     EleLine2(unsigned coordinateDimension, const std::vector<Node*>& nodes);
 

@@ -7,7 +7,7 @@
 namespace fem {
 
 EleQuad4::EleQuad4(unsigned coordinateDimension, const std::vector<Node*>& nodes)
-    : Element(coordinateDimension, nodes, EleType::QUAD4, 2)
+    : ElementWithNodes(coordinateDimension, nodes, EleType::QUAD4, 2)
 {
 }
 

@@ -4,7 +4,7 @@
 
 namespace fem {
 
-class EleQuad4 : public Element {
+class EleQuad4 : public ElementWithNodes<4> {
 public:
     EleQuad4(unsigned coordinateDimension, const std::vector<Node*>& nodes);
 

@@ -7,7 +7,7 @@
 namespace fem {
 
 EleQuad8::EleQuad8(unsigned coordinateDimension, const std::vector<Node*>& nodes)
-    : Element(coordinateDimension, nodes, EleType::QUAD8, 2)
+    : ElementWithNodes(coordinateDimension, nodes, EleType::QUAD8, 2)
 {
 }
 

@@ -4,7 +4,7 @@
 
 namespace fem {
 
-class EleQuad8 : public Element {
+class EleQuad8 : public ElementWithNodes<8> {
 public:
     EleQuad8(unsigned coordinateDimension, const std::vector<Node*>& nodes);
 

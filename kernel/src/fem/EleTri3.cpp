@@ -7,7 +7,7 @@
 namespace fem {
 
 EleTri3::EleTri3(unsigned coordinateDimension, const std::vector<Node*>& nodes)
-    : Element(coordinateDimension, nodes, EleType::TRI3, 2)
+    : ElementWithNodes(coordinateDimension, nodes, EleType::TRI3, 2)
 {
 }
 

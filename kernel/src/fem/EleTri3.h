@@ -4,7 +4,7 @@
 
 namespace fem {
 
-class EleTri3 : public Element {
+class EleTri3 : public ElementWithNodes<3> {
 public:
     EleTri3(unsigned coordinateDimension, const std::vector<Node*>& nodes);
 

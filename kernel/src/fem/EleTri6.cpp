@@ -7,7 +7,7 @@
 namespace fem {
 
 EleTri6::EleTri6(unsigned coordinateDimension, const std::vector<Node*>& nodes)
-    : Element(coordinateDimension, nodes, EleType::TRI6, 2)
+    : ElementWithNodes(coordinateDimension, nodes, EleType::TRI6, 2)
 {
 }
 

@@ -4,7 +4,7 @@
 
 namespace fem {
 
-class EleTri6 : public Element {
+class EleTri6 : public ElementWithNodes<6> {
 public:
     EleTri6(unsigned coordinateDimension, const std::vector<Node*>& nodes);
 

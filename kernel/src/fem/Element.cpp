@@ -11,16 +11,23 @@
 
 namespace fem {
 
-Element::Element(unsigned coordinateDimension, const std::vector<Node*>& nodes, EleType type,
-                 unsigned referenceDimension)
-    : nodes(nodes), referenceDimension(referenceDimension), coordinateDimension(coordinateDimension), type(type)
+Element::Element(unsigned coordinateDimension, EleType type, unsigned referenceDimension)
+    : type(type), referenceDimension(static_cast<std::uint8_t>(referenceDimension)),
+      coordinateDimension(static_cast<std::uint8_t>(coordinateDimension))
 {
+}
+
+void Element::attachNodes(Node** array, std::size_t count)
+{
+    nodeArray = array;
+    nodeCount = static_cast<std::uint8_t>(count);
 }
 
 Element::~Element() = default;
 
 std::ostream& Element::print(std::ostream& out) const
 {
+    const std::span<Node* const> nodes = getNodes();
     out << "Number of nodes " << nodes.size() << ": " << '\n';
     out << "Global node indices: ";
     for (const Node* node : nodes)
@@ -31,6 +38,7 @@ std::ostream& Element::print(std::ostream& out) const
 
 void Element::computeJacobian2D(Eigen::Matrix2d& jacobian, const LocalPoint& point) const
 {
+    const std::span<Node* const> nodes = getNodes();
     jacobian.setZero();
     Eigen::Vector2d g;
     for (unsigned i = 0; i < nodes.size(); ++i) {
@@ -45,6 +53,7 @@ void Element::computeJacobian2D(Eigen::Matrix2d& jacobian, const LocalPoint& poi
 
 void Element::computeJacobian(Eigen::MatrixXd& jacobian, const LocalPoint& point) const
 {
+    const std::span<Node* const> nodes = getNodes();
     // Resizes only a matrix of another size; the gradient stays on the stack.
     const unsigned d = coordinateDimension;
     jacobian.setZero(d, d);
@@ -103,6 +112,7 @@ double Element::computeMeasure() const
 
 double Element::computePolygonArea() const
 {
+    const std::span<Node* const> nodes = getNodes();
     if (coordinateDimension != 2)
         return 0.0;
     const unsigned n = static_cast<unsigned>(nodes.size());
@@ -120,6 +130,7 @@ double Element::computePolygonArea() const
 
 double Element::getMeanEdgeLength() const
 {
+    const std::span<Node* const> nodes = getNodes();
     const int n = static_cast<int>(nodes.size());
     if (n == 0)
         return 0.0;

@@ -10,7 +10,7 @@ namespace fem {
 
 void orientElementCounterClockwise(Element& element)
 {
-    auto& nodes = element.getNodes();
+    const std::span<Node*> nodes = element.getNodes();
     const std::size_t n = nodes.size();
     if (n < 3)
         return;

@@ -25,10 +25,8 @@ unsigned Mesh::addSolutionQuantity(const BlockData& block, unsigned firstIndex)
     quantityDimensions[block.solutionQuantity] = dim;
     unsigned k = firstIndex;
     for (const auto& node : nodes) {
-        Node::DofIndices& indices = node->getDofMap()[block.pdeType][block.solutionQuantity];
-        indices.resize(dim);
-        for (unsigned c = 0; c < dim; ++c)
-            indices[c] = static_cast<std::int32_t>(k++);
+        node->setDofIndices(block.pdeType, block.solutionQuantity, static_cast<std::int32_t>(k), dim);
+        k += dim;
     }
     return k;
 }
@@ -152,7 +150,7 @@ std::vector<BoundaryEdgeMatch> Mesh::findConditionEdgeElements(const std::vector
                     candidates.push_back(line);
         }
         for (Element* candidate : candidates) {
-            const std::vector<Node*>& lineNodes = candidate->getNodes();
+            const std::span<Node*> lineNodes = candidate->getNodes();
             int onCount = 0;
             std::vector<Node*> off;
             for (Node* node : element->getNodes()) {
@@ -162,7 +160,7 @@ std::vector<BoundaryEdgeMatch> Mesh::findConditionEdgeElements(const std::vector
                     off.push_back(node);
             }
             if (onCount >= 2)
-                result.push_back({candidate, element.get(), lineNodes, off});
+                result.push_back({candidate, element.get(), {lineNodes.begin(), lineNodes.end()}, off});
         }
     }
     return result;

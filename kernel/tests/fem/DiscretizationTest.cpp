@@ -202,8 +202,9 @@ TEST(Discretization, CheckMeshesFindsFaultyQuadrilaterals)
 
     fem::Discretization broken;
     auto mesh = quadMesh({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    auto& nodes = mesh->getElements()[0]->getNodes();
-    nodes.pop_back();
+    const auto corners = mesh->getElements()[0]->getNodes();
+    mesh->getElements()[0] =
+        std::make_unique<fem::EleQuad4>(2, std::vector<fem::Node*>(corners.begin(), corners.end() - 1));
     broken.addMesh(mesh);
     EXPECT_EQ(stdoutOf([&] { EXPECT_FALSE(broken.checkMeshes()); }), "Mesh is corrupted: Quad element has 3 nodes\n");
 

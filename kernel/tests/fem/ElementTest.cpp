@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../MessageOf.h"
@@ -243,6 +244,31 @@ TEST(Element, RejectedNodeIndicesAndMissingDerivatives)
               "error: The basis function of the TRI3 element has no derivative with respect to t \n");
     for (fem::Element* e : {tri6.element.get(), quad4.element.get(), quad8.element.get()})
         EXPECT_THROW(e->getShapeFunctionDerivativeT(0, p), std::invalid_argument);
+}
+
+// Each element keeps its node pointers itself: writes through the view stick, an element
+// never takes more nodes than its type has, and the node order is the one it was given.
+TEST(Element, HoldsItsNodesInline)
+{
+    Fixture quad8 = makeAffine(EleType::QUAD8, 1, 0, 0, 1);
+    fem::Element& e = *quad8.element;
+    ASSERT_EQ(e.getNodes().size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(std::as_const(e).getNodes()[i], quad8.nodes[i].get());
+    e.setNode(7, quad8.nodes[0].get());
+    e.getNodes()[0] = quad8.nodes[7].get();
+    EXPECT_EQ(std::as_const(e).getNodes()[0], quad8.nodes[7].get());
+    EXPECT_EQ(std::as_const(e).getNodes()[7], quad8.nodes[0].get());
+
+    std::vector<fem::Node*> four;
+    for (const auto& n : quad8.nodes)
+        if (four.size() < 4)
+            four.push_back(n.get());
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { fem::EleTri3(2, four); }),
+              "element of type 1 takes at most 3 nodes, got 4");
+    four.pop_back();
+    const fem::EleQuad4 shortQuad(2, four);
+    EXPECT_EQ(shortQuad.getNumberOfNodes(), 3u);
 }
 
 TEST(Element, FailuresAreLoggedBeforeTheyAreThrown)

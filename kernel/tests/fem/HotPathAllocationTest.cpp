@@ -58,7 +58,8 @@ TEST(HotPath, ElementsGaussRulesAndUnknownLookupsDoNotAllocate)
     cells.push_back(makeCell<fem::EleQuad8>({{0, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 0}, {2, 0.5}, {1, 1}, {0, 0.5}}));
     cells.push_back(makeCell<fem::EleLine2>({{0, 0}, {2, 0}}));
     fem::Node& numbered = *cells.front().nodes.front();
-    numbered.getDofMap()[fem::PdeType::ElectricTransfer][fem::SolutionQuantity::Potential] = {0, 7};
+    const std::int32_t twoIndices[] = {0, 7};
+    numbered.setDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential, twoIndices);
 
     {
         allocation_counting::Scope probe;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -42,9 +43,11 @@ TEST(Mesh, NumbersAQuantityOnEveryNode)
     EXPECT_EQ(mesh.addSolutionQuantity(
                   {fem::TopElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential}, 5),
               8u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(mesh.getNodes()[i]->getDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential),
-                  (std::vector<std::int32_t>{5 + i}));
+    for (int i = 0; i < 3; ++i) {
+        const auto indices =
+            mesh.getNodes()[i]->getDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential);
+        EXPECT_EQ(std::vector<std::int32_t>(indices.begin(), indices.end()), (std::vector<std::int32_t>{5 + i}));
+    }
     EXPECT_EQ(mesh.getNumberOfDofs(), 3u);
     mesh.addSolutionQuantity({fem::TopElectrode, fem::PdeType::ThermalTransfer, fem::SolutionQuantity::Temperature}, 3);
     EXPECT_EQ(mesh.getNumberOfDofs(), 6u);
@@ -60,6 +63,47 @@ TEST(Mesh, NumbersAQuantityOnEveryNode)
               "flat_map::at key not found");
 }
 
+// Renumbering a pair, in place or by rebuilding the table, must keep every other pair's indices.
+TEST(Mesh, NodeKeepsEachPairsIndicesAcrossRenumbering)
+{
+    using fem::PdeType;
+    using fem::SolutionQuantity;
+    using Key = std::pair<PdeType, SolutionQuantity>;
+    const Key ep{PdeType::ElectricTransfer, SolutionQuantity::Potential};
+    const Key tt{PdeType::ThermalTransfer, SolutionQuantity::Temperature};
+    const Key et{PdeType::ElectricTransfer, SolutionQuantity::Temperature};
+    const Key np{PdeType::None, SolutionQuantity::Potential};
+    const struct {
+        Key key;
+        std::vector<std::int32_t> indices;
+    } steps[] = {
+        {ep, {4}},       {tt, {9}},  {ep, {5}},                    // inline, same count in place
+        {ep, {1, 2, 3}},                                           // rebuilt, still inline, the other pair moves up
+        {et, {7, 8}},    {np, {0}},                                // past the inline table
+        {et, {6}},       {ep, {10}}, {tt, {11, 12, 13}}, {np, {}}, // renumbered with other counts
+    };
+    fem::Node node(0, 0, 0, 0);
+    std::map<Key, std::vector<std::int32_t>> expected;
+    for (const auto& step : steps) {
+        node.setDofIndices(step.key.first, step.key.second, step.indices);
+        expected[step.key] = step.indices;
+        for (const auto& [key, indices] : expected) {
+            const auto got = node.getDofIndices(key.first, key.second);
+            EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), indices)
+                << "pair " << static_cast<int>(key.first) << "/" << static_cast<int>(key.second);
+        }
+    }
+
+    fem::Node fresh(1, 0, 0, 0);
+    EXPECT_FALSE(fresh.hasDofIndices());
+    fresh.setDofIndices(PdeType::ThermalTransfer, SolutionQuantity::Temperature, 40, 3);
+    const auto got = fresh.getDofIndices(PdeType::ThermalTransfer, SolutionQuantity::Temperature);
+    EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), (std::vector<std::int32_t>{40, 41, 42}));
+    EXPECT_EQ(messageOf<std::out_of_range>(
+                  [&] { fresh.getDofIndices(static_cast<PdeType>(256 + 2), SolutionQuantity::Temperature); }),
+              "flat_map::at key not found");
+}
+
 TEST(Mesh, RejectsAnUnknownQuantityAndKeepsItsState)
 {
     Mesh mesh("m", fem::TopElectrode);
@@ -70,7 +114,7 @@ TEST(Mesh, RejectsAnUnknownQuantityAndKeepsItsState)
               }),
               "invalid map<K, T> key");
     EXPECT_TRUE(mesh.getQuantityDimensions().empty());
-    EXPECT_TRUE(mesh.getNodes()[0]->getDofMap().empty());
+    EXPECT_FALSE(mesh.getNodes()[0]->hasDofIndices());
 
     Mesh empty("e", fem::BottomElectrode);
     EXPECT_EQ(empty.addSolutionQuantity(

@@ -116,9 +116,10 @@ inline std::shared_ptr<fem::Mesh> oneTriangleMesh(const std::string& name, fem::
 }
 
 // An element of a type no file format knows.
-class OddElement : public fem::Element {
+class OddElement : public fem::ElementWithNodes<3> {
 public:
-    explicit OddElement(const std::vector<fem::Node*>& nodes) : fem::Element(2, nodes, static_cast<fem::EleType>(9), 2)
+    explicit OddElement(const std::vector<fem::Node*>& nodes)
+        : fem::ElementWithNodes<3>(2, nodes, static_cast<fem::EleType>(9), 2)
     {
     }
     double getShapeFunction(unsigned, const fem::LocalPoint&) const override { return 0; }

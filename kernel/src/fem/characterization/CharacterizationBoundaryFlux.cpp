@@ -147,7 +147,7 @@ double CharacterizationElLocalAssembler::computeSegmentFlux(const Element& bound
         boundaryElement.computeJacobian(lineJacobian, p);
         const double h = lineJacobian.size() == 0 ? 1.0 : lineJacobian.partialPivLu().determinant();
         double sum = 0.0;
-        const std::vector<Node*>& nodes = element.getNodes();
+        const std::span<Node* const> nodes = element.getNodes();
         Eigen::Vector2d reference;
         for (std::size_t a = 0; a < nodes.size(); ++a) {
             element.getShapeFunctionGradient2D(static_cast<unsigned>(a), p, reference);
@@ -218,7 +218,7 @@ double CharacterizationElLocalAssembler::computePrescribedFlux(const NeumannCond
                 q = neumann->getValueSI();
             } else {
                 double u = 0.0;
-                const std::vector<Node*>& nodes = line->getNodes();
+                const std::span<Node* const> nodes = line->getNodes();
                 for (std::size_t i = 0; i < nodes.size(); ++i) {
                     const double n = line->getShapeFunction(static_cast<unsigned>(i), points[g]);
                     for (const std::int32_t k : nodes[i]->getDofIndices(blockData.pdeType, blockData.solutionQuantity))

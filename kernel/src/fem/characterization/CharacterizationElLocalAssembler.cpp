@@ -21,7 +21,7 @@ constexpr int centreDegree = 1;
 
 void elementCoordinates(const Element& element, ElementCoordinates& x)
 {
-    const std::vector<Node*>& nodes = element.getNodes();
+    const std::span<Node* const> nodes = element.getNodes();
     x.resize(2, static_cast<Eigen::Index>(nodes.size()));
     for (std::size_t a = 0; a < nodes.size(); ++a) {
         x(0, static_cast<Eigen::Index>(a)) = nodes[a]->getX();
@@ -149,7 +149,7 @@ void CharacterizationElLocalAssembler::computeGaussPointValues(GaussQuantity qua
         const Subdomain& subdomain = subdomainOf(e, conditionMap);
         const ShapeTable& table = ShapeTable::get(e.getType(), volumeDegree);
         elementCoordinates(e, x);
-        const std::vector<Node*>& nodes = e.getNodes();
+        const std::span<Node* const> nodes = e.getNodes();
         for (int g = 0; g < table.pointCount; ++g) {
             const double det = determinant(computeJacobian(x, table.gradients[g]));
             std::array<double, 4> at{};
@@ -206,7 +206,7 @@ CharacterizationElLocalAssembler::computeElementStiffnessMatrix(PdeType pdeType,
         return std::make_shared<Eigen::MatrixXd>(*cached);
 
     // Rows and columns count the (node, local unknown) pairs in node order.
-    const std::vector<Node*>& nodes = element.getNodes();
+    const std::span<Node* const> nodes = element.getNodes();
     std::vector<int> nodeOfRow;
     for (std::size_t a = 0; a < nodes.size(); ++a)
         for (std::size_t c = 0; c < nodes[a]->getDofIndices(pdeType, solutionQuantity).size(); ++c)
@@ -276,7 +276,7 @@ void CharacterizationElLocalAssembler::computeFluxCurrentValues(
         elementCoordinates(e, x);
         mapGradients(computeJacobian(x, table.gradients[0]), table.gradients[0], g);
         Eigen::Vector2d gradient = Eigen::Vector2d::Zero();
-        const std::vector<Node*>& nodes = e.getNodes();
+        const std::span<Node* const> nodes = e.getNodes();
         for (std::size_t a = 0; a < nodes.size(); ++a)
             for (const std::int32_t k : nodes[a]->getDofIndices(blockData.pdeType, blockData.solutionQuantity))
                 gradient += ownValue(static_cast<unsigned>(k)) * g.col(static_cast<Eigen::Index>(a));
