@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <cholmod.h>
 #include <umfpack.h>
@@ -141,22 +142,35 @@ struct CholeskySolver::Impl {
         cholmod_finish(&common);
     }
 
-    // A view of the caller's arrays: CHOLMOD reads the lower triangle and copies nothing.
-    static cholmod_sparse view(const SparseMatrix& a)
+    // Per column, how many stored entries lie on or above the diagonal (columns are sorted).
+    std::vector<int> upperCount;
+
+    // A view of the caller's arrays as their upper triangle: CHOLMOD copies only what the view
+    // holds, and with the whole matrix in view it sized its permuted copy for both triangles.
+    cholmod_sparse view(const SparseMatrix& a)
     {
+        const int n = static_cast<int>(a.cols());
+        const int* outer = a.outerIndexPtr();
+        const int* inner = a.innerIndexPtr();
+        upperCount.resize(static_cast<std::size_t>(n));
+#pragma omp parallel for schedule(static) if (n > 65536)
+        for (int c = 0; c < n; ++c)
+            upperCount[c] = static_cast<int>(std::upper_bound(inner + outer[c], inner + outer[c + 1], c) -
+                                             (inner + outer[c]));
         cholmod_sparse s{};
         s.nrow = static_cast<std::size_t>(a.rows());
         s.ncol = static_cast<std::size_t>(a.cols());
         s.nzmax = static_cast<std::size_t>(a.nonZeros());
-        s.p = const_cast<int*>(a.outerIndexPtr());
-        s.i = const_cast<int*>(a.innerIndexPtr());
+        s.p = const_cast<int*>(outer);
+        s.nz = upperCount.data();
+        s.i = const_cast<int*>(inner);
         s.x = const_cast<double*>(a.valuePtr());
-        s.stype = -1;
+        s.stype = 1;
         s.itype = CHOLMOD_INT;
         s.xtype = CHOLMOD_REAL;
         s.dtype = CHOLMOD_DOUBLE;
         s.sorted = 1;
-        s.packed = 1;
+        s.packed = 0;
         return s;
     }
 
@@ -189,7 +203,7 @@ SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a)
     impl->factor = analysisCache().find(a, &impl->common, impl->pattern);
     if (impl->factor)
         return SparseSolverStatus::Ok;
-    cholmod_sparse s = Impl::view(a);
+    cholmod_sparse s = impl->view(a);
     impl->factor = cholmod_analyze(&s, &impl->common);
     if (!impl->factor) {
         const auto st = impl->status();
@@ -218,7 +232,7 @@ SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a)
             return st;
     }
     hasFactor = false;
-    cholmod_sparse s = Impl::view(a);
+    cholmod_sparse s = impl->view(a);
     cholmod_factorize(&s, impl->factor, &impl->common);
     const auto st = impl->status();
     if (st != SparseSolverStatus::Ok)
