@@ -217,7 +217,8 @@ void warmStartFromSweepCache(cmd::SweepStepResultCache* cache, Discretization& d
     // its values at these nodes already: resampling would find each node at distance zero.
     const bool sameNodes = coordinates == meshing::collectNodeCoordinates(top);
     meshing::MeshResampleHelper resampler;
-    bool treeBuilt = false;
+    if (!sameNodes)
+        resampler.buildSearchTree(coordinates);
     for (unsigned k = 0; k < n; ++k) {
         std::int32_t solverBlock, mesh, pde, quantity, start, size;
         dof.getDofDataBlockInfo(k, solverBlock, mesh, pde, quantity, start, size);
@@ -226,14 +227,11 @@ void warmStartFromSweepCache(cmd::SweepStepResultCache* cache, Discretization& d
             throw std::logic_error("Sweep step result from cache is incompatible!");
         const std::vector<double> source(values.begin() + row.start, values.begin() + row.start + row.size);
         std::vector<double> resampled;
-        if (sameNodes && source.size() == coordinates.size()) {
+        // fitsCachedStep holds every row to one value per cached node.
+        if (sameNodes)
             resampled = source;
-        } else {
-            if (!treeBuilt)
-                resampler.buildSearchTree(coordinates);
-            treeBuilt = true;
+        else
             resampler.interpolate(source, resampled, top);
-        }
         if (size < 0 || static_cast<std::size_t>(size) > resampled.size())
             throw std::logic_error("Sweep step result from cache is incompatible!");
         std::copy(resampled.begin(), resampled.begin() + size, result.data() + start);
