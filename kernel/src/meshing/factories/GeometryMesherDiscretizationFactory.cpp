@@ -120,6 +120,9 @@ void GeometryMesherDiscretizationFactory::generateElectrodeMesh(const input::Mes
     }
     mesher->buildGeometry();
     mesher->setRefinementDefinition(refinement);
+    // the sizes as the mesher takes them, in the geometry's unit
+    log("meshing with " + parameters.meshTool + ": hmin " + MeshCache::formatSize(parameters.hmin) + ", hmax " +
+        MeshCache::formatSize(parameters.hmax) + " (" + parameters.meshLengthUnit + ")");
     {
         std::string geometryText;
         std::lock_guard<std::mutex> lock(mesherMutex);
