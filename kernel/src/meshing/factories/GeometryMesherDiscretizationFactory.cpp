@@ -34,7 +34,8 @@ MeshCacheKey makeKey(const GeometryDefinition& geometry, const input::MeshParame
     key.hmin = parameters.hmin;
     key.hmax = parameters.hmax;
     key.maxnumvert = parameters.maxnodes;
-    key.version = 2;
+    // BAMG meshes stored before version 3 leave the corners out of their edge sets
+    key.version = parameters.meshTool == "bamg" ? 3 : 2;
     return key;
 }
 
