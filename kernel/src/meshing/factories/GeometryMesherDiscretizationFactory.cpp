@@ -177,8 +177,9 @@ void GeometryMesherDiscretizationFactory::insertCache(const GeometryDefinition& 
         cache.setMaxEntries(config_.maxEntries);
         cache.open(config_.meshCachePath);
         cache.insert(makeKey(geometry, parameters), meshDefinition_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // the mesh just made is used either way
+        log(std::string("mesh cache insert failed: ") + e.what());
     }
 }
 
