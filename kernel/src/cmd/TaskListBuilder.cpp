@@ -24,8 +24,11 @@ std::vector<std::vector<ChangeRequest>> TaskListBuilder::buildCombinations() con
         count *= sweep.values.empty() ? 1 : sweep.values.size();
 
     auto lists = std::make_shared<CombinationGenerator<ChangeRequest>::Lists>();
+    // the geometry is meshed in the unit of the first enabled electrode
+    const auto& unit = (parameters->topElectrode.enabled ? parameters->topElectrode : parameters->bottomElectrode)
+                           .mesh.meshLengthUnit;
     for (const auto& sweep : parameters->sweeps)
-        lists->push_back(translateSweepParameters(sweep));
+        lists->push_back(translateSweepParameters(sweep, unit));
     // A list without values has no combination at all.
     for (const auto& list : *lists)
         if (list.empty())

@@ -1,6 +1,7 @@
 #include "salome/SalomeDiscretizationFactory.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include <boost/filesystem/path.hpp>
 
@@ -8,10 +9,12 @@
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
 #include "fem/Mesh.h"
+#include "fem/MeshRefinementDefinition.h"
 #include "input/MeshParameters.h"
 #include "input/SimulationParameters.h"
 #include "salome/SalomeMeshBinder.h"
 #include "salome/SalomeMeshData.h"
+#include "units/LengthUnit.h"
 
 namespace salome {
 
@@ -30,14 +33,16 @@ const bool registered = [] {
 
 void SalomeDiscretizationFactory::generateMeshes(const input::SimulationParameters& parameters,
                                                  fem::Discretization& discretization,
-                                                 meshing::MeshRefinementDefinition&)
+                                                 meshing::MeshRefinementDefinition& refinement)
 {
     logging::LogService::log("salome discretization factory: running");
     if (parameters.topElectrode.enabled) {
         logging::LogService::log("generate top mesh");
         SalomeMeshImporter importer;
-        discretization.addMesh(importer.importMesh(topElectrodeMeshName, fem::TopElectrode,
-                                                   parameters.topElectrode.mesh, discretization.getConditionMap()));
+        const auto mesh = importer.importMesh(topElectrodeMeshName, fem::TopElectrode, parameters.topElectrode.mesh,
+                                              discretization.getConditionMap());
+        discretization.addMesh(mesh);
+        recordNodeCoordinates(*mesh, parameters.topElectrode.mesh.meshLengthUnit, refinement);
     }
     if (parameters.bottomElectrode.enabled) {
         logging::LogService::log("generate bottom mesh");
@@ -46,6 +51,22 @@ void SalomeDiscretizationFactory::generateMeshes(const input::SimulationParamete
                                                    parameters.bottomElectrode.mesh, discretization.getConditionMap()));
     }
     logging::LogService::log("salome discretization factory: terminated successfully");
+}
+
+void SalomeDiscretizationFactory::recordNodeCoordinates(const fem::Mesh& mesh, const std::string& meshLengthUnit,
+                                                        meshing::MeshRefinementDefinition& refinement)
+{
+    // A refinement step imports the same file again and starts from the last
+    // step's solution, resampled from these nodes (kept in the mesh length unit).
+    units::LengthUnit unit;
+    unit.setValue(1.0, meshLengthUnit);
+    const double scale = unit.getValueSI();
+    refinement.previousNodeCoordinates = std::move(refinement.nodeCoordinates);
+    refinement.nodeCoordinates.assign(mesh.getNodes().size(), {0.0, 0.0});
+    for (const auto& node : mesh.getNodes()) {
+        refinement.nodeCoordinates.at(static_cast<std::size_t>(node->getIndex())) = {node->getX() / scale,
+                                                                                     node->getY() / scale};
+    }
 }
 
 std::shared_ptr<fem::Mesh> SalomeMeshImporter::importMesh(const std::string& meshName,

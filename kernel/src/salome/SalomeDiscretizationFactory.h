@@ -23,9 +23,15 @@ class SalomeMeshData;
 // imports its mesh from the .unv file its mesh parameters name.
 class SalomeDiscretizationFactory : public fem::DiscretizationFactory {
 public:
-    // Refinement steps do not change an imported mesh: the definition is not read.
+    // Refinement steps do not change an imported mesh: each step imports it again
+    // and only the top mesh's node coordinates go into the refinement state.
     void generateMeshes(const input::SimulationParameters& parameters, fem::Discretization& discretization,
                         meshing::MeshRefinementDefinition& refinement) override;
+
+    // The nodes' (x, y) by node index in the mesh length unit; the coordinates
+    // held before move to the previous ones.
+    static void recordNodeCoordinates(const fem::Mesh& mesh, const std::string& meshLengthUnit,
+                                      meshing::MeshRefinementDefinition& refinement);
 };
 
 // Imports one electrode's mesh.

@@ -87,6 +87,39 @@ TEST(TranslateSweepParameters, OneRequestPerValueAscendingInSI)
         EXPECT_EQ(cmd::translateSweepParameters(sweep(p.id, {1})).front().type, p.type) << p.id;
 }
 
+TEST(TranslateSweepParameters, ElementSizeWithAUnitGoesIntoTheGeometryUnit)
+{
+    const struct {
+        const char* unit;
+        const char* geometryUnit;
+        double value;
+        double expected;
+    } rows[] = {
+        {"mm", "mm", 0.3, 0.3},     // same unit: the value as given
+        {"um", "mm", 250, 0.25},    // converted into the geometry's unit
+        {"m", "mm", 0.002, 2.0},    //
+        {"mm", "m", 5, 0.005},      //
+        {"", "mm", 0.25, 0.25},     // no unit: already in the geometry's unit
+        {"mm", "", 0.5, 0.0005},    // no geometry unit known: SI as for every parameter
+    };
+    for (const auto& row : rows) {
+        const auto requests = cmd::translateSweepParameters(sweep("Mesh.ElementSize", {row.value}, row.unit),
+                                                            row.geometryUnit);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_DOUBLE_EQ(requests.front().value, row.expected) << row.unit << " on " << row.geometryUnit;
+    }
+    // other lengths stay in SI
+    EXPECT_DOUBLE_EQ(
+        cmd::translateSweepParameters(sweep("Geometry.PredefinedGeometryParameter.x1", {3}, "mm"), "mm").front().value,
+        0.003);
+    try {
+        cmd::translateSweepParameters(sweep("Mesh.ElementSize", {1}, "mV"), "mm");
+        ADD_FAILURE() << "a size in volts must be refused";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Mesh.ElementSize takes a length unit, not 'mV'");
+    }
+}
+
 TEST(TranslateSweepParameters, Refusals)
 {
     auto message = [](const input::SweepParameters& s) {

@@ -35,14 +35,20 @@ void importFrom(input::ElectrodeParameters& electrode, const std::string& path)
     electrode.mesh.meshPath = widePath(path);
 }
 
-std::unique_ptr<fem::Discretization> build(const input::SimulationParameters& parameters)
+std::unique_ptr<fem::Discretization> build(const input::SimulationParameters& parameters,
+                                           meshing::MeshRefinementDefinition& refinement)
 {
     input::Config config;
     config.meshTool = input::MeshTool::salome;
     const auto factory = fem::createDiscretizationFactory(config);
     EXPECT_NE(dynamic_cast<SalomeDiscretizationFactory*>(factory.get()), nullptr);
-    meshing::MeshRefinementDefinition refinement;
     return factory->createDiscretization(parameters, refinement);
+}
+
+std::unique_ptr<fem::Discretization> build(const input::SimulationParameters& parameters)
+{
+    meshing::MeshRefinementDefinition refinement;
+    return build(parameters, refinement);
 }
 
 // The electrode's settings are refused before its file is opened.
@@ -135,6 +141,27 @@ TEST(SalomeDiscretizationFactory, ImportsBothElectrodesIndependently)
     }
     // "right" is the one group no condition names
     EXPECT_NE(log.find(" - right\n"), std::string::npos) << log;
+}
+
+// A refinement step imports the file again and resamples the last step's solution from
+// the top mesh's nodes, which every step leaves in the refinement state.
+TEST(SalomeDiscretizationFactory, EachStepKeepsTheTopNodesForTheNext)
+{
+    input::SimulationParameters parameters;
+    importFrom(parameters.topElectrode, dataFile("two_electrodes.unv"));
+    parameters.topElectrode.mesh.meshLengthUnit = "mm";
+    parameters.bottomElectrode.enabled = false;
+    meshing::MeshRefinementDefinition refinement;
+    build(parameters, refinement);
+    ASSERT_EQ(refinement.nodeCoordinates.size(), 12u);
+    EXPECT_DOUBLE_EQ(refinement.nodeCoordinates[11].first, 30.0); // in the mesh length unit
+    EXPECT_TRUE(refinement.previousNodeCoordinates.empty());
+    const auto first = refinement.nodeCoordinates;
+    refinement.refinedStep = true;
+    refinement.stepIndex = 1;
+    build(parameters, refinement);
+    EXPECT_EQ(refinement.previousNodeCoordinates, first);
+    EXPECT_EQ(refinement.nodeCoordinates, first);
 }
 
 // A failing bottom import passes unchanged; the top mesh was built first.

@@ -1,12 +1,15 @@
 #include "meshing/cache/MeshCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
 #include <boost/lexical_cast.hpp>
+#include <boost/lexical_cast/try_lexical_convert.hpp>
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
 #include <cryptopp/sha.h>
@@ -14,6 +17,7 @@
 #include <zstd.h>
 
 #include "core/AlmostEqual.h"
+#include "core/logging/LogService.h"
 
 namespace {
 
@@ -88,6 +92,36 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+void exec(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail("Error during sqlite3_step: ", db);
+    }
+}
+
+// Holds the write lock from the first statement on, so that replacing a row,
+// evicting and inserting is one step for every other process.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(sqlite3* db) : db_(db) { exec(db_, "BEGIN IMMEDIATE;"); }
+    ~WriteTransaction()
+    {
+        if (db_) {
+            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit()
+    {
+        exec(db_, "COMMIT;");
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_;
+};
+
 std::string columnText(sqlite3_stmt* stmt, int column)
 {
     const auto* text = sqlite3_column_text(stmt, column);
@@ -105,6 +139,12 @@ void checkDecodedMesh(const meshing::MeshDefinition& mesh)
     };
     static const std::size_t nodeCounts[] = {2, 3, 6, 4, 8};
     const std::size_t nodeCount = mesh.nodes.size();
+    for (std::size_t n = 0; n < nodeCount; ++n) {
+        const auto& node = mesh.nodes[n];
+        if (!std::isfinite(node.x) || !std::isfinite(node.y) || !std::isfinite(node.z)) {
+            bad("node " + std::to_string(n) + " has a coordinate that is not finite");
+        }
+    }
     std::size_t lines = 0;
     for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
         const auto& element = mesh.elements[e];
@@ -128,6 +168,9 @@ void checkDecodedMesh(const meshing::MeshDefinition& mesh)
         return i >= 0 && static_cast<std::size_t>(i) >= begin && static_cast<std::size_t>(i) < end;
     };
     for (const auto& record : mesh.boundaryConditions) {
+        if (record.type != 0 && record.type != 1) {
+            bad("region \"" + record.name + "\" has type " + std::to_string(record.type));
+        }
         for (const auto i : record.indices) {
             if ((record.type == 0 && !inRange(i, 0, nodeCount)) || (record.type == 1 && !inRange(i, 0, lines))) {
                 bad("region \"" + record.name + "\" refers to index " + std::to_string(i));
@@ -141,6 +184,42 @@ void checkDecodedMesh(const meshing::MeshDefinition& mesh)
             }
         }
     }
+}
+
+// Nodes lie on the geometry they were made from: a row whose nodes stray
+// outside its bounding box was damaged. This is all that can be checked of a
+// row written before blobs carried a checksum.
+void checkWithinGeometry(const meshing::MeshDefinition& mesh, const meshing::GeometryDefinition& geometry)
+{
+    if (geometry.vertices.empty()) {
+        return;
+    }
+    double xmin = geometry.vertices.front().x;
+    double xmax = xmin;
+    double ymin = geometry.vertices.front().y;
+    double ymax = ymin;
+    for (const auto& v : geometry.vertices) {
+        xmin = std::min(xmin, v.x);
+        xmax = std::max(xmax, v.x);
+        ymin = std::min(ymin, v.y);
+        ymax = std::max(ymax, v.y);
+    }
+    const double slack = 1e-9 * std::max({xmax - xmin, ymax - ymin, std::abs(xmin), std::abs(xmax), std::abs(ymin),
+                                          std::abs(ymax), 1e-300});
+    for (std::size_t n = 0; n < mesh.nodes.size(); ++n) {
+        const auto& node = mesh.nodes[n];
+        if (!(node.x >= xmin - slack && node.x <= xmax + slack && node.y >= ymin - slack && node.y <= ymax + slack)) {
+            throw std::logic_error("mesh cache blob holds an inconsistent mesh: node " + std::to_string(n) +
+                                   " lies outside the geometry");
+        }
+    }
+}
+
+bool sameKey(const MeshCacheKey& key, const std::string& mesher, double hmin, double hmax, std::int32_t maxnumvert,
+             std::int32_t version)
+{
+    return almostEqual(hmin, key.hmin) && almostEqual(hmax, key.hmax) && mesher == key.mesher &&
+           maxnumvert == key.maxnumvert && version == key.version;
 }
 
 } // namespace
@@ -203,10 +282,23 @@ std::vector<unsigned char> MeshCache::writeMeshBlob(const meshing::MeshDefinitio
     meshing::MeshDefinition::save(definition, archive, ".bin");
     const std::string bytes = archive.str();
     std::vector<unsigned char> blob(ZSTD_compressBound(bytes.size()));
-    const std::size_t size = ZSTD_compress(blob.data(), blob.size(), bytes.data(), bytes.size(), 4);
-    if (ZSTD_isError(size)) {
-        throw std::runtime_error(std::string("mesh cache compression failed: ") + ZSTD_getErrorName(size));
+    // The frame carries a checksum of its content, so that a damaged blob that
+    // still decodes is found on look-up; readers of older builds take it as well.
+    const std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context(ZSTD_createCCtx(), ZSTD_freeCCtx);
+    if (!context) {
+        throw std::runtime_error("mesh cache compression failed: out of memory");
     }
+    const auto check = [](std::size_t result) {
+        if (ZSTD_isError(result)) {
+            throw std::runtime_error(std::string("mesh cache compression failed: ") + ZSTD_getErrorName(result));
+        }
+        return result;
+    };
+    check(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, 4));
+    check(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1));
+    check(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_contentSizeFlag, 1));
+    const std::size_t size =
+        check(ZSTD_compress2(context.get(), blob.data(), blob.size(), bytes.data(), bytes.size()));
     blob.resize(size);
     return blob;
 }
@@ -222,9 +314,17 @@ void MeshCache::readMeshBlob(const void* data, std::size_t size, meshing::MeshDe
         throw std::logic_error("mesh cache blob declares " + std::to_string(declared) + " bytes for " +
                                std::to_string(size) + " compressed bytes");
     }
+    // One frame and nothing after it; the frame's checksum, when it has one,
+    // is verified by the decompression.
+    if (ZSTD_findFrameCompressedSize(data, size) != size) {
+        throw std::logic_error("mesh cache blob is not one whole frame");
+    }
     std::string bytes(static_cast<std::size_t>(declared), '\0');
     const std::size_t got = ZSTD_decompress(bytes.data(), bytes.size(), data, size);
-    if (ZSTD_isError(got) || got != bytes.size()) {
+    if (ZSTD_isError(got)) {
+        throw std::logic_error(std::string("mesh cache blob does not decompress: ") + ZSTD_getErrorName(got));
+    }
+    if (got != bytes.size()) {
         throw std::logic_error("mesh cache blob does not decompress");
     }
     std::istringstream in(bytes);
@@ -242,23 +342,55 @@ bool MeshCache::lookup(const MeshCacheKey& key, meshing::MeshDefinition& definit
         throw std::runtime_error("Error during sqlite3_prepare_v2: the mesh cache is not open");
     }
     const std::string hash = computeGeometryHash(key.geometry);
-    Statement select(db_, "SELECT geomhash, mesher, hmin, hmax, maxnumvert, version, meshBlob FROM MeshCache "
-                          "WHERE geomhash=?;");
-    select.bindText(1, hash);
+    // A damaged row is a miss that is logged and deleted; the walk goes on, so one bad
+    // row neither hides the good ones nor fails every later look-up.
+    std::vector<std::pair<sqlite3_int64, std::string>> damaged;
     bool found = false;
-    while (select.step()) {
-        sqlite3_stmt* row = select.get();
-        const std::string geomhash = columnText(row, 0);
-        const std::string mesher = columnText(row, 1);
-        const double hmin = boost::lexical_cast<double>(columnText(row, 2));
-        const double hmax = boost::lexical_cast<double>(columnText(row, 3));
-        const auto maxnumvert = static_cast<std::int32_t>(sqlite3_column_int64(row, 4));
-        const auto version = static_cast<std::int32_t>(sqlite3_column_int64(row, 5));
-        if (almostEqual(hmin, key.hmin) && almostEqual(hmax, key.hmax) && mesher == key.mesher &&
-            maxnumvert == key.maxnumvert && version == key.version && geomhash == hash) {
-            readMeshBlob(sqlite3_column_blob(row, 6), static_cast<std::size_t>(sqlite3_column_bytes(row, 6)),
-                         definition);
-            found = true;
+    {
+        Statement select(db_, "SELECT geomhash, mesher, hmin, hmax, maxnumvert, version, meshBlob, rowid "
+                              "FROM MeshCache WHERE geomhash=?;");
+        select.bindText(1, hash);
+        while (select.step()) {
+            sqlite3_stmt* row = select.get();
+            const sqlite3_int64 rowid = sqlite3_column_int64(row, 7);
+            try {
+                const std::string geomhash = columnText(row, 0);
+                const std::string mesher = columnText(row, 1);
+                const double hmin = boost::lexical_cast<double>(columnText(row, 2));
+                const double hmax = boost::lexical_cast<double>(columnText(row, 3));
+                const auto maxnumvert = static_cast<std::int32_t>(sqlite3_column_int64(row, 4));
+                const auto version = static_cast<std::int32_t>(sqlite3_column_int64(row, 5));
+                if (!sameKey(key, mesher, hmin, hmax, maxnumvert, version) || geomhash != hash) {
+                    continue;
+                }
+                meshing::MeshDefinition candidate;
+                readMeshBlob(sqlite3_column_blob(row, 6), static_cast<std::size_t>(sqlite3_column_bytes(row, 6)),
+                             candidate);
+                checkWithinGeometry(candidate, key.geometry);
+                definition.nodes = std::move(candidate.nodes);
+                definition.elements = std::move(candidate.elements);
+                definition.boundaryConditions = std::move(candidate.boundaryConditions);
+                definition.subDomains = std::move(candidate.subDomains);
+                found = true;
+            } catch (const boost::bad_lexical_cast& e) {
+                damaged.emplace_back(rowid, std::string("a mesh size is no number: ") + e.what());
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (const std::exception& e) {
+                damaged.emplace_back(rowid, e.what());
+            }
+        }
+    }
+    for (const auto& [rowid, reason] : damaged) {
+        try {
+            Statement remove(db_, "DELETE FROM MeshCache WHERE rowid=?;");
+            remove.bindInt64(1, rowid);
+            remove.step();
+            logging::LogService::log("mesh cache row " + std::to_string(rowid) + " is damaged and was deleted: " +
+                                     reason);
+        } catch (const std::exception& e) {
+            logging::LogService::log("mesh cache row " + std::to_string(rowid) + " is damaged (" + reason +
+                                     ") and could not be deleted: " + e.what());
         }
     }
     return found;
@@ -273,6 +405,33 @@ void MeshCache::insert(const MeshCacheKey& key, const meshing::MeshDefinition& d
     if (!db_) {
         throw std::runtime_error("Error during sqlite3_prepare_v2: the mesh cache is not open");
     }
+    WriteTransaction transaction(db_);
+    // The new row replaces every row of the same key: a key has one mesh.
+    std::vector<sqlite3_int64> replaced;
+    {
+        Statement select(db_, "SELECT rowid, mesher, hmin, hmax, maxnumvert, version FROM MeshCache "
+                              "WHERE geomhash=?;");
+        select.bindText(1, hash);
+        while (select.step()) {
+            sqlite3_stmt* row = select.get();
+            double rowHmin = 0.0;
+            double rowHmax = 0.0;
+            if (!boost::conversion::try_lexical_convert(columnText(row, 2), rowHmin) ||
+                !boost::conversion::try_lexical_convert(columnText(row, 3), rowHmax)) {
+                continue;
+            }
+            if (sameKey(key, columnText(row, 1), rowHmin, rowHmax,
+                        static_cast<std::int32_t>(sqlite3_column_int64(row, 4)),
+                        static_cast<std::int32_t>(sqlite3_column_int64(row, 5)))) {
+                replaced.push_back(sqlite3_column_int64(row, 0));
+            }
+        }
+    }
+    for (const auto rowid : replaced) {
+        Statement remove(db_, "DELETE FROM MeshCache WHERE rowid=?;");
+        remove.bindInt64(1, rowid);
+        remove.step();
+    }
     evict(blob.size());
     Statement statement(db_, "INSERT INTO MeshCache (geomhash, mesher, hmin, hmax, maxnumvert, version, "
                              "entryTime, meshBlob) VALUES (?001, ?002, ?003, ?004, ?005, ?006, "
@@ -285,6 +444,7 @@ void MeshCache::insert(const MeshCacheKey& key, const meshing::MeshDefinition& d
     statement.bindInt(6, key.version);
     statement.bindBlob(7, blob);
     statement.step();
+    transaction.commit();
 }
 
 void MeshCache::evict(std::size_t newBlobSize)

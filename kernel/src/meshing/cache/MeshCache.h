@@ -26,10 +26,13 @@ struct MeshCacheKey {
 // Generated meshes kept in an SQLite file for later runs. An object holds the
 // process-wide cache lock for its whole life. The stored format (table, hash,
 // number texts, blob encoding) is read by every later build: keep it fixed.
+// Blobs are one Zstandard frame with a content checksum; rows written before
+// the checksum are still read. A key has one row: an insert replaces it.
 class MeshCache {
 public:
-    // Longest wait for a database another process holds.
-    static constexpr int kDefaultBusyTimeoutMs = 10000;
+    // Longest wait for a database another process holds. Inserts take
+    // milliseconds, so this only bounds what a stuck lock costs a run.
+    static constexpr int kDefaultBusyTimeoutMs = 2000;
     // A blob may declare at most this many times its compressed length, and
     // never more than kMaxBlobBytes, before it is refused as damaged.
     static constexpr std::size_t kMaxBlobRatio = 256;
@@ -47,8 +50,11 @@ public:
 
     // Opens (creating when missing) the database and its table.
     void open(const boost::filesystem::path& path);
-    // True when a row matches; the last matching row fills the definition.
+    // True when a row matches; the last sound matching row fills the definition.
+    // A damaged matching row (blob, checksum, mesh or key texts) is logged,
+    // deleted and passed over.
     bool lookup(const MeshCacheKey& key, meshing::MeshDefinition& definition);
+    // Replaces the rows of the same key, evicts, inserts: one write transaction.
     void insert(const MeshCacheKey& key, const meshing::MeshDefinition& definition);
     // Deletes the oldest rows that the new blob of newBlobSize bytes pushes over the limits.
     void evict(std::size_t newBlobSize);

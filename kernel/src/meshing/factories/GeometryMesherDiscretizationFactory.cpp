@@ -34,7 +34,8 @@ MeshCacheKey makeKey(const GeometryDefinition& geometry, const input::MeshParame
     key.hmin = parameters.hmin;
     key.hmax = parameters.hmax;
     key.maxnumvert = parameters.maxnodes;
-    key.version = 2;
+    // BAMG meshes stored before version 3 leave the corners out of their edge sets
+    key.version = parameters.meshTool == "bamg" ? 3 : 2;
     return key;
 }
 
@@ -120,6 +121,9 @@ void GeometryMesherDiscretizationFactory::generateElectrodeMesh(const input::Mes
     }
     mesher->buildGeometry();
     mesher->setRefinementDefinition(refinement);
+    // the sizes as the mesher takes them, in the geometry's unit
+    log("meshing with " + parameters.meshTool + ": hmin " + MeshCache::formatSize(parameters.hmin) + ", hmax " +
+        MeshCache::formatSize(parameters.hmax) + " (" + parameters.meshLengthUnit + ")");
     {
         std::string geometryText;
         std::lock_guard<std::mutex> lock(mesherMutex);
@@ -173,8 +177,9 @@ void GeometryMesherDiscretizationFactory::insertCache(const GeometryDefinition& 
         cache.setMaxEntries(config_.maxEntries);
         cache.open(config_.meshCachePath);
         cache.insert(makeKey(geometry, parameters), meshDefinition_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // the mesh just made is used either way
+        log(std::string("mesh cache insert failed: ") + e.what());
     }
 }
 

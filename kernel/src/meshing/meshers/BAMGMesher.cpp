@@ -462,12 +462,8 @@ MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, 
             geometryVertex > vertexCount) {
             continue;
         }
-        const auto& v = bm.vertices[vertex - 1];
-        const bool named = std::any_of(geometry_.namedVertices.begin(), geometry_.namedVertices.end(),
-                                       [&](const auto& n) { return almostEqual(n.x, v[0]) && almostEqual(n.y, v[1]); });
-        if (named) {
-            continue;
-        }
+        // An edge's set holds its end points, named or not: a contact on an edge
+        // must reach its corners, as with Netgen.
         for (int g : groupsAtNode(geometryVertex - 1)) {
             if (groups[g].type != 1) {
                 boundaryNodes[groups[g].name].insert(vertex - 1);

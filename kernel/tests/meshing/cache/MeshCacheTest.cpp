@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <zstd.h>
 
 #include "../MeshFixtures.h"
 #include "../TestSupport.h"
+#include "../../TestLog.h"
 #include "meshing/cache/MeshCache.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 
@@ -133,19 +135,34 @@ TEST(MeshCache, ReadsTheCacheFileOfAnEarlierBuild)
     EXPECT_EQ(out, unitSquareMesh());
 }
 
-TEST(MeshCache, LastMatchingRowWins)
+TEST(MeshCache, AnInsertReplacesTheRowOfItsKey)
 {
     TempDir dir;
     const auto path = dir.write("cache.db", "");
     auto second = unitSquareMesh();
     second.subDomains[0].name = "second";
+    auto other = basicKey();
+    other.hmax = 0.5;
     MeshCache cache;
     cache.open(path);
+    cache.insert(other, unitSquareMesh());
     cache.insert(basicKey(), unitSquareMesh());
-    cache.insert(basicKey(), second);
+    auto near = basicKey();
+    near.hmin = std::nextafter(near.hmin, 1.0); // the same key to the look-up
+    cache.insert(near, second);
+    RawDb raw(path);
+    EXPECT_EQ(raw.column("SELECT hmax FROM MeshCache ORDER BY rowid;"),
+              (std::vector<std::string>{"0.5", "0.30000000000000004"}));
     MeshDefinition out;
     ASSERT_TRUE(cache.lookup(basicKey(), out));
     EXPECT_EQ(out.subDomains[0].name, "second");
+
+    // duplicates left by an earlier build: the last one wins
+    const auto blob = MeshCache::writeMeshBlob(unitSquareMesh());
+    raw.insertBlob(MeshCache::computeGeometryHash(basicKey().geometry), std::string(blob.begin(), blob.end()),
+                   "2020-01-01 00:00:00");
+    ASSERT_TRUE(cache.lookup(basicKey(), out));
+    EXPECT_EQ(out, unitSquareMesh());
 }
 
 TEST(MeshCache, EvictsOldestRowsBySizeAndCount)
@@ -171,55 +188,126 @@ TEST(MeshCache, EvictsOldestRowsBySizeAndCount)
     EXPECT_EQ(raw.column("SELECT count(*) FROM MeshCache;"), (std::vector<std::string>{"1"}));
 }
 
-TEST(MeshCache, DamagedRowsFailTheLookup)
+std::string hexOf(const std::vector<unsigned char>& bytes)
 {
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        static const char digits[] = "0123456789abcdef";
+        hex += {digits[c >> 4], digits[c & 15]};
+    }
+    return hex;
+}
+
+// A blob as builds before the checksum wrote it: one frame without one.
+std::vector<unsigned char> uncheckedBlob(const MeshDefinition& mesh)
+{
+    const auto checked = MeshCache::writeMeshBlob(mesh);
+    std::vector<unsigned char> raw(1 << 16);
+    raw.resize(ZSTD_decompress(raw.data(), raw.size(), checked.data(), checked.size()));
+    std::vector<unsigned char> blob(ZSTD_compressBound(raw.size()));
+    blob.resize(ZSTD_compress(blob.data(), blob.size(), raw.data(), raw.size(), 4));
+    return blob;
+}
+
+TEST(MeshCache, DamagedRowsAreLoggedDeletedMisses)
+{
+    auto brokenIndex = unitSquareMesh();
+    brokenIndex.elements[5].nodes[1] = 4;
+    auto notFinite = unitSquareMesh();
+    notFinite.nodes[2].x = std::nan("");
+    auto outside = unitSquareMesh();
+    outside.nodes[2].y = 1e300;
+    const struct {
+        const char* name;
+        std::string sql;
+        const char* reason;
+    } cases[] = {
+        {"no frame", "UPDATE MeshCache SET meshBlob = x'6e6f742061207a737464206672616d65';", "no readable frame header"},
+        {"oversized frame", "UPDATE MeshCache SET meshBlob = x'28b52ffda40000004000000000';",
+         "declares 1073741824 bytes"},
+        {"truncated blob", "UPDATE MeshCache SET meshBlob = substr(meshBlob, 1, length(meshBlob) / 2);", "not one whole frame"},
+        {"bytes after the frame", "UPDATE MeshCache SET meshBlob = meshBlob || x'00';", "not one whole frame"},
+        {"index out of range", "UPDATE MeshCache SET meshBlob = x'" + hexOf(MeshCache::writeMeshBlob(brokenIndex)) + "';",
+         "element 5 refers to node 4"},
+        {"old row, coordinate not finite", "UPDATE MeshCache SET meshBlob = x'" + hexOf(uncheckedBlob(notFinite)) + "';",
+         "node 2 has a coordinate that is not finite"},
+        {"old row, node off the geometry", "UPDATE MeshCache SET meshBlob = x'" + hexOf(uncheckedBlob(outside)) + "';",
+         "node 2 lies outside the geometry"},
+        {"size text", "UPDATE MeshCache SET hmin = 'small';", "a mesh size is no number"},
+    };
     TempDir dir;
     const auto path = dir.write("cache.db", "");
-    const std::string hash = MeshCache::computeGeometryHash(basicKey().geometry);
-    MeshDefinition out;
-    {
-        MeshCache cache;
-        cache.open(path);
-        RawDb(path).insertBlob(hash, "not a zstd frame", "2020-01-01 00:00:00");
-        EXPECT_THROW(cache.lookup(basicKey(), out), std::logic_error);
-    }
-    {
-        // a real frame header that declares 1 GiB for a handful of bytes
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         RawDb raw(path);
-        raw.exec("DELETE FROM MeshCache;");
-        const std::string header("\x28\xb5\x2f\xfd\xa4\x00\x00\x00\x40\x00\x00\x00\x00", 13);
-        raw.insertBlob(hash, header, "2020-01-01 00:00:00");
-        MeshCache cache;
-        cache.open(path);
-        try {
-            cache.lookup(basicKey(), out);
-            ADD_FAILURE() << "an oversized blob must fail";
-        } catch (const std::logic_error& e) {
-            EXPECT_NE(std::string(e.what()).find("declares 1073741824 bytes"), std::string::npos) << e.what();
+        {
+            MeshCache cache;
+            cache.open(path);
+            cache.insert(basicKey(), unitSquareMesh());
         }
-    }
-    {
-        // decodes, but an element names a node the mesh does not have
-        auto broken = unitSquareMesh();
-        broken.elements[5].nodes[1] = 4;
-        const auto blob = MeshCache::writeMeshBlob(broken);
-        RawDb raw(path);
-        raw.exec("DELETE FROM MeshCache;");
-        raw.insertBlob(hash, std::string(blob.begin(), blob.end()), "2020-01-01 00:00:00");
+        raw.exec(c.sql);
+        MeshDefinition out;
         MeshCache cache;
         cache.open(path);
-        EXPECT_THROW(cache.lookup(basicKey(), out), std::logic_error);
-    }
-    {
-        RawDb raw(path);
-        raw.exec("UPDATE MeshCache SET hmin='small';");
-        MeshCache cache;
-        cache.open(path);
-        EXPECT_THROW(cache.lookup(basicKey(), out), std::bad_cast);
+        const auto log = logDuring([&] { EXPECT_FALSE(cache.lookup(basicKey(), out)); });
+        EXPECT_NE(log.find("is damaged and was deleted: "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(raw.column("SELECT count(*) FROM MeshCache;"), std::vector<std::string>{"0"});
     }
     const auto junk = dir.write("junk.db", std::string(4096, 'x'));
     MeshCache cache;
     EXPECT_THROW(cache.open(junk), std::runtime_error);
+}
+
+TEST(MeshCache, ABadRowDoesNotHideAGoodOne)
+{
+    TempDir dir;
+    const auto path = dir.write("cache.db", "");
+    MeshCache cache;
+    cache.open(path);
+    cache.insert(basicKey(), unitSquareMesh());
+    RawDb raw(path);
+    raw.insertBlob(MeshCache::computeGeometryHash(basicKey().geometry), "damaged", "2020-01-01 00:00:00");
+    MeshDefinition out;
+    ASSERT_TRUE(cache.lookup(basicKey(), out));
+    EXPECT_EQ(out, unitSquareMesh());
+    EXPECT_EQ(raw.column("SELECT count(*) FROM MeshCache;"), std::vector<std::string>{"1"});
+}
+
+TEST(MeshCache, EveryFlippedBitOfAStoredMeshIsRefusedOrHarmless)
+{
+    const auto mesh = unitSquareMesh();
+    const auto blob = MeshCache::writeMeshBlob(mesh);
+    ASSERT_GT(blob.size(), 20u);
+    int unseen = 0;
+    for (std::size_t bit = 0; bit < 8 * blob.size(); ++bit) {
+        auto flipped = blob;
+        flipped[bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
+        MeshDefinition out;
+        try {
+            MeshCache::readMeshBlob(flipped.data(), flipped.size(), out);
+        } catch (const std::logic_error&) {
+            continue;
+        }
+        // a bit the decoder does not read (of the window size, say) may flip unseen
+        EXPECT_EQ(out, mesh) << "bit " << bit;
+        ++unseen;
+    }
+    EXPECT_LT(unseen, static_cast<int>(8 * blob.size() / 50)) << unseen << " of " << 8 * blob.size() << " flips went unseen";
+
+    // through the file: the flipped row is a miss and gone
+    TempDir dir;
+    const auto path = dir.write("cache.db", "");
+    MeshCache cache;
+    cache.open(path);
+    cache.insert(basicKey(), mesh);
+    RawDb raw(path);
+    auto flipped = blob;
+    flipped[blob.size() / 2] ^= 0x10;
+    raw.exec("UPDATE MeshCache SET meshBlob = x'" + hexOf(flipped) + "';");
+    MeshDefinition out;
+    EXPECT_FALSE(cache.lookup(basicKey(), out));
+    EXPECT_EQ(raw.column("SELECT count(*) FROM MeshCache;"), std::vector<std::string>{"0"});
 }
 
 TEST(MeshCache, LockedDatabaseFailsAfterTheBusyTimeout)
@@ -232,15 +320,21 @@ TEST(MeshCache, LockedDatabaseFailsAfterTheBusyTimeout)
     }
     RawDb other(path);
     other.exec("BEGIN EXCLUSIVE;");
-    MeshCache cache;
-    cache.setBusyTimeout(20);
-    MeshDefinition out;
-    try {
-        cache.open(path);
-        cache.lookup(basicKey(), out);
-        FAIL() << "a locked database must fail";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    for (const bool lookup : {true, false}) {
+        MeshCache cache;
+        cache.setBusyTimeout(20);
+        MeshDefinition out;
+        try {
+            cache.open(path);
+            if (lookup) {
+                cache.lookup(basicKey(), out);
+            } else {
+                cache.insert(basicKey(), unitSquareMesh());
+            }
+            ADD_FAILURE() << "a locked database must fail";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+        }
     }
     other.exec("COMMIT;");
 }
@@ -249,15 +343,17 @@ TEST(MeshCache, ObjectsInTwoThreadsTakeTurns)
 {
     TempDir dir;
     const auto path = dir.write("cache.db", "");
-    auto work = [&] {
+    auto work = [&](double hmax) {
         for (int i = 0; i < 5; ++i) {
             MeshCache cache;
             cache.open(path);
-            cache.insert(basicKey(), unitSquareMesh());
+            auto key = basicKey();
+            key.hmax = hmax + i;
+            cache.insert(key, unitSquareMesh());
         }
     };
-    std::thread a(work);
-    std::thread b(work);
+    std::thread a(work, 10.0);
+    std::thread b(work, 20.0);
     a.join();
     b.join();
     EXPECT_EQ(RawDb(path).column("SELECT count(*) FROM MeshCache;"), (std::vector<std::string>{"10"}));

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <stdexcept>
+#include <tuple>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,10 +143,10 @@ TEST_F(GeometryMesherFactory, RefinementSkipsTheLookupButStoresTheFirstMesh)
     refinement.refinementIterations = 2;
     run();
     EXPECT_EQ(CountingFactory::runs, 2);
-    EXPECT_EQ(cacheRows(), 2);
+    EXPECT_EQ(cacheRows(), 1); // the same key: its row replaced
     refinement.refinedStep = true;
     run();
-    EXPECT_EQ(cacheRows(), 2);
+    EXPECT_EQ(cacheRows(), 1);
     config.maxSize = 0;
     refinement = {};
     run();
@@ -171,15 +172,16 @@ TEST_F(GeometryMesherFactory, HostileCacheRowsAreLoggedMisses)
         static const char digits[] = "0123456789abcdef";
         hex += {digits[c >> 4], digits[c & 15]};
     }
-    const std::vector<std::pair<const char*, std::string>> cases = {
-        {"damaged blob", "UPDATE MeshCache SET meshBlob = x'0011223344';"},
-        {"truncated blob", "UPDATE MeshCache SET meshBlob = substr(meshBlob, 1, length(meshBlob) / 2);"},
-        {"oversized blob", "UPDATE MeshCache SET meshBlob = x'28b52ffda40000004000000000';"},
-        {"inconsistent mesh", "UPDATE MeshCache SET meshBlob = x'" + hex + "';"},
-        {"non-numeric hmax", "UPDATE MeshCache SET hmax = 'large';"},
-        {"wrong schema", "DROP TABLE MeshCache; CREATE TABLE MeshCache (geomhash TEXT);"},
+    const char* const damagedRow = "is damaged and was deleted";
+    const std::vector<std::tuple<const char*, std::string, const char*>> cases = {
+        {"damaged blob", "UPDATE MeshCache SET meshBlob = x'0011223344';", damagedRow},
+        {"truncated blob", "UPDATE MeshCache SET meshBlob = substr(meshBlob, 1, length(meshBlob) / 2);", damagedRow},
+        {"oversized blob", "UPDATE MeshCache SET meshBlob = x'28b52ffda40000004000000000';", damagedRow},
+        {"inconsistent mesh", "UPDATE MeshCache SET meshBlob = x'" + hex + "';", damagedRow},
+        {"non-numeric hmax", "UPDATE MeshCache SET hmax = 'large';", damagedRow},
+        {"wrong schema", "DROP TABLE MeshCache; CREATE TABLE MeshCache (geomhash TEXT);", "mesh cache lookup failed"},
     };
-    for (const auto& [name, sql] : cases) {
+    for (const auto& [name, sql, logged] : cases) {
         SCOPED_TRACE(name);
         std::filesystem::remove(config.meshCachePath.string());
         run();
@@ -189,9 +191,25 @@ TEST_F(GeometryMesherFactory, HostileCacheRowsAreLoggedMisses)
         sqlite3_close(db);
         CountingFactory::runs = 0;
         const auto log = logDuring([&] { EXPECT_EQ(run()->getMesh(fem::TopElectrode)->getNodes().size(), 4u); });
-        EXPECT_NE(log.find("mesh cache lookup failed"), std::string::npos) << log;
+        EXPECT_NE(log.find(logged), std::string::npos) << log;
         EXPECT_EQ(CountingFactory::runs, 1);
+        if (logged == damagedRow) {
+            // the bad row made way for the new mesh: the next run hits
+            EXPECT_EQ(cacheRows(), 1);
+            run();
+            EXPECT_EQ(CountingFactory::runs, 1);
+        }
     }
+}
+
+TEST_F(GeometryMesherFactory, InsertFailuresAreLogged)
+{
+    config.meshCachePath = dir.path() / "nodir" / "cache.db";
+    const auto log = logDuring([&] { EXPECT_TRUE(run()->getMesh(fem::TopElectrode)); });
+    EXPECT_NE(log.find("mesh cache insert failed: Error during opening the mesh cache database: unable to open"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(CountingFactory::runs, 1);
 }
 
 TEST_F(GeometryMesherFactory, TwoProcessesSharingOneCacheFileBothFinish)
@@ -200,8 +218,10 @@ TEST_F(GeometryMesherFactory, TwoProcessesSharingOneCacheFileBothFinish)
     refinement.refinementIterations = 1; // every run meshes and inserts
     run();                               // the file and its table exist before the two start
     constexpr int kRuns = 20;
-    const auto work = [&] {
+    // every run its own key, so that each insert adds a row
+    const auto work = [&](double hmax) {
         for (int i = 0; i < kRuns; ++i) {
+            parameters.topElectrode.mesh.hmax = hmax + i;
             run();
         }
     };
@@ -210,13 +230,13 @@ TEST_F(GeometryMesherFactory, TwoProcessesSharingOneCacheFileBothFinish)
     if (child == 0) {
         int code = 0;
         try {
-            work();
+            work(100.0);
         } catch (...) {
             code = 1;
         }
         ::_exit(code);
     }
-    EXPECT_NO_THROW(work());
+    EXPECT_NO_THROW(work(200.0));
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -76,14 +76,24 @@ TEST(BAMGMesher, BasicRectGivesNamedVerticesAndEdges)
     const auto& expected = test::basicRectConditionKinds;
     EXPECT_EQ(kinds, expected);
 
-    // edge1 (y = 0): its inner vertices, not the named corners
+    // edge1 (y = 0): every vertex on it, its named corners too
     const auto* edge1 = findCondition(mesh, "edge1", 0);
+    std::set<double> xs;
     for (int n : edge1->indices) {
         EXPECT_EQ(mesh.nodes[n].y, 0.0);
-        EXPECT_GT(mesh.nodes[n].x, 0.0);
-        EXPECT_LT(mesh.nodes[n].x, 2.0);
+        xs.insert(mesh.nodes[n].x);
     }
-    EXPECT_EQ(findCondition(mesh, "vertex2", 0)->indices.size(), 1u);
+    EXPECT_EQ(xs.size(), edge1->indices.size());
+    ASSERT_GE(xs.size(), 9u); // length 2 at h 0.25
+    EXPECT_EQ(*xs.begin(), 0.0);
+    EXPECT_EQ(*xs.rbegin(), 2.0);
+    const auto* vertex2 = findCondition(mesh, "vertex2", 0);
+    ASSERT_EQ(vertex2->indices.size(), 1u);
+    // the corner (2, 0) ends edge1 and starts edge2
+    for (const char* edge : {"edge1", "edge2"}) {
+        const auto& ids = findCondition(mesh, edge, 0)->indices;
+        EXPECT_NE(std::find(ids.begin(), ids.end(), vertex2->indices[0]), ids.end()) << edge;
+    }
     int lines = 0;
     for (int k = 1; k <= 4; ++k) {
         lines += static_cast<int>(findCondition(mesh, "edge" + std::to_string(k), 1)->indices.size());
