@@ -69,7 +69,7 @@ Values fluxes(SolvedSheets& s, fem::BlockData block, std::shared_ptr<units::Base
     std::shared_ptr<units::BaseUnit> unit;
     la.integrateBoundaryFlux(block.meshIdentifier, s.discretization.getMesh(block.meshIdentifier),
                              std::make_shared<const input::ElectrodeParameters>(s.parameters.topElectrode),
-                             *s.discretization.getConditionMap(), values, unit);
+                             s.discretization.getConditionMap(), values, unit);
     if (unitOut)
         *unitOut = unit;
     return values;
@@ -79,12 +79,17 @@ const fem::BlockData electric{MeshIdentifier::TopElectrode, PdeType::ElectricTra
 
 bool atX(const fem::Node& n, double x) { return std::abs(n.getX() - x) < 1e-12; }
 
-// u = a x: the current entering through a contact is (1/R) * integral of du/dn, so a L / R
-// where u rises outward (right side) and -a L / R on the left; the top and bottom sides carry none.
-TEST(BoundaryFlux, DirichletCurrentFromTheSolution)
+// u = a x without a stack law: a contact books the residual of its nodes, for this linear field
+// the (1/R) du/dn of the sides its nodes touch: a / R per length where u rises outward (right
+// side), -a / R on the left, none on the bottom. A node shared by two contacts counts for the
+// one that sets its value (the later one): "bottom" holds both lower corners, so the right and
+// left contacts each miss half a cell side, and "bottom" gets both halves, which cancel.
+TEST(BoundaryFlux, DirichletCurrentFromTheResidual)
 {
+    const double hy = ly / 3.0;
     for (bool lines : {true, false}) {
-        SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly, lines));
+        SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly, lines), nullptr,
+                       {ohmSubdomain("electrode", 0.0)});
         const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
         auto& list = s.discretization.getConditionMap()->getDirichletConditionList();
         list.push_back(dirichlet("right", mesh, [](const fem::Node& n) { return atX(n, lx); }));
@@ -97,10 +102,9 @@ TEST(BoundaryFlux, DirichletCurrentFromTheSolution)
         s.setPotential(MeshIdentifier::TopElectrode, [](double x, double y) { return a * x + 0.0 * y; });
         std::shared_ptr<units::BaseUnit> unit;
         const Values v = fluxes(s, electric, &unit);
-        // Without stored line elements a temporary segment gives the same value.
         EXPECT_EQ(v.size(), 3u) << lines;
-        EXPECT_NEAR(v.at("right"), a * ly / R, 1e-12) << lines;
-        EXPECT_NEAR(v.at("left"), -a * ly / R, 1e-12) << lines;
+        EXPECT_NEAR(v.at("right"), a * (ly - hy / 2.0) / R, 1e-12) << lines;
+        EXPECT_NEAR(v.at("left"), -a * (ly - hy / 2.0) / R, 1e-12) << lines;
         EXPECT_NEAR(v.at("bottom"), 0.0, 1e-12) << lines;
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(unit->getSIUnit(), "A");

@@ -96,6 +96,9 @@ struct SolvedSheets {
         parameters.couplingElectric.subdomainCouplingParameters = subdomains;
         setSheetResistance(parameters.topElectrode, 2.0);
         setSheetResistance(parameters.bottomElectrode, 4.0);
+        // A steady step unless a test says otherwise: the residual-based contact currents read
+        // the time scheme.
+        parameters.timeIntegration.mode = input::TimeIntegrationMode::Direct;
         parameters.timeIntegration.oneStepTheta.dt.setValueSI(0.5);
         discretization.addMesh(top);
         if (bottom)
