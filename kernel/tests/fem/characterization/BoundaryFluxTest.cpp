@@ -6,6 +6,7 @@
 
 #include "CharacterizationFixture.h"
 #include "fem/ConditionMap.h"
+#include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/characterization/CharacterizationElLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/NeumannCondition.h"
@@ -108,6 +109,66 @@ TEST(BoundaryFlux, DirichletCurrentFromTheResidual)
         EXPECT_NEAR(v.at("bottom"), 0.0, 1e-12) << lines;
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(unit->getSIUnit(), "A");
+    }
+}
+
+// A contact on every node books the whole residual: the stack current under the time scheme's
+// weights plus the charging current of the step, C (V - V_prev) / dt. Ohm stack 0.5 u, u = 1 + x
+// now and 0.5 x before: integrals 6 and 1.5 of u, so stack currents 3 and 0.75.
+TEST(BoundaryFlux, ContactCurrentOverATimeStep)
+{
+    const double charge = fem::stackCapacitancePerArea() * (6.0 - 1.5);
+    struct Case {
+        input::TimeIntegrationMode mode;
+        double theta;
+        double expected;
+    };
+    for (const Case& c : {Case{input::TimeIntegrationMode::Direct, 1.0, 3.0},
+                          Case{input::TimeIntegrationMode::Transient, 1.0, 3.0 + charge / 0.5},
+                          Case{input::TimeIntegrationMode::Transient, 0.5, 0.5 * 3.0 + 0.5 * 0.75 + charge / 0.5}}) {
+        SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly));
+        s.parameters.timeIntegration.mode = c.mode;
+        s.parameters.timeIntegration.oneStepTheta.theta = c.theta;
+        const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+        s.discretization.getConditionMap()->getDirichletConditionList().push_back(
+            dirichlet("all", mesh, [](const fem::Node&) { return true; }, fem::BoundaryGeomType::Surface));
+        s.setUp();
+        s.setPotential(MeshIdentifier::TopElectrode, [](double x, double) { return 1.0 + x; });
+        s.setField(
+            MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential,
+            [](double x, double) { return 0.5 * x; }, true);
+        EXPECT_NEAR(fluxes(s, electric).at("all"), c.expected, 1e-12) << c.theta;
+    }
+}
+
+// What a Neumann or Robin line brings into a contact node is not the contact's: u = a x without a
+// stack law, right contact, load on the top side. The corner cell's side (x from 1.5 to 2) brings
+// 0.7 * 0.25 (Neumann 0.7 A/m) or 0.5 * integral of N (a x - 1) = 0.5625 (Robin 0.5 (u - 1)).
+TEST(BoundaryFlux, LineLoadsAtContactNodesAreNotTheContacts)
+{
+    for (const bool robin : {false, true}) {
+        SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly), nullptr,
+                       {ohmSubdomain("electrode", 0.0)});
+        auto& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+        auto& conditions = *s.discretization.getConditionMap();
+        conditions.getDirichletConditionList().push_back(
+            dirichlet("right", mesh, [](const fem::Node& n) { return atX(n, lx); }));
+        const auto top = linesWhere(
+            mesh, [](const fem::Element& e) { return e.getNodes()[0]->getY() == ly && e.getNodes()[1]->getY() == ly; });
+        if (robin) {
+            input::RobinConditionParameters p(static_cast<int>(fem::BoundaryGeomType::Line), "load", 1,
+                                              PdeType::ElectricTransfer, SolutionQuantity::Potential);
+            p.linearParameters.a = 0.5;
+            p.linearParameters.b = 1.0;
+            auto condition = std::make_shared<fem::RobinCondition>(p);
+            condition->setEntities(top);
+            conditions.getRobinConditionList().push_back(condition);
+        } else {
+            conditions.getNeumannConditionList().push_back(neumann("load", 0.7, top));
+        }
+        s.setUp();
+        s.setPotential(MeshIdentifier::TopElectrode, [](double x, double) { return a * x; });
+        EXPECT_NEAR(fluxes(s, electric).at("right"), a * ly / R - (robin ? 0.5625 : 0.7 * 0.25), 1e-12) << robin;
     }
 }
 
