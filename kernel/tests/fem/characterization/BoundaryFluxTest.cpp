@@ -11,6 +11,7 @@
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/NeumannCondition.h"
 #include "fem/physics/RobinCondition.h"
+#include "fem/physics/laws/ThermTransferLaw.h"
 
 namespace {
 
@@ -247,6 +248,40 @@ TEST(BoundaryFlux, ThermalFluxUsesThermalSheetResistance)
     ASSERT_EQ(v.size(), 1u);
     EXPECT_NEAR(v.at("sink"), b * ly / 0.25, 1e-10);
     EXPECT_EQ(unit->getSIUnit(), "W");
+}
+
+// The heat drawn through a contact on every node of a single-thermal sheet: the stack's heat
+// source less the Joule heat of the sheet current, phi = c x with R = 2 (c^2 / 2 per area).
+TEST(BoundaryFlux, ThermalContactBalancesStackHeatAndJouleHeat)
+{
+    constexpr double c = 0.8;
+    auto ohm = ohmSubdomain("electrode", 0.5);
+    ohm.thermalCouplingLaw = input::ThermalCouplingLaw::JouleHeatingOnlyOpv;
+    SolvedSheets s(3, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly), nullptr, {ohm});
+    setSheetResistance(s.parameters.topElectrode, R, 0.25);
+    const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+    s.discretization.getConditionMap()->getDirichletConditionList().push_back(dirichlet(
+        "all", mesh, [](const fem::Node&) { return true; }, fem::BoundaryGeomType::Surface, PdeType::ThermalTransfer,
+        SolutionQuantity::Temperature));
+    s.setUp();
+    const auto phi = [](double x) { return 0.1 + c * x; };
+    const auto temperature = [](double x) { return 300.0 + 5.0 * x; };
+    s.setPotential(MeshIdentifier::TopElectrode, [&](double x, double) { return phi(x); });
+    s.setField(MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature,
+               [&](double x, double) { return temperature(x); });
+    // The stack heat by a fine midpoint rule along x (it does not vary along y).
+    const fem::ThermTransferLaw& law = *s.laws->getThermTransferLaw("electrode");
+    double stack = 0.0;
+    constexpr int steps = 20000;
+    for (int i = 0; i < steps; ++i) {
+        const double x = (i + 0.5) * lx / steps;
+        stack += law.evaluateThermalSource(phi(x), 0.0, temperature(x), temperature(x), 1) * lx / steps * ly;
+    }
+    const double joule = c * c / R * lx * ly;
+    const Values v =
+        fluxes(s, {MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature});
+    EXPECT_NE(stack, 0.0);
+    EXPECT_NEAR(v.at("all"), stack - joule, 1e-8 * (std::abs(stack) + joule));
 }
 
 } // namespace
