@@ -67,12 +67,9 @@ bool belongsTo(const C& condition, MeshIdentifier mesh, const BlockData& block)
 int applicationRank(const DirichletCondition& condition)
 {
     switch (static_cast<BoundaryGeomType>(condition.getBoundaryGeomType())) {
-    case BoundaryGeomType::Surface:
-        return 1;
-    case BoundaryGeomType::Line:
-        return 2;
-    default:
-        return 0;
+    case BoundaryGeomType::Surface: return 1;
+    case BoundaryGeomType::Line: return 2;
+    default: return 0;
     }
 }
 

@@ -108,8 +108,8 @@ private:
     void prepareUnknowns();
 
     // Per condition (same order), the residual summed over the nodes whose value it sets.
-    std::vector<double> computeDirichletReactions(const std::vector<const DirichletCondition*>& conditions,
-                                                  Mesh& mesh, const input::ElectrodeParameters& electrodeParameters,
+    std::vector<double> computeDirichletReactions(const std::vector<const DirichletCondition*>& conditions, Mesh& mesh,
+                                                  const input::ElectrodeParameters& electrodeParameters,
                                                   const std::shared_ptr<ConditionMap>& conditionMap) const;
     double computeLineFlux(const ElementCondition& condition, const Mesh& mesh,
                            const input::ElectrodeParameters& electrodeParameters,

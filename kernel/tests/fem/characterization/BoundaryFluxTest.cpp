@@ -131,8 +131,8 @@ TEST(BoundaryFlux, ContactCurrentOverATimeStep)
         s.parameters.timeIntegration.mode = c.mode;
         s.parameters.timeIntegration.oneStepTheta.theta = c.theta;
         const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
-        s.discretization.getConditionMap()->getDirichletConditionList().push_back(
-            dirichlet("all", mesh, [](const fem::Node&) { return true; }, fem::BoundaryGeomType::Surface));
+        s.discretization.getConditionMap()->getDirichletConditionList().push_back(dirichlet(
+            "all", mesh, [](const fem::Node&) { return true; }, fem::BoundaryGeomType::Surface));
         s.setUp();
         s.setPotential(MeshIdentifier::TopElectrode, [](double x, double) { return 1.0 + x; });
         s.setField(
@@ -278,8 +278,7 @@ TEST(BoundaryFlux, ThermalContactBalancesStackHeatAndJouleHeat)
         stack += law.evaluateThermalSource(phi(x), 0.0, temperature(x), temperature(x), 1) * lx / steps * ly;
     }
     const double joule = c * c / R * lx * ly;
-    const Values v =
-        fluxes(s, {MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature});
+    const Values v = fluxes(s, {MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature});
     EXPECT_NE(stack, 0.0);
     EXPECT_NEAR(v.at("all"), stack - joule, 1e-8 * (std::abs(stack) + joule));
 }
