@@ -437,10 +437,9 @@ int main(int argc, char** argv)
         }
 
     std::printf("\ngrid convergence: contact current of the top sheet [A]\n");
-    // The current is the normal derivative of the boundary elements' linear potential, so first
-    // order is what it can show; the solution itself converges at second order in L2.
-    std::printf("(order: observed from this grid and the two coarser ones, h ~ unknowns^-1/2; 1 expected for a\n"
-                " current taken from the boundary elements' gradients)\n");
+    // The current is the residual of the contact nodes' equations, which converges with the
+    // stack current at second order.
+    std::printf("(order: observed from this grid and the two coarser ones, h ~ unknowns^-1/2; 2 expected)\n");
     std::printf("%9s %8s %14s %14s %14s %14s %9s %9s\n", "unknowns", "hmax mm", "I(0 V)", "I(0.8 V)", "dI(0 V)",
                 "dI(0.8 V)", "order 0V", "order .8V");
     const auto& finest = results.back().warm.steps;

@@ -18,6 +18,8 @@ A case folder holds its input files and a case.json:
   file_contains   {path: [texts in order]} for files below "{out}"
   json_equals     {path: {dotted.key: value}} for JSON files below "{out}"
   json_close      {path: {dotted.key: [value, rtol]}}: numbers within a relative tolerance
+  json_ratio      {path: [[dotted.key, dotted.key, ratio, rtol]]}: the first number is ratio times
+                  the second within a relative tolerance (balances between two results of one run)
   setup           {relative path below "{work}": text} written before the run
   vtu             {glob below "{out}": [array names]}: every match is read back with VTK's reader
                   (check_vtu.py under Debian's python3); each glob must match at least one file
@@ -189,6 +191,23 @@ def main():
                 continue
             if abs(got - value) > rtol * abs(value):
                 failures.append(f"{rel}: {key} is {got!r}, expected {value!r} within {rtol}")
+
+    for rel, pairs in case.get("json_ratio", {}).items():
+        try:
+            with open(os.path.join(out, rel), encoding="utf-8") as f:
+                doc = json.load(f)
+        except (OSError, ValueError) as e:
+            failures.append(f"{rel}: {e}")
+            continue
+        for first, second, ratio, rtol in pairs:
+            try:
+                a = float(lookup(doc, first))
+                b = float(lookup(doc, second))
+            except (KeyError, IndexError, ValueError, TypeError):
+                failures.append(f"{rel}: no number at {first} or {second}")
+                continue
+            if abs(a - ratio * b) > rtol * abs(ratio * b):
+                failures.append(f"{rel}: {first} is {a!r}, expected {ratio!r} * {b!r} within {rtol}")
 
     checker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_vtu.py")
     for pattern, arrays in case.get("vtu", {}).items():

@@ -1,17 +1,23 @@
 // The boundary-condition fluxes of CharacterizationElLocalAssembler.
 #include "fem/characterization/CharacterizationElLocalAssembler.h"
 
+#include <algorithm>
+#include <numeric>
 #include <stdexcept>
 #include <unordered_map>
 
 #include <Eigen/LU>
 
 #include "fem/ConditionMap.h"
+#include "fem/Dof.h"
 #include "fem/EleLine2.h"
 #include "fem/Element.h"
 #include "fem/GaussRules.h"
 #include "fem/Mesh.h"
 #include "fem/Node.h"
+#include "fem/ShapeTable.h"
+#include "fem/SolutionMap.h"
+#include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/NeumannCondition.h"
@@ -56,12 +62,31 @@ bool belongsTo(const C& condition, MeshIdentifier mesh, const BlockData& block)
            condition.getBoundaryGeomType() != vertexGeometry;
 }
 
+// Order in which the solver writes Dirichlet values: where conditions share a node, the one
+// written last holds it, and its contact is the one the node's current is booked to.
+int applicationRank(const DirichletCondition& condition)
+{
+    switch (static_cast<BoundaryGeomType>(condition.getBoundaryGeomType())) {
+    case BoundaryGeomType::Surface: return 1;
+    case BoundaryGeomType::Line: return 2;
+    default: return 0;
+    }
+}
+
+// |det J| of a two-node line: half its length.
+double halfLength(const Element& line)
+{
+    const auto& nodes = line.getNodes();
+    return 0.5 * std::hypot(nodes[1]->getX() - nodes[0]->getX(), nodes[1]->getY() - nodes[0]->getY());
+}
+
 } // namespace
 
 void CharacterizationElLocalAssembler::integrateBoundaryFlux(
     MeshIdentifier meshIdentifier, const std::shared_ptr<Mesh>& mesh,
-    const std::shared_ptr<const input::ElectrodeParameters>& electrodeParameters, const ConditionMap& conditionMap,
-    ValuesPerSubdomain& valuesPerSubdomain, std::shared_ptr<units::BaseUnit>& unit)
+    const std::shared_ptr<const input::ElectrodeParameters>& electrodeParameters,
+    const std::shared_ptr<ConditionMap>& conditionMap, ValuesPerSubdomain& valuesPerSubdomain,
+    std::shared_ptr<units::BaseUnit>& unit)
 {
     valuesPerSubdomain.clear();
     const bool electric =
@@ -73,20 +98,26 @@ void CharacterizationElLocalAssembler::integrateBoundaryFlux(
     else if (heat)
         unit = std::make_shared<units::PowerUnit>();
 
-    for (const auto& condition : conditionMap.getDirichletConditionList())
+    std::vector<const DirichletCondition*> contacts;
+    for (const auto& condition : conditionMap->getDirichletConditionList())
         if (belongsTo(*condition, meshIdentifier, blockData) && condition->getEntities().size() > 1)
-            valuesPerSubdomain[condition->getIdentifier()] =
-                computeDirichletFlux(*condition, *mesh, *electrodeParameters, conditionMap);
-    for (const auto& condition : conditionMap.getNeumannConditionList()) {
+            contacts.push_back(condition.get());
+    if (!contacts.empty()) {
+        const std::vector<double> reactions =
+            computeDirichletReactions(contacts, *mesh, *electrodeParameters, conditionMap);
+        for (std::size_t c = 0; c < contacts.size(); ++c)
+            valuesPerSubdomain[contacts[c]->getIdentifier()] = reactions[c];
+    }
+    for (const auto& condition : conditionMap->getNeumannConditionList()) {
         if (!belongsTo(*condition, meshIdentifier, blockData) || condition->getEntities().empty())
             continue;
         // An unloaded line inside the sheet passes what the solution carries across it.
         const double value = condition->getValueSI() == 0.0 && isInternalLine(*condition, *mesh)
-                                 ? computeLineFlux(*condition, *mesh, *electrodeParameters, conditionMap)
+                                 ? computeLineFlux(*condition, *mesh, *electrodeParameters, *conditionMap)
                                  : computePrescribedFlux(condition.get(), nullptr);
         valuesPerSubdomain[condition->getIdentifier()] = value;
     }
-    for (const auto& condition : conditionMap.getRobinConditionList())
+    for (const auto& condition : conditionMap->getRobinConditionList())
         if (belongsTo(*condition, meshIdentifier, blockData) && !condition->getEntities().empty())
             valuesPerSubdomain[condition->getIdentifier()] = computePrescribedFlux(nullptr, condition.get());
 }
@@ -99,35 +130,112 @@ double CharacterizationElLocalAssembler::recordResistance(const Element& element
     return condition ? condition->getSheetResistance() : start;
 }
 
-double CharacterizationElLocalAssembler::computeDirichletFlux(const DirichletCondition& condition, const Mesh& mesh,
-                                                              const input::ElectrodeParameters& electrodeParameters,
-                                                              const ConditionMap& conditionMap) const
+std::vector<double> CharacterizationElLocalAssembler::computeDirichletReactions(
+    const std::vector<const DirichletCondition*>& conditions, Mesh& mesh,
+    const input::ElectrodeParameters& electrodeParameters, const std::shared_ptr<ConditionMap>& conditionMap) const
 {
-    double start = electrodeParameters.electricTransfer.getMaterialParameters(0).rSquare.getValueSI();
-    if (blockData.pdeType == PdeType::ThermalTransfer && blockData.solutionQuantity == SolutionQuantity::Temperature)
-        start = electrodeParameters.thermalTransfer.rThermal.getValueSI();
-    const std::vector<BoundaryEdgeMatch> records = mesh.findBoundaryEdgeElements(condition.getEntities());
-    prepareOwn();
+    // Each constrained node belongs to the contact whose value the solver writes there last.
+    std::vector<std::size_t> order(conditions.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return applicationRank(*conditions[a]) < applicationRank(*conditions[b]);
+    });
+    std::unordered_map<const Node*, std::size_t> owner;
+    for (const std::size_t c : order)
+        for (const Node* node : conditions[c]->getEntities())
+            owner[node] = c;
 
-    double s = 0.0;
-    double c = 0.0;
-    for (const BoundaryEdgeMatch& record : records) {
-        if (record.nodesOffBoundary.empty())
-            throw std::runtime_error("Non-boundary nodes list must not be empty!");
-        if (record.nodesOnBoundary.size() < 2)
-            throw std::runtime_error("Boundary nodes list must contain at least 2 elements!");
-        const Eigen::Vector2d n = outwardNormal(record);
-        const double r = recordResistance(*record.element, conditionMap, start);
-        double f = 0.0;
-        if (record.boundaryElement) {
-            f = computeSegmentFlux(*record.boundaryElement, *record.element, r, n);
-        } else {
-            const EleLine2 segment(2, {record.nodesOnBoundary[0], record.nodesOnBoundary[1]});
-            f = computeSegmentFlux(segment, *record.element, r, n);
-        }
-        kahanAdd(f, s, c);
+    // The residual of the unconstrained equations at those nodes: every element touching one,
+    // less the Neumann and Robin inflow of the lines touching one. Positive where current enters.
+    std::unordered_map<const Node*, double> residual;
+    for (const auto& [node, c] : owner)
+        residual[node] = 0.0;
+    const PdeType p = blockData.pdeType;
+    const SolutionQuantity q = blockData.solutionQuantity;
+    std::unique_ptr<ElectrodeLocalAssembler> local;
+    for (const auto& e : mesh.getElements()) {
+        const std::span<Node* const> nodes = e->getNodes();
+        if (std::none_of(nodes.begin(), nodes.end(), [&](const Node* n) { return owner.count(n) != 0; }))
+            continue;
+        if (local)
+            local->bind(e.get());
+        else
+            local = std::make_unique<ElectrodeLocalAssembler>(
+                static_cast<int>(solverBlockIndex), blockData, e.get(), solutionMap, conditionMap, electrodeParameters,
+                *couplingParameters, *timeIntegrationParameters, nullptr, transferLawMap);
+        local->assembleLocalSystem(p, q);
+        for (std::size_t a = 0; a < nodes.size(); ++a)
+            if (const auto found = residual.find(nodes[a]); found != residual.end())
+                found->second -= local->getRhs()(static_cast<Eigen::Index>(a));
     }
-    return s;
+
+    const TimeWeights w = timeWeightsOf(*timeIntegrationParameters, q);
+    const ShapeTable& table = ShapeTable::get(EleType::LINE2, localAssemblyDegree);
+    const auto touching = [&](const Element& line) {
+        return line.getType() == EleType::LINE2 &&
+               (residual.count(line.getNodes()[0]) != 0 || residual.count(line.getNodes()[1]) != 0);
+    };
+    const auto subtract = [&](const Element& line, const Eigen::Vector2d& inflow) {
+        for (std::size_t i = 0; i < 2; ++i)
+            if (const auto found = residual.find(line.getNodes()[i]); found != residual.end())
+                found->second -= inflow(static_cast<Eigen::Index>(i));
+    };
+    for (const auto& condition : conditionMap->getNeumannConditions(blockData.meshIdentifier, p, q)) {
+        if (!condition->isScalar() || condition->getValueSI() == 0.0)
+            continue;
+        const double g = condition->getValueSI() * (w.current + w.previous);
+        for (const Element* line : condition->getEntities()) {
+            if (!touching(*line))
+                continue;
+            Eigen::Vector2d inflow = Eigen::Vector2d::Zero();
+            for (int k = 0; k < table.pointCount; ++k)
+                inflow += g * table.weights[static_cast<std::size_t>(k)] * halfLength(*line) *
+                          table.values[static_cast<std::size_t>(k)].head<2>();
+            subtract(*line, inflow);
+        }
+    }
+    const auto robins = conditionMap->getRobinConditions(blockData.meshIdentifier, p, q);
+    if (!robins.empty()) {
+        prepareOwn();
+        const Dof& previous = *solutionMap->getFirstSolution();
+        const auto& block = previous.findSolutionQuantityBlock(solverBlockIndex, blockData.meshIdentifier, p, q);
+        const Eigen::VectorXd& before = *previous.getSolutionVector();
+        const auto previousValue = [&](const Node& node) {
+            return before[static_cast<Eigen::Index>(block.start) - static_cast<Eigen::Index>(block.localOffset) +
+                          node.getDofIndices(p, q)[0]];
+        };
+        for (const auto& condition : robins)
+            for (const Element* line : condition->getEntities()) {
+                if (!touching(*line))
+                    continue;
+                const Node& n0 = *line->getNodes()[0];
+                const Node& n1 = *line->getNodes()[1];
+                const double u0 = ownValue(static_cast<unsigned>(n0.getDofIndices(p, q)[0]));
+                const double u1 = ownValue(static_cast<unsigned>(n1.getDofIndices(p, q)[0]));
+                Eigen::Vector2d inflow = Eigen::Vector2d::Zero();
+                for (int k = 0; k < table.pointCount; ++k) {
+                    const auto& shape = table.values[static_cast<std::size_t>(k)];
+                    double flux = w.current * condition->getValue(shape(0) * u0 + shape(1) * u1);
+                    if (w.previous != 0.0)
+                        flux += w.previous *
+                                condition->getValue(shape(0) * previousValue(n0) + shape(1) * previousValue(n1));
+                    inflow += table.weights[static_cast<std::size_t>(k)] * halfLength(*line) * flux * shape.head<2>();
+                }
+                subtract(*line, inflow);
+            }
+    }
+
+    // Over a time step the equation holds dt times the mean current of the step.
+    const double scale = 1.0 / (w.current + w.previous);
+    std::vector<double> sums(conditions.size(), 0.0);
+    std::vector<double> compensations(conditions.size(), 0.0);
+    for (std::size_t c = 0; c < conditions.size(); ++c)
+        for (const Node* node : conditions[c]->getEntities())
+            if (owner.at(node) == c) {
+                kahanAdd(scale * residual.at(node), sums[c], compensations[c]);
+                owner[node] = conditions.size(); // a node listed twice counts once
+            }
+    return sums;
 }
 
 double CharacterizationElLocalAssembler::computeSegmentFlux(const Element& boundaryElement, const Element& element,

@@ -76,10 +76,12 @@ public:
 
     // Current (A) or heat flow (W) into the sheet through every Dirichlet, Neumann and Robin
     // condition of the block, by condition identifier; a later identifier replaces an earlier one.
+    // A Dirichlet contact books the residual of its nodes' equations, the current the discrete
+    // solution draws there, so that all contacts and the stack balance on any mesh.
     void integrateBoundaryFlux(MeshIdentifier meshIdentifier, const std::shared_ptr<Mesh>& mesh,
                                const std::shared_ptr<const input::ElectrodeParameters>& electrodeParameters,
-                               const ConditionMap& conditionMap, ValuesPerSubdomain& valuesPerSubdomain,
-                               std::shared_ptr<units::BaseUnit>& unit);
+                               const std::shared_ptr<ConditionMap>& conditionMap,
+                               ValuesPerSubdomain& valuesPerSubdomain, std::shared_ptr<units::BaseUnit>& unit);
 
     // Top potential, bottom potential, top temperature, bottom temperature of local unknown k.
     std::array<double, 4> getNodalUnknowns(unsigned k);
@@ -105,9 +107,10 @@ private:
     void prepareOwn() const;
     void prepareUnknowns();
 
-    double computeDirichletFlux(const DirichletCondition& condition, const Mesh& mesh,
-                                const input::ElectrodeParameters& electrodeParameters,
-                                const ConditionMap& conditionMap) const;
+    // Per condition (same order), the residual summed over the nodes whose value it sets.
+    std::vector<double> computeDirichletReactions(const std::vector<const DirichletCondition*>& conditions, Mesh& mesh,
+                                                  const input::ElectrodeParameters& electrodeParameters,
+                                                  const std::shared_ptr<ConditionMap>& conditionMap) const;
     double computeLineFlux(const ElementCondition& condition, const Mesh& mesh,
                            const input::ElectrodeParameters& electrodeParameters,
                            const ConditionMap& conditionMap) const;

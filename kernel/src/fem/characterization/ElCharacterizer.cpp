@@ -199,7 +199,7 @@ void ElCharacterizer::computeBoundaryConditionFlux(const BlockData&, MeshIdentif
     if (!r)
         return;
     r->total = 0.0;
-    localAssembler->integrateBoundaryFlux(meshIdentifier, mesh, electrodeParameters(meshIdentifier), *conditionMap,
+    localAssembler->integrateBoundaryFlux(meshIdentifier, mesh, electrodeParameters(meshIdentifier), conditionMap,
                                           r->valuesPerSubdomain, r->unit);
 }
 

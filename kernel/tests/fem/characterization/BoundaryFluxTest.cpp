@@ -6,10 +6,12 @@
 
 #include "CharacterizationFixture.h"
 #include "fem/ConditionMap.h"
+#include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/characterization/CharacterizationElLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/NeumannCondition.h"
 #include "fem/physics/RobinCondition.h"
+#include "fem/physics/laws/ThermTransferLaw.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ Values fluxes(SolvedSheets& s, fem::BlockData block, std::shared_ptr<units::Base
     std::shared_ptr<units::BaseUnit> unit;
     la.integrateBoundaryFlux(block.meshIdentifier, s.discretization.getMesh(block.meshIdentifier),
                              std::make_shared<const input::ElectrodeParameters>(s.parameters.topElectrode),
-                             *s.discretization.getConditionMap(), values, unit);
+                             s.discretization.getConditionMap(), values, unit);
     if (unitOut)
         *unitOut = unit;
     return values;
@@ -79,12 +81,17 @@ const fem::BlockData electric{MeshIdentifier::TopElectrode, PdeType::ElectricTra
 
 bool atX(const fem::Node& n, double x) { return std::abs(n.getX() - x) < 1e-12; }
 
-// u = a x: the current entering through a contact is (1/R) * integral of du/dn, so a L / R
-// where u rises outward (right side) and -a L / R on the left; the top and bottom sides carry none.
-TEST(BoundaryFlux, DirichletCurrentFromTheSolution)
+// u = a x without a stack law: a contact books the residual of its nodes, for this linear field
+// the (1/R) du/dn of the sides its nodes touch: a / R per length where u rises outward (right
+// side), -a / R on the left, none on the bottom. A node shared by two contacts counts for the
+// one that sets its value (the later one): "bottom" holds both lower corners, so the right and
+// left contacts each miss half a cell side, and "bottom" gets both halves, which cancel.
+TEST(BoundaryFlux, DirichletCurrentFromTheResidual)
 {
+    const double hy = ly / 3.0;
     for (bool lines : {true, false}) {
-        SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly, lines));
+        SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly, lines), nullptr,
+                       {ohmSubdomain("electrode", 0.0)});
         const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
         auto& list = s.discretization.getConditionMap()->getDirichletConditionList();
         list.push_back(dirichlet("right", mesh, [](const fem::Node& n) { return atX(n, lx); }));
@@ -97,13 +104,72 @@ TEST(BoundaryFlux, DirichletCurrentFromTheSolution)
         s.setPotential(MeshIdentifier::TopElectrode, [](double x, double y) { return a * x + 0.0 * y; });
         std::shared_ptr<units::BaseUnit> unit;
         const Values v = fluxes(s, electric, &unit);
-        // Without stored line elements a temporary segment gives the same value.
         EXPECT_EQ(v.size(), 3u) << lines;
-        EXPECT_NEAR(v.at("right"), a * ly / R, 1e-12) << lines;
-        EXPECT_NEAR(v.at("left"), -a * ly / R, 1e-12) << lines;
+        EXPECT_NEAR(v.at("right"), a * (ly - hy / 2.0) / R, 1e-12) << lines;
+        EXPECT_NEAR(v.at("left"), -a * (ly - hy / 2.0) / R, 1e-12) << lines;
         EXPECT_NEAR(v.at("bottom"), 0.0, 1e-12) << lines;
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(unit->getSIUnit(), "A");
+    }
+}
+
+// A contact on every node books the whole residual: the stack current under the time scheme's
+// weights plus the charging current of the step, C (V - V_prev) / dt. Ohm stack 0.5 u, u = 1 + x
+// now and 0.5 x before: integrals 6 and 1.5 of u, so stack currents 3 and 0.75.
+TEST(BoundaryFlux, ContactCurrentOverATimeStep)
+{
+    const double charge = fem::stackCapacitancePerArea() * (6.0 - 1.5);
+    struct Case {
+        input::TimeIntegrationMode mode;
+        double theta;
+        double expected;
+    };
+    for (const Case& c : {Case{input::TimeIntegrationMode::Direct, 1.0, 3.0},
+                          Case{input::TimeIntegrationMode::Transient, 1.0, 3.0 + charge / 0.5},
+                          Case{input::TimeIntegrationMode::Transient, 0.5, 0.5 * 3.0 + 0.5 * 0.75 + charge / 0.5}}) {
+        SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly));
+        s.parameters.timeIntegration.mode = c.mode;
+        s.parameters.timeIntegration.oneStepTheta.theta = c.theta;
+        const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+        s.discretization.getConditionMap()->getDirichletConditionList().push_back(dirichlet(
+            "all", mesh, [](const fem::Node&) { return true; }, fem::BoundaryGeomType::Surface));
+        s.setUp();
+        s.setPotential(MeshIdentifier::TopElectrode, [](double x, double) { return 1.0 + x; });
+        s.setField(
+            MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential,
+            [](double x, double) { return 0.5 * x; }, true);
+        EXPECT_NEAR(fluxes(s, electric).at("all"), c.expected, 1e-12) << c.theta;
+    }
+}
+
+// What a Neumann or Robin line brings into a contact node is not the contact's: u = a x without a
+// stack law, right contact, load on the top side. The corner cell's side (x from 1.5 to 2) brings
+// 0.7 * 0.25 (Neumann 0.7 A/m) or 0.5 * integral of N (a x - 1) = 0.5625 (Robin 0.5 (u - 1)).
+TEST(BoundaryFlux, LineLoadsAtContactNodesAreNotTheContacts)
+{
+    for (const bool robin : {false, true}) {
+        SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly), nullptr,
+                       {ohmSubdomain("electrode", 0.0)});
+        auto& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+        auto& conditions = *s.discretization.getConditionMap();
+        conditions.getDirichletConditionList().push_back(
+            dirichlet("right", mesh, [](const fem::Node& n) { return atX(n, lx); }));
+        const auto top = linesWhere(
+            mesh, [](const fem::Element& e) { return e.getNodes()[0]->getY() == ly && e.getNodes()[1]->getY() == ly; });
+        if (robin) {
+            input::RobinConditionParameters p(static_cast<int>(fem::BoundaryGeomType::Line), "load", 1,
+                                              PdeType::ElectricTransfer, SolutionQuantity::Potential);
+            p.linearParameters.a = 0.5;
+            p.linearParameters.b = 1.0;
+            auto condition = std::make_shared<fem::RobinCondition>(p);
+            condition->setEntities(top);
+            conditions.getRobinConditionList().push_back(condition);
+        } else {
+            conditions.getNeumannConditionList().push_back(neumann("load", 0.7, top));
+        }
+        s.setUp();
+        s.setPotential(MeshIdentifier::TopElectrode, [](double x, double) { return a * x; });
+        EXPECT_NEAR(fluxes(s, electric).at("right"), a * ly / R - (robin ? 0.5625 : 0.7 * 0.25), 1e-12) << robin;
     }
 }
 
@@ -182,6 +248,39 @@ TEST(BoundaryFlux, ThermalFluxUsesThermalSheetResistance)
     ASSERT_EQ(v.size(), 1u);
     EXPECT_NEAR(v.at("sink"), b * ly / 0.25, 1e-10);
     EXPECT_EQ(unit->getSIUnit(), "W");
+}
+
+// The heat drawn through a contact on every node of a single-thermal sheet: the stack's heat
+// source less the Joule heat of the sheet current, phi = c x with R = 2 (c^2 / 2 per area).
+TEST(BoundaryFlux, ThermalContactBalancesStackHeatAndJouleHeat)
+{
+    constexpr double c = 0.8;
+    auto ohm = ohmSubdomain("electrode", 0.5);
+    ohm.thermalCouplingLaw = input::ThermalCouplingLaw::JouleHeatingOnlyOpv;
+    SolvedSheets s(3, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly), nullptr, {ohm});
+    setSheetResistance(s.parameters.topElectrode, R, 0.25);
+    const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+    s.discretization.getConditionMap()->getDirichletConditionList().push_back(dirichlet(
+        "all", mesh, [](const fem::Node&) { return true; }, fem::BoundaryGeomType::Surface, PdeType::ThermalTransfer,
+        SolutionQuantity::Temperature));
+    s.setUp();
+    const auto phi = [](double x) { return 0.1 + c * x; };
+    const auto temperature = [](double x) { return 300.0 + 5.0 * x; };
+    s.setPotential(MeshIdentifier::TopElectrode, [&](double x, double) { return phi(x); });
+    s.setField(MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature,
+               [&](double x, double) { return temperature(x); });
+    // The stack heat by a fine midpoint rule along x (it does not vary along y).
+    const fem::ThermTransferLaw& law = *s.laws->getThermTransferLaw("electrode");
+    double stack = 0.0;
+    constexpr int steps = 20000;
+    for (int i = 0; i < steps; ++i) {
+        const double x = (i + 0.5) * lx / steps;
+        stack += law.evaluateThermalSource(phi(x), 0.0, temperature(x), temperature(x), 1) * lx / steps * ly;
+    }
+    const double joule = c * c / R * lx * ly;
+    const Values v = fluxes(s, {MeshIdentifier::TopElectrode, PdeType::ThermalTransfer, SolutionQuantity::Temperature});
+    EXPECT_NE(stack, 0.0);
+    EXPECT_NEAR(v.at("all"), stack - joule, 1e-8 * (std::abs(stack) + joule));
 }
 
 } // namespace

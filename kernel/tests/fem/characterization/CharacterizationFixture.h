@@ -96,6 +96,9 @@ struct SolvedSheets {
         parameters.couplingElectric.subdomainCouplingParameters = subdomains;
         setSheetResistance(parameters.topElectrode, 2.0);
         setSheetResistance(parameters.bottomElectrode, 4.0);
+        // A steady step unless a test says otherwise: the residual-based contact currents read
+        // the time scheme.
+        parameters.timeIntegration.mode = input::TimeIntegrationMode::Direct;
         parameters.timeIntegration.oneStepTheta.dt.setValueSI(0.5);
         discretization.addMesh(top);
         if (bottom)
@@ -112,10 +115,12 @@ struct SolvedSheets {
         laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
     }
 
-    // Writes f at every node into each block of the current solution that holds the field.
-    void setField(MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity, const Field& f)
+    // Writes f at every node into each block of the current (or the previous) solution that
+    // holds the field.
+    void setField(MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity, const Field& f, bool previous = false)
     {
-        const fem::Dof& dof = *discretization.getSolutionMap()->getSecondSolution();
+        fem::SolutionMap& solutions = *discretization.getSolutionMap();
+        const fem::Dof& dof = previous ? *solutions.getFirstSolution() : *solutions.getSecondSolution();
         Eigen::VectorXd& v = *dof.getSolutionVector();
         const auto& nodes = discretization.getMesh(mesh)->getNodes();
         for (unsigned k = 0; k < dof.getNumberOfDofDataBlocks(); ++k) {

@@ -129,7 +129,9 @@ TEST(ElCharacterizer, ContainersPerQuantity)
     EXPECT_EQ(c.at(7)->fieldValues, std::vector<double>(16, 0.0));
     EXPECT_EQ(c.at(8)->valuesPerSubdomain, (std::unordered_map<std::string, double>{{"electrode", 2.0}}));
     EXPECT_TRUE(c.at(12)->fieldValues.empty());
-    EXPECT_NEAR(c.at(12)->valuesPerSubdomain.at("contact"), a * 1.0 / 2.0, 1e-12);
+    // The contact's rows: a / R through the side plus the stack current 0.5 a x under the hat of
+    // the contact's nodes, integral over [1.5, 2] of 0.5 a x (x - 1.5) / 0.5 dx = 0.6875.
+    EXPECT_NEAR(c.at(12)->valuesPerSubdomain.at("contact"), a * 1.0 / 2.0 + 0.6875, 1e-12);
     EXPECT_NEAR(c.at(11)->valuesPerSubdomain.at("electrode"), dissipation + power, 1e-12);
 }
 
