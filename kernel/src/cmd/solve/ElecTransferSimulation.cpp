@@ -63,7 +63,8 @@ void reportNotConverged(const ConvergenceInfo& record, const std::vector<cmd::Ch
     else
         text << record.majorNorms.back();
     text << ", tol = " << record.majorNormLimit;
-    std::cout << ":: " << text.str() << std::endl;
+    // One insertion, so that parallel sweep steps do not interleave within the line.
+    std::cout << (":: " + text.str() + "\n") << std::flush;
     logging::LogService::log("warning: " + text.str());
 }
 

@@ -96,11 +96,10 @@ bool NonlinearSolver::systemIsFinite() const
 {
     if (!rightHandSide->allFinite())
         return false;
-    const double* values = matrix->valuePtr();
-    const Eigen::Index count = matrix->isCompressed() ? matrix->nonZeros() : matrix->data().size();
-    for (Eigen::Index k = 0; k < count; ++k)
-        if (!std::isfinite(values[k]))
-            return false;
+    for (Eigen::Index k = 0; k < matrix->outerSize(); ++k)
+        for (SparseMatrix::InnerIterator it(*matrix, k); it; ++it)
+            if (!std::isfinite(it.value()))
+                return false;
     return true;
 }
 
@@ -110,10 +109,11 @@ namespace {
 // range; its Jacobian then spans more orders of magnitude than a factorisation can resolve.
 constexpr double explodedResidual = 1e100;
 
-// Cuts of a Newton step before the full step is taken after all. A cut halves the step; one
-// after a trial point where the system is not finite divides it by 16, since an update that
-// overflows an exponential law can be many orders of magnitude too long.
-constexpr int maxStepCuts = 30;
+// Cuts of a Newton step before the full step is taken after all. A cut after a finite trial
+// point halves the step; one after a point where the system is not finite divides it by 16, since
+// an update that overflows an exponential law can be many orders of magnitude too long.
+constexpr int maxHalvings = 10;
+constexpr int maxOverflowCuts = 20;
 
 } // namespace
 
@@ -140,8 +140,14 @@ bool NonlinearSolver::dampedNewtonStep(unsigned timeStep, const input::Simulatio
     const Eigen::VectorXd fullPoint = solution.getBlockSolution(block);
     double factor = 1.0;
     bool lastFinite = fullFinite;
-    for (int k = 0; k < maxStepCuts; ++k) {
-        factor *= lastFinite ? 0.5 : 0.0625;
+    for (int halvings = 0, overflowCuts = 0; halvings < maxHalvings && overflowCuts < maxOverflowCuts;) {
+        if (lastFinite) {
+            factor *= 0.5;
+            ++halvings;
+        } else {
+            factor *= 0.0625;
+            ++overflowCuts;
+        }
         const Eigen::VectorXd step = factor * fullStep;
         solution.insertBlockSolution(block, start + step);
         update.insertBlockSolution(block, step);
@@ -171,14 +177,15 @@ void NonlinearSolver::newtonLoop(unsigned timeStep, const input::SimulationParam
         // A system that is not finite, or whose residual has exploded, has no usable Newton step:
         // stop before the linear solver sees it.
         const double startNorm = residualNorm();
-        if (systemIsFinite() && startNorm > explodedResidual) {
+        const bool startFinite = systemIsFinite();
+        if (startFinite && startNorm > explodedResidual) {
             norm = startNorm;
             normHistory.push_back(norm);
             diverged = true;
             printDivergence("Newton", i, norm);
             break;
         }
-        const bool finite = systemIsFinite() && dampedNewtonStep(timeStep, parameters);
+        const bool finite = startFinite && dampedNewtonStep(timeStep, parameters);
         assembly->setAssembled(true);
         norm = finite ? linearSolver->getNorm() : residualNorm();
         if (!finite || !std::isfinite(norm)) {
