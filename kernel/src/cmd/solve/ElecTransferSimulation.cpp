@@ -7,8 +7,8 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "cmd/solve/InitialValues.h"
 #include "cmd/ChangeRequest.h"
+#include "cmd/solve/InitialValues.h"
 #include "core/Config.h"
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
@@ -108,16 +108,16 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
     case 0:
     case 3:
         records = solveMonolithic(MonolithicScheme::SingleElectrode, structure, parameters, config, discretization,
-                        postProcessing, refinementDefinition, transferLawMap, simulationInfo);
+                                  postProcessing, refinementDefinition, transferLawMap, simulationInfo);
         break;
     case 2:
     case 6:
         records = solveMonolithic(MonolithicScheme::FullNewtonCoupled, structure, parameters, config, discretization,
-                        postProcessing, refinementDefinition, transferLawMap, simulationInfo);
+                                  postProcessing, refinementDefinition, transferLawMap, simulationInfo);
         break;
     default:
-        records = solvePiccardCoupled(structure, parameters, config, discretization, postProcessing, refinementDefinition,
-                            transferLawMap, simulationInfo);
+        records = solvePiccardCoupled(structure, parameters, config, discretization, postProcessing,
+                                      refinementDefinition, transferLawMap, simulationInfo);
         break;
     }
 

@@ -114,9 +114,9 @@ TEST(PicardSolver, DivergedBlockEndsTheStepUnconvergedWithoutASolve)
         auto assembly = std::make_unique<CoupledAssembly>(b, u.solution(), matrix, rhs);
         if (b == 0)
             assembly->scale = 1e200;
-        auto solver = std::make_unique<LoggingSolver>(static_cast<int>(b), *(*u.structure)[b], u.convergence, u.d,
-                                                      matrix, rhs, std::move(assembly), std::move(linear), nullptr,
-                                                      nullptr, nullptr);
+        auto solver =
+            std::make_unique<LoggingSolver>(static_cast<int>(b), *(*u.structure)[b], u.convergence, u.d, matrix, rhs,
+                                            std::move(assembly), std::move(linear), nullptr, nullptr, nullptr);
         solver->log = &log;
         subSolvers.push_back(std::move(solver));
     }

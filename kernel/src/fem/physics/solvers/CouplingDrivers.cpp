@@ -61,10 +61,11 @@ const char* monolithicTitle(MonolithicScheme scheme, bool electrothermal)
 } // namespace
 
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
-                     const input::SimulationParameters& parameters, const input::Config& config,
-                     Discretization& discretization, std::shared_ptr<PostProcessingManager>& postProcessing,
-                     meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                     SimulationInfo* simulationInfo)
+                                             const input::SimulationParameters& parameters, const input::Config& config,
+                                             Discretization& discretization,
+                                             std::shared_ptr<PostProcessingManager>& postProcessing,
+                                             meshing::MeshRefinementDefinition& refinementState,
+                                             TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
     auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, postProcessing,
                                         transferLawMap, simulationInfo);
@@ -88,11 +89,12 @@ std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const Solv
     return records;
 }
 
-std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                         const input::Config& config, Discretization& discretization,
-                         std::shared_ptr<PostProcessingManager>& postProcessing,
-                         meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                         SimulationInfo* simulationInfo)
+std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& structure,
+                                                 const input::SimulationParameters& parameters,
+                                                 const input::Config& config, Discretization& discretization,
+                                                 std::shared_ptr<PostProcessingManager>& postProcessing,
+                                                 meshing::MeshRefinementDefinition& refinementState,
+                                                 TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
     ElPiccardSolver solver(structure, parameters, config, discretization, postProcessing, &refinementState,
                            transferLawMap, simulationInfo);

@@ -32,14 +32,16 @@ class TransferLawMap;
 enum class MonolithicScheme { SingleElectrode, FullNewtonCoupled };
 
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
-                     const input::SimulationParameters& parameters, const input::Config& config,
-                     Discretization& discretization, std::shared_ptr<PostProcessingManager>& postProcessing,
-                     meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                     SimulationInfo* simulationInfo);
-std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                         const input::Config& config, Discretization& discretization,
-                         std::shared_ptr<PostProcessingManager>& postProcessing,
-                         meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                         SimulationInfo* simulationInfo);
+                                             const input::SimulationParameters& parameters, const input::Config& config,
+                                             Discretization& discretization,
+                                             std::shared_ptr<PostProcessingManager>& postProcessing,
+                                             meshing::MeshRefinementDefinition& refinementState,
+                                             TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
+std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& structure,
+                                                 const input::SimulationParameters& parameters,
+                                                 const input::Config& config, Discretization& discretization,
+                                                 std::shared_ptr<PostProcessingManager>& postProcessing,
+                                                 meshing::MeshRefinementDefinition& refinementState,
+                                                 TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
 
 } // namespace fem

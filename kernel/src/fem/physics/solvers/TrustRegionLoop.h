@@ -52,7 +52,7 @@ void runTrustRegion(Solver& self, const char* label, bool loop, unsigned timeSte
     // Without a finite F and Jacobian at the start, or with an exploded F, there is no step to
     // take: stop before the linear solver sees the system.
     const double startNorm = minimizer.isFinite(minimizer.f, minimizer.J) ? minimizer.f.stableNorm()
-                                                                           : std::numeric_limits<double>::infinity();
+                                                                          : std::numeric_limits<double>::infinity();
     if (!(startNorm <= explodedResidual)) {
         self.norm = startNorm;
         if (loop) {

@@ -73,7 +73,6 @@ public:
     }
 
 protected:
-
     void accept(Vector& x)
     {
         x = xNew;
