@@ -83,6 +83,19 @@ void SimulationCommand::execute()
     std::cout << std::endl << elapsed.str() << std::endl;
 
     writeSimulationInfo();
+
+    // Everything is written; a step that did not converge still makes the run a failure.
+    std::size_t notConverged = 0;
+    for (const auto& info : simulationInfo.convergenceInfos)
+        if (!info.convergenceReached)
+            ++notConverged;
+    if (notConverged > 0) {
+        const std::string text = std::to_string(notConverged) + " of " +
+                                 std::to_string(simulationInfo.convergenceInfos.size()) +
+                                 " solved steps did not converge";
+        logging::LogService::log(text);
+        throw std::runtime_error(text);
+    }
 }
 
 void SimulationCommand::readSimulationInput()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <boost/filesystem.hpp>
+#include <omp.h>
 
 #include "../MessageOf.h"
 #include "TestSupport.h"
@@ -246,6 +247,18 @@ TEST_F(SweepFixture, ThreadSweepRunsEveryTaskWithoutCacheAndKeepsTheFailureType)
 
     cmd::ThreadSweeper empty;
     EXPECT_NO_THROW(empty.run({}));
+}
+
+TEST_F(SweepFixture, ThreadSweepSkipsTheTasksNotYetStartedAfterAFailure)
+{
+    // On one thread the order is the sorted one: the failing first step must be the only one run.
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    auto m = manager({0.0, 0.5, 1.0, 1.5}, std::make_shared<cmd::ThreadSweeper>(), {0.0});
+    EXPECT_THROW(stdoutDuring([&] { m.run(); }), StepFailure);
+    omp_set_num_threads(threads);
+    EXPECT_EQ(journal.ran, std::vector<double>{0.0});
+    EXPECT_TRUE(journal.released.empty());
 }
 
 TEST_F(SweepFixture, ResultProcessingFailureIsRecordedAndTheSweepEndsNormally)

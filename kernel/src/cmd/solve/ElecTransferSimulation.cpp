@@ -1,10 +1,16 @@
 #include "cmd/solve/ElecTransferSimulation.h"
 
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
+#include <boost/filesystem/path.hpp>
+
+#include "cmd/ChangeRequest.h"
 #include "cmd/solve/InitialValues.h"
 #include "core/Config.h"
+#include "core/logging/LogService.h"
 #include "fem/Discretization.h"
 #include "fem/DiscretizationLayout.h"
 #include "fem/Dof.h"
@@ -12,6 +18,7 @@
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/solvers/CouplingDrivers.h"
+#include "info/ConvergenceInfo.h"
 #include "input/SimulationParameters.h"
 
 #include "fem/characterization/CharacterizationManager.h"
@@ -34,6 +41,31 @@ makePostProcessing(const SolverBlockStructurePtr& structure, Discretization& dis
                                                   discretization, parameters, transferLawMap, simulationInfo);
     return std::make_shared<PostProcessingManager>(characterization, parameters, storageManager, &refinement,
                                                    config.outputDirectory);
+}
+
+// One console and log line per time step that ended unconverged: the run goes on, and its
+// exit code says so at the end.
+void reportNotConverged(const ConvergenceInfo& record, const std::vector<cmd::ChangeRequest>& changeRequests,
+                        const input::SimulationParameters& parameters)
+{
+    std::ostringstream text;
+    text << "step not converged: ";
+    if (!changeRequests.empty()) {
+        text << "sweep step " << boost::filesystem::path(record.path).filename().string() << " (";
+        for (std::size_t i = 0; i < changeRequests.size(); ++i)
+            text << (i ? ", " : "") << changeRequests[i].getExtendedId() << " = " << changeRequests[i].value;
+        text << "), ";
+    }
+    text << "time step " << record.timeStep + 1 << " of " << parameters.timeIntegration.maxTimeSteps
+         << ", last norm = " << std::scientific << std::setprecision(6);
+    if (record.majorNorms.empty())
+        text << "none";
+    else
+        text << record.majorNorms.back();
+    text << ", tol = " << record.majorNormLimit;
+    // One insertion, so that parallel sweep steps do not interleave within the line.
+    std::cout << (":: " + text.str() + "\n") << std::flush;
+    logging::LogService::log("warning: " + text.str());
 }
 
 } // namespace
@@ -71,22 +103,27 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
         makePostProcessing(structure, discretization, parameters, storageManager, config, transferLawMap,
                            simulationInfo, refinementDefinition);
 
+    std::vector<ConvergenceInfo> records;
     switch (method) {
     case 0:
     case 3:
-        solveMonolithic(MonolithicScheme::SingleElectrode, structure, parameters, config, discretization,
-                        postProcessing, refinementDefinition, transferLawMap, simulationInfo);
+        records = solveMonolithic(MonolithicScheme::SingleElectrode, structure, parameters, config, discretization,
+                                  postProcessing, refinementDefinition, transferLawMap, simulationInfo);
         break;
     case 2:
     case 6:
-        solveMonolithic(MonolithicScheme::FullNewtonCoupled, structure, parameters, config, discretization,
-                        postProcessing, refinementDefinition, transferLawMap, simulationInfo);
+        records = solveMonolithic(MonolithicScheme::FullNewtonCoupled, structure, parameters, config, discretization,
+                                  postProcessing, refinementDefinition, transferLawMap, simulationInfo);
         break;
     default:
-        solvePiccardCoupled(structure, parameters, config, discretization, postProcessing, refinementDefinition,
-                            transferLawMap, simulationInfo);
+        records = solvePiccardCoupled(structure, parameters, config, discretization, postProcessing,
+                                      refinementDefinition, transferLawMap, simulationInfo);
         break;
     }
+
+    for (const auto& record : records)
+        if (!record.convergenceReached)
+            reportNotConverged(record, changeRequests, parameters);
 
     storeSweepStepResult(sweepStepResultCache, discretization, config, postProcessing, simulationInfo, changeRequests);
 

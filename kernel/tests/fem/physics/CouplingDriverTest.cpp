@@ -70,7 +70,11 @@ TEST(CouplingDrivers, BannerTitleAndStepLinesOfEveryCouplingMethod)
         expected.push_back(c.picard ? frame : separator);
         expected.push_back(frame);
         expected.push_back("");
-        EXPECT_EQ(out, expected);
+        // No iteration is no convergence: the step is reported, on the console and in the log.
+        expected.push_back(":: step not converged: time step 1 of 1, last norm = none, tol = 1.000000e-11");
+        ASSERT_EQ(out.size(), expected.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(out.begin(), out.end() - 1), expected);
+        EXPECT_NE(out.back().find("warning: step not converged: time step 1 of 1"), std::string::npos) << out.back();
         EXPECT_EQ(c.title.size(), c.picard && c.banner == thermal ? 84u : 79u);
     }
 }

@@ -11,6 +11,7 @@
 #include "AnalyticSystem.h"
 #include "SolverOutput.h"
 #include "core/Config.h"
+#include "core/PhaseTimes.h"
 #include "fem/physics/solvers/DogLegNonlinearSolver.h"
 #include "fem/physics/solvers/LevenbergMarquardtNonlinearSolver.h"
 #include "fem/physics/solvers/NonlinearSolver.h"
@@ -106,10 +107,78 @@ TEST(NewtonSolver, NonFiniteNormAbortsUnconverged)
     solver->solveTimeStep(0, {});
     const auto out = lines(testing::internal::GetCapturedStdout());
     EXPECT_FALSE(solver->converged);
+    EXPECT_TRUE(solver->diverged);
     ASSERT_EQ(solver->normHistory.size(), 1u);
     EXPECT_TRUE(std::isnan(solver->normHistory[0]));
-    ASSERT_EQ(out.size(), 2u);
+    ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[1], ":: Newton step 1 of 20, norm is infinite, aborting");
+    EXPECT_EQ(out[2], ":: Newton diverged at step 1 (norm nan)");
+}
+
+TEST(NewtonSolver, StepThatRaisesTheResidualIsCutBack)
+{
+    // From 3 the full step lands near −9.5, where |atan| is larger: the step is halved until the
+    // residual falls, and the stored update is the step taken.
+    Unknowns u(2);
+    u.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
+    u.convergence.maxIterations = 1;
+    auto one = newton(u, arctan);
+    testing::internal::CaptureStdout();
+    one->solve(0, {});
+    testing::internal::GetCapturedStdout();
+    const Eigen::VectorXd x = u.solution().getBlockSolution(0);
+    EXPECT_LT(x.array().atan().matrix().norm(), Eigen::Vector2d(3.0, -2.0).array().atan().matrix().norm());
+    EXPECT_EQ(u.update().getBlockSolution(0), x - Eigen::Vector2d(3.0, -2.0));
+    EXPECT_GT(x[0], -9.0);
+
+    Unknowns v(2);
+    v.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
+    auto solver = newton(v, arctan);
+    testing::internal::CaptureStdout();
+    solver->solve(0, {});
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(solver->converged);
+    EXPECT_FALSE(solver->diverged);
+    EXPECT_NEAR(v.solution().getBlockSolution(0).norm(), 0.0, 1e-10);
+    for (std::size_t i = 1; i < solver->normHistory.size(); ++i)
+        EXPECT_LT(solver->normHistory[i], solver->normHistory[i - 1]);
+}
+
+TEST(NewtonSolver, OverflowingFullStepIsCutBackToAFiniteOne)
+{
+    // exp(40x) = 1 from x = −1: the slope there is tiny, the full step overflows the exponential.
+    Unknowns u(1);
+    u.solution().insertBlockSolution(0, Eigen::VectorXd::Constant(1, -1.0));
+    u.convergence.maxIterations = 60;
+    auto solver = newton(u, [](const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j) {
+        f[0] = std::exp(40.0 * x[0]) - 1.0;
+        j(0, 0) = 40.0 * std::exp(40.0 * x[0]);
+    });
+    testing::internal::CaptureStdout();
+    solver->solve(0, {});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(solver->converged) << out;
+    EXPECT_NEAR(u.solution().getBlockSolution(0)[0], 0.0, 1e-10);
+    EXPECT_EQ(out.find("infinite"), std::string::npos) << out;
+}
+
+TEST(NewtonSolver, ExplodedResidualEndsBeforeTheLinearSolve)
+{
+    Unknowns u(2);
+    auto solver = newton(u, [](const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j) {
+        j << 1e200, 0, 0, 1;
+        f = j * (x - Eigen::Vector2d(1, 1));
+    });
+    testing::internal::CaptureStdout();
+    solver->solve(0, {});
+    const auto out = lines(testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(solver->converged);
+    EXPECT_TRUE(solver->diverged);
+    EXPECT_EQ(u.assemblies, 1);
+    EXPECT_EQ(u.solution().getBlockSolution(0), Eigen::Vector2d(0, 0));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], ":: Newton diverged at step 1 (norm 1.000000e+200)");
+    EXPECT_EQ(solver->normHistory, std::vector<double>{1e200});
 }
 
 TEST(NewtonSolver, ZeroIterationsTakeNoStep)
@@ -187,7 +256,7 @@ TEST(LevenbergMarquardtSolver, ConvergesFromWhereNewtonDiverges)
     EXPECT_TRUE(solver->converged);
     EXPECT_NEAR(u.solution().getBlockSolution(0).norm(), 0.0, 1e-10);
     EXPECT_EQ(out[1].rfind(":: LM step 1 of 200, norm = ", 0), 0u) << out[1];
-    // A Newton iteration from the same point runs away.
+    // Newton from the same point, its overshooting steps cut back, needs more than five steps.
     Unknowns v(2);
     v.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
     v.convergence.maxIterations = 5;
@@ -256,6 +325,74 @@ TEST(DogLegSolver, ConvergesWithUpdateNorms)
     EXPECT_GT(solver->normHistory.size(), 2u);
     EXPECT_NEAR(u.solution().getBlockSolution(0)[0], std::sqrt(2.0), 1e-10);
     EXPECT_EQ(out[1].rfind(":: Dogleg step 1 of 100, norm = ", 0), 0u) << out[1];
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrustRegionSolvers, ExplodedOrNonFiniteStartEndsAsDivergedBeforeAnySolve)
+{
+    const struct {
+        double scale;
+        const char* dogLeg;
+        const char* lm;
+    } cases[] = {
+        {1e200, ":: Dogleg diverged at step 1 (norm 1.000000e+200)", ":: LM diverged at step 1 (norm 1.000000e+200)"},
+        {std::numeric_limits<double>::infinity(), ":: Dogleg diverged at step 1 (norm inf)",
+         ":: LM diverged at step 1 (norm inf)"},
+    };
+    for (const auto& c : cases) {
+        const double scale = c.scale;
+        auto f = [scale](const Eigen::VectorXd& x, Eigen::VectorXd& y, Eigen::MatrixXd& j) {
+            j << scale, 0, 0, 1;
+            y = Eigen::Vector2d(scale * (x[0] - 1.0), x[1] - 1.0);
+        };
+        for (int kind = 0; kind < 2; ++kind) {
+            Unknowns u(2);
+            std::unique_ptr<fem::NonlinearSolver> solver;
+            if (kind == 0)
+                solver = minimizer<fem::DogLegNonlinearSolver>(u, f, 1.0);
+            else
+                solver = minimizer<fem::LevenbergMarquardtNonlinearSolver>(u, f, 1.0);
+            testing::internal::CaptureStdout();
+            EXPECT_NO_THROW(solver->solve(0, {}));
+            const auto out = lines(testing::internal::GetCapturedStdout());
+            EXPECT_TRUE(solver->diverged);
+            EXPECT_FALSE(solver->converged);
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_EQ(out[1], kind == 0 ? c.dogLeg : c.lm);
+        }
+    }
+}
+
+TEST(TrustRegionSolvers, CandidateWhereTheLawIsNotFiniteIsRejected)
+{
+    // atan beyond |x| = 5 is undefined here: a wide first region reaches there, the minimisers shrink
+    // it and converge; each records its assemblies and linear solves.
+    auto f = [](const Eigen::VectorXd& x, Eigen::VectorXd& y, Eigen::MatrixXd& j) {
+        arctan(x, y, j);
+        if (x.lpNorm<Eigen::Infinity>() > 5.0)
+            y[0] = std::numeric_limits<double>::quiet_NaN();
+    };
+    for (int kind = 0; kind < 2; ++kind) {
+        Unknowns u(2);
+        u.convergence.maxIterations = 200;
+        u.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
+        std::unique_ptr<fem::NonlinearSolver> solver;
+        if (kind == 0)
+            solver = minimizer<fem::DogLegNonlinearSolver>(u, f, 100.0);
+        else
+            solver = minimizer<fem::LevenbergMarquardtNonlinearSolver>(u, f, 1e-8);
+        phase::reset();
+        testing::internal::CaptureStdout();
+        solver->solve(0, {});
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(solver->converged) << kind;
+        EXPECT_NEAR(u.solution().getBlockSolution(0).norm(), 0.0, 1e-10) << kind;
+        EXPECT_EQ(phase::current().calls[phase::Assembly], u.assemblies) << kind;
+        EXPECT_GE(phase::current().calls[phase::LinearSolve], static_cast<int>(solver->normHistory.size())) << kind;
+    }
 }
 
 } // namespace

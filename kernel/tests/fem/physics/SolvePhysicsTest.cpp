@@ -204,6 +204,7 @@ std::string failedSolve(Device& device)
     }
     EXPECT_EQ(out.find("norm = nan"), std::string::npos) << out;
     EXPECT_NE(out.find(", norm is infinite, aborting\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(":: Newton diverged at step "), std::string::npos) << out;
     EXPECT_EQ(device.info.convergenceInfos.size(), 1u) << out;
     for (const auto& c : device.info.convergenceInfos)
         EXPECT_FALSE(c.convergenceReached);

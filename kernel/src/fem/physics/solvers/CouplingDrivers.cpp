@@ -60,15 +60,17 @@ const char* monolithicTitle(MonolithicScheme scheme, bool electrothermal)
 
 } // namespace
 
-void solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
-                     const input::SimulationParameters& parameters, const input::Config& config,
-                     Discretization& discretization, std::shared_ptr<PostProcessingManager>& postProcessing,
-                     meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                     SimulationInfo* simulationInfo)
+std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
+                                             const input::SimulationParameters& parameters, const input::Config& config,
+                                             Discretization& discretization,
+                                             std::shared_ptr<PostProcessingManager>& postProcessing,
+                                             meshing::MeshRefinementDefinition& refinementState,
+                                             TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
     auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, postProcessing,
                                         transferLawMap, simulationInfo);
     printTitle(monolithicTitle(scheme, isElectrothermal(parameters)));
+    std::vector<ConvergenceInfo> records;
     runTimeSteps(parameters, discretization, [&](std::uint32_t i) {
         solver->solveTimeStep(i, parameters);
         if (isLastRefinementStep(&refinementState)) {
@@ -81,22 +83,31 @@ void solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& str
             info.minorNormLimit = 0.0;
             if (simulationInfo != nullptr)
                 simulationInfo->addConvergenceInfo(info);
+            records.push_back(info);
         }
     });
+    return records;
 }
 
-void solvePiccardCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                         const input::Config& config, Discretization& discretization,
-                         std::shared_ptr<PostProcessingManager>& postProcessing,
-                         meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                         SimulationInfo* simulationInfo)
+std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& structure,
+                                                 const input::SimulationParameters& parameters,
+                                                 const input::Config& config, Discretization& discretization,
+                                                 std::shared_ptr<PostProcessingManager>& postProcessing,
+                                                 meshing::MeshRefinementDefinition& refinementState,
+                                                 TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
     ElPiccardSolver solver(structure, parameters, config, discretization, postProcessing, &refinementState,
                            transferLawMap, simulationInfo);
     printTitle(isElectrothermal(parameters)
                    ? ":: Piccard iterative solver for electrothermal transfer in two coupled electrodes ::"
                    : ":: Piccard iterative solver for electric transfer in two coupled electrodes  ::");
-    runTimeSteps(parameters, discretization, [&](std::uint32_t i) { solver.solveTimeStep(i, parameters); });
+    std::vector<ConvergenceInfo> records;
+    runTimeSteps(parameters, discretization, [&](std::uint32_t i) {
+        solver.solveTimeStep(i, parameters);
+        if (isLastRefinementStep(&refinementState))
+            records.push_back(solver.lastRecord);
+    });
+    return records;
 }
 
 } // namespace fem

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "fem/BlockData.h"
+#include "info/ConvergenceInfo.h"
 
 class SimulationInfo;
 
@@ -24,18 +26,22 @@ class TransferLawMap;
 // The time loops of one solve step, one per coupling scheme. Each runs "maxTimeSteps" steps,
 // copies the current solution into the previous-step one after each and, in the last
 // refinement step, records the convergence of each step (the Picard solver records its own).
+// Both return the convergence records of the time steps in the last refinement step (none in
+// earlier ones).
 // The schemes that one nonlinear solver on block 0 solves.
 enum class MonolithicScheme { SingleElectrode, FullNewtonCoupled };
 
-void solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
-                     const input::SimulationParameters& parameters, const input::Config& config,
-                     Discretization& discretization, std::shared_ptr<PostProcessingManager>& postProcessing,
-                     meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                     SimulationInfo* simulationInfo);
-void solvePiccardCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                         const input::Config& config, Discretization& discretization,
-                         std::shared_ptr<PostProcessingManager>& postProcessing,
-                         meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                         SimulationInfo* simulationInfo);
+std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
+                                             const input::SimulationParameters& parameters, const input::Config& config,
+                                             Discretization& discretization,
+                                             std::shared_ptr<PostProcessingManager>& postProcessing,
+                                             meshing::MeshRefinementDefinition& refinementState,
+                                             TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
+std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& structure,
+                                                 const input::SimulationParameters& parameters,
+                                                 const input::Config& config, Discretization& discretization,
+                                                 std::shared_ptr<PostProcessingManager>& postProcessing,
+                                                 meshing::MeshRefinementDefinition& refinementState,
+                                                 TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
 
 } // namespace fem

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <set>
 
 #include "fem/MeshRefinementDefinition.h"
@@ -93,11 +94,20 @@ void ElPiccardSolver::solveTimeStep(unsigned timeStep, const input::SimulationPa
     for (std::uint32_t i = 1; i <= maxIterations; ++i) {
         std::cout << separator << std::endl;
         std::cout << ":: Piccard step " << i << " of " << maxIterations << std::endl;
+        bool subDiverged = false;
         for (std::size_t j = 0; j < subSolvers.size(); ++j) {
             results[j] = subSolvers[j]->solve(timeStep, parameters);
             record.minorNorms.push_back(subSolvers[j]->normHistory);
+            subDiverged = subDiverged || subSolvers[j]->diverged;
         }
         std::cout << separator << std::endl;
+        // A block whose system is no longer finite leaves nothing to iterate on.
+        if (subDiverged) {
+            const double value = std::numeric_limits<double>::infinity();
+            record.majorNorms.push_back(value);
+            NonlinearSolver::printDivergence("Piccard", i, value);
+            break;
+        }
         for (auto& s : subSolvers)
             s->step(timeStep, parameters);
         bool allBelow = true;
@@ -124,6 +134,7 @@ void ElPiccardSolver::solveTimeStep(unsigned timeStep, const input::SimulationPa
         std::cout << separator << std::endl;
         if (infinite) {
             record.convergenceReached = false;
+            NonlinearSolver::printDivergence("Piccard", i, record.majorNorms.back());
             break;
         }
         if (allBelow) {
@@ -137,6 +148,7 @@ void ElPiccardSolver::solveTimeStep(unsigned timeStep, const input::SimulationPa
         joined.insert(joined.end(), r.begin(), r.end());
     storeAndCharacterize(postProcessing.get(), timeStep, joined);
     std::cout << "::===========================================================================::" << std::endl;
+    lastRecord = record;
     if (refinementState != nullptr && isLastRefinementStep(refinementState) && simulationInfo != nullptr)
         simulationInfo->addConvergenceInfo(record);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fem/BlockData.h"
+#include "info/ConvergenceInfo.h"
 
 class SimulationInfo;
 
@@ -50,6 +51,8 @@ public:
 
     std::uint32_t maxIterations;
     double tolerance;
+    // The convergence record of the last solved time step.
+    ConvergenceInfo lastRecord;
 
 private:
     std::vector<std::unique_ptr<NonlinearSolver>> subSolvers;

@@ -24,7 +24,14 @@ double over(double a, double b) { return b > relativeFloor ? a / b : a; }
 
 double l1(const Eigen::VectorXd& v) { return v.size() == 0 ? 0.0 : v.lpNorm<1>(); }
 double lmax(const Eigen::VectorXd& v) { return v.size() == 0 ? 0.0 : v.lpNorm<Eigen::Infinity>(); }
-double l2(const Eigen::VectorXd& v) { return v.size() == 0 ? 0.0 : v.norm(); }
+double l2(const Eigen::VectorXd& v)
+{
+    if (v.size() == 0)
+        return 0.0;
+    const double value = v.norm();
+    // Squares of finite entries can overflow where the norm itself does not.
+    return std::isfinite(value) || !v.allFinite() ? value : v.stableNorm();
+}
 double rms(const Eigen::VectorXd& v)
 {
     return v.size() == 0 ? 0.0 : std::sqrt(v.squaredNorm() / static_cast<double>(v.size()));

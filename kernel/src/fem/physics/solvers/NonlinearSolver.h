@@ -68,6 +68,9 @@ public:
     std::uint32_t maxIterations;
     double tolerance;
     bool converged = false;
+    // Set when the iteration reached a point where the system is not finite and no step back
+    // from it helped; the step then ends unconverged.
+    bool diverged = false;
     std::vector<double> normHistory;
 
     SystemAssembly& getAssembly() { return *assembly; }
@@ -75,6 +78,8 @@ public:
 
     // "::", 75 hyphens, "::".
     static void printSeparatorLine();
+    // ":: <label> diverged at step i (norm …)"
+    static void printDivergence(const char* label, std::uint32_t i, double value);
     // ":: <label> step i of n, norm = …, tol = …"; leaves the stream in scientific notation with
     // precision 6.
     void printProgress(const char* label, std::uint32_t i, double value) const;
@@ -82,6 +87,16 @@ public:
 protected:
     void runAssembly(unsigned timeStep, const input::SimulationParameters& parameters);
     void newtonLoop(unsigned timeStep, const input::SimulationParameters& parameters);
+    // The linear solve of one Newton step from the assembled system, then the system at the new
+    // point. A full step that does not lower the residual is cut back until one does;
+    // when none does, the full step stands if its residual is finite. Returns false when no
+    // finite point was found (the solution is then the last one tried).
+    bool dampedNewtonStep(unsigned timeStep, const input::SimulationParameters& parameters);
+    // The 2-norm of the assembled right-hand side, i.e. of the residual.
+    double residualNorm() const;
+    // Whether the assembled matrix and right-hand side hold finite numbers only; a linear solve
+    // of anything else cannot give a usable update.
+    bool systemIsFinite() const;
 
     std::shared_ptr<SparseMatrix> matrix;
     std::shared_ptr<Eigen::VectorXd> rightHandSide;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
 
@@ -48,8 +51,28 @@ protected:
         return true;
     }
 
-    Scalar actualDecrease() const { return Scalar(0.5) * f.squaredNorm() - Scalar(0.5) * fNew.squaredNorm(); }
+    // A candidate where F or its Jacobian is not finite counts as an infinite increase, so it is
+    // rejected and the region shrinks.
+    Scalar actualDecrease() const
+    {
+        if (!isFinite(fNew, JNew))
+            return -std::numeric_limits<Scalar>::infinity();
+        return Scalar(0.5) * f.squaredNorm() - Scalar(0.5) * fNew.squaredNorm();
+    }
 
+public:
+    static bool isFinite(const Vector& v, const Matrix& m)
+    {
+        if (!v.allFinite())
+            return false;
+        for (Eigen::Index k = 0; k < m.outerSize(); ++k)
+            for (typename Matrix::InnerIterator it(m, k); it; ++it)
+                if (!std::isfinite(it.value()))
+                    return false;
+        return true;
+    }
+
+protected:
     void accept(Vector& x)
     {
         x = xNew;

@@ -1,5 +1,6 @@
 #include "fem/physics/solvers/VANTOFunctor.h"
 
+#include "core/PhaseTimes.h"
 #include "fem/Dof.h"
 #include "fem/physics/solvers/LinearSolver.h"
 
@@ -19,7 +20,10 @@ bool VANTOFunctor::operator()(const Eigen::VectorXd& x, Eigen::VectorXd& f, Spar
 {
     solution.insertBlockSolution(blockIndex, x);
     assembly.setAssembled(false);
-    assembly.assemble(timeStep, parameters);
+    {
+        const phase::Scope timing(phase::Assembly);
+        assembly.assemble(timeStep, parameters);
+    }
     assembly.setAssembled(true);
     f = -rightHandSide;
     jacobian = matrix;
@@ -38,6 +42,7 @@ void VANTOFunctor::restore(const Eigen::VectorXd& x, const Eigen::VectorXd& f, c
 
 Eigen::VectorXd VANTOSolver::solve(const SparseSystemMatrix& a, const Eigen::VectorXd& b)
 {
+    const phase::Scope timing(phase::LinearSolve);
     return solver->solveSystem(a, b);
 }
 
