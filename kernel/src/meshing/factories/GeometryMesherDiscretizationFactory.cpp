@@ -101,7 +101,12 @@ void GeometryMesherDiscretizationFactory::generateElectrodeMesh(const input::Mes
     } else if (parameters.geometryFormatType == input::GeometryFormatType::PredefinedGeom) {
         const auto layout = createPredefinedGeometry(parameters.predefinedGeometryName);
         if (!layout) {
-            throw std::logic_error("Unkonwn predefined geometry name");
+            std::string known;
+            for (const std::string& name : predefinedGeometryNames()) {
+                known += (known.empty() ? "" : ", ") + name;
+            }
+            throw std::logic_error("Unkonwn predefined geometry name '" + parameters.predefinedGeometryName +
+                                   "' (valid names: " + known + ")");
         }
         geometry = layout->generateGeometry(parameters.getPredefinedGeometryParameters());
         exportGeometryDxf(geometry, config_.outputDirectory / geometryDxfFileName);
