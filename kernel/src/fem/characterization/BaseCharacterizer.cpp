@@ -75,7 +75,8 @@ void BaseCharacterizer::run(double time, double iteration, const std::shared_ptr
                 return;
             std::ostringstream text;
             text << "characterization result " << characterizationQuantityNames.at(static_cast<int>(quantity))
-                 << where << " is not finite (" << value << ") at time " << time
+                 << where << " is not finite (" << (std::isnan(value) ? "NaN" : value > 0 ? "inf" : "-inf")
+                 << ") at time " << time
                  << ": the step's solution is not valid";
             throw std::runtime_error(text.str());
         };

@@ -105,6 +105,14 @@ Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const Spar
         fail(analysisPhase, platform::SparseSolverStatus::InvalidInput, false);
     if (b.size() != a.rows())
         fail(solvePhase, platform::SparseSolverStatus::InvalidInput, false);
+    // Two sheets that nothing holds give a singular system, consistent enough that a factorisation
+    // may pass it with a tiny pivot and hand Newton an arbitrary common potential.
+    if (!floatingChecked) {
+        floatingCause = floatingDeviceCause(*discretization);
+        floatingChecked = true;
+    }
+    if (!floatingCause.empty())
+        throw std::runtime_error("SuiteSparse solver: " + floatingCause);
     // Overflowed entries would surface as a zero pivot; say what they are instead.
     if (const std::string nonFinite = describeNonFiniteEntry(*discretization, blockIndex, a, b); !nonFinite.empty())
         throw std::runtime_error("SuiteSparse solver: " + nonFinite);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "fem/physics/solvers/LinearSolver.h"
 #include "platform/SparseDirectSolver.h"
@@ -35,6 +36,8 @@ private:
     bool blockHasTemperature() const;
 
     const Discretization* discretization; // to name the cause of a failed solve
+    bool floatingChecked = false;          // the conditions are bound once: judged at the first solve
+    std::string floatingCause;
     std::unique_ptr<Factorization> system;
     std::unique_ptr<Factorization> other;
 };

@@ -1,5 +1,6 @@
 #include "fem/physics/solvers/SystemDiagnosis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -43,20 +44,25 @@ std::string joined(const std::vector<std::string>& names)
     return text;
 }
 
-// The electric potential fields of the block, by mesh.
+// The electric potential fields of the block (of every block for a negative index), by mesh.
 std::vector<MeshIdentifier> potentialMeshes(const Discretization& discretization, int blockIndex)
 {
     std::vector<MeshIdentifier> meshes;
     const auto& dof = discretization.getSolutionMap()->getSecondSolution();
-    if (!dof || blockIndex < 0 || static_cast<std::size_t>(blockIndex) >= dof->getSolverBlocks().size())
+    if (!dof || blockIndex >= static_cast<int>(dof->getSolverBlocks().size()))
         return meshes;
-    for (const auto& [mesh, meshBlock] : dof->getSolverBlocks()[static_cast<std::size_t>(blockIndex)].meshBlocks) {
-        const auto pde = meshBlock.pdeBlocks.find(PdeType::ElectricTransfer);
-        if (pde == meshBlock.pdeBlocks.end())
+    for (std::size_t b = 0; b < dof->getSolverBlocks().size(); ++b) {
+        if (blockIndex >= 0 && b != static_cast<std::size_t>(blockIndex))
             continue;
-        for (const auto& q : pde->second.quantityBlocks)
-            if (q.quantity == SolutionQuantity::Potential)
-                meshes.push_back(mesh);
+        for (const auto& [mesh, meshBlock] : dof->getSolverBlocks()[b].meshBlocks) {
+            const auto pde = meshBlock.pdeBlocks.find(PdeType::ElectricTransfer);
+            if (pde == meshBlock.pdeBlocks.end())
+                continue;
+            for (const auto& q : pde->second.quantityBlocks)
+                if (q.quantity == SolutionQuantity::Potential &&
+                    std::find(meshes.begin(), meshes.end(), mesh) == meshes.end())
+                    meshes.push_back(mesh);
+        }
     }
     return meshes;
 }
@@ -154,6 +160,18 @@ std::string electrodesWithoutFixedPotential(const Discretization& discretization
         if (!potentialIsHeld(*conditions, mesh))
             floating.push_back(electrodeName(mesh));
     return joined(floating);
+}
+
+std::string floatingDeviceCause(const Discretization& discretization)
+{
+    const auto conditions = discretization.getConditionMap();
+    const auto meshes = potentialMeshes(discretization, -1);
+    if (!conditions || meshes.size() < 2)
+        return {};
+    for (const MeshIdentifier mesh : meshes)
+        if (potentialIsHeld(*conditions, mesh))
+            return {};
+    return singularSystemCause(discretization, -1);
 }
 
 std::string singularSystemCause(const Discretization& discretization, int blockIndex)

@@ -18,6 +18,11 @@ std::string electrodesWithoutFixedPotential(const Discretization& discretization
 // The likely cause of a singular system: an electrode whose potential nothing fixes.
 std::string singularSystemCause(const Discretization& discretization, int blockIndex);
 
+// For a device of two sheets none of which a Dirichlet or Robin node holds, the text of the
+// singular system this always gives (the coupling fixes only the voltage between them); otherwise
+// empty. One sheet alone may be held by its coupling law and is not judged here.
+std::string floatingDeviceCause(const Discretization& discretization);
+
 // Empty when every entry of a and b is finite; otherwise where the first non-finite entry
 // sits (matrix or right-hand side, electrode, quantity, node) and the term that produced it.
 std::string describeNonFiniteEntry(const Discretization& discretization, int blockIndex,
