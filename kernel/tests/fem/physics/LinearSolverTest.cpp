@@ -372,8 +372,8 @@ TEST(LinearSolvers, NonFiniteEntriesAreNamedBeforeFactorising)
         {1, inf, 1.0,
          "SuiteSparse solver: the assembled system holds a non-finite entry (matrix row 1: potential of the top "
          "electrode at node 1, column 1); it comes from the sheet term of the top electrode (its sheet conductance "
-         "1/rSquare, or conductivity times thickness, times the time step dt in a transient run): a parameter is out "
-         "of range"},
+         "1/rSquare, or conductivity times thickness, times the time step dt in a transient run, or the coupling "
+         "law's derivative): a parameter is out of range"},
         {2, 4.0, nan,
          "SuiteSparse solver: the assembled system holds a non-finite entry (right-hand side row 2: potential of "
          "the top electrode at node 2); it comes from the coupling law's current or the sheet currents at the "

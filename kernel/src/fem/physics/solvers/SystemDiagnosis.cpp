@@ -178,7 +178,9 @@ std::string singularSystemCause(const Discretization& discretization, int blockI
 {
     const std::string floating = electrodesWithoutFixedPotential(discretization, blockIndex);
     if (floating.empty())
-        return "the system is singular";
+        return "the system is singular although every electrode has a contact: look for an input far out of "
+               "range (the time step dt, rSquare, a coupling law's parameter), beside which the other terms fall "
+               "below rounding";
     const bool several = floating.find(" and ") != std::string::npos;
     return "the system is singular: no Dirichlet contact fixes the potential of " + floating +
            (several ? " (check the contacts' boundary names)" : " (check its contacts' boundary names)");
@@ -203,23 +205,31 @@ std::string describeNonFiniteEntry(const Discretization& discretization, int blo
         Unknown own;
         std::string source = boundary;
         if (source.empty() && locate(discretization, blockIndex, badRow, own)) {
-            // A non-finite entry towards the other field of the row points at the coupling.
+            // The coupling law and the capacitive term are the only ones that reach into the other
+            // field: a non-finite entry there anywhere points at them, none at the sheet term.
             bool coupling = false;
-            for (int column = 0; column < a.outerSize() && !coupling; ++column)
+            for (int column = 0; column < a.outerSize() && !coupling; ++column) {
+                Unknown columnField;
+                if (!locate(discretization, blockIndex, column, columnField))
+                    continue;
                 for (Matrix::InnerIterator it(a, column); it; ++it) {
-                    Unknown other;
-                    if (it.row() == badRow && !std::isfinite(it.value()) &&
-                        locate(discretization, blockIndex, it.col(), other) &&
-                        (other.mesh != own.mesh || other.quantity != own.quantity)) {
+                    Unknown rowField;
+                    if (!std::isfinite(it.value()) && locate(discretization, blockIndex, it.row(), rowField) &&
+                        (rowField.mesh != columnField.mesh || rowField.quantity != columnField.quantity)) {
                         coupling = true;
                         break;
                     }
                 }
-            source = coupling ? "the coupling between the electrodes (the coupling law's derivative, or the "
-                                "capacitive term in a transient run)"
-                              : "the sheet term of " + electrodeName(own.mesh) +
-                                    " (its sheet conductance 1/rSquare, or conductivity times thickness, times the "
-                                    "time step dt in a transient run)";
+            }
+            const bool oneField = potentialMeshes(discretization, blockIndex).size() < 2;
+            if (coupling)
+                source = "the coupling between the electrodes (the coupling law's derivative, or the capacitive "
+                         "term in a transient run)";
+            else
+                source = "the sheet term of " + electrodeName(own.mesh) +
+                         " (its sheet conductance 1/rSquare, or conductivity times thickness, times the time step dt "
+                         "in a transient run" +
+                         (oneField ? std::string(", or the coupling law's derivative)") : std::string(")"));
         }
         if (source.empty())
             source = "an element term";
