@@ -214,6 +214,19 @@ void ConditionMap::reportUnmatchedConditions(int meshIdentifier, const std::stri
              groupText + ")");
 }
 
+bool ConditionMap::hasElectricContact(int meshIdentifier) const
+{
+    const auto holds = [&](const auto& list) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& c) {
+            return c->getMeshIdentifier() == meshIdentifier &&
+                   c->getPdeType() == static_cast<int>(PdeType::ElectricTransfer) &&
+                   c->getSolutionQuantity() == static_cast<int>(SolutionQuantity::Potential) &&
+                   !c->getEntities().empty();
+        });
+    };
+    return holds(dirichletConditions) || holds(neumannConditions) || holds(robinConditions);
+}
+
 void ConditionMap::warn(const std::string& text)
 {
     logMessage("warning: " + text);

@@ -79,6 +79,9 @@ public:
     // condition binds nothing, and a sheet it was meant to contact floats.
     void reportUnmatchedConditions(int meshIdentifier, const std::string& electrode,
                                    const std::vector<std::string>& regions);
+    // Whether a Dirichlet, Neumann or Robin condition of the mesh's electric potential holds a node
+    // or line: a sheet without one lets no current in or out.
+    bool hasElectricContact(int meshIdentifier) const;
     // Logs "warning: " + text and keeps the text for the console.
     void warn(const std::string& text);
     const std::vector<std::string>& getWarnings() const { return warnings; }

@@ -1,6 +1,7 @@
 #include "meshing/factories/GeometryMesherDiscretizationFactory.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -76,6 +77,15 @@ void GeometryMesherDiscretizationFactory::generateMeshes(const input::Simulation
             generateElectrodeMesh(bottom.mesh, refinement);
         }
         discretization.addMesh(bindMesh(bottomElectrodeMeshName, fem::BottomElectrode, bottom.mesh, conditions));
+    }
+    if (top.enabled && bottom.enabled) {
+        for (const auto& [mesh, name] : {std::pair{fem::TopElectrode, "top"}, std::pair{fem::BottomElectrode, "bottom"}}) {
+            if (!conditions.hasElectricContact(static_cast<int>(mesh))) {
+                conditions.warn(std::string("the ") + name +
+                                " electrode has no contact (no Dirichlet, Neumann or Robin condition on its mesh): no "
+                                "current can leave it, and only the coupling holds its potential");
+            }
+        }
     }
     log("geometry mesher discretization factory: terminated successfully");
 }

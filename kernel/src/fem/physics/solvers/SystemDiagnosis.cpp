@@ -199,6 +199,12 @@ std::string describeNonFiniteEntry(const Discretization& discretization, int blo
                 badColumn = it.col();
                 break;
             }
+    long badRhsRow = -1;
+    for (long row = 0; row < b.size() && badRow < 0 && badRhsRow < 0; ++row)
+        if (!std::isfinite(b[row]))
+            badRhsRow = row;
+    if (badRow < 0 && badRhsRow < 0)
+        return {};
     const auto conditions = discretization.getConditionMap();
     const std::string boundary = conditions ? implausibleBoundaryValue(*conditions) : std::string();
     if (badRow >= 0) {
@@ -237,16 +243,10 @@ std::string describeNonFiniteEntry(const Discretization& discretization, int blo
                ", column " + std::to_string(badColumn) + "); it comes from " + source +
                ": a parameter is out of range";
     }
-    for (long row = 0; row < b.size(); ++row) {
-        if (std::isfinite(b[row]))
-            continue;
-        const std::string source = boundary.empty()
-                                       ? "the coupling law's current or the sheet currents at the present potentials"
-                                       : boundary;
-        return "the assembled system holds a non-finite entry (right-hand side " +
-               where(discretization, blockIndex, row) + "); it comes from " + source + ": a parameter is out of range";
-    }
-    return {};
+    const std::string source =
+        boundary.empty() ? "the coupling law's current or the sheet currents at the present potentials" : boundary;
+    return "the assembled system holds a non-finite entry (right-hand side " +
+           where(discretization, blockIndex, badRhsRow) + "); it comes from " + source + ": a parameter is out of range";
 }
 
 } // namespace fem
