@@ -26,7 +26,7 @@ void printVersion(std::ostream& out)
     out << "ID: " << buildIdString() << std::endl;
     out << std::endl << std::endl;
     const platform::MathLibraryVersion math = platform::queryMathLibraryVersion();
-    out << "Linked with Intel Math Kernel Library " << math.major << "." << math.minor << "." << math.update << " "
+    out << "Linked with " << math.library << " " << math.major << "." << math.minor << "." << math.update << " "
         << math.productStatus << " build " << math.build << std::endl;
     out << " Platform: " << math.platform << std::endl;
     out << " Optimized for: " << math.processor << std::endl;

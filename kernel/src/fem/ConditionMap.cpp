@@ -1,6 +1,7 @@
 #include "fem/ConditionMap.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "fem/Mesh.h"
 
@@ -33,6 +34,19 @@ std::vector<std::shared_ptr<C>> filter(const std::vector<std::shared_ptr<C>>& li
         if (matches(*condition, mesh, pde, quantity))
             result.push_back(condition);
     return result;
+}
+
+template <typename C>
+void appendUnmatched(std::vector<std::pair<std::string, std::string>>& out, const std::vector<std::shared_ptr<C>>& list,
+                     int meshIdentifier, const char* kind, const std::vector<std::string>& regions)
+{
+    for (const auto& condition : list) {
+        if (condition->getMeshIdentifier() != meshIdentifier)
+            continue;
+        const std::string& name = condition->getIdentifier();
+        if (std::find(regions.begin(), regions.end(), name) == regions.end())
+            out.emplace_back(kind, name);
+    }
 }
 
 template <typename C>
@@ -171,6 +185,52 @@ void ConditionMap::reportUnusedConditions(const std::vector<std::string>& names)
     }
     if (!text.empty())
         logMessage("there are unused conditions:\n" + text);
+}
+
+void ConditionMap::reportUnmatchedConditions(int meshIdentifier, const std::string& electrode,
+                                             const std::vector<std::string>& regions)
+{
+    std::vector<std::pair<std::string, std::string>> unmatched;
+    appendUnmatched(unmatched, dirichletConditions, meshIdentifier, "dirichlet", regions);
+    appendUnmatched(unmatched, neumannConditions, meshIdentifier, "neumann", regions);
+    appendUnmatched(unmatched, robinConditions, meshIdentifier, "robin", regions);
+    appendUnmatched(unmatched, materialConditions, meshIdentifier, "material", regions);
+    appendUnmatched(unmatched, couplingConditions, meshIdentifier, "coupling", regions);
+    appendUnmatched(unmatched, outputConditions, meshIdentifier, "output", regions);
+    appendUnmatched(unmatched, nodeOutputConditions, meshIdentifier, "output", regions);
+    if (unmatched.empty())
+        return;
+    std::vector<std::string> groups;
+    for (const std::string& region : regions)
+        if (std::find(groups.begin(), groups.end(), region) == groups.end())
+            groups.push_back(region);
+    std::string groupText;
+    for (const std::string& group : groups)
+        groupText += (groupText.empty() ? "" : ", ") + group;
+    if (groupText.empty())
+        groupText = "none";
+    for (const auto& [kind, name] : unmatched)
+        warn(kind + " condition '" + name + "' of the " + electrode + " matches no group of its mesh (its groups: " +
+             groupText + ")");
+}
+
+bool ConditionMap::hasElectricContact(int meshIdentifier) const
+{
+    const auto holds = [&](const auto& list) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& c) {
+            return c->getMeshIdentifier() == meshIdentifier &&
+                   c->getPdeType() == static_cast<int>(PdeType::ElectricTransfer) &&
+                   c->getSolutionQuantity() == static_cast<int>(SolutionQuantity::Potential) &&
+                   !c->getEntities().empty();
+        });
+    };
+    return holds(dirichletConditions) || holds(neumannConditions) || holds(robinConditions);
+}
+
+void ConditionMap::warn(const std::string& text)
+{
+    logMessage("warning: " + text);
+    warnings.push_back(text);
 }
 
 } // namespace fem

@@ -75,6 +75,16 @@ public:
     std::vector<std::shared_ptr<Condition>> getAllConditions() const;
     // Logs the region names that no condition carries.
     void reportUnusedConditions(const std::vector<std::string>& names) const;
+    // Warns of every condition of the mesh whose name is none of the mesh's regions: such a
+    // condition binds nothing, and a sheet it was meant to contact floats.
+    void reportUnmatchedConditions(int meshIdentifier, const std::string& electrode,
+                                   const std::vector<std::string>& regions);
+    // Whether a Dirichlet, Neumann or Robin condition of the mesh's electric potential holds a node
+    // or line: a sheet without one lets no current in or out.
+    bool hasElectricContact(int meshIdentifier) const;
+    // Logs "warning: " + text and keeps the text for the console.
+    void warn(const std::string& text);
+    const std::vector<std::string>& getWarnings() const { return warnings; }
 
 private:
     // Per (mesh, PDE, quantity), the position of each covered element's material condition. Built
@@ -120,6 +130,7 @@ private:
     std::vector<std::shared_ptr<CouplingCondition>> couplingConditions;
     std::vector<std::shared_ptr<OutputCondition>> outputConditions;
     std::vector<std::shared_ptr<NodeOutputCondition>> nodeOutputConditions;
+    std::vector<std::string> warnings;
     MaterialTables materialTables;
 };
 

@@ -112,6 +112,8 @@ void Discretization::setupSolverBlocks(const SolverBlockStructurePtr& structure)
 
 void Discretization::printInfo() const
 {
+    for (const std::string& warning : conditionMap->getWarnings())
+        std::cout << "warning: " << warning << '\n';
     std::cout << '\n' << frameLine << '\n';
     std::cout << ":: Discretization information                                                ::" << '\n';
     for (const auto& [id, mesh] : *meshes) {

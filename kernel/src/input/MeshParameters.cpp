@@ -2,10 +2,22 @@
 
 #include "units/LengthUnit.h"
 
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace input {
+
+namespace {
+
+std::string formatted(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+} // namespace
 
 std::vector<std::string> MeshParameters::getPredefinedGeometryParameters() const
 {
@@ -28,6 +40,12 @@ void MeshParameters::validate() const
             throw std::invalid_argument("Missing parameters for predefined geometry");
         if (maxnodes <= 0)
             throw std::invalid_argument("maxnodes must be positive (" + std::to_string(maxnodes) + ")");
+        // The meshers take a zero or negative size without complaint and return an empty mesh.
+        if (!(hmax > 0.0))
+            throw std::invalid_argument("hmax must be positive (" + formatted(hmax) + ")");
+        if (!(hmin <= hmax))
+            throw std::invalid_argument("hmin must not exceed hmax (hmin " + formatted(hmin) + ", hmax " +
+                                        formatted(hmax) + ")");
     }
 
     if (meshFormatType == MeshFormatType::None && meshSource != MeshSource::Geometry)

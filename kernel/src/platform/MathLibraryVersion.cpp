@@ -76,13 +76,14 @@ MathLibraryVersion queryMathLibraryVersion()
     MathLibraryVersion version;
     int suiteSparse[3] = {0, 0, 0};
     SuiteSparse_version(suiteSparse);
+    version.library = "SuiteSparse";
     version.major = suiteSparse[0];
     version.minor = suiteSparse[1];
     version.update = suiteSparse[2];
 
     int cholmod[3] = {0, 0, 0};
     cholmod_version(cholmod);
-    version.productStatus = "SuiteSparse (UMFPACK " +
+    version.productStatus = "(UMFPACK " +
                             versionText(UMFPACK_MAIN_VERSION, UMFPACK_SUB_VERSION, UMFPACK_SUBSUB_VERSION) +
                             ", CHOLMOD " + versionText(cholmod[0], cholmod[1], cholmod[2]) + ")";
     version.build = SUITESPARSE_DATE;

@@ -6,6 +6,7 @@ namespace platform {
 
 // What the version text reports about the linked sparse math libraries and the running machine.
 struct MathLibraryVersion {
+    std::string library; // the name major.minor.update belong to
     int major = 0;
     int minor = 0;
     int update = 0;

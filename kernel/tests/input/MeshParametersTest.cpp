@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -127,6 +128,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "maxnodes must be positive (-1)"},
         MeshCase{"maxnodes_zero", with(geometryMesh(input::GeometryFormatType::Dxf), [](auto& m) { m.maxnodes = 0; }),
                  "maxnodes must be positive (0)"},
+        MeshCase{"hmax_zero", with(geometryMesh(input::GeometryFormatType::Dxf), [](auto& m) { m.hmax = 0.0; }),
+                 "hmax must be positive (0)"},
+        MeshCase{"hmax_negative", with(geometryMesh(input::GeometryFormatType::Dxf), [](auto& m) { m.hmax = -1.0; }),
+                 "hmax must be positive (-1)"},
+        MeshCase{"hmax_nan",
+                 with(geometryMesh(input::GeometryFormatType::Dxf),
+                      [](auto& m) { m.hmax = std::numeric_limits<double>::quiet_NaN(); }),
+                 "hmax must be positive (nan)"},
+        MeshCase{"hmin_above_hmax",
+                 with(geometryMesh(input::GeometryFormatType::Dxf),
+                      [](auto& m) {
+                          m.hmin = 0.5;
+                          m.hmax = 0.25;
+                      }),
+                 "hmin must not exceed hmax (hmin 0.5, hmax 0.25)"},
+        MeshCase{"hmin_equal_to_hmax",
+                 with(geometryMesh(input::GeometryFormatType::Dxf),
+                      [](auto& m) {
+                          m.hmin = 0.25;
+                          m.hmax = 0.25;
+                      }),
+                 ""},
         MeshCase{"empty_length_unit", with(generatedMesh(), [](auto& m) { m.meshLengthUnit.clear(); }),
                  "missing mesh length unit information"},
         MeshCase{"unknown_length_unit", with(generatedMesh(), [](auto& m) { m.meshLengthUnit = "MM"; }),

@@ -1,5 +1,9 @@
 #include "fem/characterization/BaseCharacterizer.h"
 
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
 #include "fem/Element.h"
@@ -62,6 +66,23 @@ void BaseCharacterizer::run(double time, double iteration, const std::shared_ptr
                 element->computeMeasure();
         }
         r.unit = std::make_shared<units::AreaUnit>();
+    }
+
+    // A NaN or infinite result is no result: the step fails instead of reporting it.
+    for (const auto& [quantity, result] : *results) {
+        const auto nonFinite = [&](double value, const std::string& where) {
+            if (std::isfinite(value))
+                return;
+            std::ostringstream text;
+            text << "characterization result " << characterizationQuantityNames.at(static_cast<int>(quantity))
+                 << where << " is not finite (" << (std::isnan(value) ? "NaN" : value > 0 ? "inf" : "-inf")
+                 << ") at time " << time
+                 << ": the step's solution is not valid";
+            throw std::runtime_error(text.str());
+        };
+        nonFinite(result->total, "");
+        for (const auto& [name, value] : result->valuesPerSubdomain)
+            nonFinite(value, " of '" + name + "'");
     }
 
     const std::vector<std::shared_ptr<Container>> containers = collectResults(time, iteration);

@@ -64,6 +64,9 @@ std::shared_ptr<fem::Mesh> GeometryMeshBinder::createMesh(const std::string& nam
         regions.push_back(subDomain.name);
     }
     conditions_.reportUnusedConditions(regions);
+    conditions_.reportUnmatchedConditions(static_cast<int>(identifier),
+                                          identifier == fem::BottomElectrode ? "bottom electrode" : "top electrode",
+                                          regions);
     return mesh;
 }
 

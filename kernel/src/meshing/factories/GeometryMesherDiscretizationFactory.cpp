@@ -1,6 +1,7 @@
 #include "meshing/factories/GeometryMesherDiscretizationFactory.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -78,6 +79,15 @@ void GeometryMesherDiscretizationFactory::generateMeshes(const input::Simulation
         }
         discretization.addMesh(bindMesh(bottomElectrodeMeshName, fem::BottomElectrode, bottom.mesh, conditions));
     }
+    if (top.enabled && bottom.enabled) {
+        for (const auto& [mesh, name] : {std::pair{fem::TopElectrode, "top"}, std::pair{fem::BottomElectrode, "bottom"}}) {
+            if (!conditions.hasElectricContact(static_cast<int>(mesh))) {
+                conditions.warn(std::string("the ") + name +
+                                " electrode has no contact (no Dirichlet, Neumann or Robin condition on its mesh): no "
+                                "current can leave it, and only the coupling holds its potential");
+            }
+        }
+    }
     log("geometry mesher discretization factory: terminated successfully");
 }
 
@@ -102,7 +112,12 @@ void GeometryMesherDiscretizationFactory::generateElectrodeMesh(const input::Mes
     } else if (parameters.geometryFormatType == input::GeometryFormatType::PredefinedGeom) {
         const auto layout = createPredefinedGeometry(parameters.predefinedGeometryName);
         if (!layout) {
-            throw std::logic_error("Unkonwn predefined geometry name");
+            std::string known;
+            for (const std::string& name : predefinedGeometryNames()) {
+                known += (known.empty() ? "" : ", ") + name;
+            }
+            throw std::logic_error("Unkonwn predefined geometry name '" + parameters.predefinedGeometryName +
+                                   "' (valid names: " + known + ")");
         }
         geometry = layout->generateGeometry(parameters.getPredefinedGeometryParameters());
         exportGeometryDxf(geometry, config_.outputDirectory / geometryDxfFileName);

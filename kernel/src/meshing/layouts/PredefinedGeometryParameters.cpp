@@ -25,7 +25,12 @@ void parsePredefinedGeometryParameters(const std::vector<std::string>& items, st
         }
         const auto it = parameters.find(pieces[0]);
         if (it == parameters.end()) {
-            throw std::invalid_argument("Unknown parameter in predefinedGeometryParameters: " + pieces[0]);
+            std::string known;
+            for (const auto& [key, unused] : parameters) {
+                known += (known.empty() ? "" : ", ") + key;
+            }
+            throw std::invalid_argument("Unknown parameter in predefinedGeometryParameters: " + pieces[0] +
+                                        " (valid parameters: " + known + ")");
         }
         it->second = value;
     }

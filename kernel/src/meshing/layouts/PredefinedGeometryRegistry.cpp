@@ -8,6 +8,13 @@
 
 namespace meshing {
 
+const std::vector<std::string>& predefinedGeometryNames()
+{
+    static const std::vector<std::string> names{"basicrect", "metalfinger", "metalstripes", "rectmetalgrid",
+                                                "hexmetalgrid"};
+    return names;
+}
+
 std::unique_ptr<PredefinedGeometryInterface> createPredefinedGeometry(const std::string& name)
 {
     if (name == "basicrect") {

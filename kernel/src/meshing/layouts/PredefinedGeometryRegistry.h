@@ -2,11 +2,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "meshing/layouts/PredefinedGeometryInterface.h"
 #include "meshing/layouts/PredefinedGeometryParameterInfo.h"
 
 namespace meshing {
+
+// The names createPredefinedGeometry knows, in a fixed order.
+const std::vector<std::string>& predefinedGeometryNames();
 
 // A new builder for the layout of that exact name, or an empty pointer.
 std::unique_ptr<PredefinedGeometryInterface> createPredefinedGeometry(const std::string& name);

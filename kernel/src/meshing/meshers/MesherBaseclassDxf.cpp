@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/filesystem/operations.hpp>
 #include <dime/Input.h>
 #include <dime/Model.h>
 #include <dime/entities/Block.h>
@@ -16,6 +17,7 @@
 #include <dime/sections/BlocksSection.h>
 #include <dime/sections/EntitiesSection.h>
 
+#include "input/FileStreamInput.h"
 #include "meshing/dxf/GeometryDxfExport.h"
 #include "meshing/dxf/GeometryModel.h"
 #include "meshing/geometry/GeometryError.h"
@@ -242,6 +244,12 @@ int textStructureFault(std::FILE* file)
 
 void MesherBaseclass::importDxf(const boost::filesystem::path& drawing)
 {
+    // A device would be read without end and a FIFO block the run: what exists must be a regular
+    // file of bounded size (a missing one is the geometry error below).
+    boost::system::error_code statusError;
+    if (boost::filesystem::exists(boost::filesystem::status(drawing, statusError))) {
+        input::requireRegularFile(drawing);
+    }
     const std::string path = drawing.string();
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -166,6 +167,26 @@ TEST(ElCharacterizer, TotalPowerNeedsItsIngredients)
     EXPECT_EQ(messageOf<std::runtime_error>([&] { manager.characterize(0.0, 0.0, storage); }),
               "Can't calculate total power unless electrode dissipation and source power is calculated!");
     EXPECT_TRUE(storage->queryCharacterizations().results.empty());
+}
+
+// A solution that went NaN or infinite gives no result: the step fails naming the quantity, and
+// nothing is stored.
+TEST(ElCharacterizer, NonFiniteResultFailsTheStep)
+{
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 2, 1, 2.0, 1.0), nullptr,
+                       {ohmSubdomain("electrode", 0.5, 0.1)});
+        request(s, {3, 8});
+        s.setUp();
+        s.setPotential(MeshIdentifier::TopElectrode, [&](double x, double) { return x > 1.5 ? bad : x; });
+        fem::CharacterizationManager manager(0, s.structure, s.discretization, s.parameters, s.laws.get(), nullptr);
+        auto storage = memoryStorage();
+        const std::string what = messageOf<std::runtime_error>([&] { manager.characterize(2.0, 0.0, storage); });
+        EXPECT_EQ(what.rfind("characterization result " + characterizationQuantityNames.at(3), 0), 0u) << what;
+        EXPECT_NE(what.find(" is not finite ("), std::string::npos) << what;
+        EXPECT_NE(what.find(") at time 2: the step's solution is not valid"), std::string::npos) << what;
+        EXPECT_TRUE(storage->queryCharacterizations().results.empty());
+    }
 }
 
 // A block on a mesh other than 1 and 2 fails the step, with the line break only where the

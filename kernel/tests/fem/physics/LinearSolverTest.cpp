@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -306,8 +307,9 @@ TEST(LinearSolvers, FailuresAreErrorsAndLeaveTheSolutionUntouched)
     s.solution().insertBlockSolution(0, start);
 
     const std::pair<const char*, const char*> expected[] = {
-        {"", "MKL Pardiso solver: Error during symbolic factorization (Zero pivot, numerical factorization or "
-             "iterative refinement problem)"},
+        {"", "SuiteSparse UMFPACK solver: Error during symbolic factorization (Zero pivot, numerical factorization "
+             "or iterative refinement problem) - the system is singular: no Dirichlet contact fixes the potential of "
+             "the top electrode (check its contacts' boundary names)"},
         {"SparseLU", "SparseLU solver: Error during factorization ("},
         {"BiCGSTAB", "BiCGSTAB solver: Error during solve ("},
     };
@@ -331,8 +333,9 @@ TEST(LinearSolvers, FailuresAreErrorsAndLeaveTheSolutionUntouched)
         s.matrix->setFromTriplets(t.begin(), t.end());
         *s.rhs = Eigen::Vector4d(1, 0, 0, 0);
         const std::pair<const char*, const char*> singular[] = {
-            {"", "MKL Pardiso solver: Error during decomposition/solve stage (Zero pivot, numerical factorization "
-                 "or iterative refinement problem)"},
+            {"", "SuiteSparse CHOLMOD solver: Error during decomposition/solve stage (Zero pivot, numerical "
+                 "factorization or iterative refinement problem) - the system is singular: no Dirichlet contact "
+                 "fixes the potential of the top electrode"},
             {"SparseLU", "SparseLU solver: Error during "},
         };
         for (const auto& [name, message] : singular) {
@@ -346,9 +349,45 @@ TEST(LinearSolvers, FailuresAreErrorsAndLeaveTheSolutionUntouched)
     auto direct = s.make("");
     *s.matrix = bandOperator(4, 4.0, 0.0);
     EXPECT_EQ(messageOf<std::runtime_error>([&] { direct->solveSystem(*s.matrix, Eigen::VectorXd::Ones(3)); }),
-              "MKL Pardiso solver: Error during decomposition/solve stage (Input inconsistent)");
+              "SuiteSparse UMFPACK solver: Error during decomposition/solve stage (Input inconsistent)");
     EXPECT_EQ(messageOf<std::runtime_error>([&] { direct->solveSystem(SparseMatrix(3, 4), Eigen::VectorXd(3)); }),
-              "MKL Pardiso solver: Error during symbolic factorization (Input inconsistent)");
+              "SuiteSparse UMFPACK solver: Error during symbolic factorization (Input inconsistent)");
+}
+
+// An overflowed entry is named as such, with the unknown it sits on and the term it comes from,
+// before any factorisation could call it a zero pivot.
+TEST(LinearSolvers, NonFiniteEntriesAreNamedBeforeFactorising)
+{
+    StripSystem s(2, 0);
+    const Eigen::VectorXd start = Eigen::Vector4d(1, 2, 3, 4);
+    s.solution().insertBlockSolution(0, start);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int row;
+        double matrixValue, rhsValue;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, inf, 1.0,
+         "SuiteSparse solver: the assembled system holds a non-finite entry (matrix row 1: potential of the top "
+         "electrode at node 1, column 1); it comes from the sheet term of the top electrode (its sheet conductance "
+         "1/rSquare, or conductivity times thickness, times the time step dt in a transient run, or the coupling "
+         "law's derivative): a parameter is out of range"},
+        {2, 4.0, nan,
+         "SuiteSparse solver: the assembled system holds a non-finite entry (right-hand side row 2: potential of "
+         "the top electrode at node 2); it comes from the coupling law's current or the sheet currents at the "
+         "present potentials: a parameter is out of range"},
+    };
+    for (const Case& c : cases) {
+        *s.matrix = bandOperator(4, 4.0, 0.0);
+        s.matrix->coeffRef(c.row, c.row) = c.matrixValue;
+        *s.rhs = Eigen::Vector4d::Ones();
+        (*s.rhs)[c.row] = c.rhsValue;
+        auto solver = s.make("");
+        EXPECT_EQ(messageOf<std::runtime_error>([&] { solver->solve(); }), c.message) << c.row;
+        EXPECT_EQ(s.solution().getBlockSolution(0), start) << c.row;
+    }
 }
 
 } // namespace

@@ -216,15 +216,22 @@ TEST(SolveBadInput, SingularOrOverflowingSystemsNeverConverge)
     {
         Device device(solvetest::parameters(Method::None, Law::None, 1.0, 1.0), 3, 1);
         device.rightEdgeFlux(top, 1.0);
-        EXPECT_EQ(failedSolve(device), "MKL Pardiso solver: Error during decomposition/solve stage (Zero pivot, "
-                                       "numerical factorization or iterative refinement problem)");
+        const std::string ending = failedSolve(device);
+        EXPECT_EQ(ending.rfind("SuiteSparse ", 0), 0u) << ending;
+        EXPECT_NE(ending.find(" solver: Error during decomposition/solve stage (Zero pivot, numerical factorization or "
+                              "iterative refinement problem) - the system is singular: no Dirichlet contact fixes "
+                              "the potential of the top electrode"),
+                  std::string::npos)
+            << ending;
     }
     {
         Device device(solvetest::parameters(Method::FullNewton, Law::DiodeModel, 1.0, 1.0), 3, 1);
         device.leftEdge(top, 1e4);
         device.leftEdge(bottom, 0.0);
         const std::string ending = failedSolve(device);
-        EXPECT_TRUE(ending == "norm is infinite" || ending.rfind("MKL Pardiso solver: ", 0) == 0) << ending;
+        // 1e4 V across a diode overflows its derivative at the start point: the term is named.
+        EXPECT_EQ(ending.rfind("the assembled system holds a non-finite entry", 0), 0u) << ending;
+        EXPECT_NE(ending.find("it comes from the coupling between the electrodes"), std::string::npos) << ending;
     }
 }
 

@@ -1,4 +1,6 @@
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,34 @@ TEST(GeometryMeshBinder, ReportsUnusedRegions)
         EXPECT_TRUE(mesh->getNodes().empty());
     });
     EXPECT_EQ(none.find("there are unused conditions:"), std::string::npos);
+}
+
+// A condition whose name is none of the mesh's groups binds nothing: it is a warning naming the
+// condition, the electrode and the groups, each group once; conditions of the other mesh are not its.
+TEST(GeometryMeshBinder, WarnsOfConditionsMatchingNoGroup)
+{
+    fem::ConditionMap map;
+    addDirichlet(map, "Bottom");
+    addNeumann(map, "outer");
+    addMaterial(map, "absorbr");
+    addDirichlet(map, "elsewhere", 2);
+    const auto log = logDuring(
+        [&] { GeometryMeshBinder(unitSquareMesh(), map).createMesh("t", fem::TopElectrode, meshParameters("m")); });
+    const std::string groups = "(its groups: bottom, right, outer, corner, absorber)";
+    const std::vector<std::string> expected{
+        "dirichlet condition 'Bottom' of the top electrode matches no group of its mesh " + groups,
+        "material condition 'absorbr' of the top electrode matches no group of its mesh " + groups};
+    EXPECT_EQ(map.getWarnings(), expected);
+    for (const auto& warning : expected)
+        EXPECT_NE(log.find("warning: " + warning), std::string::npos) << log;
+    EXPECT_NE(log.find("there are unused conditions:"), std::string::npos) << log;
+
+    fem::ConditionMap bottom;
+    addDirichlet(bottom, "edge2", 2);
+    GeometryMeshBinder(unitSquareMesh(), bottom).createMesh("b", fem::BottomElectrode, meshParameters("m"));
+    ASSERT_EQ(bottom.getWarnings().size(), 1u);
+    EXPECT_EQ(bottom.getWarnings()[0].rfind("dirichlet condition 'edge2' of the bottom electrode matches no group", 0),
+              0u);
 }
 
 } // namespace

@@ -90,7 +90,8 @@ TEST_F(GeometryMesherFactory, RefusesBadGeometrySettings)
 {
     auto& mesh = parameters.topElectrode.mesh;
     mesh.predefinedGeometryName = "basicRect";
-    EXPECT_EQ(failure(), "Unkonwn predefined geometry name");
+    EXPECT_EQ(failure(), "Unkonwn predefined geometry name 'basicRect' (valid names: basicrect, metalfinger, "
+                         "metalstripes, rectmetalgrid, hexmetalgrid)");
     mesh.predefinedGeometryName = "basicrect";
     mesh.meshTool = "BAMG";
     EXPECT_EQ(failure(), "Unknown mesh tool");

@@ -45,7 +45,10 @@ void expectIdsArePositions(const GeometryDefinition& g)
 
 TEST(PredefinedGeometry, RegistryMatchesNamesExactly)
 {
-    for (const char* name : {"basicrect", "metalfinger", "metalstripes", "rectmetalgrid", "hexmetalgrid"}) {
+    // The list the unknown-name message offers is the list the registry builds.
+    const std::vector<std::string> names{"basicrect", "metalfinger", "metalstripes", "rectmetalgrid", "hexmetalgrid"};
+    EXPECT_EQ(predefinedGeometryNames(), names);
+    for (const std::string& name : names) {
         EXPECT_TRUE(createPredefinedGeometry(name)) << name;
     }
     EXPECT_FALSE(createPredefinedGeometry("BasicRect"));
@@ -109,9 +112,9 @@ TEST(PredefinedGeometry, ParameterParsingMessages)
         {"q=abc", "Could not convert value in predefinedGeometryParameters to double: abc (" + cast + ")"},
         {"w= 2", "Could not convert value in predefinedGeometryParameters to double:  2 (" + cast + ")"},
         {"w=2x", "Could not convert value in predefinedGeometryParameters to double: 2x (" + cast + ")"},
-        {"q=1", "Unknown parameter in predefinedGeometryParameters: q"},
-        {" w=1", "Unknown parameter in predefinedGeometryParameters:  w"},
-        {"W=1", "Unknown parameter in predefinedGeometryParameters: W"},
+        {"q=1", "Unknown parameter in predefinedGeometryParameters: q (valid parameters: h, l, s, w)"},
+        {" w=1", "Unknown parameter in predefinedGeometryParameters:  w (valid parameters: h, l, s, w)"},
+        {"W=1", "Unknown parameter in predefinedGeometryParameters: W (valid parameters: h, l, s, w)"},
     };
     for (const auto& c : cases) {
         try {

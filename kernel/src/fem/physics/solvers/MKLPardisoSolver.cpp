@@ -7,6 +7,7 @@
 
 #include "fem/Dof.h"
 #include "fem/linalg/SparsityPattern.h"
+#include "fem/physics/solvers/SystemDiagnosis.h"
 
 namespace fem {
 
@@ -30,7 +31,7 @@ MKLPardisoSolver::MKLPardisoSolver(int blockIndex, const input::ConvergenceParam
                                    const std::shared_ptr<Eigen::VectorXd>& rightHandSide,
                                    SimulationInfo* simulationInfo)
     : LinearSolver(blockIndex, convergenceParameters, discretization, matrix, rightHandSide, simulationInfo),
-      system(std::make_unique<Factorization>()), other(std::make_unique<Factorization>())
+      discretization(&discretization), system(std::make_unique<Factorization>()), other(std::make_unique<Factorization>())
 {
 }
 
@@ -88,14 +89,33 @@ bool MKLPardisoSolver::blockHasTemperature() const
 
 Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const SparseMatrix& a, const Eigen::VectorXd& b)
 {
-    auto fail = [](const char* prefix, platform::SparseSolverStatus status) {
-        throw std::runtime_error(std::string(prefix) + errorText(errorCode(status)) + ")");
+    // The messages name the library that ran: CHOLMOD for a Cholesky factorisation, UMFPACK otherwise.
+    const auto fail = [&](const char* phase, platform::SparseSolverStatus status, bool cholesky) {
+        std::string text = std::string(cholesky ? "SuiteSparse CHOLMOD" : "SuiteSparse UMFPACK") +
+                           " solver: Error during " + phase + " (" + errorText(errorCode(status)) + ")";
+        if (status == platform::SparseSolverStatus::Singular ||
+            status == platform::SparseSolverStatus::NotPositiveDefinite)
+            text += " - " + singularSystemCause(*discretization, blockIndex);
+        throw std::runtime_error(text);
     };
-    constexpr const char* analysisPhase = "MKL Pardiso solver: Error during symbolic factorization (";
-    constexpr const char* solvePhase = "MKL Pardiso solver: Error during decomposition/solve stage (";
+    constexpr const char* analysisPhase = "symbolic factorization";
+    constexpr const char* solvePhase = "decomposition/solve stage";
 
     if (a.rows() != a.cols() || a.rows() == 0)
-        fail(analysisPhase, platform::SparseSolverStatus::InvalidInput);
+        fail(analysisPhase, platform::SparseSolverStatus::InvalidInput, false);
+    if (b.size() != a.rows())
+        fail(solvePhase, platform::SparseSolverStatus::InvalidInput, false);
+    // Two sheets that nothing holds give a singular system, consistent enough that a factorisation
+    // may pass it with a tiny pivot and hand Newton an arbitrary common potential.
+    if (!floatingChecked) {
+        floatingCause = floatingDeviceCause(*discretization);
+        floatingChecked = true;
+    }
+    if (!floatingCause.empty())
+        throw std::runtime_error("SuiteSparse solver: " + floatingCause);
+    // Overflowed entries would surface as a zero pivot; say what they are instead.
+    if (const std::string nonFinite = describeNonFiniteEntry(*discretization, blockIndex, a, b); !nonFinite.empty())
+        throw std::runtime_error("SuiteSparse solver: " + nonFinite);
     SparseMatrix compressed;
     const SparseMatrix* m = &a;
     if (!a.isCompressed()) {
@@ -114,23 +134,23 @@ Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const Spar
             f.notPositiveDefinite = true;
             f.usedCholesky = false;
         } else if (status != platform::SparseSolverStatus::Ok) {
-            fail(analysisPhase, status);
+            fail(analysisPhase, status, true);
         }
     }
     if (!f.usedCholesky) {
         const auto status = f.lu.factorize(*m);
         if (status != platform::SparseSolverStatus::Ok)
-            fail(analysisPhase, status);
+            fail(analysisPhase, status, false);
     }
 
     Eigen::VectorXd x;
     const auto status = f.usedCholesky ? f.cholesky.solve(b, x) : f.lu.solve(*m, b, x);
     if (status != platform::SparseSolverStatus::Ok)
-        fail(solvePhase, status);
+        fail(solvePhase, status, f.usedCholesky);
     // A matrix that is singular only up to rounding (a sheet without any Dirichlet contact) factorises
     // with a tiny pivot and no complaint; the result then misses b by its order of magnitude.
     if (!x.allFinite() || !((*m * x - b).norm() <= acceptedResidual * b.norm()))
-        fail(solvePhase, platform::SparseSolverStatus::Singular);
+        fail(solvePhase, platform::SparseSolverStatus::Singular, f.usedCholesky);
     return x;
 }
 

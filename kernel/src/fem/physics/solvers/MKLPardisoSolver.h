@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "fem/physics/solvers/LinearSolver.h"
 #include "platform/SparseDirectSolver.h"
@@ -10,7 +11,8 @@ namespace fem {
 // The default direct solver. Symmetric positive definite systems go to a supernodal
 // Cholesky factorisation, all others to a sparse LU. The symbolic analysis is kept while
 // the matrix pattern stays the same, so each Newton step only refactorises numerically.
-// Failures are reported as the error codes and texts of the direct solver interface.
+// Failures are reported as the error codes and texts of the direct solver interface, with the
+// library that failed and, for a singular or non-finite system, its likely cause.
 class MKLPardisoSolver : public LinearSolver {
 public:
     MKLPardisoSolver(int blockIndex, const input::ConvergenceParameters* convergenceParameters,
@@ -33,6 +35,9 @@ private:
     Eigen::VectorXd factorizeAndSolve(Factorization& f, const SparseMatrix& a, const Eigen::VectorXd& b);
     bool blockHasTemperature() const;
 
+    const Discretization* discretization; // to name the cause of a failed solve
+    bool floatingChecked = false;          // the conditions are bound once: judged at the first solve
+    std::string floatingCause;
     std::unique_ptr<Factorization> system;
     std::unique_ptr<Factorization> other;
 };

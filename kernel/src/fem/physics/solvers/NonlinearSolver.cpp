@@ -14,6 +14,7 @@
 #include "fem/physics/solvers/LevenbergMarquardtNonlinearSolver.h"
 #include "fem/physics/solvers/LinearSolver.h"
 #include "fem/physics/solvers/PostProcessingHandOff.h"
+#include "fem/physics/solvers/SystemDiagnosis.h"
 #include "input/ConvergenceParameters.h"
 #include "input/CouplingParameters.h"
 #include "input/LinearSolverParameters.h"
@@ -178,6 +179,10 @@ void NonlinearSolver::newtonLoop(unsigned timeStep, const input::SimulationParam
         // stop before the linear solver sees it.
         const double startNorm = residualNorm();
         const bool startFinite = systemIsFinite();
+        // Damped steps never reach a point where the system is not finite, so such a start point
+        // comes from the input itself: name the term instead of calling it a divergence.
+        if (!startFinite && i == 1)
+            throw std::runtime_error(describeNonFiniteEntry(*discretization, blockIndex, *matrix, *rightHandSide));
         if (startFinite && startNorm > explodedResidual) {
             norm = startNorm;
             normHistory.push_back(norm);
