@@ -35,6 +35,20 @@ FemTask::~FemTask()
 
 void FemTask::run()
 {
+    try {
+        runSteps();
+    } catch (const RunInterrupted&) {
+        throw;
+    } catch (...) {
+        // A signal from the terminal reaches the mesher too; its failure is then the interruption.
+        if (interruptionSignal() != 0)
+            throw RunInterrupted(interruptionSignal());
+        throw;
+    }
+}
+
+void FemTask::runSteps()
+{
     throwIfInterrupted();
     // Files a killed run left in this storage directory must not be taken for this task's results.
     storageManager->emptyStorage();

@@ -28,8 +28,8 @@ std::uint64_t countSweepCombinations(const input::SimulationParameters& paramete
 
 std::uint64_t estimateFilesPerTimeStep(const input::SimulationParameters& parameters, const input::Config& config)
 {
-    const std::uint64_t meshes =
-        std::max<std::uint64_t>(1, (parameters.topElectrode.enabled ? 1 : 0) + (parameters.bottomElectrode.enabled ? 1 : 0));
+    const std::uint64_t meshes = std::max<std::uint64_t>(1, (parameters.topElectrode.enabled ? 1 : 0) +
+                                                                (parameters.bottomElectrode.enabled ? 1 : 0));
     const std::uint64_t characterizations = parameters.characterizations.characterizations.size();
     std::uint64_t files = 0;
     if (config.storageType == input::StorageType::file)
@@ -45,20 +45,18 @@ void checkSweepCombinations(const input::SimulationParameters& parameters)
 {
     const std::uint64_t combinations = countSweepCombinations(parameters);
     if (combinations > maxSweepCombinations)
-        throw std::invalid_argument("the sweep has " +
-                                    (combinations == std::numeric_limits<std::uint64_t>::max()
-                                         ? std::string("too many")
-                                         : std::to_string(combinations)) +
-                                    " combinations of values, more than the limit of " +
-                                    std::to_string(maxSweepCombinations) + " per run");
+        throw std::invalid_argument(
+            "the sweep has " +
+            (combinations == std::numeric_limits<std::uint64_t>::max() ? std::string("too many")
+                                                                       : std::to_string(combinations)) +
+            " combinations of values, more than the limit of " + std::to_string(maxSweepCombinations) + " per run");
 }
 
 void checkRunSize(const input::SimulationParameters& parameters, const input::Config& config)
 {
     checkSweepCombinations(parameters);
-    const std::uint64_t steps =
-        saturatingProduct(std::max<std::uint64_t>(1, parameters.timeIntegration.maxTimeSteps),
-                          countSweepCombinations(parameters));
+    const std::uint64_t steps = saturatingProduct(std::max<std::uint64_t>(1, parameters.timeIntegration.maxTimeSteps),
+                                                  countSweepCombinations(parameters));
     const std::uint64_t perStep = estimateFilesPerTimeStep(parameters, config);
     const std::uint64_t files = saturatingProduct(steps, perStep);
     if (files > maxRunOutputFiles)

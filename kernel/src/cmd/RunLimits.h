@@ -9,7 +9,7 @@ namespace cmd {
 
 // Most combinations of swept values one run may hold: every combination is a task with its own
 // parameter copy and step directory, all made before the first step.
-constexpr std::uint64_t maxSweepCombinations = 100000;
+constexpr std::uint64_t maxSweepCombinations = 10000;
 
 // Most files one run may be expected to write (stored results and exported mesh files).
 constexpr std::uint64_t maxRunOutputFiles = 1000000;

@@ -1,8 +1,8 @@
 #include "cmd/SweepResultExporter.h"
 
 #include <fstream>
-#include <memory>
 #include <iomanip>
+#include <memory>
 #include <stdexcept>
 
 #include "cmd/SweepResult.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <fstream>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 

@@ -5,6 +5,7 @@
 #include "cmd/CombinationGenerator.h"
 #include "cmd/RunLimits.h"
 #include "cmd/TranslateSweepParameters.h"
+#include "core/Interruption.h"
 
 namespace cmd {
 
@@ -54,8 +55,10 @@ std::vector<std::shared_ptr<SimulationTask>> TaskListBuilder::build()
     perTask.sweeps.shrink_to_fit();
     std::vector<std::shared_ptr<SimulationTask>> tasks;
     tasks.reserve(combinations.size());
-    for (const auto& combination : combinations)
+    for (const auto& combination : combinations) {
+        throwIfInterrupted();
         tasks.push_back(taskFactory->createTask(config, perTask, combination, dirMapping, simulationInfo));
+    }
     return tasks;
 }
 

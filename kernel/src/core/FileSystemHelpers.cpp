@@ -44,8 +44,7 @@ void createOutputDirectory(const fs::path& dir)
             throw std::runtime_error("unable to create directory " + dir.string() + " (" + std::strerror(ENOTDIR) +
                                      ")");
         if (::unlink(dir.c_str()) != 0 && errno != ENOENT)
-            throw std::runtime_error("unable to create directory " + dir.string() + " (" + std::strerror(errno) +
-                                     ")");
+            throw std::runtime_error("unable to create directory " + dir.string() + " (" + std::strerror(errno) + ")");
     }
     throw std::runtime_error("unable to create directory " + dir.string() + " (it keeps being replaced)");
 }

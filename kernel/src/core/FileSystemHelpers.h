@@ -60,8 +60,7 @@ void writeOutputFile(const boost::filesystem::path& target, const std::function<
 
 // Removes the stored-result files "<stem>_<n><extension>" of a storage directory (and temporary
 // files left by an interrupted write of one); other entries stay. No directory, nothing to do.
-void removeStoredFiles(const boost::filesystem::path& directory, const std::string& stem,
-                       const std::string& extension);
+void removeStoredFiles(const boost::filesystem::path& directory, const std::string& stem, const std::string& extension);
 
 // An exclusive advisory lock on a directory for the lifetime of the object (flock on the
 // directory itself, so no extra file is needed). Throws std::runtime_error

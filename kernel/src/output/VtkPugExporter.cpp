@@ -179,7 +179,8 @@ void VtkPugExporter::writeDocument(const ContainerQuery& group, const fem::Mesh&
     try {
         // A file that cannot be made or written fully is an export failure naming the file and the
         // system's cause, not a silently missing or partial file.
-        writeOutputFile(file, [&](std::ostream& out) { document.save(out, "\t", pugi::format_default, pugi::encoding_utf8); });
+        writeOutputFile(
+            file, [&](std::ostream& out) { document.save(out, "\t", pugi::format_default, pugi::encoding_utf8); });
     } catch (const std::exception& e) {
         const std::string text = std::string("failed to serialize VTK file (") + e.what() + ")";
         logging::LogService::log(text);

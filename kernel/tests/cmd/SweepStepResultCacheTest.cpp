@@ -181,9 +181,9 @@ TEST(SweepStepResultCache, DamagedAndUnwritableFiles)
     // A full disk: refused with the file and the cause, and no truncated file stays.
     {
         const FileSizeLimit limit(16);
-        EXPECT_EQ(messageOf<std::runtime_error>(
-                      [&] { cache.store({potential(0.5)}, valuesOf(2), coordinates, blocks); }),
-                  "unable to write file " + (dir.path / "sweepStepResult_1.bin").string() + " (File too large)");
+        EXPECT_EQ(
+            messageOf<std::runtime_error>([&] { cache.store({potential(0.5)}, valuesOf(2), coordinates, blocks); }),
+            "unable to write file " + (dir.path / "sweepStepResult_1.bin").string() + " (File too large)");
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / "sweepStepResult_1.bin")));
 }

@@ -99,8 +99,7 @@ TEST_F(AsciiExportTest, TableThatCannotBeWrittenIsAnExportFailure)
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "failed to export ASCII file (unable to write file " +
-                                             (dir / "characterization_globaldata.txt").string() +
-                                             " (File too large))");
+                                             (dir / "characterization_globaldata.txt").string() + " (File too large))");
     }
     EXPECT_TRUE(fs::is_empty(dir));
 }

@@ -128,7 +128,8 @@ TEST_F(FileStorageTest, UnwritableDirectoryFailsStoreButKeepsCounting)
 {
     FileStorage<fem::Container> storage(dir / "gone");
     EXPECT_EQ(messageOf<std::runtime_error>([&] { storage.store(make("a", 1)); }),
-              "unable to open file " + (dir / "gone" / "storageObject_1.bin").string() + " (No such file or directory)");
+              "unable to open file " + (dir / "gone" / "storageObject_1.bin").string() +
+                  " (No such file or directory)");
     ASSERT_EQ(storage.getStoredFiles().size(), 1u);
     EXPECT_EQ(storage.nextFilePath(), dir / "gone" / "storageObject_2.bin");
     EXPECT_ANY_THROW(storage.queryByQuantityType(2));
@@ -148,9 +149,8 @@ TEST_F(FileStorageTest, FullDiskNamesTheFileAndLeavesNoPartialOne)
 TEST_F(StorageManagerTest, EmptyingRemovesWhatAnEarlierRunLeftAndNothingElse)
 {
     fs::create_directories(dir / "storage");
-    for (const std::string name :
-         {"storageObject_1.bin", "storageObject_49000.bin", ".storageObject_7.bin.123.4.tmp", "notes.txt",
-          "storageObject_x.bin", "storageObject_1.binx"})
+    for (const std::string name : {"storageObject_1.bin", "storageObject_49000.bin", ".storageObject_7.bin.123.4.tmp",
+                                   "notes.txt", "storageObject_x.bin", "storageObject_1.binx"})
         std::ofstream(dir / "storage" / name) << "x";
     StorageManager manager(input::StorageType::file, dir);
     manager.getStorage()->store(make("mine", 1));
