@@ -8,6 +8,7 @@
 
 #include "cmd/SimulationCommand.h"
 #include "cmd/ValidateCommand.h"
+#include "core/FileSystemHelpers.h"
 #include "core/GlobalDefinitions.h"
 #include "core/Version.h"
 #include "core/logging/LogService.h"
@@ -126,6 +127,9 @@ void CommandCenter::parseCommandLine()
 void CommandCenter::startUp()
 {
     createDirectory(config->outputDirectory);
+    // Before the log is opened: a second run must not truncate the first one's log, nor write
+    // its files into a directory that another run is writing.
+    outputLock = std::make_unique<DirectoryLock>(config->outputDirectory);
     logging::LogService::setLogFile(config->outputDirectory / fs::path(logFileName));
     logging::LogService::log("application startup");
 }

@@ -9,6 +9,8 @@
 #include "cmd/CommandLine.h"
 #include "core/Config.h"
 
+class DirectoryLock;
+
 // Parses the options, prepares output directory, log and configuration, and runs the command.
 class CommandCenter {
 public:
@@ -28,4 +30,6 @@ private:
     CommandLine commandLine;
     std::shared_ptr<input::Config> config;
     boost::filesystem::path configFile;
+    // Held for the whole run.
+    std::unique_ptr<DirectoryLock> outputLock;
 };

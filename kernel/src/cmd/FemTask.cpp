@@ -7,6 +7,7 @@
 #include "cmd/Modifier.h"
 #include "cmd/solve/ElecTransferSimulation.h"
 #include "core/Banner.h"
+#include "core/Interruption.h"
 #include "core/PhaseTimes.h"
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
@@ -15,6 +16,7 @@
 #include "fem/physics/laws/TransferLawMap.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "output/ExportManager.h"
+#include "storage/StorageManager.h"
 
 namespace cmd {
 
@@ -33,6 +35,23 @@ FemTask::~FemTask()
 
 void FemTask::run()
 {
+    try {
+        runSteps();
+    } catch (const RunInterrupted&) {
+        throw;
+    } catch (...) {
+        // A signal from the terminal reaches the mesher too; its failure is then the interruption.
+        if (interruptionSignal() != 0)
+            throw RunInterrupted(interruptionSignal());
+        throw;
+    }
+}
+
+void FemTask::runSteps()
+{
+    throwIfInterrupted();
+    // Files a killed run left in this storage directory must not be taken for this task's results.
+    storageManager->emptyStorage();
     phase::reset();
     FemTask::applyChangeRequests(changeRequests);
     parameters->validate();
@@ -48,6 +67,7 @@ void FemTask::run()
                                     "), must not be negative");
 
     for (int i = 0; i <= steps; ++i) {
+        throwIfInterrupted();
         refinement.stepIndex = i;
         if (verbose) {
             if (i == 0)
@@ -78,6 +98,7 @@ void FemTask::run()
             estimateError(refinement);
     }
 
+    throwIfInterrupted();
     {
         const phase::Scope timing(phase::Export);
         exportResults();

@@ -43,6 +43,9 @@ protected:
 
     std::shared_ptr<fem::Discretization> discretization;
     std::unique_ptr<fem::TransferLawMap> transferLawMap;
+
+private:
+    void runSteps();
 };
 
 class FemTaskFactory : public AbstractTaskFactory {

@@ -9,10 +9,12 @@
 
 #include "cmd/FemTask.h"
 #include "cmd/FullModuleHandling.h"
+#include "cmd/RunLimits.h"
 #include "cmd/SweepDirMapping.h"
 #include "cmd/SweepManager.h"
 #include "cmd/Sweeper.h"
 #include "core/GlobalDefinitions.h"
+#include "core/Interruption.h"
 #include "core/VANTOException.h"
 #include "core/XMLResources.h"
 #include "core/logging/LogService.h"
@@ -36,6 +38,7 @@ SimulationCommand::~SimulationCommand() = default;
 void SimulationCommand::execute()
 {
     const XMLResources xmlResources;
+    installInterruptionHandlers();
     startTime = std::chrono::system_clock::now();
 
     try {
@@ -45,6 +48,7 @@ void SimulationCommand::execute()
         parameters->validate();
         if (parameters->fullModuleSimulation.enabled)
             cmd::prepareFullModuleSimulation(*parameters);
+        cmd::checkRunSize(*parameters, *config);
         std::cout << "done." << std::endl;
 
         cmd::SweepDirMapping dirMapping;

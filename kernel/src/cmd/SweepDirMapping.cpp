@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
+#include "core/FileSystemHelpers.h"
 #include "core/logging/LogService.h"
 
 namespace cmd {
@@ -44,10 +46,14 @@ void SweepDirMapping::write(const boost::filesystem::path& file)
     std::lock_guard<std::mutex> lock(mutex);
     if (entries.empty())
         return;
-    std::ofstream out(file.string(), std::ios::out | std::ios::trunc);
     // The table is the only map from step directories to parameter values: losing it is a failure.
-    if (!out.is_open())
-        fail("unable to open file " + file.string());
+    std::unique_ptr<OutputFile> output;
+    try {
+        output = std::make_unique<OutputFile>(file);
+    } catch (const std::runtime_error& e) {
+        fail(e.what());
+    }
+    std::ostream& out = output->stream();
 
     std::vector<std::string> keys;
     out << "Path";
@@ -70,9 +76,11 @@ void SweepDirMapping::write(const boost::filesystem::path& file)
         }
         out << "\n";
     }
-    out.close();
-    if (out.fail())
-        fail("unable to write file " + file.string());
+    try {
+        output->commit();
+    } catch (const std::runtime_error& e) {
+        fail(e.what());
+    }
 }
 
 } // namespace cmd

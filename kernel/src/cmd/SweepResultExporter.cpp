@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <stdexcept>
 
 #include "cmd/SweepResult.h"
@@ -32,10 +33,14 @@ void SweepResultExporter::write(const SweepResult& result, const std::string& fi
 {
     createDirectory(outputDirectory);
     const boost::filesystem::path file = outputDirectory / fileName;
-    std::ofstream out(file.string(), std::ios::out | std::ios::trunc);
     // The sweep table is the run's main result: a missing file must not look like success.
-    if (!out.is_open())
-        fail("unable to open file " + file.string());
+    std::unique_ptr<OutputFile> output;
+    try {
+        output = std::make_unique<OutputFile>(file);
+    } catch (const std::runtime_error& e) {
+        fail(e.what());
+    }
+    std::ostream& out = output->stream();
 
     out << "#\n# Sweep result for VANTO\n#\n\n# ";
     for (const auto& column : result.parameterColumns)
@@ -64,9 +69,11 @@ void SweepResultExporter::write(const SweepResult& result, const std::string& fi
             mpp.write(out);
     }
 
-    out.close();
-    if (out.fail())
-        fail("unable to write file " + file.string());
+    try {
+        output->commit();
+    } catch (const std::runtime_error& e) {
+        fail(e.what());
+    }
 }
 
 } // namespace cmd

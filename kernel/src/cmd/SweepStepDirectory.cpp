@@ -17,7 +17,11 @@ boost::filesystem::path prepareSweepStepDirectory(const boost::filesystem::path&
         return outputDirectory;
     const std::string name = dirMapping ? dirMapping->getDirectoryName(requests) : std::string();
     const boost::filesystem::path stepDirectory = name.empty() ? outputDirectory : outputDirectory / name;
-    createDirectory(stepDirectory);
+    // A link planted in the step directory's place is replaced, never followed.
+    if (stepDirectory == outputDirectory)
+        createDirectory(stepDirectory);
+    else
+        createOutputDirectory(stepDirectory);
     if (simulationInfo) {
         SweepStepInfo info;
         info.path = stepDirectory.string();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include <cereal/archives/binary.hpp>
 
 #include "cmd/SweepStepResultCacheEntry.h"
+#include "core/FileSystemHelpers.h"
 
 namespace cmd {
 
@@ -58,25 +60,23 @@ void SweepStepResultCache::writeStepFile(int index, const std::vector<ChangeRequ
 {
     const SweepStepResultCacheEntry entry{requests, values, nodeCoordinates, blockInfos};
     const auto file = getStepFilePath(index);
-    std::ofstream stream(file.string(), std::ios::binary | std::ios::out | std::ios::trunc);
     // A step that cannot be cached only costs the later steps their warm start.
-    if (!stream.is_open())
-        return;
+    std::unique_ptr<OutputFile> output;
     try {
-        cereal::BinaryOutputArchive archive(stream);
+        output = std::make_unique<OutputFile>(file);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    // A truncated file would later fail the step that reads it: a failed write leaves none.
+    try {
+        cereal::BinaryOutputArchive archive(output->stream());
         archive(entry);
     } catch (const cereal::Exception& e) {
-        stream.close();
-        removeQuietly(file);
+        output->stream().flush();
+        output->throwIfWriteFailed();
         throw std::logic_error(e.what());
     }
-    // The archive writes into the stream's buffer; a full disk only shows when it is flushed.
-    // A truncated file would later fail the step that reads it, so it goes.
-    stream.close();
-    if (stream.fail()) {
-        removeQuietly(file);
-        throw std::logic_error("Failed to write sweep step result file " + file.string());
-    }
+    output->commit();
 }
 
 void SweepStepResultCache::store(const std::vector<ChangeRequest>& requests, const std::vector<double>& values,

@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "cmd/CombinationGenerator.h"
+#include "cmd/RunLimits.h"
 #include "cmd/TranslateSweepParameters.h"
+#include "core/Interruption.h"
 
 namespace cmd {
 
@@ -19,9 +21,9 @@ std::vector<std::vector<ChangeRequest>> TaskListBuilder::buildCombinations() con
 {
     if (!parameters || parameters->sweeps.empty())
         throw std::logic_error("calling sweep task builder with empty sweep parameters list");
-    std::size_t count = 1;
-    for (const auto& sweep : parameters->sweeps)
-        count *= sweep.values.empty() ? 1 : sweep.values.size();
+    // Before anything is made: a too large sweep must not end in an allocation failure.
+    checkSweepCombinations(*parameters);
+    const auto count = static_cast<std::size_t>(countSweepCombinations(*parameters));
 
     auto lists = std::make_shared<CombinationGenerator<ChangeRequest>::Lists>();
     // the geometry is meshed in the unit of the first enabled electrode
@@ -49,10 +51,17 @@ std::vector<std::shared_ptr<SimulationTask>> TaskListBuilder::build()
     const auto combinations = buildCombinations();
     if (!taskFactory)
         throw std::logic_error("calling sweep task builder without a task factory");
+    // A task needs its own values only: copying every sweep's value set into every task made
+    // the memory grow with the square of the sweep.
+    input::SimulationParameters perTask = *parameters;
+    perTask.sweeps.clear();
+    perTask.sweeps.shrink_to_fit();
     std::vector<std::shared_ptr<SimulationTask>> tasks;
     tasks.reserve(combinations.size());
-    for (const auto& combination : combinations)
-        tasks.push_back(taskFactory->createTask(config, *parameters, combination, dirMapping, simulationInfo));
+    for (const auto& combination : combinations) {
+        throwIfInterrupted();
+        tasks.push_back(taskFactory->createTask(config, perTask, combination, dirMapping, simulationInfo));
+    }
     return tasks;
 }
 

@@ -1,9 +1,9 @@
 #include "output/AsciiExporter.h"
 
-#include <fstream>
 #include <iomanip>
 #include <stdexcept>
 
+#include "core/FileSystemHelpers.h"
 #include "core/GlobalDefinitions.h"
 #include "core/logging/LogService.h"
 
@@ -104,15 +104,15 @@ void AsciiExporter::exportGlobalData(const ContainerQuery& query, fem::Discretiz
         logging::LogService::log(text);
         throw std::runtime_error(text);
     };
-    std::ofstream out(file.string(), std::ios::out | std::ios::trunc);
-    if (!out.is_open())
-        fail("unable to open file " + file.string());
-    out << std::fixed << std::setprecision(6) << std::scientific;
-    writeSolutionSection(containers, out);
-    writeCharacterizationSection(containers, out);
-    out.close();
-    if (out.fail())
-        fail("unable to write file " + file.string());
+    try {
+        writeOutputFile(file, [&](std::ostream& out) {
+            out << std::fixed << std::setprecision(6) << std::scientific;
+            writeSolutionSection(containers, out);
+            writeCharacterizationSection(containers, out);
+        });
+    } catch (const std::runtime_error& e) {
+        fail(e.what());
+    }
 }
 
 } // namespace output

@@ -1,11 +1,11 @@
 #include "output/CerealExporter.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include <boost/thread/lock_guard.hpp>
 #include <cereal/archives/binary.hpp>
 
+#include "core/FileSystemHelpers.h"
 #include "core/GlobalLocks.h"
 #include "core/logging/LogService.h"
 #include "output/DataArrayNamer.h"
@@ -83,11 +83,9 @@ void CerealExporter::writeArchive(const ContainerQuery& group, const fem::Mesh& 
     }
 
     try {
-        std::ofstream stream(file.string(), std::ios::binary | std::ios::trunc);
-        // A file that cannot be made is an export failure, not a silently missing file.
-        if (!stream.is_open())
-            throw std::runtime_error("unable to open file " + file.string());
-        {
+        // A file that cannot be made or written fully is an export failure naming the file and the
+        // system's cause, not a silently missing or partial file.
+        writeOutputFile(file, [&](std::ostream& stream) {
             boost::lock_guard<boost::mutex> lock(globalLocks.serializationMutex);
             try {
                 cereal::BinaryOutputArchive archive(stream);
@@ -95,10 +93,7 @@ void CerealExporter::writeArchive(const ContainerQuery& group, const fem::Mesh& 
             } catch (const cereal::Exception& e) {
                 throw std::logic_error(e.what());
             }
-        }
-        stream.close();
-        if (stream.fail())
-            throw std::runtime_error("unable to write file " + file.string());
+        });
     } catch (const std::exception& e) {
         const std::string text = std::string("failed to serialize cereal file (") + e.what() + ")";
         logging::LogService::log(text);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/FileSystemHelpers.h"
 #include "core/logging/LogService.h"
 #include "fem/Mesh.h"
 #include "output/DataArrayNamer.h"
@@ -12,19 +13,6 @@
 namespace output {
 
 namespace {
-
-// Remembers whether any byte failed to reach the file.
-class CheckedFileWriter : public pugi::xml_writer {
-public:
-    explicit CheckedFileWriter(std::FILE* file) : file(file) {}
-    void write(const void* data, size_t size) override
-    {
-        if (std::fwrite(data, 1, size, file) != size)
-            failed = true;
-    }
-    std::FILE* file;
-    bool failed = false;
-};
 
 pugi::xml_node appendDataArray(pugi::xml_node parent, const std::string& arrayName, const std::string& type)
 {
@@ -189,16 +177,10 @@ void VtkPugExporter::writeDocument(const ContainerQuery& group, const fem::Mesh&
     piece.append_attribute("NumberOfCells").set_value(static_cast<unsigned long long>(mesh.getElements().size()));
 
     try {
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        // A file that cannot be made or written fully is an export failure, not a silently missing file.
-        if (!out)
-            throw std::runtime_error("unable to open file " + file.string());
-        CheckedFileWriter writer(out);
-        document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-        const bool flushed = std::fflush(out) == 0;
-        const bool closed = std::fclose(out) == 0;
-        if (writer.failed || !flushed || !closed)
-            throw std::runtime_error("unable to write file " + file.string());
+        // A file that cannot be made or written fully is an export failure naming the file and the
+        // system's cause, not a silently missing or partial file.
+        writeOutputFile(
+            file, [&](std::ostream& out) { document.save(out, "\t", pugi::format_default, pugi::encoding_utf8); });
     } catch (const std::exception& e) {
         const std::string text = std::string("failed to serialize VTK file (") + e.what() + ")";
         logging::LogService::log(text);

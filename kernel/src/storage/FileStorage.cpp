@@ -6,6 +6,7 @@
 #include <boost/thread/lock_guard.hpp>
 #include <cereal/archives/binary.hpp>
 
+#include "core/FileSystemHelpers.h"
 #include "core/GlobalLocks.h"
 #include "core/logging/LogService.h"
 #include "storage/Container.h"
@@ -51,15 +52,11 @@ void FileStorage<T>::store(const std::shared_ptr<T>& item)
     IndexEntry entry;
     entry.quantityType = item->quantityIdentifier.quantityType;
     index.push_back(entry);
-    std::ofstream stream(path.string(), std::ios::binary | std::ios::trunc);
-    {
+    // Written beside and renamed into place: a failed write names the file and leaves no partial one.
+    writeOutputFile(path, [&](std::ostream& stream) {
         cereal::BinaryOutputArchive archive(stream);
         archive(*item);
-    }
-    stream.close();
-    // A buffered write that failed only on close leaves a short file; it must be read like any other.
-    if (stream.fail())
-        return;
+    });
     boost::system::error_code ec;
     const uintmax_t size = fs::file_size(path, ec);
     if (!ec) {

@@ -25,6 +25,9 @@ public:
 
     const std::vector<boost::filesystem::path>& getStoredFiles() const { return storedFiles; }
 
+    static inline const std::string fileNameStem = "storageObject";
+    static inline const std::string fileExtension = ".bin";
+
 private:
     struct IndexEntry {
         int32_t quantityType = 0;
@@ -36,8 +39,6 @@ private:
     bool mustRead(std::size_t k, int32_t quantityType) const;
     Query<T> readFiles(const std::vector<std::size_t>& positions, bool all, int32_t quantityType);
 
-    std::string fileNameStem = "storageObject";
-    std::string fileExtension = ".bin";
     uint32_t counter = 1;
     boost::filesystem::path directory;
     std::vector<boost::filesystem::path> storedFiles;

@@ -9,9 +9,16 @@
 
 StorageManager::StorageManager(const input::StorageType& storageType, const boost::filesystem::path& outputDirectory)
 {
-    const boost::filesystem::path directory = outputDirectory / "storage";
-    createDirectory(directory);
+    directory = outputDirectory / "storage";
+    createOutputDirectory(directory);
     storage = createStorage(storageType, directory);
+}
+
+void StorageManager::emptyStorage()
+{
+    storage->clear();
+    // What a killed or interrupted run left behind would otherwise mix with this task's results.
+    removeStoredFiles(directory, FileStorage<fem::Container>::fileNameStem, FileStorage<fem::Container>::fileExtension);
 }
 
 StorageManager::~StorageManager() = default;

@@ -18,9 +18,13 @@ public:
                                                                   const boost::filesystem::path& directory);
 
     std::shared_ptr<Storage<fem::Container>> getStorage() const { return storage; }
+    // Drops what the backend holds and removes every stored-result file in the storage directory.
+    void emptyStorage();
+    const boost::filesystem::path& getDirectory() const { return directory; }
     Query<fem::Container> querySolutions();
     Query<fem::Container> queryCharacterizations();
 
 private:
+    boost::filesystem::path directory;
     std::shared_ptr<Storage<fem::Container>> storage;
 };

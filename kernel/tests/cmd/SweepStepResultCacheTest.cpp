@@ -10,6 +10,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include "../FileSizeLimit.h"
+#include "../MessageOf.h"
 #include "TestSupport.h"
 #include "cmd/SweepStepResultCache.h"
 
@@ -176,12 +178,14 @@ TEST(SweepStepResultCache, DamagedAndUnwritableFiles)
     EXPECT_THROW(cache.findNearest({potential(0.1)}, values, coords, infos), std::logic_error);
     EXPECT_EQ(values, std::vector<double>{7});
 
-    // A full disk shows only when the file is flushed: refused, and no truncated file stays.
-    if (fs::exists("/dev/full")) {
-        fs::create_symlink("/dev/full", dir.path / "sweepStepResult_1.bin");
-        EXPECT_THROW(cache.store({potential(0.5)}, valuesOf(2), coordinates, blocks), std::logic_error);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / "sweepStepResult_1.bin")));
+    // A full disk: refused with the file and the cause, and no truncated file stays.
+    {
+        const FileSizeLimit limit(16);
+        EXPECT_EQ(
+            messageOf<std::runtime_error>([&] { cache.store({potential(0.5)}, valuesOf(2), coordinates, blocks); }),
+            "unable to write file " + (dir.path / "sweepStepResult_1.bin").string() + " (File too large)");
     }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / "sweepStepResult_1.bin")));
 }
 
 TEST(SweepStepResultCache, BlockFitsCachedStep)

@@ -61,16 +61,19 @@ TEST(CombinationGenerator, OdometerOrderFirstListFastest)
 // Records what the builder hands over and prepares the step directory as a task does.
 class RecordingFactory : public cmd::AbstractTaskFactory {
 public:
-    std::shared_ptr<cmd::SimulationTask> createTask(const input::Config& config, const input::SimulationParameters&,
+    std::shared_ptr<cmd::SimulationTask> createTask(const input::Config& config,
+                                                    const input::SimulationParameters& parameters,
                                                     const std::vector<ChangeRequest>& requests,
                                                     cmd::SweepDirMapping* mapping, SimulationInfo* info) override
     {
         created.push_back(requests);
+        sweepsHandedOver += parameters.sweeps.size();
         directories.push_back(cmd::prepareSweepStepDirectory(config.outputDirectory, requests, mapping, info));
         return nullptr;
     }
     std::vector<std::vector<ChangeRequest>> created;
     std::vector<fs::path> directories;
+    std::size_t sweepsHandedOver = 0;
 };
 
 // A path that does not exist yet; removed with whatever the test made there.
@@ -108,6 +111,39 @@ TEST(TaskListBuilder, OneTaskPerCombinationWithStepDirectories)
     EXPECT_EQ(recorded.value, 20);
     EXPECT_EQ(recorded.identifier, "Electrode.ElectricTransfer.RSquare");
     EXPECT_EQ(recorded.extendedId, "Electrode.ElectricTransfer.RSquare_top");
+    // A task gets its own values as requests, not a copy of every sweep's value set.
+    EXPECT_EQ(factory->sweepsHandedOver, 0u);
+}
+
+TEST(TaskListBuilder, TooManyCombinationsAreRefusedBeforeAnythingIsMade)
+{
+    FreshPath dir;
+    input::Config config;
+    config.outputDirectory = dir.path;
+    std::vector<double> hundred, hundredAndOne;
+    for (int i = 0; i <= 100; ++i) {
+        hundredAndOne.push_back(i);
+        if (i < 100)
+            hundred.push_back(i);
+    }
+    auto parameters = std::make_shared<input::SimulationParameters>();
+    parameters->sweeps = {sweep("Condition.Dirichlet.Potential", "top", hundred),
+                          sweep("Electrode.ElectricTransfer.RSquare", "top", hundredAndOne)};
+    auto factory = std::make_shared<RecordingFactory>();
+    cmd::SweepDirMapping mapping;
+    cmd::TaskListBuilder builder(config, parameters, factory, &mapping, nullptr);
+    try {
+        builder.build();
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "the sweep has 10100 combinations of values, more than the limit of 10000 per run");
+    }
+    EXPECT_TRUE(factory->created.empty());
+    EXPECT_FALSE(fs::exists(dir.path));
+
+    // 100 x 100 is within the limit.
+    parameters->sweeps[1] = sweep("Electrode.ElectricTransfer.RSquare", "top", hundred);
+    EXPECT_EQ(cmd::TaskListBuilder(config, parameters, factory, &mapping, nullptr).buildCombinations().size(), 10000u);
 }
 
 TEST(TaskListBuilder, Refusals)

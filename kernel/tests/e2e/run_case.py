@@ -32,12 +32,21 @@ A case folder holds its input files and a case.json:
   copy            list of files of the case folder copied into "{work}" before the run
   fifos           list of relative paths below "{work}" made named pipes before the run
   links           {relative path below "{work}": link target} symbolic links made before the run
+  hold_lock       relative path below "{work}" of a directory that the runner holds an exclusive
+                  flock on (made if missing) for the whole first run, as another run would
+  signal          {"after": text, "name": "SIGTERM" or "SIGINT"}: the signal is sent to the first
+                  run once its standard output holds the text (no timing involved)
+  file_size_limit bytes: the first run may write no file larger than this (RLIMIT_FSIZE, with
+                  SIGXFSZ ignored, so that a write fails with "File too large" like a full disk)
 """
+import fcntl
 import glob
 import json
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -80,6 +89,28 @@ def lookup(doc, dotted):
     return doc
 
 
+def run_with_signal(args, work, env, case):
+    """Runs args, sends case["signal"]["name"] once stdout holds case["signal"]["after"]."""
+    wanted, name = case["signal"]["after"], case["signal"].get("name", "SIGTERM")
+    proc = subprocess.Popen(args, cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, env=env)
+    seen = ""
+    # Reads what the run prints up to the text; a run that ends first sends nothing.
+    while wanted not in seen:
+        chunk = proc.stdout.readline()
+        if not chunk:
+            break
+        seen += chunk
+    if wanted in seen:
+        proc.send_signal(getattr(signal, name))
+    try:
+        rest, err = proc.communicate(timeout=case.get("timeout", 240))
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        rest, err = proc.communicate()
+    return subprocess.CompletedProcess(args, proc.returncode, seen + rest, err)
+
+
 def main():
     binary, case_dir, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     with open(os.path.join(case_dir, "case.json"), encoding="utf-8") as f:
@@ -109,8 +140,26 @@ def main():
 
     env = dict(os.environ, **case.get("env", {}))
     args = [binary] + [subst(a) for a in case.get("args", [])]
-    proc = subprocess.run(args, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
-                          text=True, timeout=case.get("timeout", 240), env=env)
+    lock_fd = None
+    if "hold_lock" in case:
+        locked = os.path.join(work, case["hold_lock"])
+        os.makedirs(locked, exist_ok=True)
+        lock_fd = os.open(locked, os.O_RDONLY | os.O_DIRECTORY)
+        fcntl.flock(lock_fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    preexec = None
+    if "file_size_limit" in case:
+        limit = int(case["file_size_limit"])
+
+        def preexec():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+    if "signal" in case:
+        proc = run_with_signal(args, work, env, case)
+    else:
+        proc = subprocess.run(args, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=case.get("timeout", 240), env=env, preexec_fn=preexec)
+    if lock_fd is not None:
+        os.close(lock_fd)
     failures = []
     if proc.returncode != case.get("exit", 0):
         failures.append(f"exit code {proc.returncode}, expected {case.get('exit', 0)}")

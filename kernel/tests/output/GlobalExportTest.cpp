@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../FileSizeLimit.h"
 #include "ExportTestSupport.h"
 #include "fem/Discretization.h"
 #include "info/SimulationInfo.h"
@@ -80,8 +81,8 @@ TEST_F(AsciiExportTest, TableThatCannotBeWrittenIsAnExportFailure)
     const fs::path gone = dir / "gone";
     LogCapture log;
     AsciiExporter exporter("characterization", {1}, gone, nullptr);
-    const std::string text =
-        "failed to export ASCII file (unable to open file " + (gone / "characterization_globaldata.txt").string() + ")";
+    const std::string text = "failed to export ASCII file (unable to open file " +
+                             (gone / "characterization_globaldata.txt").string() + " (No such file or directory))";
     try {
         exporter.exportContainers(query, d);
         FAIL();
@@ -90,17 +91,17 @@ TEST_F(AsciiExportTest, TableThatCannotBeWrittenIsAnExportFailure)
     }
     EXPECT_EQ(log.newMessages(), std::vector<std::string>{text});
 
-    if (fs::exists("/dev/full")) {
-        fs::create_symlink("/dev/full", dir / "characterization_globaldata.txt");
-        AsciiExporter full("characterization", {1}, dir, nullptr);
-        try {
-            full.exportContainers(query, d);
-            FAIL();
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "failed to export ASCII file (unable to write file " +
-                                                 (dir / "characterization_globaldata.txt").string() + ")");
-        }
+    // A full disk: the file and the cause are named, and no partial table stays.
+    AsciiExporter full("characterization", {1}, dir, nullptr);
+    const FileSizeLimit limit(16);
+    try {
+        full.exportContainers(query, d);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "failed to export ASCII file (unable to write file " +
+                                             (dir / "characterization_globaldata.txt").string() + " (File too large))");
     }
+    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 TEST(StructuredExport, OneRecordWithEntriesInTimeOrder)

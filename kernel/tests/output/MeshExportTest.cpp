@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "../FileSizeLimit.h"
+#include "../MessageOf.h"
 #include "ExportTestSupport.h"
 #include "fem/Discretization.h"
 #include "info/SimulationInfo.h"
@@ -329,20 +331,12 @@ TEST_F(CerealExportTest, FailuresAreLoggedRaisedAndNotRecorded)
     };
     const fs::path gone = dir / "gone";
     const fs::path full = dir / "full";
+    const fs::path file = "cereal_solution_TopElectrode_0.bin";
     std::vector<Case> cases = {
         {"missing directory", [&] { return gone; },
-         "unable to open file " + (gone / "cereal_solution_TopElectrode_0.bin").string()},
-        {"full device",
-         [&] {
-             fs::create_directories(full);
-             fs::create_symlink("/dev/full", full / "cereal_solution_TopElectrode_0.bin");
-             return full;
-         },
-         ""},
+         "unable to open file " + (gone / file).string() + " (No such file or directory)"},
     };
     for (auto& c : cases) {
-        if (c.what == "full device" && !fs::exists("/dev/full"))
-            continue;
         const fs::path out = c.prepare();
         fem::Discretization d = discretizationWith({mesh});
         LogCapture log;
@@ -352,16 +346,27 @@ TEST_F(CerealExportTest, FailuresAreLoggedRaisedAndNotRecorded)
             ADD_FAILURE() << c.what << ": expected a failure";
         } catch (const std::runtime_error& e) {
             const std::string text = e.what();
-            EXPECT_EQ(text.rfind("failed to export cereal file (failed to serialize cereal file (", 0), 0u) << text;
-            if (!c.cause.empty())
-                EXPECT_EQ(text, "failed to export cereal file (failed to serialize cereal file (" + c.cause + "))");
+            EXPECT_EQ(text, "failed to export cereal file (failed to serialize cereal file (" + c.cause + "))");
             const auto messages = log.newMessages();
             ASSERT_EQ(messages.size(), 3u) << c.what;
-            EXPECT_EQ(messages[0], "export Cereal file " + (out / "cereal_solution_TopElectrode_0.bin").string());
+            EXPECT_EQ(messages[0], "export Cereal file " + (out / file).string());
             EXPECT_EQ("failed to export cereal file (" + messages[1] + ")", messages[2]);
             EXPECT_EQ(messages[2], text);
         }
         EXPECT_TRUE(info.exportedFileDetailsList.empty()) << c.what;
+    }
+    {
+        // A full disk: the file and the cause are named, and neither a partial file nor a
+        // temporary one stays.
+        fs::create_directories(full);
+        fem::Discretization d = discretizationWith({mesh});
+        CerealExporter exporter("solution", {0}, full, &info, ".bin");
+        const FileSizeLimit limit(64);
+        EXPECT_EQ(messageOf<std::runtime_error>([&] { exporter.exportContainers(query, d); }),
+                  "failed to export cereal file (failed to serialize cereal file (unable to write file " +
+                      (full / file).string() + " (File too large)))");
+        EXPECT_TRUE(fs::is_empty(full));
+        EXPECT_TRUE(info.exportedFileDetailsList.empty());
     }
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <boost/filesystem.hpp>
 #include <cereal/details/helpers.hpp>
 
+#include "../FileSizeLimit.h"
+#include "../MessageOf.h"
 #include "output/storage/QueryFunctors.h"
 #include "storage/FileStorage.h"
 #include "storage/StorageManager.h"
@@ -124,15 +127,51 @@ TEST_F(FileStorageTest, MissingFileFailsEveryQuery)
 TEST_F(FileStorageTest, UnwritableDirectoryFailsStoreButKeepsCounting)
 {
     FileStorage<fem::Container> storage(dir / "gone");
-    try {
-        storage.store(make("a", 1));
-        FAIL() << "store should fail";
-    } catch (const cereal::Exception& e) {
-        EXPECT_STREQ(e.what(), "Failed to write 4 bytes to output stream! Wrote 0");
-    }
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { storage.store(make("a", 1)); }),
+              "unable to open file " + (dir / "gone" / "storageObject_1.bin").string() +
+                  " (No such file or directory)");
     ASSERT_EQ(storage.getStoredFiles().size(), 1u);
     EXPECT_EQ(storage.nextFilePath(), dir / "gone" / "storageObject_2.bin");
     EXPECT_ANY_THROW(storage.queryByQuantityType(2));
+}
+
+TEST_F(FileStorageTest, FullDiskNamesTheFileAndLeavesNoPartialOne)
+{
+    FileStorage<fem::Container> storage(dir);
+    {
+        const FileSizeLimit limit(16);
+        EXPECT_EQ(messageOf<std::runtime_error>([&] { storage.store(make("a", 1)); }),
+                  "unable to write file " + (dir / "storageObject_1.bin").string() + " (File too large)");
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(StorageManagerTest, EmptyingRemovesWhatAnEarlierRunLeftAndNothingElse)
+{
+    fs::create_directories(dir / "storage");
+    for (const std::string name : {"storageObject_1.bin", "storageObject_49000.bin", ".storageObject_7.bin.123.4.tmp",
+                                   "notes.txt", "storageObject_x.bin", "storageObject_1.binx"})
+        std::ofstream(dir / "storage" / name) << "x";
+    StorageManager manager(input::StorageType::file, dir);
+    manager.getStorage()->store(make("mine", 1));
+    manager.emptyStorage();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir / "storage"))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"notes.txt", "storageObject_1.binx", "storageObject_x.bin"}));
+    EXPECT_TRUE(manager.getStorage()->queryAll().results.empty());
+}
+
+TEST_F(StorageManagerTest, LinkInPlaceOfTheStorageDirectoryIsReplaced)
+{
+    fs::create_directories(dir / "elsewhere");
+    fs::create_symlink(dir / "elsewhere", dir / "storage");
+    StorageManager manager(input::StorageType::file, dir);
+    manager.getStorage()->store(make("mine", 1));
+    EXPECT_FALSE(fs::is_symlink(dir / "storage"));
+    EXPECT_TRUE(fs::exists(dir / "storage" / "storageObject_1.bin"));
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
 }
 
 TEST_F(FileStorageTest, DestructorRemovesFilesAndNeverThrows)

@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include "../FileSizeLimit.h"
+#include "../MessageOf.h"
 #include "ExportTestSupport.h"
 #include "fem/Discretization.h"
 #include "info/SimulationInfo.h"
@@ -228,7 +230,8 @@ TEST_F(VtkExportTest, FileThatCannotBeWrittenIsAnExportFailure)
     {
         LogCapture log;
         VtkPugExporter exporter("solution", {0}, gone, &info);
-        const std::string cause = "unable to open file " + (gone / "vtk_solution_TopElectrode_0_p.vtu").string();
+        const std::string cause = "unable to open file " + (gone / "vtk_solution_TopElectrode_0_p.vtu").string() +
+                                  " (No such file or directory)";
         try {
             exporter.exportContainers(query, d);
             FAIL();
@@ -240,11 +243,15 @@ TEST_F(VtkExportTest, FileThatCannotBeWrittenIsAnExportFailure)
         ASSERT_EQ(messages.size(), 3u);
         EXPECT_EQ(messages[1], "failed to serialize VTK file (" + cause + ")");
     }
-    if (fs::exists("/dev/full")) {
-        fs::create_symlink("/dev/full", dir / "vtk_solution_TopElectrode_0_p.vtu");
+    {
+        // A full disk: the file and the cause are named, and no partial file stays.
         VtkPugExporter exporter("solution", {0}, dir, &info);
-        EXPECT_THROW(exporter.exportContainers(query, d), std::runtime_error);
+        const FileSizeLimit limit(64);
+        EXPECT_EQ(messageOf<std::runtime_error>([&] { exporter.exportContainers(query, d); }),
+                  "failed to export VTK file (failed to serialize VTK file (unable to write file " +
+                      (dir / "vtk_solution_TopElectrode_0_p.vtu").string() + " (File too large)))");
     }
+    EXPECT_TRUE(fs::is_empty(dir));
     EXPECT_TRUE(info.exportedFileDetailsList.empty());
 }
 

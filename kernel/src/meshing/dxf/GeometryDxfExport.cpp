@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include <dime/Model.h>
@@ -18,6 +19,7 @@
 #include <dime/tables/LayerTable.h>
 #include <dime/tables/Table.h>
 
+#include "core/FileSystemHelpers.h"
 #include "meshing/geometry/GeometryError.h"
 
 namespace meshing {
@@ -44,11 +46,10 @@ std::mutex& dimeMutex()
 void exportGeometryDxf(const GeometryDefinition& geometry, const boost::filesystem::path& path)
 {
     const std::lock_guard lock(dimeMutex());
-    const std::string fileName = path.string();
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (file == nullptr) {
-        GeometryError(kFileError).fileName(fileName).raise();
-    }
+    // Written beside and renamed into place: a link planted at the path is replaced, not followed,
+    // and a failure names the file and the system's cause and leaves no partial drawing.
+    OutputFile drawing(path);
+    std::FILE* file = drawing.file();
 
     bool written = false;
     {
@@ -149,12 +150,9 @@ void exportGeometryDxf(const GeometryDefinition& geometry, const boost::filesyst
         dimeOutput output;
         written = output.setFileHandle(file) && model.write(&output);
     }
-    written = std::ferror(file) == 0 && written;
-    // a full disk often shows only when the buffer is flushed
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
-        GeometryError(kFileError).fileName(fileName).raise();
-    }
+    drawing.commit();
+    if (!written)
+        throw std::runtime_error("unable to write file " + path.string() + " (the drawing library refused it)");
 }
 
 } // namespace meshing

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -16,6 +19,8 @@
 
 #include <boost/exception/errinfo_file_name.hpp>
 
+#include "../../FileSizeLimit.h"
+#include "../../MessageOf.h"
 #include "../TestSupport.h"
 #include "meshing/dxf/GeometryDxfExport.h"
 #include "meshing/layouts/PredefinedGeometryRegistry.h"
@@ -148,16 +153,34 @@ TEST(DxfExport, LaterGroupAndPointBlocksTakeOverNames)
     EXPECT_EQ(d.entities, (std::vector<std::string>{"INSERT:a", "INSERT:b", "INSERT:p"}));
 }
 
-TEST(DxfExport, UnwritableTargetsRaiseTheFileErrorWithThePath)
+TEST(DxfExport, WriteFailuresNameTheFileAndTheCauseAndLeaveNoPartialDrawing)
 {
     TempDir dir;
-    const std::string missingDir = (dir.path() / "no" / "such" / "geometry.dxf").string();
-    for (const std::string& path : {missingDir, std::string("/dev/full")}) {
-        const auto e = catchGeometryError([&] { exportGeometryDxf(layout("basicrect"), path); });
-        ASSERT_TRUE(e) << path;
-        EXPECT_EQ(kindOf(*e), 6);
-        EXPECT_EQ(info<boost::errinfo_file_name>(*e), path);
+    const auto missingDir = dir.path() / "no" / "such" / "geometry.dxf";
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { exportGeometryDxf(layout("basicrect"), missingDir.string()); }),
+              "unable to open file " + missingDir.string() + " (No such file or directory)");
+    // Never written through: a device in place of the drawing is refused.
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { exportGeometryDxf(layout("basicrect"), "/dev/null"); }),
+              "unable to open file /dev/null (not a regular file)");
+    const auto path = dir.path() / "geometry.dxf";
+    {
+        const FileSizeLimit limit(256);
+        EXPECT_EQ(messageOf<std::runtime_error>([&] { exportGeometryDxf(layout("basicrect"), path.string()); }),
+                  "unable to write file " + path.string() + " (File too large)");
     }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(DxfExport, LinkInPlaceOfTheDrawingIsReplacedNotFollowed)
+{
+    TempDir dir;
+    const std::string victim = dir.write("victim.txt", "KEEP");
+    std::filesystem::create_symlink(victim, dir.path() / "geometry.dxf");
+    exportGeometryDxf(layout("basicrect"), (dir.path() / "geometry.dxf").string());
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "geometry.dxf"));
+    EXPECT_EQ(Drawing((dir.path() / "geometry.dxf").string()).sections.size(), 3u);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "KEEP");
 }
 
 // The drawing holds coordinates with six significant digits (the library's

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/Interruption.h"
 #include "fem/Discretization.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/physics/solvers/ElPiccardSolver.h"
@@ -37,6 +38,7 @@ void runTimeSteps(const input::SimulationParameters& parameters, Discretization&
     const auto n = static_cast<std::uint32_t>(parameters.timeIntegration.maxTimeSteps);
     const bool direct = parameters.timeIntegration.mode == input::TimeIntegrationMode::Direct;
     for (std::uint32_t i = 0; i < n; ++i) {
+        throwIfInterrupted();
         std::cout << frame << std::endl;
         if (direct)
             std::cout << ":: Direct solution" << std::endl;

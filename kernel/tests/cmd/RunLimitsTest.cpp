@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../MessageOf.h"
+#include "cmd/RunLimits.h"
+
+namespace {
+
+input::SimulationParameters twoSheets(unsigned timeSteps, int characterizations)
+{
+    input::SimulationParameters p;
+    p.topElectrode.enabled = true;
+    p.bottomElectrode.enabled = true;
+    p.timeIntegration.maxTimeSteps = timeSteps;
+    for (int k = 0; k < characterizations; ++k) {
+        input::CharacterizationProperty property;
+        property.quantity = k + 1;
+        p.characterizations.characterizations.insert(property);
+    }
+    return p;
+}
+
+TEST(RunLimits, FilesPerTimeStepFollowStorageAndExporters)
+{
+    struct Case {
+        input::StorageType storage;
+        std::vector<input::ExporterType> exporters;
+        std::uint64_t files;
+    };
+    const Case cases[] = {
+        {input::StorageType::file, {input::ExporterType::cereal}, 5 + 3},
+        {input::StorageType::file, {input::ExporterType::cereal, input::ExporterType::vtk}, 5 + 3 + 3},
+        {input::StorageType::memory, {input::ExporterType::vtk}, 3},
+        {input::StorageType::memory, {}, 1},
+    };
+    for (const auto& c : cases) {
+        input::Config config;
+        config.storageType = c.storage;
+        config.exporter = c.exporters;
+        EXPECT_EQ(cmd::estimateFilesPerTimeStep(twoSheets(1, 3), config), c.files);
+    }
+}
+
+TEST(RunLimits, LongRunsAndLargeSweepsAreRefusedWithTheirSize)
+{
+    input::Config config;
+    config.storageType = input::StorageType::file;
+    config.exporter = {input::ExporterType::cereal};
+    EXPECT_NO_THROW(cmd::checkRunSize(twoSheets(125000, 3), config));
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { cmd::checkRunSize(twoSheets(1000000, 3), config); }),
+              "the run would write at least 8000000 files (1000000 time steps of 8 files each), more than the "
+              "limit of 1000000 per run: lower maxTimeSteps or the number of sweep values");
+
+    // The time steps of every combination count; a product past 64 bits does not wrap around.
+    auto sweep = twoSheets(1000, 3);
+    input::SweepParameters values;
+    std::vector<double> list;
+    for (int i = 0; i < 125; ++i)
+        list.push_back(i);
+    values.setValues(list);
+    // 1000 time steps x 125 combinations x 8 files: exactly the limit.
+    sweep.sweeps = {values};
+    EXPECT_NO_THROW(cmd::checkRunSize(sweep, config));
+    sweep.sweeps.push_back(values);
+    EXPECT_EQ(cmd::countSweepCombinations(sweep), 125u * 125u);
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { cmd::checkRunSize(sweep, config); }),
+              "the sweep has 15625 combinations of values, more than the limit of 10000 per run");
+    sweep.sweeps.assign(12, values);
+    EXPECT_EQ(cmd::countSweepCombinations(sweep), UINT64_MAX);
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { cmd::checkSweepCombinations(sweep); }),
+              "the sweep has too many combinations of values, more than the limit of 10000 per run");
+}
+
+} // namespace
