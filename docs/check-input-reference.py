@@ -7,9 +7,10 @@
 Keys accepted: the first argument of every bind(...) in the JSON readers (kernel/src/input/json,
 the configuration reader) — a string literal, the loop variable of a loop over a keyword table,
 which stands for all keys of that table, or the key of a field-table row (`row.key`), which stands
-for the keys of all rows {"key", true|false, …} of that file. A bind whose key is none of these is
-reported, so a new form of binding cannot slip past. Keys documented: the first cell of every
-row of a reference table whose header starts with "| key |". Both sets must be equal.
+for the keys of all rows of that file, written {"key", true|false, …} or built by a function
+…Field("key", &…). A bind whose key is none of these is reported, so a new form of binding cannot
+slip past. Keys documented: the first cell of every row of a reference table whose header starts
+with "| key |". Both sets must be equal.
 
 Keywords: every key of every std::map<std::string, …> table in input/KeywordTables.cpp and
 core/Config.cpp must appear in the reference in backticks. Geometries: every layout of the
@@ -25,7 +26,7 @@ LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 TABLE_LOOP = re.compile(r"for\s*\(\s*const\s+auto\s*&\s*\[\s*(\w+)\s*,\s*\w+\s*\]\s*:\s*([\w:]+)\s*\)")
 STRING_MAP = re.compile(r"const\s+std::map<std::string,\s*[\w:]+>\s+(\w+)\s*=\s*\{(.*?)\};", re.S)
 FIELD_BIND = re.compile(r"\w+\.key\s*,")
-FIELD_ROW = re.compile(r'\{\s*"((?:[^"\\]|\\.)*)"\s*,\s*(?:true|false)\s*,')
+FIELD_ROW = re.compile(r'(?:\{|\b\w*Field\()\s*"((?:[^"\\]|\\.)*)"\s*,\s*(?:true|false|&)')
 MAP_KEY = re.compile(r'\{\s*"([^"]+)"\s*,')
 GEOMETRY_NAME = re.compile(r'name == "(\w+)"\)\s*\{\s*return std::make_unique<(\w+)>')
 DEFAULTS = re.compile(r"std::map<std::string, double> p\{(.*?)\};", re.S)

@@ -62,6 +62,25 @@ typename JsonBinder<Record>::Setter into(Member Record::*member)
     };
 }
 
+// The reader of a nested record, by one of the binder's own readers.
+template <class Record, class Member, class Read>
+typename JsonBinder<Record>::Setter nested(Member Record::*member, const CouplingParametersBinder* binder, Read read)
+{
+    return [member, binder, read](Record& r, const json_spirit::Value& v) { r.*member = (binder->*read)(v.get_obj()); };
+}
+
+// An optional top-level law record written into the first subdomain, read before the subdomain is
+// looked for.
+template <class Member, class Read>
+Field<CouplingParameters> firstSubdomainField(const char* key, Member Subdomain::*member,
+                                              const CouplingParametersBinder* binder, Read read)
+{
+    return {key, false, [key, member, binder, read](CouplingParameters& c, const json_spirit::Value& v) {
+                const auto record = (binder->*read)(v.get_obj());
+                firstSubdomain(c, key).*member = record;
+            }};
+}
+
 template <class Record>
 Record readFields(const json_spirit::Object& object, std::initializer_list<Field<Record>> fields,
                   Record record = Record())
@@ -103,21 +122,12 @@ CouplingParameters CouplingParametersBinder::parse(const json_spirit::Object& ob
              [](C& c, const json_spirit::Value& v) {
                  c.convergenceParameters = ConvergenceParametersBinder().parse(v.get_obj());
              }},
-            {"mottGurneyParameters", false,
-             [this](C& c, const json_spirit::Value& v) {
-                 const auto read = parseMottGurneyParameters(v.get_obj());
-                 firstSubdomain(c, "mottGurneyParameters").mottGurneyParameters = read;
-             }},
-            {"ohmParameters", false,
-             [this](C& c, const json_spirit::Value& v) {
-                 const auto read = parseOhmParameters(v.get_obj());
-                 firstSubdomain(c, "ohmParameters").ohmParameters = read;
-             }},
-            {"diodeModelParameters", false,
-             [this](C& c, const json_spirit::Value& v) {
-                 const auto read = parseDiodeModelParameters(v.get_obj());
-                 firstSubdomain(c, "diodeModelParameters").diodeModelParameters = read;
-             }},
+            firstSubdomainField("mottGurneyParameters", &Subdomain::mottGurneyParameters, this,
+                                &CouplingParametersBinder::parseMottGurneyParameters),
+            firstSubdomainField("ohmParameters", &Subdomain::ohmParameters, this,
+                                &CouplingParametersBinder::parseOhmParameters),
+            firstSubdomainField("diodeModelParameters", &Subdomain::diodeModelParameters, this,
+                                &CouplingParametersBinder::parseDiodeModelParameters),
             {"localJVFileParameters", false,
              [this](C& c, const json_spirit::Value& v) {
                  for (const json_spirit::Value& element : v.get_array()) {
@@ -159,48 +169,35 @@ Subdomain CouplingParametersBinder::parseSubdomainCouplingParameters(const json_
 {
     using S = Subdomain;
     return readFields<S>(
-        object, {
-                    {"electricCouplingLaw", true,
-                     [](S& s, const json_spirit::Value& v) {
-                         readElectricCouplingLaw("electric coupling law", v.get_str(), s.electricCouplingLaw);
-                     }},
-                    {"thermalCouplingLaw", false,
-                     [](S& s, const json_spirit::Value& v) {
-                         readThermalCouplingLaw("thermal coupling law", v.get_str(), s.thermalCouplingLaw);
-                     }},
-                    {"subdomainName", true, into(&S::subdomainName)},
-                    {"mottGurneyParameters", false,
-                     [this](S& s, const json_spirit::Value& v) {
-                         s.mottGurneyParameters = parseMottGurneyParameters(v.get_obj());
-                     }},
-                    {"ohmParameters", false,
-                     [this](S& s, const json_spirit::Value& v) { s.ohmParameters = parseOhmParameters(v.get_obj()); }},
-                    {"diodeModelParameters", false,
-                     [this](S& s, const json_spirit::Value& v) {
-                         s.diodeModelParameters = parseDiodeModelParameters(v.get_obj());
-                     }},
-                    {"localJVFileParameters", false,
-                     [this](S& s, const json_spirit::Value& v) {
-                         s.localJVFileParameters = parseLocalJVFileParameters(v.get_obj());
-                     }},
-                    {"jouleHeatingParameters", false,
-                     [this](S& s, const json_spirit::Value& v) {
-                         s.jouleHeatingParameters = parseJouleHeatingParameters(v.get_obj());
-                     }},
-                    {"thermalToElectricCouplingParameters", false,
-                     [this](S& s, const json_spirit::Value& v) {
-                         s.thermalToElectricCouplingParameters = parseThermalToElectricCouplingParameters(v.get_obj());
-                     }},
-                    {"localTempJVFileParameters", false,
-                     [this](S& s, const json_spirit::Value& v) {
-                         s.localTempJVFileParameters = parseLocalTempJVFileParameters(v.get_obj());
-                     }},
-                    {"mathExprParameters", false,
-                     [this](S& s, const json_spirit::Value& v) {
-                         s.mathExprParameters = parseMathExprParameters(v.get_obj());
-                     }},
-                    {"currentEfficiency", false, into(&S::currentEfficiency)},
-                });
+        object,
+        {
+            {"electricCouplingLaw", true,
+             [](S& s, const json_spirit::Value& v) {
+                 readElectricCouplingLaw("electric coupling law", v.get_str(), s.electricCouplingLaw);
+             }},
+            {"thermalCouplingLaw", false,
+             [](S& s, const json_spirit::Value& v) {
+                 readThermalCouplingLaw("thermal coupling law", v.get_str(), s.thermalCouplingLaw);
+             }},
+            {"subdomainName", true, into(&S::subdomainName)},
+            {"mottGurneyParameters", false,
+             nested(&S::mottGurneyParameters, this, &CouplingParametersBinder::parseMottGurneyParameters)},
+            {"ohmParameters", false, nested(&S::ohmParameters, this, &CouplingParametersBinder::parseOhmParameters)},
+            {"diodeModelParameters", false,
+             nested(&S::diodeModelParameters, this, &CouplingParametersBinder::parseDiodeModelParameters)},
+            {"localJVFileParameters", false,
+             nested(&S::localJVFileParameters, this, &CouplingParametersBinder::parseLocalJVFileParameters)},
+            {"jouleHeatingParameters", false,
+             nested(&S::jouleHeatingParameters, this, &CouplingParametersBinder::parseJouleHeatingParameters)},
+            {"thermalToElectricCouplingParameters", false,
+             nested(&S::thermalToElectricCouplingParameters, this,
+                    &CouplingParametersBinder::parseThermalToElectricCouplingParameters)},
+            {"localTempJVFileParameters", false,
+             nested(&S::localTempJVFileParameters, this, &CouplingParametersBinder::parseLocalTempJVFileParameters)},
+            {"mathExprParameters", false,
+             nested(&S::mathExprParameters, this, &CouplingParametersBinder::parseMathExprParameters)},
+            {"currentEfficiency", false, into(&S::currentEfficiency)},
+        });
 }
 
 CouplingParameters::MottGurneyParameters
@@ -264,9 +261,8 @@ CouplingParametersBinder::parseThermalToElectricCouplingParameters(const json_sp
                                      {"activationEnergy", true, into(&R::activationEnergy)},
                                      {"measurementTemperature", true, into(&R::measurementTemperature)},
                                      {"localJVFileParametersDark", false,
-                                      [this](R& r, const json_spirit::Value& v) {
-                                          r.localJVFileParametersDark = parseLocalJVFileParameters(v.get_obj());
-                                      }},
+                                      nested(&R::localJVFileParametersDark, this,
+                                             &CouplingParametersBinder::parseLocalJVFileParameters)},
                                  });
 }
 
