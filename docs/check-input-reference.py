@@ -5,10 +5,12 @@
   check-input-reference.py --self-test SOURCE-ROOT  the check catches a key added or dropped
 
 Keys accepted: the first argument of every bind(...) in the JSON readers (kernel/src/input/json,
-the configuration reader) — a string literal, or the loop variable of a loop over a keyword table,
-which stands for all keys of that table. A bind whose key is neither is reported, so a new form
-of binding cannot slip past. Keys documented: the first cell of every row of a reference table
-whose header starts with "| key |". Both sets must be equal.
+the configuration reader) — a string literal, the loop variable of a loop over a keyword table,
+which stands for all keys of that table, or the key of a field-table row (`row.key`), which stands
+for the keys of all rows of that file, written {"key", true|false, …} or built by a function
+…Field("key", &…). A bind whose key is none of these is reported, so a new form of binding cannot
+slip past. Keys documented: the first cell of every row of a reference table whose header starts
+with "| key |". Both sets must be equal.
 
 Keywords: every key of every std::map<std::string, …> table in input/KeywordTables.cpp and
 core/Config.cpp must appear in the reference in backticks. Geometries: every layout of the
@@ -23,6 +25,8 @@ BIND = re.compile(r"\bbind\(\s*")
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 TABLE_LOOP = re.compile(r"for\s*\(\s*const\s+auto\s*&\s*\[\s*(\w+)\s*,\s*\w+\s*\]\s*:\s*([\w:]+)\s*\)")
 STRING_MAP = re.compile(r"const\s+std::map<std::string,\s*[\w:]+>\s+(\w+)\s*=\s*\{(.*?)\};", re.S)
+FIELD_BIND = re.compile(r"\w+\.key\s*,")
+FIELD_ROW = re.compile(r'(?:\{|\b\w*Field\()\s*"((?:[^"\\]|\\.)*)"\s*,\s*(?:true|false|&)')
 MAP_KEY = re.compile(r'\{\s*"([^"]+)"\s*,')
 GEOMETRY_NAME = re.compile(r'name == "(\w+)"\)\s*\{\s*return std::make_unique<(\w+)>')
 DEFAULTS = re.compile(r"std::map<std::string, double> p\{(.*?)\};", re.S)
@@ -61,6 +65,9 @@ def accepted_keys(root, sources=None):
             literal = LITERAL.match(rest)
             if literal:
                 keys.add(literal.group(1))
+                continue
+            if FIELD_BIND.match(rest):
+                keys.update(FIELD_ROW.findall(text))
                 continue
             word = re.match(r"(\w+)\s*,", rest)
             # The nearest loop before the bind that binds this variable over a keyword table.
@@ -134,10 +141,13 @@ def self_test(root):
     added = {path: read(path) + '\nvoid f(B& b) { b.bind("selfTestKey", false, nullptr); }\n'}
     dropped = reference.replace("| `maxnodes` |", "| maxnodesGone |")
     unreadable = {path: read(path) + "\nvoid f(B& b) { b.bind(name, false, nullptr); }\n"}
+    tabled = os.path.join(root, "input", "json", "CouplingParametersBinder.cpp")
+    row = {tabled: read(tabled) + '\nconst Field<R> row{"selfTestRow", false, nullptr};\n'}
     checks = [
         ("a key added to a reader", problems(reference, root, added), "'selfTestKey' is accepted"),
         ("a key dropped from the reference", problems(dropped, root), "'maxnodes' is accepted"),
         ("a key only in the reference", problems(dropped, root), "'maxnodesGone' is documented"),
+        ("a row added to a field table", problems(reference, root, row), "'selfTestRow' is accepted"),
         ("a bind of an unknown form", problems(reference, root, unreadable), "cannot read the key"),
         ("a wrong geometry default", problems(reference.replace("| `l` | 5 |", "| `l` | 6 |"), root),
          "l defaults to 5.0"),

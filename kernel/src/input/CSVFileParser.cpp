@@ -1,14 +1,11 @@
 #include "input/CSVFileParser.h"
 
-#include "input/FileStreamInput.h"
+#include "input/MeasurementLines.h"
 
-#include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numeric>
 #include <stdexcept>
 
@@ -26,18 +23,8 @@ double toFiniteNumber(const std::string& field)
 bool CSVFileParser::parse(const std::wstring& path)
 {
     columns.clear();
-    // A FIFO or a device would block or never end: only regular files of a sane size are read.
-    if (!boost::filesystem::exists(boost::filesystem::path(path)))
-        return false;
-    input::requireRegularFile(boost::filesystem::path(path));
-    std::ifstream file{std::filesystem::path(path)};
-    if (!file.is_open())
-        return false;
-
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    // No comment lines: a line starting with '#' is a field like any other.
+    const auto row = [this](const std::string& line) {
         std::size_t index = 0;
         std::size_t pos = 0;
         while (pos < line.size()) {
@@ -50,9 +37,10 @@ bool CSVFileParser::parse(const std::wstring& path)
             }
             pos = end + 1;
         }
-    }
-    // a read error (a directory, an I/O failure) is a file that cannot be read, not an empty table
-    if (file.bad()) {
+    };
+    // missing, unopenable or a read error (a directory, an I/O failure): a file that cannot be read,
+    // not an empty table
+    if (!input::readMeasurementLines(path, row, row)) {
         columns.clear();
         return false;
     }

@@ -1,16 +1,13 @@
 #include "input/DULEMFileParser.h"
 
-#include "input/FileStreamInput.h"
+#include "input/MeasurementLines.h"
 
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -19,16 +16,6 @@ const boost::regex& headerExpression()
     static const boost::regex expression(
         R"(^# Column (\d+): (\d+)\s*(C|K|F)[\s\S]*, Device (\w+) \(([\w|\/]+)\)([\n\r]*))", boost::regex::perl);
     return expression;
-}
-
-std::vector<double> readNumbers(const std::string& line)
-{
-    std::vector<double> values;
-    std::istringstream stream(line);
-    double value = 0.0;
-    while (stream >> value)
-        values.push_back(value);
-    return values;
 }
 } // namespace
 
@@ -39,41 +26,26 @@ bool DULEMFileParser::parse(const std::wstring& path)
     data.clear();
     units.assign(3, std::string());
 
-    // A FIFO or a device would block or never end: only regular files of a sane size are read.
-    if (!boost::filesystem::exists(boost::filesystem::path(path)))
-        return false;
-    input::requireRegularFile(boost::filesystem::path(path));
-    std::ifstream file{std::filesystem::path(path)};
-    if (!file.is_open())
-        return false;
-
     std::vector<ColumnHeader> headers;
     std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '#') {
-            boost::smatch match;
-            if (boost::regex_match(line, match, headerExpression())) {
-                ColumnHeader header;
-                // digits only, but not bounded: a number beyond int is a damaged file, named as such
-                if (!boost::conversion::try_lexical_convert(match[1].str(), header.column) ||
-                    !boost::conversion::try_lexical_convert(match[2].str(), header.temperature))
-                    throw std::invalid_argument("Illegal DULEM file (" + boost::filesystem::path(path).string() +
-                                                "): header number out of range in '" + line + "'");
-                header.temperatureUnit = match[3].str();
-                header.quantity = match[4].str();
-                header.unit = match[5].str();
-                units[0] = header.temperatureUnit;
-                headers.push_back(header);
-            }
-            continue;
-        }
-        rows.push_back(readNumbers(line));
-    }
-    // a read error must not pass for the end of the file
-    if (file.bad())
+    const auto header = [&](const std::string& line) {
+        boost::smatch match;
+        if (!boost::regex_match(line, match, headerExpression()))
+            return;
+        ColumnHeader column;
+        // digits only, but not bounded: a number beyond int is a damaged file, named as such
+        if (!boost::conversion::try_lexical_convert(match[1].str(), column.column) ||
+            !boost::conversion::try_lexical_convert(match[2].str(), column.temperature))
+            throw std::invalid_argument("Illegal DULEM file (" + boost::filesystem::path(path).string() +
+                                        "): header number out of range in '" + line + "'");
+        column.temperatureUnit = match[3].str();
+        column.quantity = match[4].str();
+        column.unit = match[5].str();
+        units[0] = column.temperatureUnit;
+        headers.push_back(column);
+    };
+    if (!input::readMeasurementLines(path, header,
+                                     [&](const std::string& line) { rows.push_back(input::readNumbers(line)); }))
         return false;
 
     if (headers.empty())

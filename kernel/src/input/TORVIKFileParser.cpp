@@ -1,31 +1,17 @@
 #include "input/TORVIKFileParser.h"
 
-#include "input/FileStreamInput.h"
+#include "input/MeasurementLines.h"
 
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 const boost::regex& columnExpression()
 {
     static const boost::regex expression(R"(^\s*([\s\S]+)\(([^\(\)]*)\)\s*$)", boost::regex::perl);
     return expression;
-}
-
-std::vector<double> readNumbers(const std::string& line)
-{
-    std::vector<double> values;
-    std::istringstream stream(line);
-    double value = 0.0;
-    while (stream >> value)
-        values.push_back(value);
-    return values;
 }
 
 void appendHeaderColumns(const std::string& comment, std::vector<TORVIKFileParser::ColumnHeader>& headers)
@@ -52,34 +38,19 @@ bool TORVIKFileParser::parse(const std::wstring& path)
     data.clear();
     units.assign(3, std::string());
 
-    // A FIFO or a device would block or never end: only regular files of a sane size are read.
-    if (!boost::filesystem::exists(boost::filesystem::path(path)))
-        return false;
-    input::requireRegularFile(boost::filesystem::path(path));
-    std::ifstream file{std::filesystem::path(path)};
-    if (!file.is_open())
-        return false;
-
     std::vector<ColumnHeader> headers;
     std::vector<std::vector<double>> rows;
     std::string comment;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '#') {
-            comment = line;
-            continue;
-        }
+    const auto dataLine = [&](const std::string& line) {
         if (comment.find_first_not_of("# ") != std::string::npos)
             appendHeaderColumns(comment, headers);
-        std::vector<double> row = readNumbers(line);
+        std::vector<double> row = input::readNumbers(line);
         if (!row.empty())
             rows.push_back(std::move(row));
         comment.clear();
-    }
-    // a read error must not pass for the end of the file
-    if (file.bad())
+    };
+    if (!input::readMeasurementLines(
+            path, [&](const std::string& line) { comment = line; }, dataLine))
         return false;
 
     if (rows.empty() || headers.empty())

@@ -21,6 +21,7 @@
 #include "fem/physics/laws/TransferLawMap.h"
 
 #include "../AllocationCounting.h"
+#include "GridMesh.h"
 #include "assembly/AssemblyFixture.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
@@ -140,21 +141,13 @@ TEST(HotPath, GaussPointPassOverAMeshDoesNotAllocate)
 {
     fem::Mesh mesh("m", fem::TopElectrode);
     const int n = 4;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-            mesh.getNodes().push_back(std::make_unique<fem::Node>(j * (n + 1) + i, 0.1 * i, 0.2 * j + 0.01 * i, 0.0));
-    auto node = [&](int i, int j) { return mesh.getNodes()[static_cast<std::size_t>(j * (n + 1) + i)].get(); };
+    gridtest::addGridNodes(mesh, n, n, [](int i, int j) { return std::pair{0.1 * i, 0.2 * j + 0.01 * i}; });
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             if ((i + j) % 2)
-                mesh.getElements().push_back(std::make_unique<fem::EleQuad4>(
-                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)}));
-            else {
-                mesh.getElements().push_back(std::make_unique<fem::EleTri3>(
-                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1)}));
-                mesh.getElements().push_back(std::make_unique<fem::EleTri3>(
-                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j + 1), node(i, j + 1)}));
-            }
+                gridtest::addGridQuad(mesh, n, i, j);
+            else
+                gridtest::addGridTriangles(mesh, n, i, j);
         }
     mesh.buildFlatArrays();
     fem::Dof::MeshMap meshes;

@@ -50,7 +50,6 @@ BaseCharacterizer::~BaseCharacterizer() = default;
 
 void BaseCharacterizer::run(double time, double iteration, const std::shared_ptr<StorageManager>& storageManager)
 {
-    createLocalAssemblers();
     computeQuantities();
 
     const std::shared_ptr<CharacterizationMap::ResultMap> results = characterizationMap->getResults();

@@ -32,7 +32,6 @@ public:
     virtual ~BaseCharacterizer();
 
     virtual void run(double time, double iteration, const std::shared_ptr<StorageManager>& storageManager);
-    virtual void createLocalAssemblers() = 0;
     virtual void computeQuantities() = 0;
     // One container per result, in ascending quantity order.
     virtual std::vector<std::shared_ptr<Container>> collectResults(double time, double iteration);

@@ -81,14 +81,6 @@ std::shared_ptr<CharacterizationResult> ElCharacterizer::find(CharacterizationQu
     return found == results->end() ? nullptr : found->second;
 }
 
-void ElCharacterizer::createLocalAssemblers()
-{
-    for (unsigned b = 0; b < solverBlocks->size(); ++b)
-        for (const BlockDataGroup& group : *(*solverBlocks)[b])
-            for (const BlockData& block : group)
-                localAssembler = makeLocalAssembler(b, block);
-}
-
 void ElCharacterizer::computeQuantities()
 {
     for (unsigned b = 0; b < solverBlocks->size(); ++b) {

@@ -20,7 +20,6 @@ public:
                     SimulationInfo* simulationInfo);
     ~ElCharacterizer() override;
 
-    void createLocalAssemblers() override;
     void computeQuantities() override;
 
     void computeSourceCurrent(const BlockData& block, MeshIdentifier meshIdentifier, unsigned solverBlockIndex,

@@ -1,7 +1,9 @@
 #include "input/json/CouplingParametersBinder.h"
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "core/FileSystemHelpers.h"
 #include "input/CSVFileParser.h"
@@ -10,6 +12,7 @@
 #include "input/TORVIKFileParser.h"
 #include "input/json/ConvergenceParametersBinder.h"
 #include "input/json/JsonBinder.h"
+#include "units/BaseUnit.h"
 
 namespace input::json {
 
@@ -35,6 +38,60 @@ bool allOfLength(const std::vector<std::vector<double>>& columns, std::size_t le
     return true;
 }
 
+// One row of a record's key table: the key, whether it must be given, and how it is read.
+template <class Record>
+struct Field {
+    const char* key;
+    bool required;
+    typename JsonBinder<Record>::Setter read;
+};
+
+// The reader of a plain member, by its type: a number, a text or a value with its unit.
+template <class Record, class Member>
+typename JsonBinder<Record>::Setter into(Member Record::*member)
+{
+    return [member](Record& r, const json_spirit::Value& v) {
+        if constexpr (std::is_same_v<Member, double>)
+            r.*member = v.get_real();
+        else if constexpr (std::is_same_v<Member, std::string>)
+            r.*member = v.get_str();
+        else {
+            static_assert(std::is_base_of_v<units::BaseUnit, Member>);
+            readValueWithUnit(v.get_obj(), r.*member);
+        }
+    };
+}
+
+// The reader of a nested record, by one of the binder's own readers.
+template <class Record, class Member, class Read>
+typename JsonBinder<Record>::Setter nested(Member Record::*member, const CouplingParametersBinder* binder, Read read)
+{
+    return [member, binder, read](Record& r, const json_spirit::Value& v) { r.*member = (binder->*read)(v.get_obj()); };
+}
+
+// An optional top-level law record written into the first subdomain, read before the subdomain is
+// looked for.
+template <class Member, class Read>
+Field<CouplingParameters> firstSubdomainField(const char* key, Member Subdomain::*member,
+                                              const CouplingParametersBinder* binder, Read read)
+{
+    return {key, false, [key, member, binder, read](CouplingParameters& c, const json_spirit::Value& v) {
+                const auto record = (binder->*read)(v.get_obj());
+                firstSubdomain(c, key).*member = record;
+            }};
+}
+
+template <class Record>
+Record readFields(const json_spirit::Object& object, std::initializer_list<Field<Record>> fields,
+                  Record record = Record())
+{
+    JsonBinder<Record> binder;
+    for (const Field<Record>& field : fields)
+        binder.bind(field.key, field.required, field.read);
+    binder.parse(record, object);
+    return record;
+}
+
 } // namespace
 
 CouplingParametersBinder::CouplingParametersBinder(const boost::filesystem::path& inputFilePath)
@@ -49,153 +106,130 @@ CouplingParameters CouplingParametersBinder::parse(const json_spirit::Object& ob
     defaultSubdomain.subdomainName = defaultSubdomainName;
     coupling.subdomainCouplingParameters.assign(1, defaultSubdomain);
 
-    JsonBinder<CouplingParameters> binder;
-    binder.bind("method", true, [](CouplingParameters& c, const json_spirit::Value& v) {
-        readCouplingMethod("coupling method", v.get_str(), c.method);
-    });
-    binder.bind("sourceTerm", false, [](CouplingParameters& c, const json_spirit::Value& v) {
-        const std::string& keyword = v.get_str();
-        readElectricCouplingLaw("electric source term", keyword, firstSubdomain(c, "sourceTerm").electricCouplingLaw);
-    });
-    binder.bind("convergenceParameters", true, [](CouplingParameters& c, const json_spirit::Value& v) {
-        c.convergenceParameters = ConvergenceParametersBinder().parse(v.get_obj());
-    });
-    binder.bind("mottGurneyParameters", false, [this](CouplingParameters& c, const json_spirit::Value& v) {
-        const auto read = parseMottGurneyParameters(v.get_obj());
-        firstSubdomain(c, "mottGurneyParameters").mottGurneyParameters = read;
-    });
-    binder.bind("ohmParameters", false, [this](CouplingParameters& c, const json_spirit::Value& v) {
-        const auto read = parseOhmParameters(v.get_obj());
-        firstSubdomain(c, "ohmParameters").ohmParameters = read;
-    });
-    binder.bind("diodeModelParameters", false, [this](CouplingParameters& c, const json_spirit::Value& v) {
-        const auto read = parseDiodeModelParameters(v.get_obj());
-        firstSubdomain(c, "diodeModelParameters").diodeModelParameters = read;
-    });
-    binder.bind("localJVFileParameters", false, [this](CouplingParameters& c, const json_spirit::Value& v) {
-        for (const json_spirit::Value& element : v.get_array()) {
-            const auto record = parseLocalJVFileParameters(element.get_obj());
-            bool attached = false;
-            for (Subdomain& subdomain : c.subdomainCouplingParameters) {
-                if (subdomain.subdomainName == record.materialName) {
-                    subdomain.localJVFileParameters = record;
-                    attached = true;
-                }
-            }
-            if (!attached) {
-                Subdomain added;
-                added.subdomainName = record.materialName;
-                added.electricCouplingLaw = ElectricCouplingLaw::LocalJvFile;
-                added.localJVFileParameters = record;
-                c.subdomainCouplingParameters.push_back(added);
-            }
-        }
-    });
-    binder.bind("subdomainCouplingParameters", false, [this](CouplingParameters& c, const json_spirit::Value& v) {
-        const json_spirit::Array& elements = v.get_array();
-        c.subdomainCouplingParameters.clear();
-        for (const json_spirit::Value& element : elements) {
-            const Subdomain read = parseSubdomainCouplingParameters(element.get_obj());
-            for (const Subdomain& existing : c.subdomainCouplingParameters)
-                if (existing.subdomainName == read.subdomainName)
-                    throw std::invalid_argument("Duplicate subdomain name in electric coupling laws: " +
-                                                read.subdomainName);
-            c.subdomainCouplingParameters.push_back(read);
-        }
-    });
-    binder.parse(coupling, object);
-    return coupling;
+    using C = CouplingParameters;
+    return readFields<C>(
+        object,
+        {
+            {"method", true,
+             [](C& c, const json_spirit::Value& v) { readCouplingMethod("coupling method", v.get_str(), c.method); }},
+            {"sourceTerm", false,
+             [](C& c, const json_spirit::Value& v) {
+                 const std::string& keyword = v.get_str();
+                 readElectricCouplingLaw("electric source term", keyword,
+                                         firstSubdomain(c, "sourceTerm").electricCouplingLaw);
+             }},
+            {"convergenceParameters", true,
+             [](C& c, const json_spirit::Value& v) {
+                 c.convergenceParameters = ConvergenceParametersBinder().parse(v.get_obj());
+             }},
+            firstSubdomainField("mottGurneyParameters", &Subdomain::mottGurneyParameters, this,
+                                &CouplingParametersBinder::parseMottGurneyParameters),
+            firstSubdomainField("ohmParameters", &Subdomain::ohmParameters, this,
+                                &CouplingParametersBinder::parseOhmParameters),
+            firstSubdomainField("diodeModelParameters", &Subdomain::diodeModelParameters, this,
+                                &CouplingParametersBinder::parseDiodeModelParameters),
+            {"localJVFileParameters", false,
+             [this](C& c, const json_spirit::Value& v) {
+                 for (const json_spirit::Value& element : v.get_array()) {
+                     const auto record = parseLocalJVFileParameters(element.get_obj());
+                     bool attached = false;
+                     for (Subdomain& subdomain : c.subdomainCouplingParameters) {
+                         if (subdomain.subdomainName == record.materialName) {
+                             subdomain.localJVFileParameters = record;
+                             attached = true;
+                         }
+                     }
+                     if (!attached) {
+                         Subdomain added;
+                         added.subdomainName = record.materialName;
+                         added.electricCouplingLaw = ElectricCouplingLaw::LocalJvFile;
+                         added.localJVFileParameters = record;
+                         c.subdomainCouplingParameters.push_back(added);
+                     }
+                 }
+             }},
+            {"subdomainCouplingParameters", false,
+             [this](C& c, const json_spirit::Value& v) {
+                 const json_spirit::Array& elements = v.get_array();
+                 c.subdomainCouplingParameters.clear();
+                 for (const json_spirit::Value& element : elements) {
+                     const Subdomain read = parseSubdomainCouplingParameters(element.get_obj());
+                     for (const Subdomain& existing : c.subdomainCouplingParameters)
+                         if (existing.subdomainName == read.subdomainName)
+                             throw std::invalid_argument("Duplicate subdomain name in electric coupling laws: " +
+                                                         read.subdomainName);
+                     c.subdomainCouplingParameters.push_back(read);
+                 }
+             }},
+        },
+        coupling);
 }
 
 Subdomain CouplingParametersBinder::parseSubdomainCouplingParameters(const json_spirit::Object& object) const
 {
-    Subdomain subdomain;
-    JsonBinder<Subdomain> binder;
-    binder.bind("electricCouplingLaw", true, [](Subdomain& s, const json_spirit::Value& v) {
-        readElectricCouplingLaw("electric coupling law", v.get_str(), s.electricCouplingLaw);
-    });
-    binder.bind("thermalCouplingLaw", false, [](Subdomain& s, const json_spirit::Value& v) {
-        readThermalCouplingLaw("thermal coupling law", v.get_str(), s.thermalCouplingLaw);
-    });
-    binder.bind("subdomainName", true,
-                [](Subdomain& s, const json_spirit::Value& v) { s.subdomainName = v.get_str(); });
-    binder.bind("mottGurneyParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
-        s.mottGurneyParameters = parseMottGurneyParameters(v.get_obj());
-    });
-    binder.bind("ohmParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
-        s.ohmParameters = parseOhmParameters(v.get_obj());
-    });
-    binder.bind("diodeModelParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
-        s.diodeModelParameters = parseDiodeModelParameters(v.get_obj());
-    });
-    binder.bind("localJVFileParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
-        s.localJVFileParameters = parseLocalJVFileParameters(v.get_obj());
-    });
-    binder.bind("jouleHeatingParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
-        s.jouleHeatingParameters = parseJouleHeatingParameters(v.get_obj());
-    });
-    binder.bind("thermalToElectricCouplingParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
-        s.thermalToElectricCouplingParameters = parseThermalToElectricCouplingParameters(v.get_obj());
-    });
-    binder.bind("localTempJVFileParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
-        s.localTempJVFileParameters = parseLocalTempJVFileParameters(v.get_obj());
-    });
-    binder.bind("mathExprParameters", false, [this](Subdomain& s, const json_spirit::Value& v) {
-        s.mathExprParameters = parseMathExprParameters(v.get_obj());
-    });
-    binder.bind("currentEfficiency", false,
-                [](Subdomain& s, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), s.currentEfficiency); });
-    binder.parse(subdomain, object);
-    return subdomain;
+    using S = Subdomain;
+    return readFields<S>(
+        object,
+        {
+            {"electricCouplingLaw", true,
+             [](S& s, const json_spirit::Value& v) {
+                 readElectricCouplingLaw("electric coupling law", v.get_str(), s.electricCouplingLaw);
+             }},
+            {"thermalCouplingLaw", false,
+             [](S& s, const json_spirit::Value& v) {
+                 readThermalCouplingLaw("thermal coupling law", v.get_str(), s.thermalCouplingLaw);
+             }},
+            {"subdomainName", true, into(&S::subdomainName)},
+            {"mottGurneyParameters", false,
+             nested(&S::mottGurneyParameters, this, &CouplingParametersBinder::parseMottGurneyParameters)},
+            {"ohmParameters", false, nested(&S::ohmParameters, this, &CouplingParametersBinder::parseOhmParameters)},
+            {"diodeModelParameters", false,
+             nested(&S::diodeModelParameters, this, &CouplingParametersBinder::parseDiodeModelParameters)},
+            {"localJVFileParameters", false,
+             nested(&S::localJVFileParameters, this, &CouplingParametersBinder::parseLocalJVFileParameters)},
+            {"jouleHeatingParameters", false,
+             nested(&S::jouleHeatingParameters, this, &CouplingParametersBinder::parseJouleHeatingParameters)},
+            {"thermalToElectricCouplingParameters", false,
+             nested(&S::thermalToElectricCouplingParameters, this,
+                    &CouplingParametersBinder::parseThermalToElectricCouplingParameters)},
+            {"localTempJVFileParameters", false,
+             nested(&S::localTempJVFileParameters, this, &CouplingParametersBinder::parseLocalTempJVFileParameters)},
+            {"mathExprParameters", false,
+             nested(&S::mathExprParameters, this, &CouplingParametersBinder::parseMathExprParameters)},
+            {"currentEfficiency", false, into(&S::currentEfficiency)},
+        });
 }
 
 CouplingParameters::MottGurneyParameters
 CouplingParametersBinder::parseMottGurneyParameters(const json_spirit::Object& object) const
 {
-    using Record = CouplingParameters::MottGurneyParameters;
-    Record record;
-    JsonBinder<Record> binder;
-    binder.bind("relativePermittivity", true,
-                [](Record& r, const json_spirit::Value& v) { r.relativePermittivity = v.get_real(); });
-    binder.bind("stackMobility", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.stackMobility); });
-    binder.bind("stackThickness", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.stackThickness); });
-    binder.parse(record, object);
-    return record;
+    using R = CouplingParameters::MottGurneyParameters;
+    return readFields<R>(object, {
+                                     {"relativePermittivity", true, into(&R::relativePermittivity)},
+                                     {"stackMobility", true, into(&R::stackMobility)},
+                                     {"stackThickness", true, into(&R::stackThickness)},
+                                 });
 }
 
 CouplingParameters::OhmParameters CouplingParametersBinder::parseOhmParameters(const json_spirit::Object& object) const
 {
-    using Record = CouplingParameters::OhmParameters;
-    Record record;
-    JsonBinder<Record> binder;
-    binder.bind("conductivity", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.conductivity); });
-    binder.bind("stackThickness", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.stackThickness); });
-    binder.parse(record, object);
-    return record;
+    using R = CouplingParameters::OhmParameters;
+    return readFields<R>(object, {
+                                     {"conductivity", true, into(&R::conductivity)},
+                                     {"stackThickness", true, into(&R::stackThickness)},
+                                 });
 }
 
 DiodeModelParameters readDiodeModelParameters(const json_spirit::Object& object)
 {
-    using Record = DiodeModelParameters;
-    Record record;
-    JsonBinder<Record> binder;
-    binder.bind("idealityFactor", true,
-                [](Record& r, const json_spirit::Value& v) { r.idealityFactor = v.get_real(); });
-    binder.bind("darkSaturationCurrent", true, [](Record& r, const json_spirit::Value& v) {
-        readValueWithUnit(v.get_obj(), r.darkSaturationCurrent);
-    });
-    binder.bind("shortCircuitCurrent", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.shortCircuitCurrent); });
-    binder.bind("parallelConductivity", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.parallelConductivity); });
-    binder.bind("temperature", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.temperature); });
-    binder.parse(record, object);
-    return record;
+    using R = DiodeModelParameters;
+    return readFields<R>(object, {
+                                     {"idealityFactor", true, into(&R::idealityFactor)},
+                                     {"darkSaturationCurrent", true, into(&R::darkSaturationCurrent)},
+                                     {"shortCircuitCurrent", true, into(&R::shortCircuitCurrent)},
+                                     {"parallelConductivity", true, into(&R::parallelConductivity)},
+                                     {"temperature", true, into(&R::temperature)},
+                                 });
 }
 
 CouplingParameters::DiodeModelParameters
@@ -207,129 +241,111 @@ CouplingParametersBinder::parseDiodeModelParameters(const json_spirit::Object& o
 CouplingParameters::JouleHeatingParameters
 CouplingParametersBinder::parseJouleHeatingParameters(const json_spirit::Object& object) const
 {
-    using Record = CouplingParameters::JouleHeatingParameters;
-    Record record;
-    JsonBinder<Record> binder;
-    binder.bind("verticalThermalConductivity", true, [](Record& r, const json_spirit::Value& v) {
-        readValueWithUnit(v.get_obj(), r.verticalThermalConductivity);
-    });
-    binder.bind("stackThickness", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.stackThickness); });
-    binder.bind("ambientTemperature", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.ambientTemperature); });
-    binder.bind("heatTransferTop", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.heatTransferTop); });
-    binder.bind("heatTransferBottom", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.heatTransferBottom); });
-    binder.bind("oledEfficiency", true,
-                [](Record& r, const json_spirit::Value& v) { r.oledEfficiency = v.get_real(); });
-    binder.bind("absorbedLightPower", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.absorbedLightPower); });
-    binder.parse(record, object);
-    return record;
+    using R = CouplingParameters::JouleHeatingParameters;
+    return readFields<R>(object, {
+                                     {"verticalThermalConductivity", true, into(&R::verticalThermalConductivity)},
+                                     {"stackThickness", true, into(&R::stackThickness)},
+                                     {"ambientTemperature", true, into(&R::ambientTemperature)},
+                                     {"heatTransferTop", true, into(&R::heatTransferTop)},
+                                     {"heatTransferBottom", true, into(&R::heatTransferBottom)},
+                                     {"oledEfficiency", true, into(&R::oledEfficiency)},
+                                     {"absorbedLightPower", true, into(&R::absorbedLightPower)},
+                                 });
 }
 
 CouplingParameters::ThermalToElectricCouplingParameters
 CouplingParametersBinder::parseThermalToElectricCouplingParameters(const json_spirit::Object& object) const
 {
-    using Record = CouplingParameters::ThermalToElectricCouplingParameters;
-    Record record;
-    JsonBinder<Record> binder;
-    binder.bind("activationEnergy", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.activationEnergy); });
-    binder.bind("measurementTemperature", true, [](Record& r, const json_spirit::Value& v) {
-        readValueWithUnit(v.get_obj(), r.measurementTemperature);
-    });
-    binder.bind("localJVFileParametersDark", false, [this](Record& r, const json_spirit::Value& v) {
-        r.localJVFileParametersDark = parseLocalJVFileParameters(v.get_obj());
-    });
-    binder.parse(record, object);
-    return record;
+    using R = CouplingParameters::ThermalToElectricCouplingParameters;
+    return readFields<R>(object, {
+                                     {"activationEnergy", true, into(&R::activationEnergy)},
+                                     {"measurementTemperature", true, into(&R::measurementTemperature)},
+                                     {"localJVFileParametersDark", false,
+                                      nested(&R::localJVFileParametersDark, this,
+                                             &CouplingParametersBinder::parseLocalJVFileParameters)},
+                                 });
 }
 
 CouplingParameters::MathExprParameters
 CouplingParametersBinder::parseMathExprParameters(const json_spirit::Object& object) const
 {
-    using Record = CouplingParameters::MathExprParameters;
-    Record record;
-    JsonBinder<Record> binder;
-    binder.bind("mathExpression", true, [](Record& r, const json_spirit::Value& v) { r.mathExpression = v.get_str(); });
-    binder.bind("mathExpressionDark", false,
-                [](Record& r, const json_spirit::Value& v) { r.mathExpressionDark = v.get_str(); });
-    binder.bind("potentialParamName", true,
-                [](Record& r, const json_spirit::Value& v) { r.potentialParamName = v.get_str(); });
-    binder.bind("parameters", true, [this](Record& r, const json_spirit::Value& v) {
-        for (const json_spirit::Value& element : v.get_array())
-            r.parameters.push_back(parseMathExprSingleParameter(element.get_obj()));
-    });
-    binder.parse(record, object);
-    return record;
+    using R = CouplingParameters::MathExprParameters;
+    return readFields<R>(object, {
+                                     {"mathExpression", true, into(&R::mathExpression)},
+                                     {"mathExpressionDark", false, into(&R::mathExpressionDark)},
+                                     {"potentialParamName", true, into(&R::potentialParamName)},
+                                     {"parameters", true,
+                                      [this](R& r, const json_spirit::Value& v) {
+                                          for (const json_spirit::Value& element : v.get_array())
+                                              r.parameters.push_back(parseMathExprSingleParameter(element.get_obj()));
+                                      }},
+                                 });
 }
 
 CouplingParameters::MathExprSingleParameter
 CouplingParametersBinder::parseMathExprSingleParameter(const json_spirit::Object& object) const
 {
-    using Record = CouplingParameters::MathExprSingleParameter;
-    Record record;
-    JsonBinder<Record> binder;
-    binder.bind("parametername", true, [](Record& r, const json_spirit::Value& v) { r.parametername = v.get_str(); });
-    binder.bind("value", true, [](Record& r, const json_spirit::Value& v) { r.value = v.get_real(); });
-    binder.bind("unit", false, [](Record& r, const json_spirit::Value& v) { r.unit = v.get_str(); });
-    binder.parse(record, object);
-    return record;
+    using R = CouplingParameters::MathExprSingleParameter;
+    return readFields<R>(object, {
+                                     {"parametername", true, into(&R::parametername)},
+                                     {"value", true, into(&R::value)},
+                                     {"unit", false, into(&R::unit)},
+                                 });
 }
 
 CouplingParameters::LocalJVFileParameters
 CouplingParametersBinder::parseLocalJVFileParameters(const json_spirit::Object& object) const
 {
-    using Record = CouplingParameters::LocalJVFileParameters;
-    Record record;
-    JsonBinder<Record> binder;
-    binder.bind("materialName", true, [](Record& r, const json_spirit::Value& v) { r.materialName = v.get_str(); });
-    binder.bind("localJVFile", true, [this](Record& r, const json_spirit::Value& v) {
-        const boost::filesystem::path path = resolvePath(boost::filesystem::path(v.get_str()), inputFilePath);
-        r.localJVFile = path.string();
-        CSVFileParser csv;
-        if (!csv.parse(path.wstring()))
-            throw std::invalid_argument("Could not open CSV file");
-        if (csv.columns.size() != 2 && csv.columns.size() != 3)
-            throw std::invalid_argument("CSV file must have two or three columns");
-        // A short luminance column would pair its values with the wrong voltages.
-        if (!allOfLength(csv.columns, csv.columns[0].size()))
-            throw std::invalid_argument("Not equal amount of values in columns of CSV file");
-        r.voltageValues = csv.columns[0];
-        r.currentDensityValues = csv.columns[1];
-        if (csv.columns.size() == 3)
-            r.luminanceValues = csv.columns[2];
-    });
-    binder.bind("jUnit", true, [](Record& r, const json_spirit::Value& v) { r.jUnit = v.get_str(); });
-    binder.bind("vUnit", true, [](Record& r, const json_spirit::Value& v) { r.vUnit = v.get_str(); });
-    binder.bind("lUnit", false, [](Record& r, const json_spirit::Value& v) { r.lUnit = v.get_str(); });
-    binder.parse(record, object);
-    return record;
+    using R = CouplingParameters::LocalJVFileParameters;
+    return readFields<R>(object,
+                         {
+                             {"materialName", true, into(&R::materialName)},
+                             {"localJVFile", true,
+                              [this](R& r, const json_spirit::Value& v) {
+                                  const boost::filesystem::path path =
+                                      resolvePath(boost::filesystem::path(v.get_str()), inputFilePath);
+                                  r.localJVFile = path.string();
+                                  CSVFileParser csv;
+                                  if (!csv.parse(path.wstring()))
+                                      throw std::invalid_argument("Could not open CSV file");
+                                  if (csv.columns.size() != 2 && csv.columns.size() != 3)
+                                      throw std::invalid_argument("CSV file must have two or three columns");
+                                  // A short luminance column would pair its values with the wrong voltages.
+                                  if (!allOfLength(csv.columns, csv.columns[0].size()))
+                                      throw std::invalid_argument("Not equal amount of values in columns of CSV file");
+                                  r.voltageValues = csv.columns[0];
+                                  r.currentDensityValues = csv.columns[1];
+                                  if (csv.columns.size() == 3)
+                                      r.luminanceValues = csv.columns[2];
+                              }},
+                             {"jUnit", true, into(&R::jUnit)},
+                             {"vUnit", true, into(&R::vUnit)},
+                             {"lUnit", false, into(&R::lUnit)},
+                         });
 }
 
 CouplingParameters::LocalTempJVFileParameters
 CouplingParametersBinder::parseLocalTempJVFileParameters(const json_spirit::Object& object) const
 {
-    using Record = CouplingParameters::LocalTempJVFileParameters;
-    Record record;
-    JsonBinder<Record> binder;
-    binder.bind("localTempJVFileName", true, [this](Record& r, const json_spirit::Value& v) {
-        r.localTempJVFileName = resolvePath(boost::filesystem::path(v.get_str()), inputFilePath).string();
-    });
-    binder.bind("importedJVTFileType", true, [](Record& r, const json_spirit::Value& v) {
-        readImportedJVTFileType("imported JVT file type", v.get_str(), r.importedJVTFileType);
-    });
-    binder.bind("measuredCellArea", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.measuredCellArea); });
-    binder.bind("fixedTemperature", true,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.fixedTemperature); });
-    binder.bind("tempUnit", true, [](Record& r, const json_spirit::Value& v) { r.tempUnit = v.get_str(); });
-    binder.bind("jUnit", true, [](Record& r, const json_spirit::Value& v) { r.jUnit = v.get_str(); });
-    binder.bind("vUnit", true, [](Record& r, const json_spirit::Value& v) { r.vUnit = v.get_str(); });
-    binder.bind("lUnit", false, [](Record& r, const json_spirit::Value& v) { r.lUnit = v.get_str(); });
-    binder.parse(record, object);
+    using R = CouplingParameters::LocalTempJVFileParameters;
+    R record = readFields<R>(
+        object, {
+                    {"localTempJVFileName", true,
+                     [this](R& r, const json_spirit::Value& v) {
+                         r.localTempJVFileName =
+                             resolvePath(boost::filesystem::path(v.get_str()), inputFilePath).string();
+                     }},
+                    {"importedJVTFileType", true,
+                     [](R& r, const json_spirit::Value& v) {
+                         readImportedJVTFileType("imported JVT file type", v.get_str(), r.importedJVTFileType);
+                     }},
+                    {"measuredCellArea", true, into(&R::measuredCellArea)},
+                    {"fixedTemperature", true, into(&R::fixedTemperature)},
+                    {"tempUnit", true, into(&R::tempUnit)},
+                    {"jUnit", true, into(&R::jUnit)},
+                    {"vUnit", true, into(&R::vUnit)},
+                    {"lUnit", false, into(&R::lUnit)},
+                });
 
     // Read after the walk, so the order of the keys does not matter.
     const std::wstring path = boost::filesystem::path(record.localTempJVFileName).wstring();

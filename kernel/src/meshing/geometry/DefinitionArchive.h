@@ -14,6 +14,7 @@
 #include <cereal/archives/json.hpp>
 
 #include "core/GlobalLocks.h"
+#include "meshing/geometry/PointDef.h"
 
 namespace meshing {
 
@@ -82,6 +83,13 @@ inline void loadCounted(cereal::BinaryInputArchive& ar, std::string& text)
 {
     text.resize(loadCount(ar, 1));
     ar(cereal::binary_data(text.data(), text.size()));
+}
+
+// Fixed size in binary, so its plain loader is safe.
+template <class Archive>
+void PointDef::serialize(Archive& ar, std::uint32_t)
+{
+    ar(CEREAL_NVP(id), CEREAL_NVP(x), CEREAL_NVP(y), CEREAL_NVP(z));
 }
 
 template <class Definition>

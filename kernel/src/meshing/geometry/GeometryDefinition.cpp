@@ -10,12 +10,6 @@
 namespace meshing {
 
 template <class Archive>
-void GeometryDefinition::VertexDef::serialize(Archive& ar, std::uint32_t)
-{
-    ar(CEREAL_NVP(id), CEREAL_NVP(x), CEREAL_NVP(y), CEREAL_NVP(z));
-}
-
-template <class Archive>
 void GeometryDefinition::EdgeDef::serialize(Archive& ar, std::uint32_t)
 {
     ar(CEREAL_NVP(id), CEREAL_NVP(nodes));

@@ -5,22 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "meshing/geometry/PointDef.h"
+
 namespace meshing {
 
 // A two-dimensional line drawing: vertices, straight edges, named edge groups
 // and named points. Vertex and edge ids equal their positions.
 class GeometryDefinition {
 public:
-    struct VertexDef {
-        int32_t id = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-
-        template <class Archive>
-        void serialize(Archive& ar, std::uint32_t version);
-        bool operator==(const VertexDef&) const = default;
-    };
+    using VertexDef = PointDef;
 
     struct EdgeDef {
         int32_t id = 0;

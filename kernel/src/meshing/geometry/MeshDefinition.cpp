@@ -20,12 +20,6 @@ constexpr std::size_t kBoundaryBytes = kCountBytes + 4 + kCountBytes;
 constexpr std::size_t kSubDomainBytes = 2 * kCountBytes;
 
 template <class Archive>
-void MeshDefinition::NodeDef::serialize(Archive& ar, std::uint32_t)
-{
-    ar(CEREAL_NVP(id), CEREAL_NVP(x), CEREAL_NVP(y), CEREAL_NVP(z));
-}
-
-template <class Archive>
 void MeshDefinition::ElementDef::serialize(Archive& ar, std::uint32_t)
 {
     if constexpr (isBinaryInput<Archive>) {

@@ -5,21 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "meshing/geometry/PointDef.h"
+
 namespace meshing {
 
 // A finished mesh: nodes, elements, named boundaries and named subdomains.
 class MeshDefinition {
 public:
-    struct NodeDef {
-        int32_t id = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-
-        template <class Archive>
-        void serialize(Archive& ar, std::uint32_t version);
-        bool operator==(const NodeDef&) const = default;
-    };
+    using NodeDef = PointDef;
 
     // type: 0 line2, 1 tri3, 2 tri6, 3 quad4, 4 quad8; nodes are node ids
     struct ElementDef {

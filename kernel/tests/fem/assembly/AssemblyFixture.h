@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../CouplingRecords.h"
+#include "../GridMesh.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
@@ -57,23 +58,8 @@ inline std::shared_ptr<fem::Mesh> gridMesh(fem::MeshIdentifier id, int k, bool t
 {
     auto mesh =
         std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
-    auto& nodes = mesh->getNodes();
-    for (int j = 0; j <= k; ++j)
-        for (int i = 0; i <= k; ++i)
-            nodes.push_back(std::make_unique<fem::Node>(j * (k + 1) + i, size * i / k, size * j / k, 0.0));
-    auto node = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (k + 1) + i)].get(); };
-    for (int j = 0; j < k; ++j)
-        for (int i = 0; i < k; ++i) {
-            if (triangles) {
-                mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1)}));
-                mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j + 1), node(i, j + 1)}));
-            } else {
-                mesh->getElements().push_back(std::make_unique<fem::EleQuad4>(
-                    2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)}));
-            }
-        }
+    gridtest::addGrid(*mesh, k, k, size, size, triangles);
+    auto node = [&](int i, int j) { return gridtest::gridNode(*mesh, k, i, j); };
     for (int j = 0; j < k; ++j)
         mesh->getBoundaryElements().push_back(
             std::make_unique<fem::EleLine2>(2, std::vector<fem::Node*>{node(0, j + 1), node(0, j)}));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../GridMesh.h"
 #include "fem/Discretization.h"
 #include "fem/DiscretizationLayout.h"
 #include "fem/Dof.h"
@@ -32,17 +33,8 @@ using Field = std::function<double(double x, double y)>;
 inline std::shared_ptr<fem::Mesh> rectangle(MeshIdentifier id, int nx, int ny, double lx, double ly, bool lines = true)
 {
     auto mesh = std::make_shared<fem::Mesh>(id == MeshIdentifier::TopElectrode ? "top" : "bottom", id);
-    for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i)
-            mesh->getNodes().push_back(std::make_unique<fem::Node>(j * (nx + 1) + i, lx * i / nx, ly * j / ny, 0.0));
-    auto n = [&](int i, int j) { return mesh->getNodes()[static_cast<std::size_t>(j * (nx + 1) + i)].get(); };
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            mesh->getElements().push_back(
-                std::make_unique<fem::EleTri3>(2, std::vector<fem::Node*>{n(i, j), n(i + 1, j), n(i + 1, j + 1)}));
-            mesh->getElements().push_back(
-                std::make_unique<fem::EleTri3>(2, std::vector<fem::Node*>{n(i, j), n(i + 1, j + 1), n(i, j + 1)}));
-        }
+    gridtest::addGrid(*mesh, nx, ny, lx, ly);
+    auto n = [&](int i, int j) { return gridtest::gridNode(*mesh, nx, i, j); };
     if (lines) {
         auto line = [&](fem::Node* a, fem::Node* b) {
             mesh->getBoundaryElements().push_back(std::make_unique<fem::EleLine2>(2, std::vector<fem::Node*>{a, b}));

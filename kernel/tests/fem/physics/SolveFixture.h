@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../CouplingRecords.h"
+#include "../GridMesh.h"
 #include "cmd/ChangeRequest.h"
 #include "cmd/solve/ElecTransferSimulation.h"
 #include "core/Config.h"
@@ -57,18 +58,8 @@ inline std::shared_ptr<fem::Mesh> rectangle(fem::MeshIdentifier id, int nx, int 
 {
     auto mesh =
         std::make_shared<fem::Mesh>(id == fem::MeshIdentifier::TopElectrode ? "TopElectrode" : "BottomElectrode", id);
-    auto& nodes = mesh->getNodes();
-    for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i)
-            nodes.push_back(std::make_unique<fem::Node>(j * (nx + 1) + i, length * i / nx, width * j / ny, 0.0));
-    auto node = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)].get(); };
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                2, std::vector<fem::Node*>{node(i, j), node(i + 1, j), node(i + 1, j + 1)}));
-            mesh->getElements().push_back(std::make_unique<fem::EleTri3>(
-                2, std::vector<fem::Node*>{node(i, j), node(i + 1, j + 1), node(i, j + 1)}));
-        }
+    gridtest::addGrid(*mesh, nx, ny, length, width);
+    auto node = [&](int i, int j) { return gridtest::gridNode(*mesh, nx, i, j); };
     // The right edge as line elements, for boundary fluxes.
     for (int j = 0; j < ny; ++j)
         mesh->getBoundaryElements().push_back(

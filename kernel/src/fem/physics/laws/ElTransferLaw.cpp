@@ -25,6 +25,12 @@ double ElTransferLaw::getLuminance(double voltage) const
     return std::fabs(getCurrentDensity(voltage, 0.0, 1) * currentEfficiency);
 }
 
+std::unique_ptr<ElTransferLaw>
+ElTransferLaw::createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters&) const
+{
+    throw std::runtime_error("Configuration error: No dark transfer law found");
+}
+
 double requireFinite(double value, const std::string& law, const std::string& subdomain, const std::string& parameter)
 {
     if (!std::isfinite(value)) {

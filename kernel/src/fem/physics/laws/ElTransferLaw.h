@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "input/CouplingParameters.h"
@@ -27,6 +28,11 @@ public:
     virtual double getCurrentDensityDerivative(double voltage, int meshIdentifier) const = 0;
     // cd/m^2.
     virtual double getLuminance(double voltage) const;
+    // This law without its light-generated part, for the full electrothermal coupling; a measured
+    // law takes its dark table from the subdomain. std::runtime_error "Configuration error: No dark
+    // transfer law found" for a law without a dark form.
+    virtual std::unique_ptr<ElTransferLaw>
+    createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain) const;
 
     bool isDirect = false;
     double dt = 0.0;

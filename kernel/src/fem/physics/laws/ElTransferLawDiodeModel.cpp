@@ -46,4 +46,10 @@ std::unique_ptr<ElTransferLawDiodeModel> ElTransferLawDiodeModel::createDarkCopy
     return dark;
 }
 
+std::unique_ptr<ElTransferLaw>
+ElTransferLawDiodeModel::createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters&) const
+{
+    return createDarkCopy();
+}
+
 } // namespace fem

@@ -17,6 +17,8 @@ public:
 
     // The same diode without the short-circuit current.
     std::unique_ptr<ElTransferLawDiodeModel> createDarkCopy() const;
+    std::unique_ptr<ElTransferLaw>
+    createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain) const override;
 
     double J0 = 0.0;
     double c0 = 0.0;

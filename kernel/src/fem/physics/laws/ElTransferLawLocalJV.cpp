@@ -124,4 +124,10 @@ ElTransferLawLocalJV::createDarkCopy(const input::CouplingParameters::LocalJVFil
     return copy;
 }
 
+std::unique_ptr<ElTransferLaw>
+ElTransferLawLocalJV::createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain) const
+{
+    return createDarkCopy(subdomain.thermalToElectricCouplingParameters.localJVFileParametersDark);
+}
+
 } // namespace fem

@@ -25,6 +25,9 @@ public:
     // This law with its current curve replaced by the dark record's; the luminance stays.
     std::unique_ptr<ElTransferLawLocalJV>
     createDarkCopy(const input::CouplingParameters::LocalJVFileParameters& dark) const;
+    // The copy with the subdomain's dark table.
+    std::unique_ptr<ElTransferLaw>
+    createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain) const override;
 
     SplineInterpolation currentSpline;
     SplineInterpolation luminanceSpline;

@@ -39,4 +39,10 @@ std::unique_ptr<ElTransferLawMottGurney> ElTransferLawMottGurney::createDarkCopy
     return std::make_unique<ElTransferLawMottGurney>(*this);
 }
 
+std::unique_ptr<ElTransferLaw>
+ElTransferLawMottGurney::createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters&) const
+{
+    return createDarkCopy();
+}
+
 } // namespace fem

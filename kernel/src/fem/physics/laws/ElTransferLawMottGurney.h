@@ -17,6 +17,8 @@ public:
 
     // The law has no light-generated part: the dark law is the law itself.
     std::unique_ptr<ElTransferLawMottGurney> createDarkCopy() const;
+    std::unique_ptr<ElTransferLaw>
+    createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain) const override;
 
     double relativePermittivity = 0.0;
     double mobility = 0.0;

@@ -11,6 +11,11 @@ public:
 
     double getCurrentDensity(double, double, int) const override { return 0.0; }
     double getCurrentDensityDerivative(double, int) const override { return 0.0; }
+    std::unique_ptr<ElTransferLaw>
+    createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters&) const override
+    {
+        return std::make_unique<ElTransferLawNone>(*this);
+    }
 };
 
 } // namespace fem

@@ -31,4 +31,10 @@ double ElTransferLawOhm::getCurrentDensity(double voltage, double voltageChange,
 
 double ElTransferLawOhm::getCurrentDensityDerivative(double, int) const { return sigma; }
 
+std::unique_ptr<ElTransferLaw>
+ElTransferLawOhm::createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters&) const
+{
+    return std::make_unique<ElTransferLawOhm>(*this);
+}
+
 } // namespace fem

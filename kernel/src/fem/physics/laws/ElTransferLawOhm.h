@@ -13,6 +13,9 @@ public:
 
     double getCurrentDensity(double voltage, double voltageChange, int meshIdentifier) const override;
     double getCurrentDensityDerivative(double voltage, int meshIdentifier) const override;
+    // No light-generated part: the law itself.
+    std::unique_ptr<ElTransferLaw>
+    createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain) const override;
 
     double sigma = 0.0;
     double capacitance = 0.0; // F/m^2

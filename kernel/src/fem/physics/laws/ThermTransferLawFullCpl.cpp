@@ -1,14 +1,8 @@
 #include "fem/physics/laws/ThermTransferLawFullCpl.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "core/PhysicalConstants.h"
-#include "fem/physics/laws/ElTransferLawDiodeModel.h"
-#include "fem/physics/laws/ElTransferLawLocalJV.h"
-#include "fem/physics/laws/ElTransferLawMottGurney.h"
-#include "fem/physics/laws/ElTransferLawNone.h"
-#include "fem/physics/laws/ElTransferLawOhm.h"
 
 namespace fem {
 
@@ -60,33 +54,13 @@ ThermTransferLawJouleHeating::Current ThermTransferLawFullCplOLED::currentWithDe
     return {J, elTransferLaw->getCurrentDensityDerivative(V, 1) * f, arrheniusSlope(Ttop, Tbottom) * J};
 }
 
-namespace {
-
-std::shared_ptr<ElTransferLaw> darkLawOf(const ElTransferLaw& electric,
-                                         const input::CouplingParameters::SubdomainCouplingParameters& subdomain)
-{
-    if (const auto* diode = dynamic_cast<const ElTransferLawDiodeModel*>(&electric))
-        return diode->createDarkCopy();
-    if (const auto* table = dynamic_cast<const ElTransferLawLocalJV*>(&electric))
-        return table->createDarkCopy(subdomain.thermalToElectricCouplingParameters.localJVFileParametersDark);
-    if (const auto* mottGurney = dynamic_cast<const ElTransferLawMottGurney*>(&electric))
-        return mottGurney->createDarkCopy();
-    if (const auto* none = dynamic_cast<const ElTransferLawNone*>(&electric))
-        return std::make_shared<ElTransferLawNone>(*none);
-    if (const auto* ohm = dynamic_cast<const ElTransferLawOhm*>(&electric))
-        return std::make_shared<ElTransferLawOhm>(*ohm);
-    throw std::runtime_error("Configuration error: No dark transfer law found");
-}
-
-} // namespace
-
 ThermTransferLawFullCplOPV::ThermTransferLawFullCplOPV(
     const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
     const input::TimeIntegrationParameters& timeIntegration, bool both, SimulationInfo* info,
     const std::shared_ptr<ElTransferLaw>& electric)
     : ThermTransferLawFullCpl(subdomain, timeIntegration, both, info, electric, PowerForm::OPV,
                               "full-electrothermal-coupling-opv"),
-      darkLaw(darkLawOf(*electric, subdomain))
+      darkLaw(electric->createDarkLaw(subdomain))
 {
 }
 
