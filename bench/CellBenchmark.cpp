@@ -56,6 +56,7 @@
 #include "input/SimulationParameters.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "platform/SparseDirectSolver.h"
+#include "platform/Threads.h"
 
 #ifndef VANTO_KERNEL_BINARY
 #define VANTO_KERNEL_BINARY "vanto-kernel"
@@ -353,6 +354,7 @@ double stepFloor(const Floor& f, int k) { return f.analysis + (k + 1) * f.assemb
 
 int main(int argc, char** argv)
 {
+    platform::settleThreadEnvironment(argv);
     setenv("OMP_NUM_THREADS", "8", 0);
     std::string kernel = VANTO_KERNEL_BINARY;
     fs::path csv;

@@ -10,6 +10,8 @@
 #include <cholmod.h>
 #include <umfpack.h>
 
+#include "platform/Threads.h"
+
 namespace platform {
 
 namespace {
@@ -153,7 +155,7 @@ struct CholeskySolver::Impl {
         const int* outer = a.outerIndexPtr();
         const int* inner = a.innerIndexPtr();
         upperCount.resize(static_cast<std::size_t>(n));
-#pragma omp parallel for schedule(static) if (n > 65536)
+#pragma omp parallel for schedule(static) num_threads(threadsFor(static_cast<std::size_t>(n), 65536))
         for (int c = 0; c < n; ++c)
             upperCount[c] = static_cast<int>(std::upper_bound(inner + outer[c], inner + outer[c + 1], c) -
                                              (inner + outer[c]));

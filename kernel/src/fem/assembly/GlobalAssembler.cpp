@@ -17,8 +17,17 @@
 #include "fem/linalg/SparsityPattern.h"
 #include "fem/physics/DirichletCondition.h"
 #include "input/SimulationParameters.h"
+#include "platform/Threads.h"
 
 namespace fem {
+
+namespace {
+
+// Below this many elements per thread, waking one more thread costs more than it takes over
+// (measured with bench_assembly on the two-sheet cell, see its table).
+constexpr std::size_t elementsPerThread = 1024;
+
+} // namespace
 
 GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
                                  const input::Config& config, std::shared_ptr<Matrix>& matrix,
@@ -156,7 +165,8 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
         // The runs of one colour share no row, so their plain adds cannot collide; the barrier after
         // each colour, the fixed colour order and the element order within a run fix the order of
         // every sum, whatever the threads.
-#pragma omp parallel
+        const int threads = platform::threadsFor(elements.size(), elementsPerThread);
+#pragma omp parallel num_threads(threads)
         {
             std::unique_ptr<LocalAssembler> local;
             LocalMatrix coupling;
