@@ -109,7 +109,10 @@ int main(int argc, char** argv)
         assembler.applyDirichletToSystem();
         return elements;
     };
-    pass(); // the constraint lists are built on the first pass
+    // The first pass also builds the constraint lists and what does not depend on the iterate.
+    t0 = clock_type::now();
+    pass();
+    const double firstPass = seconds(t0);
 
     const int maxThreads = omp_get_max_threads();
     struct Row {
@@ -161,8 +164,9 @@ int main(int argc, char** argv)
                 triangles ? "TRI3" : "QUAD4", assembler.getNumberOfDofs(), pattern.nonZeros(),
                 discretization.getMesh(fem::MeshIdentifier::TopElectrode)->getElements().size(),
                 symmetric ? "yes" : "no");
-    std::printf("pattern + constructor %.3f s; %s analysis %.3f s, numeric factorisation %.3f s (floor)\n", patternTime,
-                solverName, analysis, factorisation);
+    std::printf("pattern + constructor %.3f s, first assembly %.3f s; %s analysis %.3f s, numeric factorisation "
+                "%.3f s (floor)\n",
+                patternTime, firstPass, solverName, analysis, factorisation);
     std::printf("%8s %12s %10s %16s %12s %12s\n", "threads", "assembly s", "speed-up", "/ factorisation",
                 "assemble() s", "symmetry s");
     for (const Row& r : rows)

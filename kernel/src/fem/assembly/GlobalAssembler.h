@@ -9,6 +9,7 @@
 #include "fem/BlockData.h"
 #include "fem/Dof.h"
 #include "fem/assembly/BoundaryConditionsAssembler.h"
+#include "fem/assembly/LocalAssembler.h"
 #include "fem/linalg/ElementColouring.h"
 #include "fem/physics/NodeCondition.h"
 
@@ -74,6 +75,26 @@ private:
         std::vector<int> couplingBase; // per other field of the block, or -1 for itself
         ElementColouring colouring;    // of its elements, each with its own and coupling blocks
     };
+    // The part of the system that does not depend on the iterate: the values of its operator at
+    // the current and at the previous time level, in the pattern's order, and what they were built from.
+    struct FixedPart {
+        std::vector<double> key;
+        std::vector<double> current;
+        std::vector<double> previous; // empty when the previous level adds nothing
+        long solutionShift = 0;       // solution position of block unknown 0, both levels
+    };
+    // Whether the iterate-free terms can be kept apart for this pass; their key when they can.
+    bool fixedPartKey(const input::SimulationParameters& parameters, const LocalAssemblerFactory& factory,
+                      std::vector<double>& key) const;
+    // One pass over every field's elements with the local assemblers set to `terms`, adding into
+    // the matrix and the right-hand side.
+    void elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
+                     ElementTerms terms);
+    void buildFixedPart(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
+                        std::vector<double> key);
+    // rhs -= values * x over the pattern.
+    void subtractProduct(const std::vector<double>& values, const double* x);
+
     std::vector<int> constrainedUnknowns(PdeType pde, SolutionQuantity quantity,
                                          const NodeCondition::Entities& nodes) const;
     template <class F>
@@ -93,6 +114,7 @@ private:
     std::vector<Field> fields;
     std::unique_ptr<SparsityPattern> pattern;
     std::unique_ptr<ConstraintEntries> constraints;
+    std::unique_ptr<FixedPart> fixed;
 };
 
 } // namespace fem

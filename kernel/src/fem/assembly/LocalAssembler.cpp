@@ -37,7 +37,7 @@ void LocalAssembler::bind(Element* e)
     rhs.setZero(n);
     computeShapeValues();
     if (e->getDimension() == 2)
-        computeJacobianDeterminants2D();
+        computeJacobianDeterminants2D(needsGradients());
     else
         computeJacobianDeterminants();
 }
@@ -49,7 +49,7 @@ void LocalAssembler::computeShapeValues()
         shapeValues.row(g) = table->values[static_cast<std::size_t>(g)].transpose();
 }
 
-void LocalAssembler::computeJacobianDeterminants2D()
+void LocalAssembler::computeJacobianDeterminants2D(bool withGradients)
 {
     ElementCoordinates x(2, n);
     const auto& nodes = static_cast<const Element*>(element)->getNodes();
@@ -61,6 +61,10 @@ void LocalAssembler::computeJacobianDeterminants2D()
     for (int g = 0; g < nG; ++g) {
         const auto& reference = table->gradients[static_cast<std::size_t>(g)];
         const Eigen::Matrix2d jacobian = computeJacobian(x, reference);
+        if (!withGradients) {
+            jacobianDeterminants(g) = jacobian(0, 0) * jacobian(1, 1) - jacobian(0, 1) * jacobian(1, 0);
+            continue;
+        }
         gradients[static_cast<std::size_t>(g)].resize(2, n);
         jacobianDeterminants(g) = mapGradients(jacobian, reference, gradients[static_cast<std::size_t>(g)]);
     }

@@ -221,6 +221,39 @@ TEST_P(NegativeRhsDerivative, EqualsTheAssembledMatrix)
     EXPECT_LT((fd - at.a).cwiseAbs().maxCoeff(), 1e-6 * scale) << "\n" << (fd - at.a);
 }
 
+// The same element system, every term evaluated together at each pass.
+class WholeTermsFactory : public fem::ElLocalAssemblerFactory {};
+
+// The fixed operator kept from the first pass and the iterate's terms added at each one give the
+// system of evaluating everything per element, also after the iterate or the time step changed.
+TEST_P(NegativeRhsDerivative, KeptFixedTermsGiveTheWholeSystem)
+{
+    const FdCase c = GetParam();
+    Cell cell(parameters(c.method, c.mode, c.dt, c.theta, c.law, c.thermal), 3);
+    cell.fill();
+    BlockSystem split(cell), whole(cell);
+    fem::ElLocalAssemblerFactory factory;
+    WholeTermsFactory wholeFactory;
+    auto compare = [&](const char* when) {
+        split.assembler.assemble(cell.parameters, factory);
+        whole.assembler.assemble(cell.parameters, wholeFactory);
+        const Eigen::MatrixXd a = Eigen::MatrixXd(*split.matrix), b = Eigen::MatrixXd(*whole.matrix);
+        const double scale = b.cwiseAbs().maxCoeff();
+        EXPECT_LT((a - b).cwiseAbs().maxCoeff(), 1e-13 * scale) << when;
+        const double rhsScale = std::max(whole.rhs->cwiseAbs().maxCoeff(), 1e-300);
+        EXPECT_LT((*split.rhs - *whole.rhs).cwiseAbs().maxCoeff(), 1e-12 * rhsScale) << when;
+    };
+    compare("first pass");
+    for (fem::Dof* d : {&cell.current(), &cell.previous()}) {
+        Eigen::VectorXd& s = *d->getSolutionVector();
+        for (Eigen::Index i = 0; i < s.size(); ++i)
+            s[i] += 0.01 * std::sin(3.0 * static_cast<double>(i));
+    }
+    compare("new iterate");
+    cell.parameters.timeIntegration.oneStepTheta.dt.setValueSI(2.0 * c.dt);
+    compare("new time step");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, NegativeRhsDerivative,
     ::testing::Values(
