@@ -354,8 +354,8 @@ double stepFloor(const Floor& f, int k) { return f.analysis + (k + 1) * f.assemb
 
 int main(int argc, char** argv)
 {
-    platform::settleThreadEnvironment(argv);
     setenv("OMP_NUM_THREADS", "8", 0);
+    platform::settleThreadEnvironment(argv);
     std::string kernel = VANTO_KERNEL_BINARY;
     fs::path csv;
     fs::path work = fs::temp_directory_path() / ("vanto_bench_cell_" + std::to_string(::getpid()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <mutex>
 #include <span>
 #include <typeinfo>
 
@@ -28,6 +29,23 @@ namespace {
 // Below this many elements per thread, waking one more thread costs more than it takes over
 // (measured with bench_assembly on the two-sheet cell, see its table).
 constexpr std::size_t elementsPerThread = 1024;
+
+} // namespace
+
+struct GlobalAssembler::SharedPattern {
+    SparsityPatternBuilder connectivity{0};
+    std::vector<std::size_t> fieldSizes; // per field: elements, boundary elements
+    std::unique_ptr<SparsityPattern> pattern;
+    std::vector<ElementColouring> colourings; // per field
+};
+
+namespace {
+
+// The last pattern built in the process: every sweep step builds its own assembler on the same
+// mesh, and the pattern and colouring cost about as much as an assembly. Read-only once built,
+// so steps running side by side share it.
+std::mutex sharedPatternMutex;
+std::shared_ptr<const GlobalAssembler::SharedPattern> lastSharedPattern;
 
 } // namespace
 
@@ -118,9 +136,41 @@ void GlobalAssembler::buildSparsityPattern()
     // Every unknown keeps a diagonal, also one that no element touches.
     for (int k = 0; k < static_cast<int>(numberOfDofs); ++k)
         builder.addEntry(k, k);
-    pattern = std::make_unique<SparsityPattern>(builder);
+    std::vector<std::size_t> sizes;
+    for (const Field& f : fields) {
+        sizes.push_back(f.mesh->getElements().size());
+        sizes.push_back(f.mesh->getBoundaryElements().size());
+    }
+    {
+        std::lock_guard lock(sharedPatternMutex);
+        if (lastSharedPattern && lastSharedPattern->fieldSizes == sizes && lastSharedPattern->connectivity == builder)
+            shared = lastSharedPattern;
+    }
+    if (!shared) {
+        auto made = std::make_shared<SharedPattern>();
+        made->pattern = std::make_unique<SparsityPattern>(builder);
+        made->colourings = colour(*made->pattern);
+        made->fieldSizes = std::move(sizes);
+        made->connectivity = std::move(builder);
+        std::lock_guard lock(sharedPatternMutex);
+        lastSharedPattern = made;
+        shared = std::move(made);
+    }
+    pattern = shared->pattern.get();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i].colouring = &shared->colourings[i];
+    *matrix = pattern->createMatrix();
+    boundaryConditionsAssembler.setPattern(pattern);
+    constraints.reset();
+    fixed.reset();
+    patternBuilt = true;
+}
+
+std::vector<ElementColouring> GlobalAssembler::colour(const SparsityPattern& built) const
+{
+    std::vector<ElementColouring> colourings;
     // One task per element: its own block and its coupling blocks, added by one thread.
-    for (Field& f : fields) {
+    for (const Field& f : fields) {
         const int count = static_cast<int>(f.mesh->getElements().size());
         std::vector<std::int64_t> taskStart{0};
         std::vector<int> taskBlocks;
@@ -136,12 +186,9 @@ void GlobalAssembler::buildSparsityPattern()
         // about a thousand of them to balance a loaded machine; the length depends on the mesh
         // alone, so the sums do not depend on the threads.
         const int run = std::clamp(count / 1024, 1, 256);
-        f.colouring = ElementColouring(*pattern, taskStart, taskBlocks, run);
+        colourings.emplace_back(built, taskStart, taskBlocks, run);
     }
-    *matrix = pattern->createMatrix();
-    boundaryConditionsAssembler.setPattern(pattern.get());
-    constraints.reset();
-    patternBuilt = true;
+    return colourings;
 }
 
 bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters,
@@ -206,7 +253,7 @@ void GlobalAssembler::elementPass(const input::SimulationParameters& parameters,
     Eigen::VectorXd& b = *rhs;
     for (const Field& f : fields) {
         const auto& elements = f.mesh->getElements();
-        const ElementColouring& colouring = f.colouring;
+        const ElementColouring& colouring = *f.colouring;
         const PdeType p = f.data.pdeType;
         const SolutionQuantity q = f.data.solutionQuantity;
         std::exception_ptr failure;

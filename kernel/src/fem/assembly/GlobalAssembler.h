@@ -63,6 +63,9 @@ public:
     unsigned getNumberOfDofs() const { return numberOfDofs; }
     const SparsityPattern& getPattern() const { return *pattern; }
 
+    // The pattern and colourings, shared by every assembler of the same connectivity.
+    struct SharedPattern;
+
     // Set and cleared by the nonlinear solvers only: the system in place is that of the present solution.
     bool assembled = false;
     BoundaryConditionsAssembler boundaryConditionsAssembler;
@@ -73,8 +76,9 @@ private:
         const Mesh* mesh;
         int ownBase;                   // pattern element of its element 0, own block
         std::vector<int> couplingBase; // per other field of the block, or -1 for itself
-        ElementColouring colouring;    // of its elements, each with its own and coupling blocks
+        const ElementColouring* colouring = nullptr; // of its elements, each with its own and coupling blocks
     };
+
     // The part of the system that does not depend on the iterate: the values of its operator at
     // the current and at the previous time level, in the pattern's order, and what they were built from.
     struct FixedPart {
@@ -95,6 +99,7 @@ private:
     // rhs -= values * x over the pattern.
     void subtractProduct(const std::vector<double>& values, const double* x);
 
+    std::vector<ElementColouring> colour(const SparsityPattern& built) const;
     std::vector<int> constrainedUnknowns(PdeType pde, SolutionQuantity quantity,
                                          const NodeCondition::Entities& nodes) const;
     template <class F>
@@ -112,7 +117,8 @@ private:
     std::shared_ptr<Eigen::VectorXd>& rhs;
     const TransferLawMap& transferLawMap;
     std::vector<Field> fields;
-    std::unique_ptr<SparsityPattern> pattern;
+    std::shared_ptr<const SharedPattern> shared;
+    const SparsityPattern* pattern = nullptr;
     std::unique_ptr<ConstraintEntries> constraints;
     std::unique_ptr<FixedPart> fixed;
 };

@@ -1,5 +1,7 @@
 #include "fem/assembly/LocalAssembler.h"
 
+#include <algorithm>
+
 #include <Eigen/LU>
 
 #include "core/Config.h"
@@ -42,6 +44,16 @@ void LocalAssembler::bind(Element* e)
         computeJacobianDeterminants();
 }
 
+bool LocalAssembler::constantReferenceGradients()
+{
+    if (checkedTable != table) {
+        checkedTable = table;
+        constantGradients = std::all_of(table->gradients.begin(), table->gradients.end(),
+                                        [&](const ShapeGradients& g) { return g == table->gradients.front(); });
+    }
+    return constantGradients;
+}
+
 void LocalAssembler::computeShapeValues()
 {
     shapeValues.resize(nG, n);
@@ -60,6 +72,10 @@ void LocalAssembler::computeJacobianDeterminants2D(bool withGradients)
     jacobianDeterminants.resize(nG);
     for (int g = 0; g < nG; ++g) {
         const auto& reference = table->gradients[static_cast<std::size_t>(g)];
+        if (!withGradients && g > 0 && constantReferenceGradients()) {
+            jacobianDeterminants(g) = jacobianDeterminants(0);
+            continue;
+        }
         const Eigen::Matrix2d jacobian = computeJacobian(x, reference);
         if (!withGradients) {
             jacobianDeterminants(g) = jacobian(0, 0) * jacobian(1, 1) - jacobian(0, 1) * jacobian(1, 0);

@@ -107,6 +107,12 @@ protected:
     virtual bool needsGradients() const { return true; }
 
 private:
+    // Whether every Gauss point of the bound table has the same reference gradients (an affine
+    // element): then one Jacobian serves them all. Decided once per table.
+    bool constantReferenceGradients();
+    const ShapeTable* checkedTable = nullptr;
+    bool constantGradients = false;
+
     void computeShapeValues();
     void computeJacobianDeterminants2D(bool withGradients);
     void computeJacobianDeterminants();

@@ -401,6 +401,36 @@ TEST(GlobalAssembler, SystemIsBitIdenticalForAnyThreadCountAndRun)
     omp_set_num_threads(threads);
 }
 
+// Every sweep step builds its own assembler: one of the same connectivity takes the pattern
+// already built, one of another connectivity (here the same counts, other diagonals) builds its own.
+TEST(GlobalAssembler, AssemblersOfTheSameConnectivityShareOnePattern)
+{
+    const auto p = parameters(Method::FullNewton, Mode::Direct);
+    Cell cell(p, 4), same(p, 4), flipped(p, 4);
+    for (Cell* c : {&cell, &same, &flipped})
+        c->fill();
+    // The first square's diagonal of the top sheet runs the other way.
+    auto& elements = flipped.mesh(top).getElements();
+    const auto a = elements[0]->getNodes(), b = elements[1]->getNodes();
+    elements[0] = std::make_unique<fem::EleTri3>(2, std::vector<fem::Node*>{a[0], a[1], b[2]});
+    elements[1] = std::make_unique<fem::EleTri3>(2, std::vector<fem::Node*>{a[1], a[2], b[2]});
+
+    BlockSystem first(cell);
+    BlockSystem second(same);
+    EXPECT_EQ(&first.assembler.getPattern(), &second.assembler.getPattern());
+    BlockSystem other(flipped);
+    EXPECT_NE(&other.assembler.getPattern(), &first.assembler.getPattern());
+
+    fem::ElLocalAssemblerFactory factory;
+    first.assembler.assemble(p, factory);
+    second.assembler.assemble(p, factory);
+    ASSERT_EQ(first.matrix->nonZeros(), second.matrix->nonZeros());
+    EXPECT_EQ(std::memcmp(first.matrix->valuePtr(), second.matrix->valuePtr(),
+                          static_cast<std::size_t>(first.matrix->nonZeros()) * sizeof(double)),
+              0);
+    EXPECT_EQ(*first.rhs, *second.rhs);
+}
+
 class FailingFactory : public fem::ElLocalAssemblerFactory {
 public:
     std::unique_ptr<fem::LocalAssembler> create(int block, const fem::BlockData& b, fem::Element* e,
