@@ -33,7 +33,6 @@ constexpr std::size_t elementsPerThread = 1024;
 } // namespace
 
 struct GlobalAssembler::SharedPattern {
-    SparsityPatternBuilder connectivity{0};
     std::vector<std::size_t> fieldSizes; // per field: elements, boundary elements
     std::unique_ptr<SparsityPattern> pattern;
     std::vector<ElementColouring> colourings; // per field
@@ -143,7 +142,8 @@ void GlobalAssembler::buildSparsityPattern()
     }
     {
         std::lock_guard lock(sharedPatternMutex);
-        if (lastSharedPattern && lastSharedPattern->fieldSizes == sizes && lastSharedPattern->connectivity == builder)
+        if (lastSharedPattern && lastSharedPattern->fieldSizes == sizes &&
+            lastSharedPattern->pattern->builtFrom(builder))
             shared = lastSharedPattern;
     }
     if (!shared) {
@@ -151,7 +151,6 @@ void GlobalAssembler::buildSparsityPattern()
         made->pattern = std::make_unique<SparsityPattern>(builder);
         made->colourings = colour(*made->pattern);
         made->fieldSizes = std::move(sizes);
-        made->connectivity = std::move(builder);
         std::lock_guard lock(sharedPatternMutex);
         lastSharedPattern = made;
         shared = std::move(made);

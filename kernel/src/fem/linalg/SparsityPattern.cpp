@@ -25,8 +25,38 @@ std::vector<int> narrowed(const std::vector<std::int64_t>& offsets)
 
 } // namespace
 
+std::uint64_t SparsityPattern::columnDigest(const SparsityPatternBuilder& b)
+{
+    // FNV-1a over the column lists and the single entries, with their lengths.
+    std::uint64_t h = 1469598103934665603ULL;
+    auto add = [&h](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i, v >>= 8) {
+            h ^= v & 0xff;
+            h *= 1099511628211ULL;
+        }
+    };
+    for (const std::vector<int>* list : {&b.elementColumns, &b.entryRows, &b.entryColumns}) {
+        add(list->size());
+        for (const int v : *list)
+            add(static_cast<std::uint32_t>(v));
+    }
+    return h;
+}
+
+bool SparsityPattern::builtFrom(const SparsityPatternBuilder& b) const
+{
+    if (b.n != n || b.rowStart.size() != rowStart.size() || b.columnStart.size() != columnStart.size() ||
+        b.elementRows != elementRowIndices)
+        return false;
+    for (std::size_t e = 0; e < rowStart.size(); ++e)
+        if (b.rowStart[e] != rowStart[e] || b.columnStart[e] != columnStart[e])
+            return false;
+    return columnDigest(b) == columnsDigest;
+}
+
 SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
-    : n(b.n), rowStart(narrowed(b.rowStart)), columnStart(narrowed(b.columnStart)), elementRowIndices(b.elementRows)
+    : n(b.n), columnsDigest(columnDigest(b)), rowStart(narrowed(b.rowStart)), columnStart(narrowed(b.columnStart)),
+      elementRowIndices(b.elementRows)
 {
     const int elements = b.elementCount();
 

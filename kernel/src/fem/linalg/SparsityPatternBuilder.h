@@ -24,8 +24,6 @@ public:
 
     int size() const { return n; }
     int elementCount() const { return static_cast<int>(rowStart.size()) - 1; }
-    // The same lists in the same order: the patterns built from both are the same.
-    bool operator==(const SparsityPatternBuilder&) const = default;
 
 private:
     friend class SparsityPattern;
