@@ -15,11 +15,11 @@
 
 namespace {
 
-const std::vector<std::string> threadVariables = {"OMP_NUM_THREADS", "OMP_THREAD_LIMIT", "OMP_WAIT_POLICY",
-                                                  "GOMP_SPINCOUNT", "OPENBLAS_NUM_THREADS", "VANTO_THREADS_SETTLED"};
+const std::vector<std::string> threadVariables = {"OMP_NUM_THREADS", "OMP_THREAD_LIMIT",     "OMP_WAIT_POLICY",
+                                                  "GOMP_SPINCOUNT",  "OPENBLAS_NUM_THREADS", "VANTO_THREADS_SETTLED"};
 
 struct Outcome {
-    bool reran = false;                       // the image was started again
+    bool reran = false;                      // the image was started again
     std::map<std::string, std::string> seen; // the thread variables it was given
 };
 
@@ -113,7 +113,9 @@ TEST(ThreadEnvironment, UnsetVariablesAreChosenOnceBeforeTheRuntimeStarts)
           {"OPENBLAS_NUM_THREADS", "1"},
           {"VANTO_THREADS_SETTLED", "1"}}},
         {"all set: no second start",
-         {{"OMP_NUM_THREADS", "1"}, {"OMP_THREAD_LIMIT", "1"}, {"OMP_WAIT_POLICY", "ACTIVE"},
+         {{"OMP_NUM_THREADS", "1"},
+          {"OMP_THREAD_LIMIT", "1"},
+          {"OMP_WAIT_POLICY", "ACTIVE"},
           {"OPENBLAS_NUM_THREADS", "2"}},
          false,
          {}},

@@ -190,8 +190,8 @@ std::vector<ElementColouring> GlobalAssembler::colour(const SparsityPattern& bui
     return colourings;
 }
 
-bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters,
-                                   const LocalAssemblerFactory& factory, std::vector<double>& key) const
+bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters, const LocalAssemblerFactory& factory,
+                                   std::vector<double>& key) const
 {
     // Only the electrode assemblers split their terms.
     if (typeid(factory) != typeid(ElLocalAssemblerFactory))
@@ -215,7 +215,8 @@ bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters
     long shift = -1;
     for (const Field& f : fields) {
         const BlockData& b = f.data;
-        const auto& own = current.findSolutionQuantityBlock(blockIndexU, b.meshIdentifier, b.pdeType, b.solutionQuantity);
+        const auto& own =
+            current.findSolutionQuantityBlock(blockIndexU, b.meshIdentifier, b.pdeType, b.solutionQuantity);
         const auto& before =
             previous.findSolutionQuantityBlock(blockIndexU, b.meshIdentifier, b.pdeType, b.solutionQuantity);
         const long s = static_cast<long>(own.start) - static_cast<long>(own.localOffset);
@@ -362,7 +363,8 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
     // The fixed operator, its product with both levels' solutions, then the terms of the iterate.
     std::copy(fixed->current.begin(), fixed->current.end(), matrix->valuePtr());
     rhs->setZero(numberOfDofs);
-    subtractProduct(fixed->current, solutionMap->getSecondSolution()->getSolutionVector()->data() + fixed->solutionShift);
+    subtractProduct(fixed->current,
+                    solutionMap->getSecondSolution()->getSolutionVector()->data() + fixed->solutionShift);
     if (!fixed->previous.empty())
         subtractProduct(fixed->previous,
                         solutionMap->getFirstSolution()->getSolutionVector()->data() + fixed->solutionShift);

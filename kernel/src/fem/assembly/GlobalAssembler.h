@@ -74,8 +74,8 @@ private:
     struct Field {
         BlockData data;
         const Mesh* mesh;
-        int ownBase;                   // pattern element of its element 0, own block
-        std::vector<int> couplingBase; // per other field of the block, or -1 for itself
+        int ownBase;                                 // pattern element of its element 0, own block
+        std::vector<int> couplingBase;               // per other field of the block, or -1 for itself
         const ElementColouring* colouring = nullptr; // of its elements, each with its own and coupling blocks
     };
 
@@ -92,8 +92,7 @@ private:
                       std::vector<double>& key) const;
     // One pass over every field's elements with the local assemblers set to `terms`, adding into
     // the matrix and the right-hand side.
-    void elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
-                     ElementTerms terms);
+    void elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory, ElementTerms terms);
     void buildFixedPart(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
                         std::vector<double> key);
     // rhs -= values * x over the pattern.

@@ -16,6 +16,9 @@ namespace {
 constexpr std::size_t columnsPerThread = 2048;
 constexpr std::size_t elementsPerThread = 4096;
 
+int columnThreads(int columns) { return platform::threadsFor(static_cast<std::size_t>(columns), columnsPerThread); }
+int elementThreads(int elements) { return platform::threadsFor(static_cast<std::size_t>(elements), elementsPerThread); }
+
 std::vector<int> narrowed(const std::vector<std::int64_t>& offsets)
 {
     if (!offsets.empty() && offsets.back() > INT_MAX)
@@ -86,7 +89,7 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
     }
 
     std::vector<std::int64_t> uniqueCount(static_cast<std::size_t>(n) + 1, 0);
-#pragma omp parallel for schedule(dynamic, 1024) num_threads(platform::threadsFor(static_cast<std::size_t>(n), columnsPerThread))
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c) {
         auto first = bucket.begin() + bucketStart[c];
         auto last = bucket.begin() + bucketStart[c + 1];
@@ -102,7 +105,7 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
     inner.resize(static_cast<std::size_t>(uniqueCount[n]));
     for (int c = 0; c <= n; ++c)
         outer[c] = static_cast<int>(uniqueCount[c]);
-#pragma omp parallel for schedule(dynamic, 1024) num_threads(platform::threadsFor(static_cast<std::size_t>(n), columnsPerThread))
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         std::copy(bucket.begin() + bucketStart[c], bucket.begin() + bucketStart[c] + (outer[c + 1] - outer[c]),
                   inner.begin() + outer[c]);
@@ -116,7 +119,7 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
         slotStart = narrowed(start);
     }
     slots.resize(static_cast<std::size_t>(slotStart[elements]));
-#pragma omp parallel for schedule(static) num_threads(platform::threadsFor(static_cast<std::size_t>(elements), elementsPerThread))
+#pragma omp parallel for schedule(static) num_threads(elementThreads(elements))
     for (int e = 0; e < elements; ++e) {
         int* slot = slots.data() + slotStart[e];
         for (int k = columnStart[e]; k < columnStart[e + 1]; ++k)
@@ -137,7 +140,7 @@ SparsityPattern::SparsityPattern(const Matrix& a)
 std::vector<int> SparsityPattern::transposeSlots() const
 {
     std::vector<int> transpose(inner.size());
-#pragma omp parallel for schedule(dynamic, 1024) num_threads(platform::threadsFor(static_cast<std::size_t>(n), columnsPerThread))
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         for (int k = outer[c]; k < outer[c + 1]; ++k)
             transpose[k] = find(c, inner[k]);
@@ -147,7 +150,7 @@ std::vector<int> SparsityPattern::transposeSlots() const
 bool SparsityPattern::structurallySymmetric() const
 {
     bool symmetric = true;
-#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(platform::threadsFor(static_cast<std::size_t>(n), columnsPerThread))
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k)
             symmetric = find(c, inner[k]) >= 0;
@@ -198,7 +201,7 @@ bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol)
     const double* v = a.valuePtr();
     const int n = static_cast<int>(a.cols());
     bool symmetric = true;
-#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(platform::threadsFor(static_cast<std::size_t>(n), columnsPerThread))
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
             const int r = inner[k];
@@ -213,7 +216,7 @@ bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol)
     if (!symmetric)
         return false;
     // Entries above the diagonal whose partner below is missing must be 0 as well.
-#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(platform::threadsFor(static_cast<std::size_t>(n), columnsPerThread))
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
             const int r = inner[k];
