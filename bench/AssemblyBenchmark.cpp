@@ -29,6 +29,7 @@
 #include "fem/physics/laws/TransferLawMap.h"
 #include "input/SimulationParameters.h"
 #include "platform/SparseDirectSolver.h"
+#include "platform/Threads.h"
 
 #include "DiodeCell.h"
 
@@ -54,6 +55,7 @@ std::vector<fem::Node*> edge(fem::Mesh& mesh, int k, int column)
 
 int main(int argc, char** argv)
 {
+    platform::settleThreadEnvironment(argv);
     const int k = argc > 1 ? std::atoi(argv[1]) : 706;
     const bool triangles = !(argc > 2 && std::strcmp(argv[2], "quad") == 0);
     constexpr int repeats = 3;
@@ -107,22 +109,28 @@ int main(int argc, char** argv)
         assembler.applyDirichletToSystem();
         return elements;
     };
-    pass(); // the constraint lists are built on the first pass
+    // The first pass also builds the constraint lists and what does not depend on the iterate.
+    t0 = clock_type::now();
+    pass();
+    const double firstPass = seconds(t0);
 
     const int maxThreads = omp_get_max_threads();
     struct Row {
         int threads;
-        double time, elements;
+        double time, elements, symmetry;
     };
     std::vector<Row> rows;
     for (const int threads : {1, 2, 4, 8}) {
         omp_set_num_threads(threads);
-        Row row{threads, 1e300, 1e300};
+        Row row{threads, 1e300, 1e300, 1e300};
         for (int r = 0; r < repeats; ++r) {
             t0 = clock_type::now();
             const double elements = pass();
             row.time = std::min(row.time, seconds(t0));
             row.elements = std::min(row.elements, elements);
+            t0 = clock_type::now();
+            (void)assembler.getPattern().isSymmetric(*matrix);
+            row.symmetry = std::min(row.symmetry, seconds(t0));
         }
         rows.push_back(row);
     }
@@ -156,12 +164,14 @@ int main(int argc, char** argv)
                 triangles ? "TRI3" : "QUAD4", assembler.getNumberOfDofs(), pattern.nonZeros(),
                 discretization.getMesh(fem::MeshIdentifier::TopElectrode)->getElements().size(),
                 symmetric ? "yes" : "no");
-    std::printf("pattern + constructor %.3f s; %s analysis %.3f s, numeric factorisation %.3f s (floor)\n", patternTime,
-                solverName, analysis, factorisation);
-    std::printf("%8s %12s %10s %16s %12s\n", "threads", "assembly s", "speed-up", "/ factorisation", "assemble() s");
+    std::printf("pattern + constructor %.3f s, first assembly %.3f s; %s analysis %.3f s, numeric factorisation "
+                "%.3f s (floor)\n",
+                patternTime, firstPass, solverName, analysis, factorisation);
+    std::printf("%8s %12s %10s %16s %12s %12s\n", "threads", "assembly s", "speed-up", "/ factorisation",
+                "assemble() s", "symmetry s");
     for (const Row& r : rows)
-        std::printf("%8d %12.3f %10.2f %16.3f %12.3f\n", r.threads, r.time, rows.front().time / r.time,
-                    r.time / factorisation, r.elements);
+        std::printf("%8d %12.6f %10.2f %16.3f %12.6f %12.6f\n", r.threads, r.time, rows.front().time / r.time,
+                    r.time / factorisation, r.elements, r.symmetry);
     std::printf("best of %d passes; assembly = Dirichlet to solution, assemble(), Neumann, Robin, Dirichlet to "
                 "system\n",
                 repeats);

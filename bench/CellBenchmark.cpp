@@ -56,6 +56,7 @@
 #include "input/SimulationParameters.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "platform/SparseDirectSolver.h"
+#include "platform/Threads.h"
 
 #ifndef VANTO_KERNEL_BINARY
 #define VANTO_KERNEL_BINARY "vanto-kernel"
@@ -354,6 +355,7 @@ double stepFloor(const Floor& f, int k) { return f.analysis + (k + 1) * f.assemb
 int main(int argc, char** argv)
 {
     setenv("OMP_NUM_THREADS", "8", 0);
+    platform::settleThreadEnvironment(argv);
     std::string kernel = VANTO_KERNEL_BINARY;
     fs::path csv;
     fs::path work = fs::temp_directory_path() / ("vanto_bench_cell_" + std::to_string(::getpid()));

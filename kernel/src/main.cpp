@@ -7,9 +7,11 @@
 #include "cmd/CommandLine.h"
 #include "core/Banner.h"
 #include "core/VANTOException.h"
+#include "platform/Threads.h"
 
 int main(int argc, char** argv)
 {
+    platform::settleThreadEnvironment(argv);
     Eigen::initParallel();
     printBanner("Velmora (VANTO)", std::cout);
     try {

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include <cholmod.h>
+#include <omp.h>
 #include <umfpack.h>
+
+#include "platform/Threads.h"
 
 namespace platform {
 
@@ -31,6 +34,20 @@ void rememberPattern(const SparseMatrix& a, int& rows, std::vector<int>& outer, 
 }
 
 bool usable(const SparseMatrix& a) { return a.rows() == a.cols() && a.rows() > 0 && a.isCompressed(); }
+
+// CHOLMOD opens a parallel region of its own fixed size for every supernode; regions that small
+// cost more to wake than they save (bench_factorisation: 23.0 s on four threads against 16.8 s on
+// one), so its calls run on the calling thread alone. Only this thread's setting changes.
+class SerialRegions {
+public:
+    SerialRegions() : saved(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
+    ~SerialRegions() { omp_set_max_active_levels(saved); }
+    SerialRegions(const SerialRegions&) = delete;
+    SerialRegions& operator=(const SerialRegions&) = delete;
+
+private:
+    int saved;
+};
 
 } // namespace
 
@@ -153,7 +170,8 @@ struct CholeskySolver::Impl {
         const int* outer = a.outerIndexPtr();
         const int* inner = a.innerIndexPtr();
         upperCount.resize(static_cast<std::size_t>(n));
-#pragma omp parallel for schedule(static) if (n > 65536)
+        const int threads = threadsFor(static_cast<std::size_t>(n), 65536);
+#pragma omp parallel for schedule(static) num_threads(threads)
         for (int c = 0; c < n; ++c)
             upperCount[c] = static_cast<int>(std::upper_bound(inner + outer[c], inner + outer[c + 1], c) -
                                              (inner + outer[c]));
@@ -204,7 +222,10 @@ SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a)
     if (impl->factor)
         return SparseSolverStatus::Ok;
     cholmod_sparse s = impl->view(a);
-    impl->factor = cholmod_analyze(&s, &impl->common);
+    {
+        const SerialRegions serial;
+        impl->factor = cholmod_analyze(&s, &impl->common);
+    }
     if (!impl->factor) {
         const auto st = impl->status();
         return st == SparseSolverStatus::Ok ? SparseSolverStatus::OrderingFailed : st;
@@ -233,7 +254,10 @@ SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a)
     }
     hasFactor = false;
     cholmod_sparse s = impl->view(a);
-    cholmod_factorize(&s, impl->factor, &impl->common);
+    {
+        const SerialRegions serial;
+        cholmod_factorize(&s, impl->factor, &impl->common);
+    }
     const auto st = impl->status();
     if (st != SparseSolverStatus::Ok)
         return st;
@@ -256,7 +280,11 @@ SparseSolverStatus CholeskySolver::solve(const Eigen::VectorXd& b, Eigen::Vector
     rhs.x = const_cast<double*>(b.data());
     rhs.xtype = CHOLMOD_REAL;
     rhs.dtype = CHOLMOD_DOUBLE;
-    cholmod_dense* result = cholmod_solve(CHOLMOD_A, impl->factor, &rhs, &impl->common);
+    cholmod_dense* result = nullptr;
+    {
+        const SerialRegions serial;
+        result = cholmod_solve(CHOLMOD_A, impl->factor, &rhs, &impl->common);
+    }
     if (!result) {
         const auto st = impl->status();
         return st == SparseSolverStatus::Ok ? SparseSolverStatus::InternalError : st;

@@ -171,8 +171,36 @@ void ElectrodeLocalAssembler::interpolate(const double* values, GaussVector& top
     tBottom.noalias() = shapeValues * nodal;
 }
 
+bool ElectrodeLocalAssembler::isPotential() const
+{
+    return block->pdeType == PdeType::ElectricTransfer && block->solutionQuantity == SolutionQuantity::Potential;
+}
+
+bool ElectrodeLocalAssembler::needsGradients() const
+{
+    // The fixed terms integrate the stiffness; of the state terms only the Joule heating needs gradients.
+    return terms != ElementTerms::State ||
+           (block->pdeType == PdeType::ThermalTransfer && block->solutionQuantity == SolutionQuantity::Temperature);
+}
+
 void ElectrodeLocalAssembler::assembleLocalSystem(PdeType p, SolutionQuantity q)
 {
+    if (terms == ElementTerms::FixedCurrent || terms == ElementTerms::FixedPrevious) {
+        computeStiffnessMatrix(p, q);
+        if (hasTimeTerms)
+            computeMassMatrix(p, q);
+        composeFixed();
+        jouleDerivativeMatrix.setZero(n, n);
+        return;
+    }
+    if (terms == ElementTerms::State) {
+        computeGaussPointValues(p, q);
+        computeLawDerivativeMatrix(q);
+        computeLawLoad(q);
+        composeState();
+        computeJouleHeating(p, q);
+        return;
+    }
     if (p == PdeType::ElectricTransfer && q == SolutionQuantity::Potential)
         computeVoltageDifferences();
     computeGaussPointValues(p, q);
@@ -276,9 +304,32 @@ void ElectrodeLocalAssembler::composeSystem()
     if (hasTimeTerms && potential) {
         // sign * C * M * dV with dV = top - bottom: +C*M by the own sheet's potential on either sheet.
         const double c = stackCapacitancePerArea();
-        systemMatrix.noalias() += c * massMatrix;
+        systemMatrix.noalias() += (current ? c : -c) * massMatrix;
         rhs.noalias() -= (sign * c) * (massMatrix * (voltageDifferenceCurrent - voltageDifferencePrevious));
     }
+}
+
+// The system matrix holds the operator of one time level; the right-hand side is its product with
+// that level's solution, formed by the caller on the global system.
+void ElectrodeLocalAssembler::composeFixed()
+{
+    const bool current = terms == ElementTerms::FixedCurrent;
+    const double w = current ? weights.current : weights.previous;
+    systemMatrix.noalias() = (w * (1.0 / sheetResistance)) * stiffnessMatrix;
+    if (hasTimeTerms && isPotential()) {
+        // sign * C * M * (dV - dV_previous) = C * M * (own - opposite) at each level, with opposite signs.
+        const double c = stackCapacitancePerArea();
+        systemMatrix.noalias() += (current ? c : -c) * massMatrix;
+    }
+    rhs.setZero(n);
+}
+
+void ElectrodeLocalAssembler::composeState()
+{
+    systemMatrix.noalias() = weights.current * lawDerivativeMatrix;
+    rhs.noalias() = -weights.current * lawLoad;
+    if (weights.previous != 0.0)
+        rhs.noalias() -= weights.previous * lawLoadPrevious;
 }
 
 void ElectrodeLocalAssembler::computeJouleHeating(PdeType p, SolutionQuantity q)
@@ -312,10 +363,19 @@ void ElectrodeLocalAssembler::computeCouplingDerivative(LocalMatrix& coupling, S
 void ElectrodeLocalAssembler::assembleCouplingMatrix(LocalMatrix& coupling, PdeType p, SolutionQuantity q,
                                                      MeshIdentifier otherMesh, SolutionQuantity otherQuantity)
 {
+    const bool potential = p == PdeType::ElectricTransfer && q == SolutionQuantity::Potential;
+    const bool capacitive =
+        potential && hasTimeTerms && otherQuantity == SolutionQuantity::Potential && otherMesh != meshIdentifier;
+    if (terms == ElementTerms::FixedCurrent || terms == ElementTerms::FixedPrevious) {
+        coupling.setZero(n, n);
+        if (capacitive)
+            coupling.noalias() +=
+                (terms == ElementTerms::FixedCurrent ? -1.0 : 1.0) * stackCapacitancePerArea() * massMatrix;
+        return;
+    }
     computeCouplingDerivative(coupling, q, otherMesh, otherQuantity);
     coupling *= weights.current;
-    const bool potential = p == PdeType::ElectricTransfer && q == SolutionQuantity::Potential;
-    if (potential && hasTimeTerms && otherQuantity == SolutionQuantity::Potential && otherMesh != meshIdentifier)
+    if (capacitive && terms == ElementTerms::All)
         coupling.noalias() -= stackCapacitancePerArea() * massMatrix;
     if (p == PdeType::ThermalTransfer && q == SolutionQuantity::Temperature &&
         otherQuantity == SolutionQuantity::Potential && otherMesh == meshIdentifier)

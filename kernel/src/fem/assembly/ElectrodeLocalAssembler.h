@@ -34,6 +34,7 @@ public:
                             const TransferLawMap* transferLawMap);
 
     void bind(Element* element) override;
+    bool splitsTerms() const override { return true; }
     void assembleLocalSystem(PdeType pde, SolutionQuantity quantity) override;
     // Must follow assembleLocalSystem on the same element: it reuses its Gauss values.
     void assembleCouplingMatrix(LocalMatrix& coupling, PdeType pde, SolutionQuantity quantity, MeshIdentifier otherMesh,
@@ -64,7 +65,16 @@ public:
     bool hasThermalCoupling() const { return thermalCoupling; }
     bool hasBothElectrodes() const { return bothElectrodes; }
 
+protected:
+    bool needsGradients() const override;
+
 private:
+    // The sheet conduction (and stack capacitance) of one time level, alone: no iterate needed.
+    void composeFixed();
+    // The transfer law's terms (and the Joule heating) alone.
+    void composeState();
+    bool isPotential() const;
+
     // Global position of node 0 of a field, or -1 when the flag says the field is absent.
     long otherStart(MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity) const;
     // Nodal values of the element in one field, from a solution vector.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <mutex>
 #include <span>
+#include <typeinfo>
 
 #include <omp.h>
 
@@ -16,9 +18,35 @@
 #include "fem/linalg/ConstraintEntries.h"
 #include "fem/linalg/SparsityPattern.h"
 #include "fem/physics/DirichletCondition.h"
+#include "input/ElectrodeParameters.h"
 #include "input/SimulationParameters.h"
+#include "platform/Threads.h"
 
 namespace fem {
+
+namespace {
+
+// Below this many elements per thread, waking one more thread costs more than it takes over
+// (measured with bench_assembly on the two-sheet cell, see its table).
+constexpr std::size_t elementsPerThread = 1024;
+
+} // namespace
+
+struct GlobalAssembler::SharedPattern {
+    std::vector<std::size_t> fieldSizes; // per field: elements, boundary elements
+    std::unique_ptr<SparsityPattern> pattern;
+    std::vector<ElementColouring> colourings; // per field
+};
+
+namespace {
+
+// The last pattern built in the process: every sweep step builds its own assembler on the same
+// mesh, and the pattern and colouring cost about as much as an assembly. Read-only once built,
+// so steps running side by side share it.
+std::mutex sharedPatternMutex;
+std::shared_ptr<const GlobalAssembler::SharedPattern> lastSharedPattern;
+
+} // namespace
 
 GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
                                  const input::Config& config, std::shared_ptr<Matrix>& matrix,
@@ -107,9 +135,41 @@ void GlobalAssembler::buildSparsityPattern()
     // Every unknown keeps a diagonal, also one that no element touches.
     for (int k = 0; k < static_cast<int>(numberOfDofs); ++k)
         builder.addEntry(k, k);
-    pattern = std::make_unique<SparsityPattern>(builder);
+    std::vector<std::size_t> sizes;
+    for (const Field& f : fields) {
+        sizes.push_back(f.mesh->getElements().size());
+        sizes.push_back(f.mesh->getBoundaryElements().size());
+    }
+    {
+        std::lock_guard lock(sharedPatternMutex);
+        if (lastSharedPattern && lastSharedPattern->fieldSizes == sizes &&
+            lastSharedPattern->pattern->builtFrom(builder))
+            shared = lastSharedPattern;
+    }
+    if (!shared) {
+        auto made = std::make_shared<SharedPattern>();
+        made->pattern = std::make_unique<SparsityPattern>(builder);
+        made->colourings = colour(*made->pattern);
+        made->fieldSizes = std::move(sizes);
+        std::lock_guard lock(sharedPatternMutex);
+        lastSharedPattern = made;
+        shared = std::move(made);
+    }
+    pattern = shared->pattern.get();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i].colouring = &shared->colourings[i];
+    *matrix = pattern->createMatrix();
+    boundaryConditionsAssembler.setPattern(pattern);
+    constraints.reset();
+    fixed.reset();
+    patternBuilt = true;
+}
+
+std::vector<ElementColouring> GlobalAssembler::colour(const SparsityPattern& built) const
+{
+    std::vector<ElementColouring> colourings;
     // One task per element: its own block and its coupling blocks, added by one thread.
-    for (Field& f : fields) {
+    for (const Field& f : fields) {
         const int count = static_cast<int>(f.mesh->getElements().size());
         std::vector<std::int64_t> taskStart{0};
         std::vector<int> taskBlocks;
@@ -125,30 +185,75 @@ void GlobalAssembler::buildSparsityPattern()
         // about a thousand of them to balance a loaded machine; the length depends on the mesh
         // alone, so the sums do not depend on the threads.
         const int run = std::clamp(count / 1024, 1, 256);
-        f.colouring = ElementColouring(*pattern, taskStart, taskBlocks, run);
+        colourings.emplace_back(built, taskStart, taskBlocks, run);
     }
-    *matrix = pattern->createMatrix();
-    boundaryConditionsAssembler.setPattern(pattern.get());
-    constraints.reset();
-    patternBuilt = true;
+    return colourings;
 }
 
-void GlobalAssembler::assemble(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory)
+bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters, const LocalAssemblerFactory& factory,
+                                   std::vector<double>& key) const
 {
-    if (!patternBuilt)
-        buildSparsityPattern();
-    if (pattern->sameShape(*matrix))
-        std::fill(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros(), 0.0);
-    else
-        *matrix = pattern->createMatrix();
-    rhs->setZero(numberOfDofs);
-    boundaryConditionsAssembler.setTimeIntegration(&parameters.timeIntegration);
+    // Only the electrode assemblers split their terms.
+    if (typeid(factory) != typeid(ElLocalAssemblerFactory))
+        return false;
+    const input::TimeIntegrationParameters& time = parameters.timeIntegration;
+    // Outside direct mode the capacitance ties each sheet to the opposite one: its rows can be
+    // formed from the fixed operator only when both potentials are unknowns of this block.
+    auto has = [&](MeshIdentifier m) {
+        return std::any_of(fields.begin(), fields.end(), [m](const Field& f) {
+            return f.data.meshIdentifier == m && f.data.pdeType == PdeType::ElectricTransfer &&
+                   f.data.solutionQuantity == SolutionQuantity::Potential;
+        });
+    };
+    if (time.mode != input::TimeIntegrationMode::Direct &&
+        !(has(MeshIdentifier::TopElectrode) && has(MeshIdentifier::BottomElectrode)))
+        return false;
+    // Block unknown k sits at the same position plus one shift in every field and both levels.
+    const Dof& current = *solutionMap->getSecondSolution();
+    const Dof& previous = *solutionMap->getFirstSolution();
+    const auto blockIndexU = static_cast<unsigned>(blockIndex);
+    long shift = -1;
+    for (const Field& f : fields) {
+        const BlockData& b = f.data;
+        const auto& own =
+            current.findSolutionQuantityBlock(blockIndexU, b.meshIdentifier, b.pdeType, b.solutionQuantity);
+        const auto& before =
+            previous.findSolutionQuantityBlock(blockIndexU, b.meshIdentifier, b.pdeType, b.solutionQuantity);
+        const long s = static_cast<long>(own.start) - static_cast<long>(own.localOffset);
+        if (shift < 0)
+            shift = s;
+        if (s != shift || static_cast<long>(before.start) - static_cast<long>(own.localOffset) != shift)
+            return false;
+    }
+    for (const Dof* d : {&current, &previous})
+        if (shift < 0 || shift + static_cast<long>(numberOfDofs) > d->getSolutionVector()->size())
+            return false;
+    auto electrode = [](const input::ElectrodeParameters& e) {
+        return std::array<double, 2>{e.electricTransfer.getMaterialParameters(0).rSquare.getValueSI(),
+                                     e.thermalTransfer.rThermal.getValueSI()};
+    };
+    const auto top = electrode(parameters.topElectrode);
+    const auto bottom = electrode(parameters.bottomElectrode);
+    key = {static_cast<double>(time.mode),
+           time.oneStepTheta.dt.getValueSI(),
+           time.oneStepTheta.theta,
+           static_cast<double>(parameters.couplingElectric.method),
+           top[0],
+           top[1],
+           bottom[0],
+           bottom[1],
+           static_cast<double>(shift)};
+    return true;
+}
 
+void GlobalAssembler::elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
+                                  ElementTerms terms)
+{
     Matrix& a = *matrix;
     Eigen::VectorXd& b = *rhs;
     for (const Field& f : fields) {
         const auto& elements = f.mesh->getElements();
-        const ElementColouring& colouring = f.colouring;
+        const ElementColouring& colouring = *f.colouring;
         const PdeType p = f.data.pdeType;
         const SolutionQuantity q = f.data.solutionQuantity;
         std::exception_ptr failure;
@@ -156,7 +261,8 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
         // The runs of one colour share no row, so their plain adds cannot collide; the barrier after
         // each colour, the fixed colour order and the element order within a run fix the order of
         // every sum, whatever the threads.
-#pragma omp parallel
+        const int threads = platform::threadsFor(elements.size(), elementsPerThread);
+#pragma omp parallel num_threads(threads)
         {
             std::unique_ptr<LocalAssembler> local;
             LocalMatrix coupling;
@@ -171,14 +277,17 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
                             break;
                         try {
                             Element* element = elements[static_cast<std::size_t>(e)].get();
-                            if (local)
+                            if (local) {
                                 local->bind(element);
-                            else
+                            } else {
                                 local = factory.create(blockIndex, f.data, element, solutionMap, conditionMap,
                                                        parameters, &config, &transferLawMap);
+                                local->setTerms(terms);
+                            }
                             local->assembleLocalSystem(p, q);
                             pattern->addElementMatrix(a, f.ownBase + e, local->getSystemMatrix());
-                            pattern->addElementVector(b, f.ownBase + e, local->getRhs());
+                            if (terms == ElementTerms::All || terms == ElementTerms::State)
+                                pattern->addElementVector(b, f.ownBase + e, local->getRhs());
                             for (std::size_t j = 0; j < fields.size(); ++j) {
                                 if (f.couplingBase[j] < 0)
                                     continue;
@@ -199,6 +308,67 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
         if (failure)
             std::rethrow_exception(failure);
     }
+}
+
+void GlobalAssembler::buildFixedPart(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
+                                     std::vector<double> key)
+{
+    fixed.reset();
+    auto part = std::make_unique<FixedPart>();
+    part->solutionShift = static_cast<long>(key.back());
+    auto pass = [&](ElementTerms terms, std::vector<double>& into) {
+        std::fill(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros(), 0.0);
+        elementPass(parameters, factory, terms);
+        into.assign(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros());
+    };
+    pass(ElementTerms::FixedCurrent, part->current);
+    if (parameters.timeIntegration.mode != input::TimeIntegrationMode::Direct)
+        pass(ElementTerms::FixedPrevious, part->previous);
+    part->key = std::move(key);
+    fixed = std::move(part);
+}
+
+void GlobalAssembler::subtractProduct(const std::vector<double>& values, const double* x)
+{
+    const Matrix& a = *matrix;
+    const int* outer = a.outerIndexPtr();
+    const int* inner = a.innerIndexPtr();
+    double* y = rhs->data();
+    const int n = static_cast<int>(a.cols());
+    for (int c = 0; c < n; ++c) {
+        const double xc = x[c];
+        for (int k = outer[c]; k < outer[c + 1]; ++k)
+            y[inner[k]] -= values[static_cast<std::size_t>(k)] * xc;
+    }
+}
+
+void GlobalAssembler::assemble(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory)
+{
+    if (!patternBuilt)
+        buildSparsityPattern();
+    if (!pattern->sameShape(*matrix))
+        *matrix = pattern->createMatrix();
+    boundaryConditionsAssembler.setTimeIntegration(&parameters.timeIntegration);
+
+    std::vector<double> key;
+    if (!fixedPartKey(parameters, factory, key)) {
+        fixed.reset();
+        std::fill(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros(), 0.0);
+        rhs->setZero(numberOfDofs);
+        elementPass(parameters, factory, ElementTerms::All);
+        return;
+    }
+    if (!fixed || fixed->key != key)
+        buildFixedPart(parameters, factory, std::move(key));
+    // The fixed operator, its product with both levels' solutions, then the terms of the iterate.
+    std::copy(fixed->current.begin(), fixed->current.end(), matrix->valuePtr());
+    rhs->setZero(numberOfDofs);
+    subtractProduct(fixed->current,
+                    solutionMap->getSecondSolution()->getSolutionVector()->data() + fixed->solutionShift);
+    if (!fixed->previous.empty())
+        subtractProduct(fixed->previous,
+                        solutionMap->getFirstSolution()->getSolutionVector()->data() + fixed->solutionShift);
+    elementPass(parameters, factory, ElementTerms::State);
 }
 
 template <class F>

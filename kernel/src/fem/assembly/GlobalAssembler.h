@@ -9,6 +9,7 @@
 #include "fem/BlockData.h"
 #include "fem/Dof.h"
 #include "fem/assembly/BoundaryConditionsAssembler.h"
+#include "fem/assembly/LocalAssembler.h"
 #include "fem/linalg/ElementColouring.h"
 #include "fem/physics/NodeCondition.h"
 
@@ -62,6 +63,9 @@ public:
     unsigned getNumberOfDofs() const { return numberOfDofs; }
     const SparsityPattern& getPattern() const { return *pattern; }
 
+    // The pattern and colourings, shared by every assembler of the same connectivity.
+    struct SharedPattern;
+
     // Set and cleared by the nonlinear solvers only: the system in place is that of the present solution.
     bool assembled = false;
     BoundaryConditionsAssembler boundaryConditionsAssembler;
@@ -70,10 +74,31 @@ private:
     struct Field {
         BlockData data;
         const Mesh* mesh;
-        int ownBase;                   // pattern element of its element 0, own block
-        std::vector<int> couplingBase; // per other field of the block, or -1 for itself
-        ElementColouring colouring;    // of its elements, each with its own and coupling blocks
+        int ownBase;                                 // pattern element of its element 0, own block
+        std::vector<int> couplingBase;               // per other field of the block, or -1 for itself
+        const ElementColouring* colouring = nullptr; // of its elements, each with its own and coupling blocks
     };
+
+    // The part of the system that does not depend on the iterate: the values of its operator at
+    // the current and at the previous time level, in the pattern's order, and what they were built from.
+    struct FixedPart {
+        std::vector<double> key;
+        std::vector<double> current;
+        std::vector<double> previous; // empty when the previous level adds nothing
+        long solutionShift = 0;       // solution position of block unknown 0, both levels
+    };
+    // Whether the iterate-free terms can be kept apart for this pass; their key when they can.
+    bool fixedPartKey(const input::SimulationParameters& parameters, const LocalAssemblerFactory& factory,
+                      std::vector<double>& key) const;
+    // One pass over every field's elements with the local assemblers set to `terms`, adding into
+    // the matrix and the right-hand side.
+    void elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory, ElementTerms terms);
+    void buildFixedPart(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
+                        std::vector<double> key);
+    // rhs -= values * x over the pattern.
+    void subtractProduct(const std::vector<double>& values, const double* x);
+
+    std::vector<ElementColouring> colour(const SparsityPattern& built) const;
     std::vector<int> constrainedUnknowns(PdeType pde, SolutionQuantity quantity,
                                          const NodeCondition::Entities& nodes) const;
     template <class F>
@@ -91,8 +116,10 @@ private:
     std::shared_ptr<Eigen::VectorXd>& rhs;
     const TransferLawMap& transferLawMap;
     std::vector<Field> fields;
-    std::unique_ptr<SparsityPattern> pattern;
+    std::shared_ptr<const SharedPattern> shared;
+    const SparsityPattern* pattern = nullptr;
     std::unique_ptr<ConstraintEntries> constraints;
+    std::unique_ptr<FixedPart> fixed;
 };
 
 } // namespace fem

@@ -1,5 +1,7 @@
 #include "fem/assembly/LocalAssembler.h"
 
+#include <algorithm>
+
 #include <Eigen/LU>
 
 #include "core/Config.h"
@@ -37,9 +39,19 @@ void LocalAssembler::bind(Element* e)
     rhs.setZero(n);
     computeShapeValues();
     if (e->getDimension() == 2)
-        computeJacobianDeterminants2D();
+        computeJacobianDeterminants2D(needsGradients());
     else
         computeJacobianDeterminants();
+}
+
+bool LocalAssembler::constantReferenceGradients()
+{
+    if (checkedTable != table) {
+        checkedTable = table;
+        constantGradients = std::all_of(table->gradients.begin(), table->gradients.end(),
+                                        [&](const ShapeGradients& g) { return g == table->gradients.front(); });
+    }
+    return constantGradients;
 }
 
 void LocalAssembler::computeShapeValues()
@@ -49,7 +61,7 @@ void LocalAssembler::computeShapeValues()
         shapeValues.row(g) = table->values[static_cast<std::size_t>(g)].transpose();
 }
 
-void LocalAssembler::computeJacobianDeterminants2D()
+void LocalAssembler::computeJacobianDeterminants2D(bool withGradients)
 {
     ElementCoordinates x(2, n);
     const auto& nodes = static_cast<const Element*>(element)->getNodes();
@@ -60,7 +72,15 @@ void LocalAssembler::computeJacobianDeterminants2D()
     jacobianDeterminants.resize(nG);
     for (int g = 0; g < nG; ++g) {
         const auto& reference = table->gradients[static_cast<std::size_t>(g)];
+        if (!withGradients && g > 0 && constantReferenceGradients()) {
+            jacobianDeterminants(g) = jacobianDeterminants(0);
+            continue;
+        }
         const Eigen::Matrix2d jacobian = computeJacobian(x, reference);
+        if (!withGradients) {
+            jacobianDeterminants(g) = jacobian(0, 0) * jacobian(1, 1) - jacobian(0, 1) * jacobian(1, 0);
+            continue;
+        }
         gradients[static_cast<std::size_t>(g)].resize(2, n);
         jacobianDeterminants(g) = mapGradients(jacobian, reference, gradients[static_cast<std::size_t>(g)]);
     }

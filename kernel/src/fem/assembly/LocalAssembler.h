@@ -39,6 +39,11 @@ struct TimeWeights {
 };
 TimeWeights timeWeightsOf(const input::TimeIntegrationParameters& timeIntegration, SolutionQuantity quantity);
 
+// Which terms an element evaluation yields: all of them, or apart those that do not depend on the
+// iterate (the linear operator of the current and of the previous time level, assembled once per
+// discretisation) and those that do (evaluated at every Newton step).
+enum class ElementTerms { All, FixedCurrent, FixedPrevious, State };
+
 // The contribution of one element to the system of one solver block. An assembler can be
 // rebound to another element of the same kind, so that one object per thread serves a whole
 // assembly pass.
@@ -62,6 +67,11 @@ public:
 
     // Moves the assembler to another element: the shape table and determinants are recomputed.
     virtual void bind(Element* element);
+
+    // Whether setTerms may select anything but ElementTerms::All.
+    virtual bool splitsTerms() const { return false; }
+    void setTerms(ElementTerms t) { terms = t; }
+    ElementTerms getTerms() const { return terms; }
 
     const LocalMatrix& getSystemMatrix() const { return systemMatrix; }
     const LocalVector& getRhs() const { return rhs; }
@@ -91,10 +101,20 @@ protected:
     std::array<ShapeGradients, maxGaussPoints> gradients;
     int n = 0;
     int nG = 0;
+    ElementTerms terms = ElementTerms::All;
+
+    // Whether the evaluation selected by `terms` uses the mapped gradients (bind may skip them).
+    virtual bool needsGradients() const { return true; }
 
 private:
+    // Whether every Gauss point of the bound table has the same reference gradients (an affine
+    // element): then one Jacobian serves them all. Decided once per table.
+    bool constantReferenceGradients();
+    const ShapeTable* checkedTable = nullptr;
+    bool constantGradients = false;
+
     void computeShapeValues();
-    void computeJacobianDeterminants2D();
+    void computeJacobianDeterminants2D(bool withGradients);
     void computeJacobianDeterminants();
 };
 

@@ -5,9 +5,19 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/Threads.h"
+
 namespace fem {
 
 namespace {
+
+// Below these counts per thread, the column passes and the slot search run faster on fewer
+// threads (measured with bench_assembly: the symmetry test of the cell's matrix).
+constexpr std::size_t columnsPerThread = 2048;
+constexpr std::size_t elementsPerThread = 4096;
+
+int columnThreads(int columns) { return platform::threadsFor(static_cast<std::size_t>(columns), columnsPerThread); }
+int elementThreads(int elements) { return platform::threadsFor(static_cast<std::size_t>(elements), elementsPerThread); }
 
 std::vector<int> narrowed(const std::vector<std::int64_t>& offsets)
 {
@@ -18,8 +28,38 @@ std::vector<int> narrowed(const std::vector<std::int64_t>& offsets)
 
 } // namespace
 
+std::uint64_t SparsityPattern::columnDigest(const SparsityPatternBuilder& b)
+{
+    // FNV-1a over the column lists and the single entries, with their lengths.
+    std::uint64_t h = 1469598103934665603ULL;
+    auto add = [&h](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i, v >>= 8) {
+            h ^= v & 0xff;
+            h *= 1099511628211ULL;
+        }
+    };
+    for (const std::vector<int>* list : {&b.elementColumns, &b.entryRows, &b.entryColumns}) {
+        add(list->size());
+        for (const int v : *list)
+            add(static_cast<std::uint32_t>(v));
+    }
+    return h;
+}
+
+bool SparsityPattern::builtFrom(const SparsityPatternBuilder& b) const
+{
+    if (b.n != n || b.rowStart.size() != rowStart.size() || b.columnStart.size() != columnStart.size() ||
+        b.elementRows != elementRowIndices)
+        return false;
+    for (std::size_t e = 0; e < rowStart.size(); ++e)
+        if (b.rowStart[e] != rowStart[e] || b.columnStart[e] != columnStart[e])
+            return false;
+    return columnDigest(b) == columnsDigest;
+}
+
 SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
-    : n(b.n), rowStart(narrowed(b.rowStart)), columnStart(narrowed(b.columnStart)), elementRowIndices(b.elementRows)
+    : n(b.n), columnsDigest(columnDigest(b)), rowStart(narrowed(b.rowStart)), columnStart(narrowed(b.columnStart)),
+      elementRowIndices(b.elementRows)
 {
     const int elements = b.elementCount();
 
@@ -49,7 +89,7 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
     }
 
     std::vector<std::int64_t> uniqueCount(static_cast<std::size_t>(n) + 1, 0);
-#pragma omp parallel for schedule(dynamic, 1024) if (n > 4096)
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c) {
         auto first = bucket.begin() + bucketStart[c];
         auto last = bucket.begin() + bucketStart[c + 1];
@@ -65,7 +105,7 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
     inner.resize(static_cast<std::size_t>(uniqueCount[n]));
     for (int c = 0; c <= n; ++c)
         outer[c] = static_cast<int>(uniqueCount[c]);
-#pragma omp parallel for schedule(dynamic, 1024) if (n > 4096)
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         std::copy(bucket.begin() + bucketStart[c], bucket.begin() + bucketStart[c] + (outer[c + 1] - outer[c]),
                   inner.begin() + outer[c]);
@@ -79,7 +119,7 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
         slotStart = narrowed(start);
     }
     slots.resize(static_cast<std::size_t>(slotStart[elements]));
-#pragma omp parallel for schedule(static) if (elements > 4096)
+#pragma omp parallel for schedule(static) num_threads(elementThreads(elements))
     for (int e = 0; e < elements; ++e) {
         int* slot = slots.data() + slotStart[e];
         for (int k = columnStart[e]; k < columnStart[e + 1]; ++k)
@@ -100,7 +140,7 @@ SparsityPattern::SparsityPattern(const Matrix& a)
 std::vector<int> SparsityPattern::transposeSlots() const
 {
     std::vector<int> transpose(inner.size());
-#pragma omp parallel for schedule(dynamic, 1024) if (n > 4096)
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         for (int k = outer[c]; k < outer[c + 1]; ++k)
             transpose[k] = find(c, inner[k]);
@@ -110,7 +150,7 @@ std::vector<int> SparsityPattern::transposeSlots() const
 bool SparsityPattern::structurallySymmetric() const
 {
     bool symmetric = true;
-#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k)
             symmetric = find(c, inner[k]) >= 0;
@@ -161,7 +201,7 @@ bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol)
     const double* v = a.valuePtr();
     const int n = static_cast<int>(a.cols());
     bool symmetric = true;
-#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
             const int r = inner[k];
@@ -176,7 +216,7 @@ bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol)
     if (!symmetric)
         return false;
     // Entries above the diagonal whose partner below is missing must be 0 as well.
-#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) if (n > 4096)
+#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
             const int r = inner[k];

@@ -35,6 +35,9 @@ public:
     bool sameShape(const Matrix& a) const;
     // Full check of every index.
     bool samePattern(const Matrix& a) const;
+    // Whether `builder` lists what this pattern was built from: its rows exactly, its columns and
+    // single entries by a 64-bit digest (kept instead of a copy of them).
+    bool builtFrom(const SparsityPatternBuilder& builder) const;
 
     // Position of entry (row, column) in the value array, -1 when it is not stored.
     int find(int row, int column) const;
@@ -70,7 +73,10 @@ public:
     bool isSymmetric(const Matrix& a, double relTol = 1e-12) const;
 
 private:
+    static std::uint64_t columnDigest(const SparsityPatternBuilder& builder);
+
     int n;
+    std::uint64_t columnsDigest = 0;
     std::vector<int> outer;
     std::vector<int> inner;
     // Offsets into the element arrays; int like the matrix indices, checked on construction.

@@ -221,6 +221,39 @@ TEST_P(NegativeRhsDerivative, EqualsTheAssembledMatrix)
     EXPECT_LT((fd - at.a).cwiseAbs().maxCoeff(), 1e-6 * scale) << "\n" << (fd - at.a);
 }
 
+// The same element system, every term evaluated together at each pass.
+class WholeTermsFactory : public fem::ElLocalAssemblerFactory {};
+
+// The fixed operator kept from the first pass and the iterate's terms added at each one give the
+// system of evaluating everything per element, also after the iterate or the time step changed.
+TEST_P(NegativeRhsDerivative, KeptFixedTermsGiveTheWholeSystem)
+{
+    const FdCase c = GetParam();
+    Cell cell(parameters(c.method, c.mode, c.dt, c.theta, c.law, c.thermal), 3);
+    cell.fill();
+    BlockSystem split(cell), whole(cell);
+    fem::ElLocalAssemblerFactory factory;
+    WholeTermsFactory wholeFactory;
+    auto compare = [&](const char* when) {
+        split.assembler.assemble(cell.parameters, factory);
+        whole.assembler.assemble(cell.parameters, wholeFactory);
+        const Eigen::MatrixXd a = Eigen::MatrixXd(*split.matrix), b = Eigen::MatrixXd(*whole.matrix);
+        const double scale = b.cwiseAbs().maxCoeff();
+        EXPECT_LT((a - b).cwiseAbs().maxCoeff(), 1e-13 * scale) << when;
+        const double rhsScale = std::max(whole.rhs->cwiseAbs().maxCoeff(), 1e-300);
+        EXPECT_LT((*split.rhs - *whole.rhs).cwiseAbs().maxCoeff(), 1e-12 * rhsScale) << when;
+    };
+    compare("first pass");
+    for (fem::Dof* d : {&cell.current(), &cell.previous()}) {
+        Eigen::VectorXd& s = *d->getSolutionVector();
+        for (Eigen::Index i = 0; i < s.size(); ++i)
+            s[i] += 0.01 * std::sin(3.0 * static_cast<double>(i));
+    }
+    compare("new iterate");
+    cell.parameters.timeIntegration.oneStepTheta.dt.setValueSI(2.0 * c.dt);
+    compare("new time step");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, NegativeRhsDerivative,
     ::testing::Values(
@@ -366,6 +399,36 @@ TEST(GlobalAssembler, SystemIsBitIdenticalForAnyThreadCountAndRun)
         EXPECT_EQ(std::memcmp(rhs->data(), b.data(), b.size() * sizeof(double)), 0) << n << " threads";
     }
     omp_set_num_threads(threads);
+}
+
+// Every sweep step builds its own assembler: one of the same connectivity takes the pattern
+// already built, one of another connectivity (here the same counts, other diagonals) builds its own.
+TEST(GlobalAssembler, AssemblersOfTheSameConnectivityShareOnePattern)
+{
+    const auto p = parameters(Method::FullNewton, Mode::Direct);
+    Cell cell(p, 4), same(p, 4), flipped(p, 4);
+    for (Cell* c : {&cell, &same, &flipped})
+        c->fill();
+    // The first square's diagonal of the top sheet runs the other way.
+    auto& elements = flipped.mesh(top).getElements();
+    const auto a = elements[0]->getNodes(), b = elements[1]->getNodes();
+    elements[0] = std::make_unique<fem::EleTri3>(2, std::vector<fem::Node*>{a[0], a[1], b[2]});
+    elements[1] = std::make_unique<fem::EleTri3>(2, std::vector<fem::Node*>{a[1], a[2], b[2]});
+
+    BlockSystem first(cell);
+    BlockSystem second(same);
+    EXPECT_EQ(&first.assembler.getPattern(), &second.assembler.getPattern());
+    BlockSystem other(flipped);
+    EXPECT_NE(&other.assembler.getPattern(), &first.assembler.getPattern());
+
+    fem::ElLocalAssemblerFactory factory;
+    first.assembler.assemble(p, factory);
+    second.assembler.assemble(p, factory);
+    ASSERT_EQ(first.matrix->nonZeros(), second.matrix->nonZeros());
+    EXPECT_EQ(std::memcmp(first.matrix->valuePtr(), second.matrix->valuePtr(),
+                          static_cast<std::size_t>(first.matrix->nonZeros()) * sizeof(double)),
+              0);
+    EXPECT_EQ(*first.rhs, *second.rhs);
 }
 
 class FailingFactory : public fem::ElLocalAssemblerFactory {
