@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/AlmostEqual.h"
+#include "core/logging/LogService.h"
 #include "platform/BamgProcess.h"
 #include "meshing/meshers/MesherLimits.h"
 #include "platform/ChildProcess.h"
@@ -442,11 +443,12 @@ MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, 
 
     const std::string meshText = readFile(directory.path() / "mesh.mesh");
     const BamgMesh bm = parseMesh(meshText);
-    // ffbamg stops quietly at the node bound with a mesh coarser than asked
-    if (bm.vertices.size() >= static_cast<std::size_t>(bound)) {
-        throw std::runtime_error("BAMG mesher: the mesh reached " + std::to_string(bound) + " nodes (maxnodes " +
-                                 std::to_string(maxNodes) + ") before meeting hmax " + number(hmax) +
-                                 ": raise maxnodes or hmax");
+    // ffbamg stops quietly near its node bound, with a mesh coarser than asked
+    if (static_cast<double>(bm.vertices.size()) >= 0.95 * bound) {
+        logging::LogService::log("BAMG mesher: the mesh has " + std::to_string(bm.vertices.size()) +
+                                 " nodes, at the bound of " + std::to_string(bound) + " (maxnodes " +
+                                 std::to_string(maxNodes) + "): it may be coarser than hmax " + number(hmax) +
+                                 " asks; raise maxnodes");
     }
     refinement_.mesherText = embedGeometry(meshText, directory.path());
 

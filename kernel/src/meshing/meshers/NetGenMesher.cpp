@@ -1,6 +1,7 @@
 #include "meshing/meshers/NetGenMesher.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -162,6 +163,13 @@ std::string realText(double value)
     return out.str();
 }
 
+std::string secondsText(std::chrono::milliseconds time)
+{
+    std::ostringstream out;
+    out << static_cast<double>(time.count()) / 1000.0;
+    return out.str();
+}
+
 std::vector<int32_t> sorted(const std::set<int32_t>& ids) { return {ids.begin(), ids.end()}; }
 
 std::string lastLines(const std::string& text, int count)
@@ -266,7 +274,7 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
         const std::string console = run.output.empty() ? "" : "\n" + lastLines(run.output, 10);
         if (run.timedOut) {
             throw std::runtime_error("Netgen mesher failed: it did not finish within " +
-                                     realText(static_cast<double>(limits_.time.count()) / 1000.0) +
+                                     secondsText(limits_.time) +
                                      " s and was stopped (the mesher's time limit); raise hmax" + console);
         }
         if (run.exitCode == platform::kHelperOutOfMemory ||
