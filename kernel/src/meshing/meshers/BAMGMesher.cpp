@@ -13,8 +13,8 @@
 
 #include "core/AlmostEqual.h"
 #include "core/logging/LogService.h"
-#include "platform/BamgProcess.h"
 #include "meshing/meshers/MesherLimits.h"
+#include "platform/BamgProcess.h"
 #include "platform/ChildProcess.h"
 
 namespace meshing {
@@ -400,7 +400,9 @@ std::string BAMGMesher::buildGeometryText() const
 MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, double hmax, int maxNodes)
 {
     const double estimate = checkNodeEstimate("BAMG", *this, hmax, maxNodes, kBamgNodesPerCell);
-    const int bound = nodeBound(estimate, maxNodes);
+    // an adapted mesh keeps the vertices of the previous one as well
+    const double kept = refinement_.refinedStep ? static_cast<double>(refinement_.targetSizes.size()) : 0.0;
+    const int bound = nodeBound(estimate + kept, maxNodes);
     geometryText = buildGeometryText();
     const platform::BamgProcess bamg(program_, limits_);
     platform::TemporaryDirectory directory("vanto-bamg");
