@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,6 +215,15 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         result.signal = WTERMSIG(status);
     }
     return result;
+}
+
+std::uint64_t effectiveMemoryLimit(const ProcessLimits& limits)
+{
+    rlimit own{};
+    if (limits.memoryBytes == 0 || ::getrlimit(RLIMIT_AS, &own) != 0 || own.rlim_cur == RLIM_INFINITY) {
+        return limits.memoryBytes;
+    }
+    return std::min<std::uint64_t>(limits.memoryBytes, own.rlim_cur);
 }
 
 std::string helperProgram()

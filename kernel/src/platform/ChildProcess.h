@@ -49,6 +49,10 @@ struct ProcessLimits {
     std::chrono::milliseconds time{600000};
 };
 
+// The address space a helper gets: limits.memoryBytes, or this process's own
+// tighter limit, which the helper inherits; 0 for none.
+std::uint64_t effectiveMemoryLimit(const ProcessLimits& limits);
+
 // The mesher helper, vanto-mesher beside the running executable; empty when
 // it is not there.
 std::string helperProgram();

@@ -30,7 +30,7 @@ MeshDefinition GeometryMesherDiscretizationFactory::runMesher(MesherBaseclass& m
                                                               parameters.maxnodes);
     }
     return dynamic_cast<NetGenMesher&>(mesher).generateMesh(geometryText, parameters.hmin, parameters.hmax,
-                                                                parameters.maxnodes);
+                                                            parameters.maxnodes);
 }
 
 } // namespace meshing

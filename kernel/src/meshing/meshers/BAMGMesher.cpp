@@ -309,8 +309,7 @@ std::string embedGeometry(const std::string& meshText, const boost::filesystem::
 
 } // namespace
 
-BAMGMesher::BAMGMesher(std::string program, std::chrono::milliseconds timeLimit)
-    : program_(std::move(program))
+BAMGMesher::BAMGMesher(std::string program, std::chrono::milliseconds timeLimit) : program_(std::move(program))
 {
     limits_.time = timeLimit;
 }
@@ -327,16 +326,17 @@ int BAMGMesher::nodeBound(double estimate, int maxNodes) const
     constexpr double kMargin = 4.0;
     constexpr double kFloor = 10000.0;
     const double bound = std::min(static_cast<double>(maxNodes), std::max(kMargin * estimate + kFloor, kFloor));
-    if (limits_.memoryBytes > 0) {
+    const std::uint64_t memory = platform::effectiveMemoryLimit(limits_);
+    if (memory > 0) {
         // what the program itself needs besides the reserved nodes
         constexpr double kBase = 64e6;
-        const double affordable = (static_cast<double>(limits_.memoryBytes) - kBase) / kBamgBytesPerNode;
+        const double affordable = (static_cast<double>(memory) - kBase) / kBamgBytesPerNode;
         if (bound > affordable) {
             throw std::invalid_argument(
                 "BAMG mesher: ffbamg would reserve " + byteText(static_cast<std::uint64_t>(bound * kBamgBytesPerNode)) +
                 " up front for " + std::to_string(static_cast<long long>(bound)) + " nodes (maxnodes " +
                 std::to_string(maxNodes) + ", about " + std::to_string(static_cast<long long>(estimate)) +
-                " expected), more than the mesher's memory limit of " + byteText(limits_.memoryBytes) +
+                " expected), more than the mesher's memory limit of " + byteText(memory) +
                 "; not meshed: lower maxnodes or raise hmax");
         }
     }
@@ -427,18 +427,19 @@ MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, 
         writeFile(directory.path() / "geometry.mesh", geometryText);
         args = {"-g", "geometry.mesh"};
     }
-    const std::vector<std::string> common = {"-hmin", number(hmin), "-hmax",  number(hmax), "-nbv", std::to_string(bound),
-                                             "-NbSmooth", "3", "-omega", "1.8", "-v", "0", "-o", "mesh.mesh"};
+    const std::vector<std::string> common = {
+        "-hmin", number(hmin), "-hmax", number(hmax), "-nbv",     std::to_string(bound), "-NbSmooth", "3", "-omega",
+        "1.8",   "-v",         "0",     "-o",         "mesh.mesh"};
     args.insert(args.end(), common.begin(), common.end());
     try {
         bamg.run(args, directory.path());
     } catch (const std::runtime_error& e) {
         const std::string text = e.what();
         if (text.find("Not enough memory") != std::string::npos) {
-            throw std::runtime_error("BAMG mesher: ffbamg ran out of memory for " + std::to_string(bound) +
-                                     " nodes (maxnodes " + std::to_string(maxNodes) +
-                                     "), the mesher's memory limit being " + byteText(limits_.memoryBytes) +
-                                     ": lower maxnodes or raise hmax\n" + text);
+            throw std::runtime_error(
+                "BAMG mesher: ffbamg ran out of memory for " + std::to_string(bound) + " nodes (maxnodes " +
+                std::to_string(maxNodes) + "), the mesher's memory limit being " +
+                byteText(platform::effectiveMemoryLimit(limits_)) + ": lower maxnodes or raise hmax\n" + text);
         }
         throw;
     }

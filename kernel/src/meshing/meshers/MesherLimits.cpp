@@ -75,15 +75,14 @@ double checkNodeEstimate(const std::string& mesherName, const MesherBaseclass& m
                          double nodesPerCell)
 {
     if (!(hmax > 0.0) || !std::isfinite(hmax)) {
-        throw std::invalid_argument(mesherName + " mesher: hmax must be a positive number (" + shortNumber(hmax) +
-                                    ")");
+        throw std::invalid_argument(mesherName + " mesher: hmax must be a positive number (" + shortNumber(hmax) + ")");
     }
     const double estimate = estimatedNodeCount(mesher, hmax, nodesPerCell);
     if (estimate > static_cast<double>(maxNodes)) {
         throw std::invalid_argument(mesherName + " mesher: hmax " + shortNumber(hmax) + " on an area of " +
                                     shortNumber(meshedArea(mesher)) + " gives about " + shortNumber(estimate) +
-                                    " nodes, more than maxnodes " +
-                                    std::to_string(maxNodes) + "; not meshed: raise hmax or maxnodes");
+                                    " nodes, more than maxnodes " + std::to_string(maxNodes) +
+                                    "; not meshed: raise hmax or maxnodes");
     }
     return estimate;
 }

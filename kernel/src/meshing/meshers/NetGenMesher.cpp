@@ -273,18 +273,18 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
             {"netgen", file, realText(hmin), realText(hmax), resultFile}, directory.path(), limits_);
         const std::string console = run.output.empty() ? "" : "\n" + lastLines(run.output, 10);
         if (run.timedOut) {
-            throw std::runtime_error("Netgen mesher failed: it did not finish within " +
-                                     secondsText(limits_.time) +
+            throw std::runtime_error("Netgen mesher failed: it did not finish within " + secondsText(limits_.time) +
                                      " s and was stopped (the mesher's time limit); raise hmax" + console);
         }
         if (run.exitCode == platform::kHelperOutOfMemory ||
             (run.signal != 0 && run.output.find("bad_alloc") != std::string::npos)) {
             throw std::runtime_error("Netgen mesher failed: it ran out of its memory limit of " +
-                                     byteText(limits_.memoryBytes) + "; raise hmax or lower maxnodes" + console);
+                                     byteText(platform::effectiveMemoryLimit(limits_)) +
+                                     "; raise hmax or lower maxnodes" + console);
         }
         if (run.signal != 0) {
-            throw std::runtime_error("Netgen mesher failed: terminated by signal " + std::to_string(run.signal) +
-                                     " (" + ::strsignal(run.signal) + ")" + console);
+            throw std::runtime_error("Netgen mesher failed: terminated by signal " + std::to_string(run.signal) + " (" +
+                                     ::strsignal(run.signal) + ")" + console);
         }
         if (run.exitCode != 0) {
             throw std::runtime_error("Netgen mesher failed: ended without a result, exit code " +

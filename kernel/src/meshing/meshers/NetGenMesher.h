@@ -23,8 +23,7 @@ public:
     // an empty mesh when Netgen reports a failure. hmin and hmax are in the
     // length unit of the geometry. Refuses, before meshing, a mesh of more
     // than about maxNodes nodes; throws when the helper hits a limit.
-    virtual MeshDefinition generateMesh(std::string& geometryText, double hmin, double hmax,
-                                        int maxNodes = INT_MAX);
+    virtual MeshDefinition generateMesh(std::string& geometryText, double hmin, double hmax, int maxNodes = INT_MAX);
 
     // The geometry text alone (what generateMesh writes into geometryText);
     // with refinement active hmin is lowered to the smallest target size.
