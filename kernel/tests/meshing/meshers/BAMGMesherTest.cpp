@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "MesherFixtures.h"
 #include "../../TestLog.h"
+#include "MesherFixtures.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/BAMGMesher.h"
 
