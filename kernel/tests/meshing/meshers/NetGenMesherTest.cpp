@@ -245,6 +245,21 @@ TEST(NetGenMesher, MeshBeyondMaxnodesIsRefusedBeforeMeshing)
     EXPECT_LT(nodes, 700u);
 }
 
+TEST(NetGenMesher, NodeEstimateOfARefinementStepSumsTheTargetSizes)
+{
+    NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=2", "x2=1"}));
+    EXPECT_NEAR(estimatedNodeCount(mesher, 0.1, 1.0), 200.0, 1e-9);
+    MeshRefinementDefinition refinement;
+    refinement.refinedStep = true;
+    refinement.nodeCoordinates = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+    refinement.targetSizes = {0.1, 0.1, 0.05, 0.0}; // a size of 0 is no size
+    mesher.setRefinementDefinition(refinement);
+    // each node stands for a quarter of the area
+    EXPECT_NEAR(estimatedNodeCount(mesher, 1.0, 1.0), 0.5 / 0.01 * 2 + 0.5 / 0.0025, 1e-9);
+    // no size above hmax
+    EXPECT_NEAR(estimatedNodeCount(mesher, 0.05, 1.0), 0.5 / 0.0025 * 3, 1e-9);
+}
+
 TEST(NetGenMesher, HelperStopsAtItsMemoryAndTimeLimits)
 {
     const auto geometry = PredefinedGeometryBasicRect().generateGeometry({"x1=10", "x2=2"});
