@@ -17,8 +17,8 @@ std::string tail(const std::string& text)
 
 } // namespace
 
-BamgProcess::BamgProcess(std::string program, std::chrono::milliseconds timeLimit)
-    : program_(std::move(program)), timeLimit_(timeLimit)
+BamgProcess::BamgProcess(std::string program, const ProcessLimits& limits)
+    : program_(std::move(program)), limits_(limits)
 {
 }
 
@@ -29,10 +29,15 @@ std::string BamgProcess::run(const std::vector<std::string>& args, const boost::
         throw std::runtime_error("BAMG mesher: the program \"" + program_ +
                                  "\" was not found; it is provided by the package \"freefem++\"");
     }
-    const ProcessResult result = runProcess(path, args, directory, timeLimit_);
+    std::vector<std::string> full = {"exec", path};
+    full.insert(full.end(), args.begin(), args.end());
+    const ProcessResult result = runHelper(full, directory, limits_);
     if (result.timedOut) {
         throw std::runtime_error("BAMG mesher: " + program_ + " did not finish within " +
-                                 std::to_string(timeLimit_.count()) + " ms and was stopped");
+                                 std::to_string(limits_.time.count()) + " ms and was stopped");
+    }
+    if (result.exitCode == kHelperCannotStart) {
+        throw std::runtime_error("BAMG mesher: " + program_ + " could not be started\n" + tail(result.output));
     }
     if (result.signal != 0) {
         throw std::runtime_error("BAMG mesher: " + program_ + " was ended by signal " + std::to_string(result.signal) +

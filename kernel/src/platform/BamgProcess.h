@@ -6,12 +6,16 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "platform/ChildProcess.h"
+
 namespace platform {
 
-// The BAMG mesh generator, run as the ffbamg program of Debian's freefem++.
+// The BAMG mesh generator, run as the ffbamg program of Debian's freefem++,
+// started through the mesher helper: it has the helper's memory limit and
+// dies with the thread that started it.
 class BamgProcess {
 public:
-    BamgProcess(std::string program, std::chrono::milliseconds timeLimit);
+    BamgProcess(std::string program, const ProcessLimits& limits);
 
     // Runs the program with args in directory (all its files live there) and
     // returns what it printed. Throws std::runtime_error when the program is
@@ -20,7 +24,7 @@ public:
 
 private:
     std::string program_;
-    std::chrono::milliseconds timeLimit_;
+    ProcessLimits limits_;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,21 +110,6 @@ int waitFor(pid_t pid)
     return status;
 }
 
-void writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ::_exit(3);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 } // namespace
 
 TemporaryDirectory::TemporaryDirectory(const std::string& prefix)
@@ -181,8 +167,16 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    // Own process group (killed as one), default signal dispositions and no
+    // blocked signals, whatever the calling thread has set up.
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -223,65 +217,43 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
-ContainedResult runContained(const std::function<std::string()>& work)
+std::uint64_t effectiveMemoryLimit(const ProcessLimits& limits)
 {
-    Pipe console;
-    Pipe channel;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        throw std::runtime_error(errnoText("Cannot start a child process", errno));
+    rlimit own{};
+    if (limits.memoryBytes == 0 || ::getrlimit(RLIMIT_AS, &own) != 0 || own.rlim_cur == RLIM_INFINITY) {
+        return limits.memoryBytes;
     }
-    if (pid == 0) {
-        ::dup2(console.fd[1], 1);
-        ::dup2(console.fd[1], 2);
-        std::string text;
-        char status = 0;
-        try {
-            text = work();
-            status = 1;
-        } catch (const std::exception& e) {
-            text = e.what();
-        } catch (...) {
-            text = "unknown exception";
-        }
-        const std::uint64_t size = text.size();
-        writeAll(channel.fd[1], &status, 1);
-        writeAll(channel.fd[1], reinterpret_cast<const char*>(&size), sizeof size);
-        writeAll(channel.fd[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    console.closeWrite();
-    channel.closeWrite();
+    return std::min<std::uint64_t>(limits.memoryBytes, own.rlim_cur);
+}
 
-    ContainedResult result;
-    std::string message;
-    try {
-        drain({{console.fd[0], &result.output}, {channel.fd[0], &message}}, {}, false);
-    } catch (...) {
-        ::kill(pid, SIGKILL);
-        waitFor(pid);
-        throw;
+std::string helperProgram()
+{
+    std::string self(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= self.size()) {
+        return {};
     }
-    const int status = waitFor(pid);
-    std::uint64_t size = 0;
-    if (message.size() >= 1 + sizeof size) {
-        std::memcpy(&size, message.data() + 1, sizeof size);
+    self.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = self.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
     }
-    const bool whole = message.size() >= 1 + sizeof size && message.size() - 1 - sizeof size == size &&
-                       WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!whole) {
-        if (WIFSIGNALED(status)) {
-            result.failure =
-                "terminated by signal " + std::to_string(WTERMSIG(status)) + " (" + ::strsignal(WTERMSIG(status)) + ")";
-        } else {
-            result.failure =
-                "ended without a result, exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        }
-        return result;
+    return findProgram(self.substr(0, slash + 1) + "vanto-mesher");
+}
+
+ProcessResult runHelper(const std::vector<std::string>& args, const boost::filesystem::path& directory,
+                        const ProcessLimits& limits)
+{
+    const std::string helper = helperProgram();
+    if (helper.empty()) {
+        throw std::runtime_error("The mesher helper vanto-mesher was not found beside the running program");
     }
-    result.completed = message[0] == 1;
-    (result.completed ? result.payload : result.failure) = message.substr(1 + sizeof size);
-    return result;
+    // The helper ties its life to this thread: it checks that its parent is
+    // still the process that started it.
+    std::vector<std::string> full = {"--parent", std::to_string(::getpid()), "--memory",
+                                     std::to_string(limits.memoryBytes)};
+    full.insert(full.end(), args.begin(), args.end());
+    return runProcess(helper, full, directory, limits.time);
 }
 
 } // namespace platform

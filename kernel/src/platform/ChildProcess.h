@@ -1,7 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,17 +42,33 @@ struct ProcessResult {
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                          const boost::filesystem::path& directory, std::chrono::milliseconds timeLimit);
 
-struct ContainedResult {
-    bool completed = false; // work returned normally in the child
-    std::string payload;    // what work returned
-    std::string failure;    // the exception text, or how the child ended
-    std::string output;     // what the child printed on stdout and stderr
+// How far a helper process may go: its address space (0: no limit) and its
+// running time.
+struct ProcessLimits {
+    std::uint64_t memoryBytes = 0;
+    std::chrono::milliseconds time{600000};
 };
 
-// Runs work in a forked child whose stdout and stderr go to a pipe, so a
-// library's console output, global state and leaks end with the child and
-// leave the rest of the process alone. work must not take locks that other
-// threads may hold (no logging, no archive lock).
-ContainedResult runContained(const std::function<std::string()>& work);
+// The address space a helper gets: limits.memoryBytes, or this process's own
+// tighter limit, which the helper inherits; 0 for none.
+std::uint64_t effectiveMemoryLimit(const ProcessLimits& limits);
+
+// The mesher helper, vanto-mesher beside the running executable; empty when
+// it is not there.
+std::string helperProgram();
+
+// Starts the mesher helper with args like runProcess. The helper limits its
+// own address space to limits.memoryBytes, dies with the calling thread
+// (PR_SET_PDEATHSIG), and refuses to start once that thread is gone; it is a
+// fresh program, not a fork of this multi-threaded one. Throws
+// std::runtime_error when the helper is missing or cannot be started.
+ProcessResult runHelper(const std::vector<std::string>& args, const boost::filesystem::path& directory,
+                        const ProcessLimits& limits);
+
+// Exit codes of the helper for the failures it knows.
+constexpr int kHelperUsage = 120;
+constexpr int kHelperParentGone = 121;
+constexpr int kHelperOutOfMemory = 122;
+constexpr int kHelperCannotStart = 123;
 
 } // namespace platform

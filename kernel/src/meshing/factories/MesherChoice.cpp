@@ -29,7 +29,8 @@ MeshDefinition GeometryMesherDiscretizationFactory::runMesher(MesherBaseclass& m
         return dynamic_cast<BAMGMesher&>(mesher).generateMesh(geometryText, parameters.hmin, parameters.hmax,
                                                               parameters.maxnodes);
     }
-    return dynamic_cast<NetGenMesher&>(mesher).generateMesh(geometryText, parameters.hmin, parameters.hmax);
+    return dynamic_cast<NetGenMesher&>(mesher).generateMesh(geometryText, parameters.hmin, parameters.hmax,
+                                                            parameters.maxnodes);
 }
 
 } // namespace meshing

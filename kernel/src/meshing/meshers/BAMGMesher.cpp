@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "core/AlmostEqual.h"
+#include "core/logging/LogService.h"
+#include "meshing/meshers/MesherLimits.h"
 #include "platform/BamgProcess.h"
 #include "platform/ChildProcess.h"
 
@@ -307,9 +309,38 @@ std::string embedGeometry(const std::string& meshText, const boost::filesystem::
 
 } // namespace
 
-BAMGMesher::BAMGMesher(std::string program, std::chrono::milliseconds timeLimit)
-    : program_(std::move(program)), timeLimit_(timeLimit)
+BAMGMesher::BAMGMesher(std::string program, std::chrono::milliseconds timeLimit) : program_(std::move(program))
 {
+    limits_.time = timeLimit;
+}
+
+BAMGMesher::BAMGMesher(std::string program, const platform::ProcessLimits& limits)
+    : program_(std::move(program)), limits_(limits)
+{
+}
+
+int BAMGMesher::nodeBound(double estimate, int maxNodes) const
+{
+    // ffbamg reserves memory for every allowed node before it starts: allow a
+    // generous multiple of the estimate, not maxnodes itself.
+    constexpr double kMargin = 4.0;
+    constexpr double kFloor = 10000.0;
+    const double bound = std::min(static_cast<double>(maxNodes), std::max(kMargin * estimate + kFloor, kFloor));
+    const std::uint64_t memory = platform::effectiveMemoryLimit(limits_);
+    if (memory > 0) {
+        // what the program itself needs besides the reserved nodes
+        constexpr double kBase = 64e6;
+        const double affordable = (static_cast<double>(memory) - kBase) / kBamgBytesPerNode;
+        if (bound > affordable) {
+            throw std::invalid_argument(
+                "BAMG mesher: ffbamg would reserve " + byteText(static_cast<std::uint64_t>(bound * kBamgBytesPerNode)) +
+                " up front for " + std::to_string(static_cast<long long>(bound)) + " nodes (maxnodes " +
+                std::to_string(maxNodes) + ", about " + std::to_string(static_cast<long long>(estimate)) +
+                " expected), more than the mesher's memory limit of " + byteText(memory) +
+                "; not meshed: lower maxnodes or raise hmax");
+        }
+    }
+    return static_cast<int>(bound);
 }
 
 std::string BAMGMesher::buildGeometryText() const
@@ -368,8 +399,12 @@ std::string BAMGMesher::buildGeometryText() const
 
 MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, double hmax, int maxNodes)
 {
+    const double estimate = checkNodeEstimate("BAMG", *this, hmax, maxNodes, kBamgNodesPerCell);
+    // an adapted mesh keeps the vertices of the previous one as well
+    const double kept = refinement_.refinedStep ? static_cast<double>(refinement_.targetSizes.size()) : 0.0;
+    const int bound = nodeBound(estimate + kept, maxNodes);
     geometryText = buildGeometryText();
-    const platform::BamgProcess bamg(program_, timeLimit_);
+    const platform::BamgProcess bamg(program_, limits_);
     platform::TemporaryDirectory directory("vanto-bamg");
 
     std::vector<std::string> args;
@@ -390,15 +425,34 @@ MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, 
                 "10", "-anisomax",       "1e6", "-KeepBackVertices"};
     } else {
         writeFile(directory.path() / "geometry.mesh", geometryText);
-        args = {"-g", "geometry.mesh", "-hmin", number(hmin), "-hmax", number(hmax)};
+        args = {"-g", "geometry.mesh"};
     }
     const std::vector<std::string> common = {
-        "-nbv", std::to_string(maxNodes), "-NbSmooth", "3", "-omega", "1.8", "-v", "0", "-o", "mesh.mesh"};
+        "-hmin", number(hmin), "-hmax", number(hmax), "-nbv",     std::to_string(bound), "-NbSmooth", "3", "-omega",
+        "1.8",   "-v",         "0",     "-o",         "mesh.mesh"};
     args.insert(args.end(), common.begin(), common.end());
-    bamg.run(args, directory.path());
+    try {
+        bamg.run(args, directory.path());
+    } catch (const std::runtime_error& e) {
+        const std::string text = e.what();
+        if (text.find("Not enough memory") != std::string::npos) {
+            throw std::runtime_error(
+                "BAMG mesher: ffbamg ran out of memory for " + std::to_string(bound) + " nodes (maxnodes " +
+                std::to_string(maxNodes) + "), the mesher's memory limit being " +
+                byteText(platform::effectiveMemoryLimit(limits_)) + ": lower maxnodes or raise hmax\n" + text);
+        }
+        throw;
+    }
 
     const std::string meshText = readFile(directory.path() / "mesh.mesh");
     const BamgMesh bm = parseMesh(meshText);
+    // ffbamg stops quietly near its node bound, with a mesh coarser than asked
+    if (static_cast<double>(bm.vertices.size()) >= 0.95 * bound) {
+        logging::LogService::log("BAMG mesher: the mesh has " + std::to_string(bm.vertices.size()) +
+                                 " nodes, at the bound of " + std::to_string(bound) + " (maxnodes " +
+                                 std::to_string(maxNodes) + "): it may be coarser than hmax " + number(hmax) +
+                                 " asks; raise maxnodes");
+    }
     refinement_.mesherText = embedGeometry(meshText, directory.path());
 
     // Conversion: id sets ascending, named sets by name.

@@ -5,6 +5,7 @@
 
 #include "meshing/geometry/MeshDefinition.h"
 #include "meshing/meshers/MesherBaseclass.h"
+#include "meshing/meshers/MesherLimits.h"
 
 namespace meshing {
 
@@ -14,23 +15,29 @@ namespace meshing {
 class BAMGMesher : public MesherBaseclass {
 public:
     static constexpr const char* kDefaultProgram = "ffbamg";
-    static constexpr std::chrono::seconds kDefaultTimeLimit{600};
 
     BAMGMesher() = default;
     // program: name looked up on PATH, or a path; timeLimit: per ffbamg run
     BAMGMesher(std::string program, std::chrono::milliseconds timeLimit);
+    BAMGMesher(std::string program, const platform::ProcessLimits& limits);
     ~BAMGMesher() override = default;
 
     // Writes the BAMG geometry text into geometryText, stores the new mesh
-    // text in refinementDefinition().mesherText and returns the mesh.
+    // text in refinementDefinition().mesherText and returns the mesh. Refuses,
+    // before meshing, a mesh of more than about maxNodes nodes or one whose
+    // node reservation in ffbamg exceeds the memory limit.
     virtual MeshDefinition generateMesh(std::string& geometryText, double hmin, double hmax, int maxNodes);
 
     // The geometry text alone (what generateMesh writes into geometryText).
     std::string buildGeometryText() const;
 
+    // The -nbv given to ffbamg: a multiple of the estimate, at most maxNodes;
+    // throws when ffbamg could not reserve it within the memory limit.
+    int nodeBound(double estimate, int maxNodes) const;
+
 private:
     std::string program_ = kDefaultProgram;
-    std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
+    platform::ProcessLimits limits_ = defaultMesherLimits();
 };
 
 } // namespace meshing

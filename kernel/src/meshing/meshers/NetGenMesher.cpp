@@ -1,6 +1,7 @@
 #include "meshing/meshers/NetGenMesher.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,11 +14,9 @@
 
 #include "core/AlmostEqual.h"
 #include "core/logging/LogService.h"
+#include "meshing/meshers/MesherLimits.h"
+#include "meshing/meshers/NetgenRun.h"
 #include "platform/ChildProcess.h"
-
-namespace nglib {
-#include <nglib.h>
-}
 
 namespace meshing {
 
@@ -27,147 +26,6 @@ constexpr int kOutsideDomain = 0;
 constexpr int kUnnamedDomain = 1;
 constexpr int kNoBoundary = 1;
 const char* const kNone = "none";
-
-// What the Netgen child hands back: plain arrays, 1-based point numbers.
-struct NetgenMesh {
-    int32_t status = 0; // 0 meshed, otherwise Netgen's failure
-    std::string failure;
-    std::vector<double> points;     // x, y per point
-    std::vector<int32_t> segments;  // p1, p2, geometry segment number
-    std::vector<int32_t> triangles; // p1, p2, p3, domain number
-};
-
-template <class T>
-void put(std::string& out, const T& value)
-{
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-template <class T>
-void putVector(std::string& out, const std::vector<T>& values)
-{
-    put(out, static_cast<uint64_t>(values.size()));
-    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
-}
-
-class Reader {
-public:
-    explicit Reader(const std::string& data) : data_(data) {}
-    template <class T>
-    T get()
-    {
-        T value{};
-        take(&value, sizeof value);
-        return value;
-    }
-    template <class T>
-    std::vector<T> getVector()
-    {
-        const auto size = get<uint64_t>();
-        if (size > (data_.size() - pos_) / sizeof(T)) {
-            throw std::runtime_error("Netgen mesher: damaged result from the meshing process");
-        }
-        std::vector<T> values(size);
-        take(values.data(), size * sizeof(T));
-        return values;
-    }
-
-private:
-    void take(void* target, std::size_t size)
-    {
-        if (size > data_.size() - pos_) {
-            throw std::runtime_error("Netgen mesher: damaged result from the meshing process");
-        }
-        std::memcpy(target, data_.data() + pos_, size);
-        pos_ += size;
-    }
-    const std::string& data_;
-    std::size_t pos_ = 0;
-};
-
-std::string encode(const NetgenMesh& mesh)
-{
-    std::string out;
-    put(out, mesh.status);
-    std::vector<char> failure(mesh.failure.begin(), mesh.failure.end());
-    putVector(out, failure);
-    putVector(out, mesh.points);
-    putVector(out, mesh.segments);
-    putVector(out, mesh.triangles);
-    return out;
-}
-
-NetgenMesh decode(const std::string& data)
-{
-    Reader in(data);
-    NetgenMesh mesh;
-    mesh.status = in.get<int32_t>();
-    const auto failure = in.getVector<char>();
-    mesh.failure.assign(failure.begin(), failure.end());
-    mesh.points = in.getVector<double>();
-    mesh.segments = in.getVector<int32_t>();
-    mesh.triangles = in.getVector<int32_t>();
-    return mesh;
-}
-
-// Runs in the child process only.
-NetgenMesh runNetgen(const std::string& geometryFile, double hmin, double hmax)
-{
-    using namespace nglib;
-    struct Session {
-        Session() { Ng_Init(); }
-        ~Session() { Ng_Exit(); }
-    } session;
-
-    Ng_Geometry_2D* geometry = Ng_LoadGeometry_2D(geometryFile.c_str());
-    if (geometry == nullptr) {
-        throw std::runtime_error("Netgen cannot read the geometry");
-    }
-    Ng_Meshing_Parameters parameters;
-    parameters.maxh = hmax;
-    parameters.minh = hmin;
-    parameters.fineness = 0.4;
-    parameters.second_order = 0;
-
-    NetgenMesh result;
-    Ng_Mesh* mesh = nullptr;
-    try {
-        const Ng_Result status = Ng_GenerateMesh_2D(geometry, &mesh, &parameters);
-        if (status != NG_OK || mesh == nullptr) {
-            result.status = status != NG_OK ? static_cast<int32_t>(status) : -1;
-            result.failure = "Netgen reported failure " + std::to_string(result.status);
-            return result;
-        }
-    } catch (const std::exception& e) {
-        result.status = -1;
-        result.failure = e.what();
-        return result;
-    }
-
-    const int np = Ng_GetNP_2D(mesh);
-    result.points.reserve(2 * static_cast<std::size_t>(np));
-    for (int i = 1; i <= np; ++i) {
-        double x[3] = {0.0, 0.0, 0.0};
-        Ng_GetPoint_2D(mesh, i, x);
-        result.points.push_back(x[0]);
-        result.points.push_back(x[1]);
-    }
-    const int nseg = Ng_GetNSeg_2D(mesh);
-    for (int i = 1; i <= nseg; ++i) {
-        int p[8] = {0};
-        int segment = 0;
-        Ng_GetSegment_2D(mesh, i, p, &segment);
-        result.segments.insert(result.segments.end(), {p[0], p[1], segment});
-    }
-    const int ne = Ng_GetNE_2D(mesh);
-    for (int i = 1; i <= ne; ++i) {
-        int p[8] = {0};
-        int domain = 0;
-        Ng_GetElement_2D(mesh, i, p, &domain);
-        result.triangles.insert(result.triangles.end(), {p[0], p[1], p[2], domain});
-    }
-    return result;
-}
 
 // Which domain lies left and right of every edge.
 struct EdgeSides {
@@ -297,6 +155,21 @@ EdgeSides findEdgeSides(const MesherBaseclass& mesher, const GeometryTables& tab
     return sides;
 }
 
+// Exact text of a double for the helper's command line.
+std::string realText(double value)
+{
+    std::ostringstream out;
+    out << std::setprecision(17) << value;
+    return out.str();
+}
+
+std::string secondsText(std::chrono::milliseconds time)
+{
+    std::ostringstream out;
+    out << static_cast<double>(time.count()) / 1000.0;
+    return out.str();
+}
+
 std::vector<int32_t> sorted(const std::set<int32_t>& ids) { return {ids.begin(), ids.end()}; }
 
 std::string lastLines(const std::string& text, int count)
@@ -376,8 +249,11 @@ std::string NetGenMesher::buildGeometryText(double& hmin) const
     return out.str();
 }
 
-MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin, double hmax)
+NetGenMesher::NetGenMesher(const platform::ProcessLimits& limits) : limits_(limits) {}
+
+MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin, double hmax, int maxNodes)
 {
+    checkNodeEstimate("Netgen", *this, hmax, maxNodes, kNetgenNodesPerCell);
     geometryText = buildGeometryText(hmin);
     const GeometryTables tables(*this);
 
@@ -385,6 +261,7 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
     {
         platform::TemporaryDirectory directory("vanto-netgen");
         const std::string file = (directory.path() / "geometry.in2d").string();
+        const std::string resultFile = (directory.path() / "mesh.bin").string();
         {
             std::ofstream out(file, std::ios::binary);
             out << geometryText;
@@ -392,16 +269,33 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
                 throw std::runtime_error("Netgen mesher: cannot write " + file);
             }
         }
-        const platform::ContainedResult run =
-            platform::runContained([&]() { return encode(runNetgen(file, hmin, hmax)); });
-        if (!run.completed) {
-            throw std::runtime_error("Netgen mesher failed: " + run.failure +
-                                     (run.output.empty() ? "" : "\n" + lastLines(run.output, 10)));
+        const platform::ProcessResult run = platform::runHelper(
+            {"netgen", file, realText(hmin), realText(hmax), resultFile}, directory.path(), limits_);
+        const std::string console = run.output.empty() ? "" : "\n" + lastLines(run.output, 10);
+        if (run.timedOut) {
+            throw std::runtime_error("Netgen mesher failed: it did not finish within " + secondsText(limits_.time) +
+                                     " s and was stopped (the mesher's time limit); raise hmax" + console);
         }
-        netgen = decode(run.payload);
+        if (run.exitCode == platform::kHelperOutOfMemory ||
+            (run.signal != 0 && run.output.find("bad_alloc") != std::string::npos)) {
+            throw std::runtime_error("Netgen mesher failed: it ran out of its memory limit of " +
+                                     byteText(platform::effectiveMemoryLimit(limits_)) +
+                                     "; raise hmax or lower maxnodes" + console);
+        }
+        if (run.signal != 0) {
+            throw std::runtime_error("Netgen mesher failed: terminated by signal " + std::to_string(run.signal) + " (" +
+                                     ::strsignal(run.signal) + ")" + console);
+        }
+        if (run.exitCode != 0) {
+            throw std::runtime_error("Netgen mesher failed: ended without a result, exit code " +
+                                     std::to_string(run.exitCode) + console);
+        }
+        std::ifstream in(resultFile, std::ios::binary);
+        std::ostringstream payload;
+        payload << in.rdbuf();
+        netgen = decodeNetgenMesh(payload.str());
         if (netgen.status != 0) {
-            logging::LogService::log("Netgen could not mesh the geometry: " + netgen.failure +
-                                     (run.output.empty() ? "" : "\n" + lastLines(run.output, 10)));
+            logging::LogService::log("Netgen could not mesh the geometry: " + netgen.failure + console);
             return {};
         }
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "../../TestLog.h"
 #include "MesherFixtures.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/BAMGMesher.h"
@@ -201,6 +203,66 @@ TEST(BAMGMesher, RefinementWithoutSavedMeshIsTheInternalError)
     EXPECT_THROW(mesher.generateMesh(text, 0, 1, 1000), std::runtime_error);
 }
 
+std::string errorOf(BAMGMesher& mesher, double hmax, int maxNodes)
+{
+    std::string text;
+    try {
+        mesher.generateMesh(text, 0.0, hmax, maxNodes);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+platform::ProcessLimits memoryLimit(std::uint64_t bytes)
+{
+    platform::ProcessLimits limits;
+    limits.memoryBytes = bytes;
+    limits.time = std::chrono::seconds(60);
+    return limits;
+}
+
+// ffbamg reserves ~84 bytes per allowed node up front: a huge maxnodes on a
+// small mesh must not reach it, and what cannot be reserved names maxnodes.
+TEST(BAMGMesher, NodeBoundFollowsTheEstimateNotMaxnodes)
+{
+    BAMGMesher mesher("ffbamg", memoryLimit(300000000));
+    EXPECT_EQ(mesher.nodeBound(100, 2000000000), 10400);
+    EXPECT_EQ(mesher.nodeBound(100, 5000), 5000);
+    EXPECT_EQ(mesher.nodeBound(5e5, 2000000000), 2010000);
+    try {
+        mesher.nodeBound(1e6, 2000000000);
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "BAMG mesher: ffbamg would reserve 337 MB up front for 4010000 nodes (maxnodes "
+                               "2000000000, about 1000000 expected), more than the mesher's memory limit of 300 MB; "
+                               "not meshed: lower maxnodes or raise hmax");
+    }
+
+    // a real run: ~100 nodes with maxnodes 2e9 inside 300 MB
+    mesher.setGeometry(PredefinedGeometryBasicRect().generateGeometry({"x1=10", "x2=2"}));
+    mesher.buildGeometry();
+    std::string text;
+    EXPECT_EQ(mesher.generateMesh(text, 0.0, 0.5, 2000000000).nodes.size(), 110u);
+}
+
+TEST(BAMGMesher, MeshBeyondMaxnodesIsRefusedOrLogged)
+{
+    BAMGMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=10", "x2=2"}));
+    // refused by the estimate before ffbamg runs
+    EXPECT_EQ(errorOf(mesher, 1e-5, 20000), "BAMG mesher: hmax 1e-05 on an area of 20 gives about 2.14e+11 nodes, "
+                                            "more than maxnodes 20000; not meshed: raise hmax or maxnodes");
+    // within the estimate, but the mesh needs more (2240 nodes): ffbamg stops
+    // quietly near its bound, which the log says
+    std::string text;
+    const std::string log = logDuring([&] { mesher.generateMesh(text, 0.0, 0.1, 2200); });
+    EXPECT_NE(log.find("nodes, at the bound of 2200 (maxnodes 2200): it may be coarser than hmax "
+                       "0.10000000000000001 asks; raise maxnodes"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(logDuring([&] { mesher.generateMesh(text, 0.0, 0.1, 50000); }).find("at the bound"), std::string::npos);
+}
+
 class BAMGProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -275,6 +337,40 @@ TEST_F(BAMGProcessTest, RunPastTheTimeLimitIsStopped)
     const std::string message = runError(mesher);
     EXPECT_NE(message.find("did not finish within 100 ms and was stopped"), std::string::npos) << message;
     EXPECT_TRUE(tmpEmpty());
+}
+
+TEST_F(BAMGProcessTest, RefinementStepGetsHminAndHmax)
+{
+    BAMGMesher first = mesherFor(PredefinedGeometryBasicRect().generateGeometry({}));
+    std::string text;
+    const Def mesh = first.generateMesh(text, 0.0, 0.5, 1000);
+    MeshRefinementDefinition refinement = first.refinementDefinition();
+    refinement.refinedStep = true;
+    refinement.targetSizes.assign(mesh.nodes.size(), 0.2);
+
+    BAMGMesher mesher(script("echo \"$@\"; exit 3"), std::chrono::seconds(10));
+    mesher.setGeometry(PredefinedGeometryBasicRect().generateGeometry({}));
+    mesher.setRefinementDefinition(refinement);
+    std::string message;
+    try {
+        mesher.generateMesh(text, 0.05, 0.5, 1000);
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("-b background.mesh -M metric.sol"), std::string::npos) << message;
+    EXPECT_NE(message.find("-hmin 0.050000000000000003 -hmax 0.5 -nbv 1000"), std::string::npos) << message;
+}
+
+TEST_F(BAMGProcessTest, OutOfMemoryNamesMaxnodes)
+{
+    BAMGMesher mesher(script("echo ' Not enough memory'; exit 1"), std::chrono::seconds(10));
+    const std::string message = runError(mesher);
+    EXPECT_EQ(message.rfind("BAMG mesher: ffbamg ran out of memory for 1000 nodes (maxnodes 1000), the mesher's "
+                            "memory limit being ",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find(": lower maxnodes or raise hmax\n"), std::string::npos) << message;
 }
 
 TEST_F(BAMGProcessTest, FailureCarriesTheProgramOutput)

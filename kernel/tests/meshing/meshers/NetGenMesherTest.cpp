@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -215,6 +216,75 @@ TEST(NetGenMesher, RefinementNeedsOneSizePerNode)
     mesher.setRefinementDefinition(refinement);
     std::string text;
     EXPECT_THROW(mesher.generateMesh(text, 0, 1), std::runtime_error);
+}
+
+std::string errorOf(NetGenMesher& mesher, double hmax, int maxNodes)
+{
+    std::string text;
+    try {
+        mesher.generateMesh(text, 0.0, hmax, maxNodes);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(NetGenMesher, MeshBeyondMaxnodesIsRefusedBeforeMeshing)
+{
+    // 10 mm x 2 mm at hmax 1e-5 would be some 1e11 nodes
+    NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=10", "x2=2"}));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(errorOf(mesher, 1e-5, 20000), "Netgen mesher: hmax 1e-05 on an area of 20 gives about 2.3e+11 nodes, "
+                                            "more than maxnodes 20000; not meshed: raise hmax or maxnodes");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(errorOf(mesher, 0.0, 20000), "Netgen mesher: hmax must be a positive number (0)");
+    // the estimate is a lower bound: a mesh just within maxnodes is made
+    std::string text;
+    const std::size_t nodes = mesher.generateMesh(text, 0.0, 0.2, 600).nodes.size();
+    EXPECT_GT(nodes, 575u);
+    EXPECT_LT(nodes, 700u);
+}
+
+TEST(NetGenMesher, NodeEstimateOfARefinementStepSumsTheTargetSizes)
+{
+    NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=2", "x2=1"}));
+    EXPECT_NEAR(estimatedNodeCount(mesher, 0.1, 1.0), 200.0, 1e-9);
+    MeshRefinementDefinition refinement;
+    refinement.refinedStep = true;
+    refinement.nodeCoordinates = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+    refinement.targetSizes = {0.1, 0.1, 0.05, 0.0}; // a size of 0 is no size
+    mesher.setRefinementDefinition(refinement);
+    // each node stands for a quarter of the area
+    EXPECT_NEAR(estimatedNodeCount(mesher, 1.0, 1.0), 0.5 / 0.01 * 2 + 0.5 / 0.0025, 1e-9);
+    // no size above hmax
+    EXPECT_NEAR(estimatedNodeCount(mesher, 0.05, 1.0), 0.5 / 0.0025 * 3, 1e-9);
+}
+
+TEST(NetGenMesher, HelperStopsAtItsMemoryAndTimeLimits)
+{
+    const auto geometry = PredefinedGeometryBasicRect().generateGeometry({"x1=10", "x2=2"});
+    const auto limited = [&](std::uint64_t memory, std::chrono::milliseconds time) {
+        platform::ProcessLimits limits;
+        limits.memoryBytes = memory;
+        limits.time = time;
+        NetGenMesher mesher(limits);
+        mesher.setGeometry(geometry);
+        mesher.buildGeometry();
+        // some 6e8 nodes: within maxnodes, far beyond either limit
+        return errorOf(mesher, 2e-4, 1000000000);
+    };
+#if !defined(__SANITIZE_ADDRESS__)
+    const std::string memory = limited(150000000, std::chrono::seconds(60));
+    EXPECT_NE(memory.find("Netgen mesher failed: it ran out of its memory limit of 150 MB; raise hmax or lower "
+                          "maxnodes"),
+              std::string::npos)
+        << memory;
+#endif
+    const std::string time = limited(std::uint64_t{2} << 30, std::chrono::milliseconds(300));
+    EXPECT_NE(time.find("Netgen mesher failed: it did not finish within 0.3 s and was stopped (the mesher's time "
+                        "limit); raise hmax"),
+              std::string::npos)
+        << time;
 }
 
 long residentKilobytes()
