@@ -42,6 +42,9 @@ public:
     virtual void solve() = 0;
     // Solves the given system; touches no solution.
     virtual Eigen::VectorXd solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b) = 0;
+    // Solves a Newton step's system; touches no solution. A solver that keeps an analysis for
+    // the block's own system reuses it here.
+    virtual Eigen::VectorXd solveStep(const SparseMatrix& a, const Eigen::VectorXd& b) { return solveSystem(a, b); }
 
     virtual double getL1Norm(input::ConvergenceType type);
     virtual double getL2Norm(input::ConvergenceType type);

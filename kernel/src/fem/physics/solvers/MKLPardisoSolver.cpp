@@ -154,7 +154,12 @@ Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const Spar
     return x;
 }
 
-void MKLPardisoSolver::solve() { storeUpdate(factorizeAndSolve(*system, *matrix, *rightHandSide)); }
+void MKLPardisoSolver::solve() { storeUpdate(solveStep(*matrix, *rightHandSide)); }
+
+Eigen::VectorXd MKLPardisoSolver::solveStep(const SparseMatrix& a, const Eigen::VectorXd& b)
+{
+    return factorizeAndSolve(*system, a, b);
+}
 
 Eigen::VectorXd MKLPardisoSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b)
 {

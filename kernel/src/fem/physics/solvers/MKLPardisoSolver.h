@@ -22,6 +22,7 @@ public:
 
     void solve() override;
     Eigen::VectorXd solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b) override;
+    Eigen::VectorXd solveStep(const SparseMatrix& a, const Eigen::VectorXd& b) override;
 
     // Error code of the interface for a factorisation outcome, and the text of a code.
     static int errorCode(platform::SparseSolverStatus status);

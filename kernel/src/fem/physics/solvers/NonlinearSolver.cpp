@@ -10,6 +10,7 @@
 #include "fem/Discretization.h"
 #include "fem/Dof.h"
 #include "fem/SolutionMap.h"
+#include "fem/physics/solvers/AssemblyProblem.h"
 #include "fem/physics/solvers/DogLegNonlinearSolver.h"
 #include "fem/physics/solvers/LevenbergMarquardtNonlinearSolver.h"
 #include "fem/physics/solvers/LinearSolver.h"
@@ -19,6 +20,7 @@
 #include "input/CouplingParameters.h"
 #include "input/LinearSolverParameters.h"
 #include "input/SimulationParameters.h"
+#include "nls/NewtonSolver.h"
 
 namespace fem {
 
@@ -84,87 +86,7 @@ void NonlinearSolver::printDivergence(const char* label, std::uint32_t i, double
     std::cout << ")" << std::endl;
 }
 
-double NonlinearSolver::residualNorm() const
-{
-    if (rightHandSide->size() == 0)
-        return 0.0;
-    const double value = rightHandSide->norm();
-    // Squares of finite entries can overflow where the norm itself does not.
-    return std::isfinite(value) || !rightHandSide->allFinite() ? value : rightHandSide->stableNorm();
-}
-
-bool NonlinearSolver::systemIsFinite() const
-{
-    if (!rightHandSide->allFinite())
-        return false;
-    for (Eigen::Index k = 0; k < matrix->outerSize(); ++k)
-        for (SparseMatrix::InnerIterator it(*matrix, k); it; ++it)
-            if (!std::isfinite(it.value()))
-                return false;
-    return true;
-}
-
-namespace {
-
-// A residual (a current or heat flow) beyond this comes from a law evaluated far outside its
-// range; its Jacobian then spans more orders of magnitude than a factorisation can resolve.
-constexpr double explodedResidual = 1e100;
-
-// Cuts of a Newton step before the full step is taken after all. A cut after a finite trial
-// point halves the step; one after a point where the system is not finite divides it by 16, since
-// an update that overflows an exponential law can be many orders of magnitude too long.
-constexpr int maxHalvings = 10;
-constexpr int maxOverflowCuts = 20;
-
-} // namespace
-
-bool NonlinearSolver::dampedNewtonStep(unsigned timeStep, const input::SimulationParameters& parameters)
-{
-    const auto block = static_cast<unsigned>(blockIndex);
-    Dof& solution = *discretization->getSolutionMap()->getSecondSolution();
-    Dof& update = *discretization->getDof();
-    const double startNorm = residualNorm();
-    const Eigen::VectorXd start = solution.getBlockSolution(block);
-    {
-        const phase::Scope timing(phase::LinearSolve);
-        linearSolver->solve();
-    }
-    runAssembly(timeStep, parameters);
-    assembly->setAssembled(true);
-    const double fullNorm = residualNorm();
-    const bool fullFinite = std::isfinite(fullNorm) && systemIsFinite();
-    // The full step whenever it lowers the residual: a run that converges that way stays as it is.
-    if (fullFinite && fullNorm < startNorm)
-        return true;
-
-    const Eigen::VectorXd fullStep = update.getBlockSolution(block);
-    const Eigen::VectorXd fullPoint = solution.getBlockSolution(block);
-    double factor = 1.0;
-    bool lastFinite = fullFinite;
-    for (int halvings = 0, overflowCuts = 0; halvings < maxHalvings && overflowCuts < maxOverflowCuts;) {
-        if (lastFinite) {
-            factor *= 0.5;
-            ++halvings;
-        } else {
-            factor *= 0.0625;
-            ++overflowCuts;
-        }
-        const Eigen::VectorXd step = factor * fullStep;
-        solution.insertBlockSolution(block, start + step);
-        update.insertBlockSolution(block, step);
-        runAssembly(timeStep, parameters);
-        const double trial = residualNorm();
-        lastFinite = std::isfinite(trial) && systemIsFinite();
-        if (lastFinite && trial < startNorm)
-            return true;
-    }
-    if (!fullFinite)
-        return false;
-    solution.insertBlockSolution(block, fullPoint);
-    update.insertBlockSolution(block, fullStep);
-    runAssembly(timeStep, parameters);
-    return true;
-}
+bool NonlinearSolver::systemIsFinite() const { return nls::isFinite(*rightHandSide, *matrix); }
 
 void NonlinearSolver::newtonLoop(unsigned timeStep, const input::SimulationParameters& parameters)
 {
@@ -172,44 +94,40 @@ void NonlinearSolver::newtonLoop(unsigned timeStep, const input::SimulationParam
     diverged = false;
     normHistory.clear();
     printSeparatorLine();
-    for (std::uint32_t i = 1; i <= maxIterations; ++i) {
-        if (!assembly->isAssembled())
-            runAssembly(timeStep, parameters);
-        // A system that is not finite, or whose residual has exploded, has no usable Newton step:
-        // stop before the linear solver sees it.
-        const double startNorm = residualNorm();
-        const bool startFinite = systemIsFinite();
-        // Damped steps never reach a point where the system is not finite, so such a start point
-        // comes from the input itself: name the term instead of calling it a divergence.
-        if (!startFinite && i == 1)
-            throw std::runtime_error(describeNonFiniteEntry(*discretization, blockIndex, *matrix, *rightHandSide));
-        if (startFinite && startNorm > explodedResidual) {
-            norm = startNorm;
-            normHistory.push_back(norm);
-            diverged = true;
-            printDivergence("Newton", i, norm);
-            break;
-        }
-        const bool finite = startFinite && dampedNewtonStep(timeStep, parameters);
-        assembly->setAssembled(true);
-        norm = finite ? linearSolver->getNorm() : residualNorm();
-        if (!finite || !std::isfinite(norm)) {
-            if (std::isfinite(norm))
-                norm = std::numeric_limits<double>::infinity();
-            std::cout << std::fixed << std::setprecision(6) << ":: Newton step " << i << " of " << maxIterations << ", "
+    const auto block = static_cast<unsigned>(blockIndex);
+    Dof& solution = *discretization->getSolutionMap()->getSecondSolution();
+    Dof& update = *discretization->getDof();
+    AssemblyProblem problem(*assembly, *linearSolver, solution, update, block, *matrix, *rightHandSide, timeStep,
+                            parameters);
+    StepLinearSolver stepSolver(*linearSolver);
+    nls::NewtonSolver newton(problem, stepSolver, maxIterations, tolerance);
+    newton.useBuffers(*rightHandSide, *matrix);
+    newton.setCallback([this](const nls::Progress& progress) {
+        switch (progress.kind) {
+        case nls::Progress::Kind::Step: printProgress("Newton", progress.iteration, progress.norm); break;
+        case nls::Progress::Kind::NotFinite:
+            std::cout << std::fixed << std::setprecision(6) << ":: Newton step " << progress.iteration << " of "
+                      << maxIterations << ", "
                       << "norm is infinite, aborting" << std::endl;
-            diverged = true;
-            normHistory.push_back(norm);
-            printDivergence("Newton", i, norm);
+            printDivergence("Newton", progress.iteration, progress.norm);
             break;
+        case nls::Progress::Kind::Exploded: printDivergence("Newton", progress.iteration, progress.norm); break;
         }
-        printProgress("Newton", i, norm);
-        normHistory.push_back(norm);
-        if (tolerance > norm) {
-            converged = true;
-            break;
-        }
-    }
+    });
+    Eigen::VectorXd x = solution.getBlockSolution(block);
+    const nls::NewtonResult result = newton.solve(x);
+    // Damped steps never reach a point where the system is not finite, so such a start point
+    // comes from the input itself: name the term instead of calling it a divergence.
+    if (result.nonFiniteStart)
+        throw std::runtime_error(describeNonFiniteEntry(*discretization, blockIndex, *matrix, *rightHandSide));
+    solution.insertBlockSolution(block, x);
+    if (result.lastStep.size() != 0)
+        update.insertBlockSolution(block, result.lastStep);
+    if (result.iterations > 0)
+        norm = result.norm;
+    converged = result.converged;
+    diverged = result.diverged;
+    normHistory = result.normHistory;
     assembly->setAssembled(false);
 }
 

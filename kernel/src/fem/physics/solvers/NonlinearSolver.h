@@ -86,14 +86,8 @@ public:
 
 protected:
     void runAssembly(unsigned timeStep, const input::SimulationParameters& parameters);
+    // The damped Newton iteration over the block's assembled system, printing its progress.
     void newtonLoop(unsigned timeStep, const input::SimulationParameters& parameters);
-    // The linear solve of one Newton step from the assembled system, then the system at the new
-    // point. A full step that does not lower the residual is cut back until one does;
-    // when none does, the full step stands if its residual is finite. Returns false when no
-    // finite point was found (the solution is then the last one tried).
-    bool dampedNewtonStep(unsigned timeStep, const input::SimulationParameters& parameters);
-    // The 2-norm of the assembled right-hand side, i.e. of the residual.
-    double residualNorm() const;
     // Whether the assembled matrix and right-hand side hold finite numbers only; a linear solve
     // of anything else cannot give a usable update.
     bool systemIsFinite() const;

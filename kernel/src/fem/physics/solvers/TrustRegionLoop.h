@@ -25,7 +25,7 @@ inline bool isNormInfinite(const VANTOException& e)
     return kind != nullptr && *kind == VANTOExceptionType::NormIsInfinite;
 }
 
-// `Minimizer` is LevenbergMarquardt or PowellDogLeg over VANTOFunctor and VANTOSolver.
+// `Minimizer` is LevenbergMarquardt or PowellDogLeg (nls/) over VANTOFunctor and VANTOSolver.
 // With `loop` false: one minimiser step, no print, no history, no exception handling.
 template <template <class, class, class, class> class Minimizer, class Solver>
 void runTrustRegion(Solver& self, const char* label, bool loop, unsigned timeStep,

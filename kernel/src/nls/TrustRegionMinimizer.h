@@ -6,12 +6,13 @@
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
 
-namespace fem {
+namespace nls {
 
 // What the minimisers of ½‖F(x)‖² share: the state at the accepted point and at the candidate,
 // and how a candidate is evaluated and accepted. The functor evaluates F and its Jacobian at a
-// point (and leaves the system there), records each tried step and can restore the system of the
-// accepted point after a rejected candidate.
+// point (`functor(x, f, J)`, leaving the system there), records each tried step
+// (`recordStep(h)`) and can restore the system of the accepted point after a rejected candidate
+// (`restore(x, f, J)`); the solver solves a linear system (`solve(A, b)`).
 template <class Functor, class Solver, class Matrix, class Scalar>
 class TrustRegionMinimizer {
 public:
@@ -82,4 +83,4 @@ protected:
     }
 };
 
-} // namespace fem
+} // namespace nls

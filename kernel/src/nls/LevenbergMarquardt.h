@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fem/physics/solvers/TrustRegionMinimizer.h"
+#include "nls/TrustRegionMinimizer.h"
 
-namespace fem {
+namespace nls {
 
 // Levenberg-Marquardt minimisation of ½‖F(x)‖² with Nielsen's damping update.
 template <class Functor, class Solver, class Matrix, class Scalar>
@@ -62,4 +62,4 @@ public:
     Matrix A;
 };
 
-} // namespace fem
+} // namespace nls

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fem/physics/solvers/TrustRegionMinimizer.h"
+#include "nls/TrustRegionMinimizer.h"
 
-namespace fem {
+namespace nls {
 
 // Powell's dog-leg minimisation of ½‖F(x)‖² in a trust region of radius delta, with the
 // Cauchy point −αg.
@@ -70,4 +70,4 @@ public:
     Scalar delta = 1;
 };
 
-} // namespace fem
+} // namespace nls

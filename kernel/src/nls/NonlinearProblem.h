@@ -1,0 +1,34 @@
+#pragma once
+
+#include <Eigen/Core>
+#include <Eigen/SparseCore>
+
+namespace nls {
+
+using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+// A system F(x) = 0 as the nonlinear solvers see it: no mesh, no model, only vectors and a
+// sparse Jacobian. The solvers own the buffers they pass in and reuse them at every point.
+class NonlinearProblem {
+public:
+    virtual ~NonlinearProblem() = default;
+
+    // Sets the constrained unknowns of x to their prescribed values, then fills
+    // negativeResidual with -F(x) (0 in constrained rows) and jacobian with F'(x) (identity rows
+    // for constrained unknowns). x comes back as the point that was evaluated.
+    virtual void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian) = 0;
+
+    // The measure compared with the tolerance after the step `step` that led to x, whose
+    // negative residual is given. The 2-norm of the residual unless the problem says otherwise.
+    virtual double convergenceNorm(const Eigen::VectorXd& x, const Eigen::VectorXd& step,
+                                   const Eigen::VectorXd& negativeResidual);
+};
+
+// The 2-norm of a residual; 0 for an empty one.
+double residualNorm(const Eigen::VectorXd& residual);
+
+// Whether residual and Jacobian hold finite numbers only: a linear solve of anything else cannot
+// give a usable step.
+bool isFinite(const Eigen::VectorXd& residual, const SparseMatrix& jacobian);
+
+} // namespace nls
