@@ -22,12 +22,12 @@
 #include "fem/SolutionMap.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
-#include "fem/linalg/SparsityPattern.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/StartupCurve.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "input/SimulationParameters.h"
+#include "la/SparsityPattern.h"
 #include "platform/SparseDirectSolver.h"
 #include "platform/Threads.h"
 
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     }
     omp_set_num_threads(maxThreads);
 
-    const fem::SparsityPattern& pattern = assembler.getPattern();
+    const la::SparsityPattern& pattern = assembler.getPattern();
     const bool symmetric = pattern.isSymmetric(*matrix);
     platform::holdBlasToOneThread();
     double analysis = 0.0, factorisation = 1e300;

@@ -10,9 +10,9 @@
 #include <Eigen/Dense>
 #include <cholmod.h>
 
-#include "fem/linalg/ConstraintEntries.h"
-#include "fem/linalg/ElementColouring.h"
-#include "fem/linalg/SparsityPattern.h"
+#include "la/ConstraintEntries.h"
+#include "la/ElementColouring.h"
+#include "la/SparsityPattern.h"
 #include "platform/SparseDirectSolver.h"
 
 namespace {
@@ -42,17 +42,17 @@ int main(int argc, char** argv)
             tris.push_back({a, b, d});
             tris.push_back({a, d, c});
         }
-    fem::SparsityPatternBuilder builder(n);
+    la::SparsityPatternBuilder builder(n);
     builder.reserve(tris.size(), 3);
     for (const auto& t : tris)
         builder.addElement(t);
-    const fem::SparsityPattern pattern(builder);
+    const la::SparsityPattern pattern(builder);
     std::vector<int> boundary;
     for (int j = 0; j < m; ++j)
         for (int i = 0; i < m; ++i)
             if (i == 0 || j == 0 || i == m - 1 || j == m - 1)
                 boundary.push_back(j * m + i);
-    const fem::ConstraintEntries constraints(pattern, boundary);
+    const la::ConstraintEntries constraints(pattern, boundary);
     const double patternTime = seconds(t0);
 
     // Stiffness of a right triangle with legs h; the same for both orientations used here.
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     };
 
     // Plain adds collide unless the threads work on one colour at a time.
-    const fem::ElementColouring colouring(pattern, 64);
+    const la::ElementColouring colouring(pattern, 64);
     platform::SparseMatrix a = pattern.createMatrix();
     t0 = clock::now();
 #pragma omp parallel
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
             for (int e = colouring.runBegin(runs[r]); e < colouring.runEnd(runs[r]); ++e)
                 pattern.addElementMatrix(a, e, stiffness(tris[e]));
     }
-    constraints.apply(a, fem::ConstraintEntries::Clear::RowsAndColumns, 1.0);
+    constraints.apply(a, la::ConstraintEntries::Clear::RowsAndColumns, 1.0);
     const double assemblyTime = seconds(t0);
     const bool symmetric = pattern.isSymmetric(a);
     Eigen::VectorXd b = Eigen::VectorXd::Ones(n);

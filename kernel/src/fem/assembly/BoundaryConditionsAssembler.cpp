@@ -7,9 +7,9 @@
 #include "fem/Element.h"
 #include "fem/Node.h"
 #include "fem/SolutionMap.h"
-#include "fem/linalg/SparsityPattern.h"
 #include "fem/physics/NeumannCondition.h"
 #include "fem/physics/RobinCondition.h"
+#include "la/SparsityPattern.h"
 
 namespace fem {
 

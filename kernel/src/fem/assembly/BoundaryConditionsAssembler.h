@@ -8,13 +8,16 @@
 #include "fem/BlockData.h"
 #include "fem/assembly/LocalAssembler.h"
 
+namespace la {
+class SparsityPattern;
+}
+
 namespace fem {
 
 class ConditionMap;
 class NeumannCondition;
 class RobinCondition;
 class SolutionMap;
-class SparsityPattern;
 
 // Adds the Neumann and Robin line integrals of one solver block into its global system, on the
 // calling thread. A flux counts as inflow: +integral g N_i into the right-hand side and
@@ -40,7 +43,7 @@ public:
         this->timeIntegration = timeIntegration;
     }
     // Matrix entries are then added at their stored positions; the pattern must hold them.
-    void setPattern(const SparsityPattern* pattern) { this->pattern = pattern; }
+    void setPattern(const la::SparsityPattern* pattern) { this->pattern = pattern; }
 
 private:
     TimeWeights weightsOf(SolutionQuantity quantity) const;
@@ -53,7 +56,7 @@ private:
     std::shared_ptr<Matrix>& matrix;
     std::shared_ptr<Eigen::VectorXd>& rhs;
     const input::TimeIntegrationParameters* timeIntegration = nullptr;
-    const SparsityPattern* pattern = nullptr;
+    const la::SparsityPattern* pattern = nullptr;
 };
 
 } // namespace fem

@@ -15,11 +15,11 @@
 #include "fem/Node.h"
 #include "fem/SolutionMap.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
-#include "fem/linalg/ConstraintEntries.h"
-#include "fem/linalg/SparsityPattern.h"
 #include "fem/physics/DirichletCondition.h"
 #include "input/ElectrodeParameters.h"
 #include "input/SimulationParameters.h"
+#include "la/ConstraintEntries.h"
+#include "la/SparsityPattern.h"
 #include "platform/Threads.h"
 
 namespace fem {
@@ -34,8 +34,8 @@ constexpr std::size_t elementsPerThread = 1024;
 
 struct GlobalAssembler::SharedPattern {
     std::vector<std::size_t> fieldSizes; // per field: elements, boundary elements
-    std::unique_ptr<SparsityPattern> pattern;
-    std::vector<ElementColouring> colourings; // per field
+    std::unique_ptr<la::SparsityPattern> pattern;
+    std::vector<la::ElementColouring> colourings; // per field
 };
 
 namespace {
@@ -85,7 +85,7 @@ void GlobalAssembler::buildSparsityPattern()
 
     const Dof& dof = *solutionMap->getSecondSolution();
     const auto block = static_cast<unsigned>(blockIndex);
-    SparsityPatternBuilder builder(static_cast<int>(numberOfDofs));
+    la::SparsityPatternBuilder builder(static_cast<int>(numberOfDofs));
     std::size_t elementTotal = 0;
     for (const Field& f : fields)
         elementTotal += f.mesh->getElements().size() * fields.size() + f.mesh->getBoundaryElements().size();
@@ -148,7 +148,7 @@ void GlobalAssembler::buildSparsityPattern()
     }
     if (!shared) {
         auto made = std::make_shared<SharedPattern>();
-        made->pattern = std::make_unique<SparsityPattern>(builder);
+        made->pattern = std::make_unique<la::SparsityPattern>(builder);
         made->colourings = colour(*made->pattern);
         made->fieldSizes = std::move(sizes);
         std::lock_guard lock(sharedPatternMutex);
@@ -165,9 +165,9 @@ void GlobalAssembler::buildSparsityPattern()
     patternBuilt = true;
 }
 
-std::vector<ElementColouring> GlobalAssembler::colour(const SparsityPattern& built) const
+std::vector<la::ElementColouring> GlobalAssembler::colour(const la::SparsityPattern& built) const
 {
-    std::vector<ElementColouring> colourings;
+    std::vector<la::ElementColouring> colourings;
     // One task per element: its own block and its coupling blocks, added by one thread.
     for (const Field& f : fields) {
         const int count = static_cast<int>(f.mesh->getElements().size());
@@ -253,7 +253,7 @@ void GlobalAssembler::elementPass(const input::SimulationParameters& parameters,
     Eigen::VectorXd& b = *rhs;
     for (const Field& f : fields) {
         const auto& elements = f.mesh->getElements();
-        const ElementColouring& colouring = *f.colouring;
+        const la::ElementColouring& colouring = *f.colouring;
         const PdeType p = f.data.pdeType;
         const SolutionQuantity q = f.data.solutionQuantity;
         std::exception_ptr failure;
@@ -423,17 +423,17 @@ void GlobalAssembler::applyDirichletToSystem()
             const auto some = constrainedUnknowns(b.pdeType, b.solutionQuantity, condition.getEntities());
             all.insert(all.end(), some.begin(), some.end());
         });
-        constraints = std::make_unique<ConstraintEntries>(*pattern, all);
+        constraints = std::make_unique<la::ConstraintEntries>(*pattern, all);
     }
-    constraints->apply(*matrix, ConstraintEntries::Clear::RowsAndColumns);
+    constraints->apply(*matrix, la::ConstraintEntries::Clear::RowsAndColumns);
     constraints->applyToVector(*rhs, 0.0);
     matrix->makeCompressed();
 }
 
 void GlobalAssembler::clearConstrainedDofs(PdeType p, SolutionQuantity q, const NodeCondition::Entities& nodes)
 {
-    const ConstraintEntries entries(*pattern, constrainedUnknowns(p, q, nodes));
-    entries.apply(*matrix, ConstraintEntries::Clear::RowsAndColumns);
+    const la::ConstraintEntries entries(*pattern, constrainedUnknowns(p, q, nodes));
+    entries.apply(*matrix, la::ConstraintEntries::Clear::RowsAndColumns);
     entries.applyToVector(*rhs, 0.0);
 }
 

@@ -10,24 +10,27 @@
 #include "fem/Dof.h"
 #include "fem/assembly/BoundaryConditionsAssembler.h"
 #include "fem/assembly/LocalAssembler.h"
-#include "fem/linalg/ElementColouring.h"
 #include "fem/physics/NodeCondition.h"
+#include "la/ElementColouring.h"
 
 namespace input {
 class Config;
 class SimulationParameters;
 } // namespace input
 
+namespace la {
+class ConstraintEntries;
+class SparsityPattern;
+} // namespace la
+
 namespace fem {
 
 class ConditionMap;
-class ConstraintEntries;
 class DirichletCondition;
 class Discretization;
 class LocalAssemblerFactory;
 class Mesh;
 class SolutionMap;
-class SparsityPattern;
 class TransferLawMap;
 
 // The Newton system of one solver block: right-hand side = negative residual at the current
@@ -61,7 +64,7 @@ public:
     void clearConstrainedDofs(PdeType pde, SolutionQuantity quantity, const NodeCondition::Entities& nodes);
 
     unsigned getNumberOfDofs() const { return numberOfDofs; }
-    const SparsityPattern& getPattern() const { return *pattern; }
+    const la::SparsityPattern& getPattern() const { return *pattern; }
 
     // The pattern and colourings, shared by every assembler of the same connectivity.
     struct SharedPattern;
@@ -74,9 +77,9 @@ private:
     struct Field {
         BlockData data;
         const Mesh* mesh;
-        int ownBase;                                 // pattern element of its element 0, own block
-        std::vector<int> couplingBase;               // per other field of the block, or -1 for itself
-        const ElementColouring* colouring = nullptr; // of its elements, each with its own and coupling blocks
+        int ownBase;                                     // pattern element of its element 0, own block
+        std::vector<int> couplingBase;                   // per other field of the block, or -1 for itself
+        const la::ElementColouring* colouring = nullptr; // of its elements, each with its own and coupling blocks
     };
 
     // The part of the system that does not depend on the iterate: the values of its operator at
@@ -98,7 +101,7 @@ private:
     // rhs -= values * x over the pattern.
     void subtractProduct(const std::vector<double>& values, const double* x);
 
-    std::vector<ElementColouring> colour(const SparsityPattern& built) const;
+    std::vector<la::ElementColouring> colour(const la::SparsityPattern& built) const;
     std::vector<int> constrainedUnknowns(PdeType pde, SolutionQuantity quantity,
                                          const NodeCondition::Entities& nodes) const;
     template <class F>
@@ -117,8 +120,8 @@ private:
     const TransferLawMap& transferLawMap;
     std::vector<Field> fields;
     std::shared_ptr<const SharedPattern> shared;
-    const SparsityPattern* pattern = nullptr;
-    std::unique_ptr<ConstraintEntries> constraints;
+    const la::SparsityPattern* pattern = nullptr;
+    std::unique_ptr<la::ConstraintEntries> constraints;
     std::unique_ptr<FixedPart> fixed;
 };
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fem/Dof.h"
-#include "fem/linalg/SparsityPattern.h"
 #include "fem/physics/solvers/SystemDiagnosis.h"
+#include "la/SparsityPattern.h"
 
 namespace fem {
 
@@ -31,7 +31,8 @@ MKLPardisoSolver::MKLPardisoSolver(int blockIndex, const input::ConvergenceParam
                                    const std::shared_ptr<Eigen::VectorXd>& rightHandSide,
                                    SimulationInfo* simulationInfo)
     : LinearSolver(blockIndex, convergenceParameters, discretization, matrix, rightHandSide, simulationInfo),
-      discretization(&discretization), system(std::make_unique<Factorization>()), other(std::make_unique<Factorization>())
+      discretization(&discretization), system(std::make_unique<Factorization>()),
+      other(std::make_unique<Factorization>())
 {
 }
 
@@ -127,7 +128,7 @@ Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const Spar
         f.notPositiveDefinite = false;
 
     // Cholesky reads one triangle only, so it gets a system only when its values are symmetric.
-    f.usedCholesky = !f.notPositiveDefinite && !blockHasTemperature() && hasSymmetricValues(*m);
+    f.usedCholesky = !f.notPositiveDefinite && !blockHasTemperature() && la::hasSymmetricValues(*m);
     if (f.usedCholesky) {
         const auto status = f.cholesky.factorize(*m);
         if (status == platform::SparseSolverStatus::NotPositiveDefinite) {

@@ -1,12 +1,12 @@
-#include "fem/linalg/ElementColouring.h"
+#include "la/ElementColouring.h"
 
 #include <algorithm>
 #include <numeric>
 #include <stdexcept>
 
-#include "fem/linalg/SparsityPattern.h"
+#include "la/SparsityPattern.h"
 
-namespace fem {
+namespace la {
 
 namespace {
 
@@ -107,4 +107,4 @@ ElementColouring::ElementColouring(const SparsityPattern& pattern, std::span<con
         ordered[fill[colourOfRun[t]]++] = t;
 }
 
-} // namespace fem
+} // namespace la

@@ -7,9 +7,9 @@
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
 
-#include "fem/linalg/SparsityPatternBuilder.h"
+#include "la/SparsityPatternBuilder.h"
 
-namespace fem {
+namespace la {
 
 // The compressed column pattern of one discretisation's system matrix, built once from
 // its connectivity. For every element it keeps the position in the value array of each
@@ -115,4 +115,4 @@ void SparsityPattern::addElementVector(Eigen::VectorXd& b, int element, const Ei
         b[rows[i]] += local.derived().coeff(static_cast<Eigen::Index>(i));
 }
 
-} // namespace fem
+} // namespace la

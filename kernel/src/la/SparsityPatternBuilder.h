@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace fem {
+namespace la {
 
 // Collects the connectivity of one discretisation: per element, the global rows and
 // columns it couples (a square block for an element's own unknowns, a rectangular one
@@ -38,4 +38,4 @@ private:
     std::vector<int> entryColumns;
 };
 
-} // namespace fem
+} // namespace la

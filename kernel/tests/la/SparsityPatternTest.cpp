@@ -9,15 +9,15 @@
 
 #include <Eigen/Dense>
 
-#include "fem/linalg/ConstraintEntries.h"
-#include "fem/linalg/ElementColouring.h"
-#include "fem/linalg/SparsityPattern.h"
+#include "la/ConstraintEntries.h"
+#include "la/ElementColouring.h"
+#include "la/SparsityPattern.h"
 
 namespace {
 
-using fem::ConstraintEntries;
-using fem::SparsityPattern;
-using fem::SparsityPatternBuilder;
+using la::ConstraintEntries;
+using la::SparsityPattern;
+using la::SparsityPatternBuilder;
 using Matrix = SparsityPattern::Matrix;
 
 // Triangles of an nx × ny node grid, two per cell.
@@ -108,7 +108,7 @@ TEST(ElementColouring, ColoursEveryTaskOnceAndNoColourWritesAnEntryOrRowTwice)
 
     // Runs of one colour are done at once, the tasks within a run in order by one thread.
     for (const int runLength : {1, 4}) {
-        const fem::ElementColouring colouring(p, taskStart, taskBlocks, runLength);
+        const la::ElementColouring colouring(p, taskStart, taskBlocks, runLength);
         ASSERT_EQ(colouring.taskCount(), count);
         std::vector<int> seen(count, 0);
         for (int c = 0; c < colouring.colourCount(); ++c) {
@@ -137,16 +137,16 @@ TEST(ElementColouring, ColoursEveryTaskOnceAndNoColourWritesAnEntryOrRowTwice)
         EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), count) << runLength;
         // Greedy on a triangle grid: far fewer colours than runs, and the same ones every time.
         EXPECT_LE(colouring.colourCount(), 24);
-        const fem::ElementColouring again(p, taskStart, taskBlocks, runLength);
+        const la::ElementColouring again(p, taskStart, taskBlocks, runLength);
         for (int t = 0; t < count; ++t)
             EXPECT_EQ(again.colourOf(t), colouring.colourOf(t));
     }
 
     const std::int64_t badStart[] = {0, 2};
     const int outside[] = {0, p.elementCount()};
-    EXPECT_THROW(fem::ElementColouring(p, badStart, std::span<const int>(outside, 1)), std::invalid_argument);
-    EXPECT_THROW(fem::ElementColouring(p, badStart, outside), std::out_of_range);
-    EXPECT_THROW(fem::ElementColouring(p, taskStart, taskBlocks, 0), std::invalid_argument);
+    EXPECT_THROW(la::ElementColouring(p, badStart, std::span<const int>(outside, 1)), std::invalid_argument);
+    EXPECT_THROW(la::ElementColouring(p, badStart, outside), std::out_of_range);
+    EXPECT_THROW(la::ElementColouring(p, taskStart, taskBlocks, 0), std::invalid_argument);
 }
 
 TEST(ElementColouring, ColouredParallelAddsAreBitIdenticalForAnyThreadCount)
@@ -157,7 +157,7 @@ TEST(ElementColouring, ColouredParallelAddsAreBitIdenticalForAnyThreadCount)
     for (const auto& t : tris)
         b.addElement(t);
     const SparsityPattern p(b);
-    const fem::ElementColouring colouring(p, 5);
+    const la::ElementColouring colouring(p, 5);
     ASSERT_EQ(colouring.taskCount(), static_cast<int>(tris.size()));
 
     std::vector<Eigen::Triplet<double>> triplets;

@@ -1,4 +1,4 @@
-#include "fem/linalg/SparsityPattern.h"
+#include "la/SparsityPattern.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 
 #include "platform/Threads.h"
 
-namespace fem {
+namespace la {
 
 namespace {
 
@@ -115,7 +115,8 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
     {
         std::vector<std::int64_t> start(static_cast<std::size_t>(elements) + 1, 0);
         for (int e = 0; e < elements; ++e)
-            start[e + 1] = start[e] + std::int64_t{rowStart[e + 1] - rowStart[e]} * (columnStart[e + 1] - columnStart[e]);
+            start[e + 1] =
+                start[e] + std::int64_t{rowStart[e + 1] - rowStart[e]} * (columnStart[e + 1] - columnStart[e]);
         slotStart = narrowed(start);
     }
     slots.resize(static_cast<std::size_t>(slotStart[elements]));
@@ -215,7 +216,7 @@ bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol)
         }
     if (!symmetric)
         return false;
-    // Entries above the diagonal whose partner below is missing must be 0 as well.
+        // Entries above the diagonal whose partner below is missing must be 0 as well.
 #pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(columnThreads(n))
     for (int c = 0; c < n; ++c)
         for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
@@ -227,4 +228,4 @@ bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol)
     return symmetric;
 }
 
-} // namespace fem
+} // namespace la

@@ -1,9 +1,9 @@
-#include "fem/linalg/SparsityPatternBuilder.h"
+#include "la/SparsityPatternBuilder.h"
 
 #include <stdexcept>
 #include <string>
 
-namespace fem {
+namespace la {
 
 SparsityPatternBuilder::SparsityPatternBuilder(int size) : n(size)
 {
@@ -48,4 +48,4 @@ void SparsityPatternBuilder::reserve(std::size_t elements, std::size_t indicesPe
     elementColumns.reserve(elements * indicesPerElement);
 }
 
-} // namespace fem
+} // namespace la

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace fem {
+namespace la {
 
 class SparsityPattern;
 
@@ -49,4 +49,4 @@ private:
     std::vector<int> ordered;
 };
 
-} // namespace fem
+} // namespace la

@@ -1,10 +1,10 @@
-#include "fem/linalg/ConstraintEntries.h"
+#include "la/ConstraintEntries.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-namespace fem {
+namespace la {
 
 ConstraintEntries::ConstraintEntries(const SparsityPattern& pattern, std::span<const int> constrained)
     : unknowns(constrained.begin(), constrained.end())
@@ -56,4 +56,4 @@ void ConstraintEntries::applyToVector(Eigen::VectorXd& b, double value) const
         b[k] = value;
 }
 
-} // namespace fem
+} // namespace la

@@ -6,9 +6,9 @@
 
 #include <Eigen/Core>
 
-#include "fem/linalg/SparsityPattern.h"
+#include "la/SparsityPattern.h"
 
-namespace fem {
+namespace la {
 
 // The stored entries in the rows and columns of a set of constrained unknowns, found once
 // per pattern in O(nnz), so that imposing the constraints at every assembly only touches
@@ -35,4 +35,4 @@ private:
     std::vector<int> columnSlots;
 };
 
-} // namespace fem
+} // namespace la
