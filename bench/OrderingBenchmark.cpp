@@ -240,6 +240,9 @@ const std::vector<Strategy>& strategies()
     return list;
 }
 
+// The entry of strategies() that the kernel's adapter uses.
+constexpr std::size_t kernelStrategy = 0;
+
 struct Samples {
     std::vector<double> v;
     double min() const { return v.empty() ? NAN : *std::min_element(v.begin(), v.end()); }
@@ -320,7 +323,7 @@ struct Around {
     Samples kernel, bare, symmetry, residual, view, copy;
 };
 
-void measureAround(System& s, int repeats, Around& r)
+void measureAround(System& s, int repeats, const Strategy& strategy, Around& r)
 {
     const auto& a = *s.matrix;
     const auto& b = *s.rhs;
@@ -332,6 +335,7 @@ void measureAround(System& s, int repeats, Around& r)
     c.supernodal = CHOLMOD_SUPERNODAL;
     c.print = 0;
     c.error_handler = nullptr;
+    strategy.set(c);
     UpperView upper(a);
     cholmod_factor* l = cholmod_analyze(&upper.sparse, &c);
     cholmod_dense rhs{};
@@ -401,7 +405,7 @@ void printSize(double target, int repeats, const fs::path& work)
             outcomes[i].differenceToFirst = (first[i] - first[0]).norm() / first[0].norm();
 
     Around around;
-    measureAround(s, repeats, around);
+    measureAround(s, repeats, list[kernelStrategy], around);
     const std::string loadAfter = loadAverage();
 
     std::printf("\n%ld unknowns (hmax %.4f mm), nnz(tril A) %ld, mesh %.1f s, %d repeats, load %s -> %s\n", n,
@@ -441,17 +445,19 @@ void printSize(double target, int repeats, const fs::path& work)
                     o.solve.median() / bestSolve, o.peakBytes / bestPeak, o.differenceToFirst);
     }
     const double bare = around.bare.median();
-    const double fact = outcomes[0].ok ? outcomes[0].factor.median() : bare;
-    std::printf("around the factorisation (default ordering, medians; share of one numeric factorisation %.3f s)\n",
-                fact);
-    std::printf("  kernel solve %.3f s (min %.3f) against factorise + solve %.3f s (min %.3f): overhead %.1f %%\n",
+    std::printf("around the factorisation (the kernel's ordering %s; shares of CHOLMOD's factorise + solve, measured "
+                "beside it)\n",
+                list[kernelStrategy].name);
+    std::printf("  kernel solve %.3f s (min %.3f) against factorise + solve %.3f s (min %.3f): overhead %.1f %% "
+                "(of the minima %.1f %%)\n",
                 around.kernel.median(), around.kernel.min(), bare, around.bare.min(),
-                100.0 * (around.kernel.median() - bare) / fact);
+                100.0 * (around.kernel.median() - bare) / bare,
+                100.0 * (around.kernel.min() - around.bare.min()) / around.bare.min());
     std::printf("  symmetry test %.4f s (%.1f %%), residual check %.4f s (%.1f %%), upper view %.4f s (%.1f %%), "
                 "solution copy %.4f s (%.2f %%)\n",
-                around.symmetry.median(), 100.0 * around.symmetry.median() / fact, around.residual.median(),
-                100.0 * around.residual.median() / fact, around.view.median(), 100.0 * around.view.median() / fact,
-                around.copy.median(), 100.0 * around.copy.median() / fact);
+                around.symmetry.median(), 100.0 * around.symmetry.median() / bare, around.residual.median(),
+                100.0 * around.residual.median() / bare, around.view.median(), 100.0 * around.view.median() / bare,
+                around.copy.median(), 100.0 * around.copy.median() / bare);
     std::fflush(stdout);
 }
 
