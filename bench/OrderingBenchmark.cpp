@@ -241,7 +241,7 @@ const std::vector<Strategy>& strategies()
 }
 
 // The entry of strategies() that the kernel's adapter uses.
-constexpr std::size_t kernelStrategy = 0;
+constexpr std::size_t kernelStrategy = 2;
 
 struct Samples {
     std::vector<double> v;
