@@ -151,6 +151,11 @@ struct CholeskySolver::Impl {
         common.supernodal = CHOLMOD_SUPERNODAL;
         common.print = 0;
         common.error_handler = nullptr;
+        // METIS nested dissection always: the default strategy keeps AMD up to a few 10^5
+        // unknowns, where on the sheets' meshes it leaves 30 % more fill and twice the flops, and
+        // picks METIS above anyway. Its dearer analysis runs once per pattern.
+        common.nmethods = 1;
+        common.method[0].ordering = CHOLMOD_METIS;
     }
     ~Impl()
     {

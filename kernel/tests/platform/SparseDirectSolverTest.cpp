@@ -130,6 +130,41 @@ TEST(SparseDirectSolver, LUSolvesUnsymmetricSystemsAndReusesItsAnalysis)
     EXPECT_EQ(lu.analysisCount(), 1);
 }
 
+// The ordering must cope with graphs it cannot split: one node, no edges, disconnected parts.
+TEST(SparseDirectSolver, CholeskySolvesPatternsWithoutEdgesOrWithDisconnectedParts)
+{
+    auto blockDiagonal = [](const SparseMatrix& a, const SparseMatrix& b) {
+        std::vector<Eigen::Triplet<double>> t;
+        for (int k = 0; k < 2; ++k) {
+            const SparseMatrix& m = k == 0 ? a : b;
+            const int offset = k == 0 ? 0 : static_cast<int>(a.rows());
+            for (int c = 0; c < m.outerSize(); ++c)
+                for (SparseMatrix::InnerIterator it(m, c); it; ++it)
+                    t.emplace_back(offset + static_cast<int>(it.row()), offset + c, it.value());
+        }
+        SparseMatrix s(a.rows() + b.rows(), a.cols() + b.cols());
+        s.setFromTriplets(t.begin(), t.end());
+        return s;
+    };
+    SparseMatrix diagonal(300, 300);
+    diagonal.setIdentity();
+    diagonal *= 2.0;
+    const SparseMatrix cases[] = {
+        gridOperator(1, 3.0, 0.0),
+        diagonal,
+        blockDiagonal(gridOperator(20, 4.5, 0.0), gridOperator(17, 4.5, 0.0)),
+        blockDiagonal(gridOperator(25, 4.5, 0.0), diagonal),
+    };
+    for (const auto& a : cases) {
+        const Eigen::VectorXd b = Eigen::VectorXd::LinSpaced(a.rows(), 1.0, 2.0);
+        CholeskySolver solver;
+        Eigen::VectorXd x;
+        ASSERT_EQ(solver.factorize(a), SparseSolverStatus::Ok) << a.rows() << " unknowns";
+        ASSERT_EQ(solver.solve(b, x), SparseSolverStatus::Ok);
+        EXPECT_LT(relativeResidual(a, x, b), 1e-12) << a.rows() << " unknowns";
+    }
+}
+
 TEST(SparseDirectSolver, ReportsSingularAndInvalidInput)
 {
     SparseMatrix a = gridOperator(4, 4.0, 0.0);
