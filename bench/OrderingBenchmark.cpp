@@ -43,7 +43,7 @@
 #include "fem/Dof.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
-#include "fem/linalg/SparsityPattern.h"
+#include "la/SparsityPattern.h"
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
@@ -357,7 +357,7 @@ void measureAround(System& s, int repeats, const Strategy& strategy, Around& r)
         cholmod_free_dense(&sol, &c);
 
         t = clock_type::now();
-        sink = sink + (fem::hasSymmetricValues(a) ? 1.0 : 0.0);
+        sink = sink + (la::hasSymmetricValues(a) ? 1.0 : 0.0);
         r.symmetry.v.push_back(since(t));
         t = clock_type::now();
         sink = sink + (a * x - b).norm();
