@@ -1,4 +1,4 @@
-#include "fem/physics/solvers/ElPiccardSolver.h"
+#include "solve/ElPiccardSolver.h"
 
 #include <cmath>
 #include <iomanip>
@@ -13,7 +13,9 @@
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 
-namespace fem {
+namespace solve {
+
+using namespace fem;
 
 ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
                                  const input::SimulationParameters& parameters, const input::Config& config,
@@ -153,4 +155,4 @@ void ElPiccardSolver::solveTimeStep(unsigned timeStep, const input::SimulationPa
         simulationInfo->addConvergenceInfo(record);
 }
 
-} // namespace fem
+} // namespace solve
