@@ -77,7 +77,8 @@ std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const Solv
                                              meshing::MeshRefinementDefinition& refinementState,
                                              TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
-    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, postProcessing,
+    // The solver only solves: storing and characterising is this driver's.
+    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, nullptr,
                                         transferLawMap, simulationInfo);
     printTitle(monolithicTitle(scheme, isElectrothermal(parameters.couplingElectric.method)));
     std::vector<ConvergenceInfo> records;

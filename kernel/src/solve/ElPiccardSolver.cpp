@@ -26,9 +26,10 @@ ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
       tolerance(parameters.couplingElectric.convergenceParameters.tolerance),
       postProcessing(std::move(postProcessing_)), refinementState(refinementState_), simulationInfo(simulationInfo_)
 {
+    // The sub-solvers only solve: storing and characterising is this driver's.
     for (std::size_t i = 0; i < structure->size(); ++i)
         subSolvers.push_back(createNonlinearSolver(static_cast<int>(i), *(*structure)[i], parameters, config,
-                                                   discretization, postProcessing, transferLawMap, simulationInfo));
+                                                   discretization, nullptr, transferLawMap, simulationInfo));
     makeSubSolverNames(structure);
 }
 
