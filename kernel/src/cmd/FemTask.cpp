@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "cmd/CachedSweepStep.h"
 #include "cmd/Modifier.h"
-#include "cmd/solve/ElecTransferSimulation.h"
 #include "core/Banner.h"
 #include "core/Interruption.h"
 #include "core/PhaseTimes.h"
@@ -134,8 +134,9 @@ void FemTask::exportResults()
 
 void FemTask::solveStep(meshing::MeshRefinementDefinition& refinement)
 {
-    fem::runElecTransferSimulation(*parameters, *discretization, storageManager, config, transferLawMap.get(),
-                                   simulationInfo, sweepStepResultCache, changeRequests, refinement);
+    CachedSweepStep sweepStep(sweepStepResultCache, config, changeRequests);
+    solve::runElecTransferSimulation(*parameters, *discretization, storageManager, config, transferLawMap.get(),
+                                     simulationInfo, &sweepStep, refinement);
 }
 
 void FemTask::estimateError(meshing::MeshRefinementDefinition& refinement)

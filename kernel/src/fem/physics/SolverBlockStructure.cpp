@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "fem/physics/PhysicsType.h"
+#include "input/Enumerations.h"
 
 namespace fem {
 
@@ -31,26 +32,28 @@ SolverBlockStructurePtr makeSolverBlockStructure(const int& physicsProblem, cons
     if (physicsProblem != static_cast<int>(PhysicsType::ElectricTransfer))
         throw std::logic_error("unsupported physics problem");
     auto s = std::make_shared<SolverBlockStructure>();
-    switch (couplingMethod) {
-    case 0: s->push_back(block({topPotential})); break;
-    case 1:
+    switch (static_cast<input::CouplingMethod>(couplingMethod)) {
+    case input::CouplingMethod::None: s->push_back(block({topPotential})); break;
+    case input::CouplingMethod::Piccard:
         s->push_back(block({topPotential}));
         s->push_back(block({bottomPotential}));
         break;
-    case 2: s->push_back(block({topPotential, bottomPotential})); break;
-    case 3: s->push_back(block({topPotential, topTemperature})); break;
-    case 4:
+    case input::CouplingMethod::FullNewton: s->push_back(block({topPotential, bottomPotential})); break;
+    case input::CouplingMethod::SingleThermal: s->push_back(block({topPotential, topTemperature})); break;
+    case input::CouplingMethod::PiccardThermal:
         s->push_back(block({topPotential, topTemperature}));
         s->push_back(block({bottomPotential, bottomTemperature}));
         break;
-    case 5:
+    case input::CouplingMethod::FullPiccardThermal:
         s->push_back(block({topPotential}));
         s->push_back(block({bottomPotential}));
         s->push_back(block({topTemperature}));
         s->push_back(block({bottomTemperature}));
         break;
-    case 6: s->push_back(block({topPotential, topTemperature, bottomPotential, bottomTemperature})); break;
-    case 7:
+    case input::CouplingMethod::FullNewtonThermal:
+        s->push_back(block({topPotential, topTemperature, bottomPotential, bottomTemperature}));
+        break;
+    case input::CouplingMethod::FullNewtonThermalL:
         s->push_back(block({topPotential, bottomPotential}));
         s->push_back(block({topTemperature, bottomTemperature}));
         break;

@@ -14,7 +14,6 @@
 #include "fem/physics/solvers/DogLegNonlinearSolver.h"
 #include "fem/physics/solvers/LevenbergMarquardtNonlinearSolver.h"
 #include "fem/physics/solvers/LinearSolver.h"
-#include "fem/physics/solvers/PostProcessingHandOff.h"
 #include "fem/physics/solvers/SystemDiagnosis.h"
 #include "input/ConvergenceParameters.h"
 #include "input/CouplingParameters.h"
@@ -159,7 +158,6 @@ NonlinearSolver::Containers NonlinearSolver::step(unsigned timeStep, const input
 void NonlinearSolver::solveTimeStep(unsigned timeStep, const input::SimulationParameters& parameters)
 {
     newtonLoop(timeStep, parameters);
-    storeAndCharacterize(postProcessing.get(), timeStep, linearSolver->getSolution());
 }
 
 double NonlinearSolver::getNorm() { return norm; }

@@ -55,7 +55,7 @@ public:
     virtual Containers solve(unsigned timeStep, const input::SimulationParameters& parameters);
     // One Newton step, without printing and without touching converged or normHistory.
     virtual Containers step(unsigned timeStep, const input::SimulationParameters& parameters);
-    // The loop, then storage and characterisation in the last refinement step.
+    // The loop alone: the step driver decides about storage and characterisation.
     virtual void solveTimeStep(unsigned timeStep, const input::SimulationParameters& parameters);
     virtual double getNorm();
     virtual double getConvergenceNorm();

@@ -20,32 +20,34 @@ struct MeshRefinementDefinition;
 }
 
 namespace fem {
-
 class Discretization;
 class NonlinearSolver;
 class PostProcessingManager;
 class TransferLawMap;
+} // namespace fem
+
+namespace solve {
 
 // Picard iteration over all solver blocks: one nonlinear sub-solver per block, run one after
 // another on the latest values of the others until every block's norm is below the tolerance.
 class ElPiccardSolver {
 public:
-    ElPiccardSolver(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                    const input::Config& config, Discretization& discretization,
-                    std::shared_ptr<PostProcessingManager> postProcessing,
-                    meshing::MeshRefinementDefinition* refinementState, TransferLawMap* transferLawMap,
+    ElPiccardSolver(const fem::SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
+                    const input::Config& config, fem::Discretization& discretization,
+                    std::shared_ptr<fem::PostProcessingManager> postProcessing,
+                    meshing::MeshRefinementDefinition* refinementState, fem::TransferLawMap* transferLawMap,
                     SimulationInfo* simulationInfo);
     // Over given sub-solvers, one per block of the structure.
-    ElPiccardSolver(const SolverBlockStructurePtr& structure, std::uint32_t maxIterations, double tolerance,
-                    std::vector<std::unique_ptr<NonlinearSolver>> subSolvers,
-                    std::shared_ptr<PostProcessingManager> postProcessing,
+    ElPiccardSolver(const fem::SolverBlockStructurePtr& structure, std::uint32_t maxIterations, double tolerance,
+                    std::vector<std::unique_ptr<fem::NonlinearSolver>> subSolvers,
+                    std::shared_ptr<fem::PostProcessingManager> postProcessing,
                     meshing::MeshRefinementDefinition* refinementState, SimulationInfo* simulationInfo);
     ElPiccardSolver(const ElPiccardSolver&) = delete;
     ElPiccardSolver& operator=(const ElPiccardSolver&) = delete;
     virtual ~ElPiccardSolver();
 
     void solveTimeStep(unsigned timeStep, const input::SimulationParameters& parameters);
-    void makeSubSolverNames(const SolverBlockStructurePtr& structure);
+    void makeSubSolverNames(const fem::SolverBlockStructurePtr& structure);
 
     const std::vector<std::string>& getNames() const { return names; }
 
@@ -55,11 +57,11 @@ public:
     ConvergenceInfo lastRecord;
 
 private:
-    std::vector<std::unique_ptr<NonlinearSolver>> subSolvers;
+    std::vector<std::unique_ptr<fem::NonlinearSolver>> subSolvers;
     std::vector<std::string> names;
-    std::shared_ptr<PostProcessingManager> postProcessing;
+    std::shared_ptr<fem::PostProcessingManager> postProcessing;
     meshing::MeshRefinementDefinition* refinementState;
     SimulationInfo* simulationInfo;
 };
 
-} // namespace fem
+} // namespace solve

@@ -1,10 +1,9 @@
-#include "cmd/solve/InitialValues.h"
+#include "solve/InitialValues.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "cmd/SweepStepResultCache.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
@@ -13,13 +12,13 @@
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/Node.h"
 #include "fem/physics/DirichletCondition.h"
-#include "fem/physics/solvers/PostProcessingHandOff.h"
-#include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "meshing/resample/MeshResampleHelper.h"
 #include "units/LengthUnit.h"
 
-namespace fem {
+namespace solve {
+
+using namespace fem;
 
 namespace {
 
@@ -197,73 +196,4 @@ void initializeSolution(const SolverBlockStructurePtr& structure, Discretization
     }
 }
 
-void warmStartFromSweepCache(cmd::SweepStepResultCache* cache, Discretization& discretization,
-                             const input::Config& config, const std::vector<cmd::ChangeRequest>& changeRequests)
-{
-    if (cache == nullptr || !config.enableSweepStepCache)
-        return;
-    Dof& dof = *discretization.getSolution(2);
-    Eigen::VectorXd result = Eigen::VectorXd::Zero(dof.getSolutionVector()->size());
-    std::vector<double> values;
-    cmd::SweepStepResultCache::Coordinates coordinates;
-    std::vector<cmd::SweepStepResultCache::DofDataBlockInfo> rows;
-    if (!cache->findNearest(changeRequests, values, coordinates, rows))
-        return;
-    const unsigned n = dof.getNumberOfDofDataBlocks();
-    if (rows.size() != n)
-        throw std::logic_error("Sweep step result from cache is incompatible!");
-    const auto& top = *discretization.getMeshConst(MeshIdentifier::TopElectrode);
-    // A step solved on this very mesh (every sweep step meets the same mesh-cache entry) has
-    // its values at these nodes already: resampling would find each node at distance zero.
-    const bool sameNodes = coordinates == meshing::collectNodeCoordinates(top);
-    meshing::MeshResampleHelper resampler;
-    if (!sameNodes)
-        resampler.buildSearchTree(coordinates);
-    for (unsigned k = 0; k < n; ++k) {
-        std::int32_t solverBlock, mesh, pde, quantity, start, size;
-        dof.getDofDataBlockInfo(k, solverBlock, mesh, pde, quantity, start, size);
-        const auto& row = rows[k];
-        if (!row.fitsCachedStep(values.size(), coordinates.size()))
-            throw std::logic_error("Sweep step result from cache is incompatible!");
-        const std::vector<double> source(values.begin() + row.start, values.begin() + row.start + row.size);
-        std::vector<double> resampled;
-        // fitsCachedStep holds every row to one value per cached node.
-        if (sameNodes)
-            resampled = source;
-        else
-            resampler.interpolate(source, resampled, top);
-        if (size < 0 || static_cast<std::size_t>(size) > resampled.size())
-            throw std::logic_error("Sweep step result from cache is incompatible!");
-        std::copy(resampled.begin(), resampled.begin() + size, result.data() + start);
-    }
-    dof.insertSolution(result);
-}
-
-void storeSweepStepResult(cmd::SweepStepResultCache* cache, Discretization& discretization, const input::Config& config,
-                          const std::shared_ptr<PostProcessingManager>& postProcessing, SimulationInfo* simulationInfo,
-                          const std::vector<cmd::ChangeRequest>& changeRequests)
-{
-    if (cache == nullptr || !config.enableSweepStepCache || simulationInfo == nullptr)
-        return;
-    const std::string path = convergencePath(postProcessing.get());
-    const ConvergenceInfo* last = nullptr;
-    for (const auto& info : simulationInfo->convergenceInfos)
-        if (info.path == path)
-            last = &info;
-    if (last == nullptr || !last->convergenceReached)
-        return;
-    const Dof& dof = *discretization.getSolution(2);
-    const Eigen::VectorXd& solution = *dof.getSolutionVector();
-    std::vector<cmd::SweepStepResultCache::DofDataBlockInfo> rows;
-    for (unsigned k = 0; k < dof.getNumberOfDofDataBlocks(); ++k) {
-        cmd::SweepStepResultCache::DofDataBlockInfo row;
-        row.index = static_cast<std::int32_t>(k);
-        dof.getDofDataBlockInfo(k, row.solverBlockIndex, row.meshIdentifier, row.pdeType, row.solutionQuantity,
-                                row.start, row.size);
-        rows.push_back(row);
-    }
-    cache->store(changeRequests, std::vector<double>(solution.data(), solution.data() + solution.size()),
-                 meshing::collectNodeCoordinates(*discretization.getMeshConst(MeshIdentifier::TopElectrode)), rows);
-}
-
-} // namespace fem
+} // namespace solve

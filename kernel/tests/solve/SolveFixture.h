@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "../CouplingRecords.h"
-#include "../GridMesh.h"
+#include "../fem/CouplingRecords.h"
+#include "../fem/GridMesh.h"
+#include "cmd/CachedSweepStep.h"
 #include "cmd/ChangeRequest.h"
-#include "cmd/solve/ElecTransferSimulation.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
@@ -139,8 +139,9 @@ struct Device {
 
     void solve(cmd::SweepStepResultCache* cache = nullptr, const std::vector<cmd::ChangeRequest>& requests = {})
     {
-        fem::runElecTransferSimulation(parameters, discretization, storage, config, laws.get(), &info, cache, requests,
-                                       refinement);
+        cmd::CachedSweepStep sweepStep(cache, config, requests);
+        solve::runElecTransferSimulation(parameters, discretization, storage, config, laws.get(), &info, &sweepStep,
+                                         refinement);
     }
 
     // Potential of node k of an electrode in the current solution.

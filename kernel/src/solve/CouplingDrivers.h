@@ -5,6 +5,7 @@
 
 #include "fem/BlockData.h"
 #include "info/ConvergenceInfo.h"
+#include "input/Enumerations.h"
 
 class SimulationInfo;
 
@@ -18,10 +19,16 @@ struct MeshRefinementDefinition;
 }
 
 namespace fem {
-
 class Discretization;
+class NonlinearSolver;
 class PostProcessingManager;
 class TransferLawMap;
+} // namespace fem
+
+namespace solve {
+
+// The methods that solve a temperature beside the potentials.
+bool isElectrothermal(input::CouplingMethod method);
 
 // The time loops of one solve step, one per coupling scheme. Each runs "maxTimeSteps" steps,
 // copies the current solution into the previous-step one after each and, in the last
@@ -31,17 +38,17 @@ class TransferLawMap;
 // The schemes that one nonlinear solver on block 0 solves.
 enum class MonolithicScheme { SingleElectrode, FullNewtonCoupled };
 
-std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
+std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const fem::SolverBlockStructurePtr& structure,
                                              const input::SimulationParameters& parameters, const input::Config& config,
-                                             Discretization& discretization,
-                                             std::shared_ptr<PostProcessingManager>& postProcessing,
+                                             fem::Discretization& discretization,
+                                             std::shared_ptr<fem::PostProcessingManager>& postProcessing,
                                              meshing::MeshRefinementDefinition& refinementState,
-                                             TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
-std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& structure,
+                                             fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
+std::vector<ConvergenceInfo> solvePiccardCoupled(const fem::SolverBlockStructurePtr& structure,
                                                  const input::SimulationParameters& parameters,
-                                                 const input::Config& config, Discretization& discretization,
-                                                 std::shared_ptr<PostProcessingManager>& postProcessing,
+                                                 const input::Config& config, fem::Discretization& discretization,
+                                                 std::shared_ptr<fem::PostProcessingManager>& postProcessing,
                                                  meshing::MeshRefinementDefinition& refinementState,
-                                                 TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
+                                                 fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
 
-} // namespace fem
+} // namespace solve

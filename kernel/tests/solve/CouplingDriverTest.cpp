@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "../fem/physics/SolverOutput.h"
 #include "SolveFixture.h"
-#include "SolverOutput.h"
 #include "fem/physics/SolverBlockStructure.h"
-#include "fem/physics/solvers/ElPiccardSolver.h"
 #include "fem/physics/solvers/NonlinearSolver.h"
+#include "solve/ElPiccardSolver.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST(PicardSolver, SubSolverNamesFollowWhatTheBlocksDoNotShare)
         {7, {"potential", "temperature"}},
     };
     for (const auto& [method, names] : cases) {
-        fem::ElPiccardSolver solver(fem::makeSolverBlockStructure(0, method), 1, 1.0, {}, nullptr, nullptr, nullptr);
+        solve::ElPiccardSolver solver(fem::makeSolverBlockStructure(0, method), 1, 1.0, {}, nullptr, nullptr, nullptr);
         EXPECT_EQ(solver.getNames(), names) << method;
     }
 }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "AnalyticSystem.h"
-#include "fem/physics/solvers/ElPiccardSolver.h"
+#include "../fem/physics/AnalyticSystem.h"
 #include "fem/physics/solvers/NonlinearSolver.h"
 #include "input/SimulationParameters.h"
+#include "solve/ElPiccardSolver.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(PicardSolver, SubSolversRunInBlockOrderUntilEveryNormIsBelowTheTolerance)
         solver->log = &log;
         subSolvers.push_back(std::move(solver));
     }
-    fem::ElPiccardSolver picard(u.structure, 30, 1e-12, std::move(subSolvers), nullptr, nullptr, nullptr);
+    solve::ElPiccardSolver picard(u.structure, 30, 1e-12, std::move(subSolvers), nullptr, nullptr, nullptr);
     testing::internal::CaptureStdout();
     picard.solveTimeStep(0, {});
     const std::string out = testing::internal::GetCapturedStdout();
@@ -120,7 +120,7 @@ TEST(PicardSolver, DivergedBlockEndsTheStepUnconvergedWithoutASolve)
         solver->log = &log;
         subSolvers.push_back(std::move(solver));
     }
-    fem::ElPiccardSolver picard(u.structure, 30, 1e-12, std::move(subSolvers), nullptr, nullptr, nullptr);
+    solve::ElPiccardSolver picard(u.structure, 30, 1e-12, std::move(subSolvers), nullptr, nullptr, nullptr);
     testing::internal::CaptureStdout();
     EXPECT_NO_THROW(picard.solveTimeStep(0, {}));
     const std::string out = testing::internal::GetCapturedStdout();

@@ -1,4 +1,4 @@
-#include "fem/physics/solvers/CouplingDrivers.h"
+#include "solve/CouplingDrivers.h"
 
 #include <cstdint>
 #include <iostream>
@@ -7,24 +7,20 @@
 #include "core/Interruption.h"
 #include "fem/Discretization.h"
 #include "fem/MeshRefinementDefinition.h"
-#include "fem/physics/solvers/ElPiccardSolver.h"
 #include "fem/physics/solvers/NonlinearSolver.h"
 #include "fem/physics/solvers/PostProcessingHandOff.h"
 #include "info/ConvergenceInfo.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
+#include "solve/ElPiccardSolver.h"
 
-namespace fem {
+namespace solve {
+
+using namespace fem;
 
 namespace {
 
 const char* const frame = "::===========================================================================::";
-
-bool isElectrothermal(const input::SimulationParameters& parameters)
-{
-    const int method = static_cast<int>(parameters.couplingElectric.method);
-    return method >= 3 && method <= 7;
-}
 
 void printTitle(const char* title)
 {
@@ -62,6 +58,18 @@ const char* monolithicTitle(MonolithicScheme scheme, bool electrothermal)
 
 } // namespace
 
+bool isElectrothermal(input::CouplingMethod method)
+{
+    switch (method) {
+    case input::CouplingMethod::SingleThermal:
+    case input::CouplingMethod::PiccardThermal:
+    case input::CouplingMethod::FullPiccardThermal:
+    case input::CouplingMethod::FullNewtonThermal:
+    case input::CouplingMethod::FullNewtonThermalL: return true;
+    default: return false;
+    }
+}
+
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
                                              const input::SimulationParameters& parameters, const input::Config& config,
                                              Discretization& discretization,
@@ -69,12 +77,13 @@ std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const Solv
                                              meshing::MeshRefinementDefinition& refinementState,
                                              TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
-    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, postProcessing,
+    // The solver only solves: storing and characterising is this driver's.
+    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, nullptr,
                                         transferLawMap, simulationInfo);
-    printTitle(monolithicTitle(scheme, isElectrothermal(parameters)));
+    printTitle(monolithicTitle(scheme, isElectrothermal(parameters.couplingElectric.method)));
     std::vector<ConvergenceInfo> records;
     runTimeSteps(parameters, discretization, [&](std::uint32_t i) {
-        solver->solveTimeStep(i, parameters);
+        storeAndCharacterize(postProcessing.get(), i, solver->solve(i, parameters));
         if (isLastRefinementStep(&refinementState)) {
             ConvergenceInfo info;
             info.path = convergencePath(postProcessing.get());
@@ -100,7 +109,7 @@ std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& 
 {
     ElPiccardSolver solver(structure, parameters, config, discretization, postProcessing, &refinementState,
                            transferLawMap, simulationInfo);
-    printTitle(isElectrothermal(parameters)
+    printTitle(isElectrothermal(parameters.couplingElectric.method)
                    ? ":: Piccard iterative solver for electrothermal transfer in two coupled electrodes ::"
                    : ":: Piccard iterative solver for electric transfer in two coupled electrodes  ::");
     std::vector<ConvergenceInfo> records;
@@ -112,4 +121,4 @@ std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& 
     return records;
 }
 
-} // namespace fem
+} // namespace solve

@@ -1,4 +1,4 @@
-#include "cmd/solve/ElecTransferSimulation.h"
+#include "solve/ElecTransferSimulation.h"
 
 #include <iomanip>
 #include <iostream>
@@ -7,8 +7,6 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "cmd/ChangeRequest.h"
-#include "cmd/solve/InitialValues.h"
 #include "core/Config.h"
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
@@ -17,14 +15,20 @@
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
-#include "fem/physics/solvers/CouplingDrivers.h"
+#include "fem/physics/solvers/PostProcessingHandOff.h"
 #include "info/ConvergenceInfo.h"
+#include "info/SimulationInfo.h"
+#include "input/Enumerations.h"
 #include "input/SimulationParameters.h"
+#include "solve/CouplingDrivers.h"
+#include "solve/InitialValues.h"
 
 #include "fem/characterization/CharacterizationManager.h"
 #include "fem/characterization/PostProcessingManager.h"
 
-namespace fem {
+namespace solve {
+
+using namespace fem;
 
 namespace {
 
@@ -45,17 +49,13 @@ makePostProcessing(const SolverBlockStructurePtr& structure, Discretization& dis
 
 // One console and log line per time step that ended unconverged: the run goes on, and its
 // exit code says so at the end.
-void reportNotConverged(const ConvergenceInfo& record, const std::vector<cmd::ChangeRequest>& changeRequests,
+void reportNotConverged(const ConvergenceInfo& record, const std::string& changes,
                         const input::SimulationParameters& parameters)
 {
     std::ostringstream text;
     text << "step not converged: ";
-    if (!changeRequests.empty()) {
-        text << "sweep step " << boost::filesystem::path(record.path).filename().string() << " (";
-        for (std::size_t i = 0; i < changeRequests.size(); ++i)
-            text << (i ? ", " : "") << changeRequests[i].getExtendedId() << " = " << changeRequests[i].value;
-        text << "), ";
-    }
+    if (!changes.empty())
+        text << "sweep step " << boost::filesystem::path(record.path).filename().string() << " (" << changes << "), ";
     text << "time step " << record.timeStep + 1 << " of " << parameters.timeIntegration.maxTimeSteps
          << ", last norm = " << std::scientific << std::setprecision(6);
     if (record.majorNorms.empty())
@@ -68,18 +68,29 @@ void reportNotConverged(const ConvergenceInfo& record, const std::vector<cmd::Ch
     logging::LogService::log("warning: " + text.str());
 }
 
+// The step's last convergence record says it converged.
+bool lastRecordConverged(const SimulationInfo* simulationInfo, const PostProcessingManager* postProcessing)
+{
+    if (simulationInfo == nullptr)
+        return false;
+    const std::string path = convergencePath(postProcessing);
+    const ConvergenceInfo* last = nullptr;
+    for (const auto& info : simulationInfo->convergenceInfos)
+        if (info.path == path)
+            last = &info;
+    return last != nullptr && last->convergenceReached;
+}
+
 } // namespace
 
 void runElecTransferSimulation(const input::SimulationParameters& parameters, Discretization& discretization,
                                std::shared_ptr<StorageManager>& storageManager, const input::Config& config,
-                               TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
-                               cmd::SweepStepResultCache* sweepStepResultCache,
-                               const std::vector<cmd::ChangeRequest>& changeRequests,
+                               TransferLawMap* transferLawMap, SimulationInfo* simulationInfo, SweepStep* sweepStep,
                                meshing::MeshRefinementDefinition& refinementDefinition)
 {
-    const int method = static_cast<int>(parameters.couplingElectric.method);
+    const input::CouplingMethod method = parameters.couplingElectric.method;
     SolverBlockStructurePtr structure =
-        makeSolverBlockStructure(static_cast<int>(PhysicsType::ElectricTransfer), method);
+        makeSolverBlockStructure(static_cast<int>(PhysicsType::ElectricTransfer), static_cast<int>(method));
 
     discretization.setupSolverBlocks(structure);
     discretization.getLayout()->initialize(structure, *discretization.getMeshes());
@@ -87,10 +98,10 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
     discretization.getDof()->initialize(structure, *discretization.getMeshes());
 
     initializeSolution(structure, discretization, config, parameters, refinementDefinition);
-    if (refinementDefinition.stepIndex == 0)
-        warmStartFromSweepCache(sweepStepResultCache, discretization, config, changeRequests);
+    if (refinementDefinition.stepIndex == 0 && sweepStep != nullptr)
+        sweepStep->warmStart(discretization);
 
-    const bool thermal = method >= 3 && method <= 7;
+    const bool thermal = isElectrothermal(method);
     std::cout << std::endl
               << frame << std::endl
               << (thermal ? ":: Running electrothermal transfer simulation ...                            ::"
@@ -105,13 +116,13 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
 
     std::vector<ConvergenceInfo> records;
     switch (method) {
-    case 0:
-    case 3:
+    case input::CouplingMethod::None:
+    case input::CouplingMethod::SingleThermal:
         records = solveMonolithic(MonolithicScheme::SingleElectrode, structure, parameters, config, discretization,
                                   postProcessing, refinementDefinition, transferLawMap, simulationInfo);
         break;
-    case 2:
-    case 6:
+    case input::CouplingMethod::FullNewton:
+    case input::CouplingMethod::FullNewtonThermal:
         records = solveMonolithic(MonolithicScheme::FullNewtonCoupled, structure, parameters, config, discretization,
                                   postProcessing, refinementDefinition, transferLawMap, simulationInfo);
         break;
@@ -121,11 +132,13 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
         break;
     }
 
+    const std::string changes = sweepStep != nullptr ? sweepStep->changes() : std::string();
     for (const auto& record : records)
         if (!record.convergenceReached)
-            reportNotConverged(record, changeRequests, parameters);
+            reportNotConverged(record, changes, parameters);
 
-    storeSweepStepResult(sweepStepResultCache, discretization, config, postProcessing, simulationInfo, changeRequests);
+    if (sweepStep != nullptr && lastRecordConverged(simulationInfo, postProcessing.get()))
+        sweepStep->storeConverged(discretization);
 
     std::vector<std::vector<double>> blocks;
     discretization.getBlockSolutions(blocks, structure);
@@ -135,4 +148,4 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
             Eigen::Map<const Eigen::VectorXd>(b.data(), static_cast<Eigen::Index>(b.size())));
 }
 
-} // namespace fem
+} // namespace solve

@@ -6,12 +6,13 @@
 
 #include <boost/filesystem.hpp>
 
-#include "../../MessageOf.h"
+#include "../MessageOf.h"
 #include "SolveFixture.h"
+#include "cmd/CachedSweepStep.h"
 #include "cmd/SweepStepResultCache.h"
-#include "cmd/solve/InitialValues.h"
 #include "fem/DiscretizationLayout.h"
 #include "fem/physics/SolverBlockStructure.h"
+#include "solve/InitialValues.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ fem::SolverBlockStructurePtr initialise(Device& device, Mode mode)
     d.getSolutionMap()->initialize(structure, *d.getMeshes());
     d.getDof()->initialize(structure, *d.getMeshes());
     device.config.dofInitialization = mode;
-    fem::initializeSolution(structure, d, device.config, device.parameters, device.refinement);
+    solve::initializeSolution(structure, d, device.config, device.parameters, device.refinement);
     return structure;
 }
 
@@ -206,7 +207,7 @@ TEST(SweepStepWarmStart, ConvergedStepsAreCachedAndStartTheNearestNextStep)
     const auto probeDevice = ohmStrip(0.55);
     auto& probe = *probeDevice;
     initialise(probe, Mode::zero);
-    fem::warmStartFromSweepCache(&cache, probe.discretization, probe.config, at(0.55));
+    cmd::warmStartFromSweepCache(&cache, probe.discretization, probe.config, at(0.55));
     EXPECT_EQ(*probe.discretization.getSolution(2)->getSolutionVector(), solved); // the same nodes: copied
     EXPECT_EQ((*probe.discretization.getSolution(1)->getSolutionVector())[0], 0.55);
 
@@ -215,7 +216,7 @@ TEST(SweepStepWarmStart, ConvergedStepsAreCachedAndStartTheNearestNextStep)
     const auto finerDevice = ohmStrip(0.55, Method::FullNewton, Law::Ohm, 9);
     auto& finer = *finerDevice;
     initialise(finer, Mode::zero);
-    fem::warmStartFromSweepCache(&cache, finer.discretization, finer.config, at(0.55));
+    cmd::warmStartFromSweepCache(&cache, finer.discretization, finer.config, at(0.55));
     const Eigen::VectorXd& resampled = *finer.discretization.getSolution(2)->getSolutionVector();
     EXPECT_NE(resampled.size(), solved.size());
     EXPECT_GT(resampled.maxCoeff(), 0.0);
@@ -227,7 +228,7 @@ TEST(SweepStepWarmStart, ConvergedStepsAreCachedAndStartTheNearestNextStep)
     auto& off = *offDevice;
     initialise(off, Mode::zero);
     off.config.enableSweepStepCache = false;
-    fem::warmStartFromSweepCache(&cache, off.discretization, off.config, at(0.6));
+    cmd::warmStartFromSweepCache(&cache, off.discretization, off.config, at(0.6));
     EXPECT_TRUE(off.discretization.getSolution(2)->getSolutionVector()->isZero(0.0));
 }
 
@@ -251,7 +252,7 @@ TEST(SweepStepWarmStart, IncompatibleCachedStepsAreRefused)
     for (const auto& c : cases) {
         cache.store(at(0.5), std::vector<double>(c.values, 0.25), coordinates, c.rows);
         EXPECT_EQ(messageOf<std::logic_error>(
-                      [&] { fem::warmStartFromSweepCache(&cache, probe.discretization, probe.config, at(0.5)); }),
+                      [&] { cmd::warmStartFromSweepCache(&cache, probe.discretization, probe.config, at(0.5)); }),
                   "Sweep step result from cache is incompatible!");
     }
 }

@@ -1,4 +1,4 @@
-#include "fem/physics/solvers/ElPiccardSolver.h"
+#include "solve/ElPiccardSolver.h"
 
 #include <cmath>
 #include <iomanip>
@@ -13,7 +13,9 @@
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 
-namespace fem {
+namespace solve {
+
+using namespace fem;
 
 ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
                                  const input::SimulationParameters& parameters, const input::Config& config,
@@ -24,9 +26,10 @@ ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
       tolerance(parameters.couplingElectric.convergenceParameters.tolerance),
       postProcessing(std::move(postProcessing_)), refinementState(refinementState_), simulationInfo(simulationInfo_)
 {
+    // The sub-solvers only solve: storing and characterising is this driver's.
     for (std::size_t i = 0; i < structure->size(); ++i)
         subSolvers.push_back(createNonlinearSolver(static_cast<int>(i), *(*structure)[i], parameters, config,
-                                                   discretization, postProcessing, transferLawMap, simulationInfo));
+                                                   discretization, nullptr, transferLawMap, simulationInfo));
     makeSubSolverNames(structure);
 }
 
@@ -153,4 +156,4 @@ void ElPiccardSolver::solveTimeStep(unsigned timeStep, const input::SimulationPa
         simulationInfo->addConvergenceInfo(record);
 }
 
-} // namespace fem
+} // namespace solve

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "solve/ElecTransferSimulation.h"
+
+namespace input {
+class Config;
+}
+
+namespace cmd {
+
+class ChangeRequest;
+class SweepStepResultCache;
+
+// Replaces the second solution by the nearest cached sweep step, resampled onto this mesh.
+void warmStartFromSweepCache(SweepStepResultCache* cache, fem::Discretization& discretization,
+                             const input::Config& config, const std::vector<ChangeRequest>& changeRequests);
+// Caches the second solution of a step under its changed parameters.
+void storeSweepStepResult(SweepStepResultCache* cache, fem::Discretization& discretization, const input::Config& config,
+                          const std::vector<ChangeRequest>& changeRequests);
+
+// A sweep step over the task's result cache (none in a thread sweep) and its change requests.
+class CachedSweepStep : public solve::SweepStep {
+public:
+    CachedSweepStep(SweepStepResultCache* cache, const input::Config& config,
+                    const std::vector<ChangeRequest>& changeRequests)
+        : cache(cache), config(config), changeRequests(changeRequests)
+    {
+    }
+
+    void warmStart(fem::Discretization& discretization) override;
+    void storeConverged(fem::Discretization& discretization) override;
+    std::string changes() const override;
+
+private:
+    SweepStepResultCache* cache;
+    const input::Config& config;
+    const std::vector<ChangeRequest>& changeRequests;
+};
+
+} // namespace cmd

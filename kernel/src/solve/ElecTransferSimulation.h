@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class SimulationInfo;
+class StorageManager;
+
+namespace input {
+class Config;
+class SimulationParameters;
+} // namespace input
+
+namespace meshing {
+struct MeshRefinementDefinition;
+}
+
+namespace fem {
+class Discretization;
+class TransferLawMap;
+} // namespace fem
+
+namespace solve {
+
+// What a sweep keeps of its solved steps, seen from one step. The commands own the cache and
+// the changed parameters; the step only says when to use them.
+class SweepStep {
+public:
+    virtual ~SweepStep() = default;
+    // Replaces the current solution by the nearest cached step's, if there is one.
+    virtual void warmStart(fem::Discretization& discretization) = 0;
+    // Keeps the current solution of a converged step for later steps.
+    virtual void storeConverged(fem::Discretization& discretization) = 0;
+    // "id = value, …" of the changed parameters; "" for a step outside a sweep.
+    virtual std::string changes() const = 0;
+};
+
+// Solves one mesh-refinement step of a task: numbers the unknowns for the coupling method,
+// fills the initial values (warm start from the sweep at refinement step 0), runs the
+// coupling-scheme driver, hands a converged step to the sweep and leaves the block solutions
+// in the refinement state. Nothing is caught.
+void runElecTransferSimulation(const input::SimulationParameters& parameters, fem::Discretization& discretization,
+                               std::shared_ptr<StorageManager>& storageManager, const input::Config& config,
+                               fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
+                               SweepStep* sweepStep, meshing::MeshRefinementDefinition& refinementDefinition);
+
+} // namespace solve
