@@ -40,7 +40,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cmd/solve/InitialValues.h"
+#include "solve/InitialValues.h"
 #include "core/Config.h"
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
@@ -286,7 +286,7 @@ Floor measureFloor(const fs::path& dir)
     d->getLayout()->initialize(structure, *d->getMeshes());
     d->getSolutionMap()->initialize(structure, *d->getMeshes());
     d->getDof()->initialize(structure, *d->getMeshes());
-    fem::initializeSolution(structure, *d, config, parameters, refinement);
+    solve::initializeSolution(structure, *d, config, parameters, refinement);
     fem::TransferLawMap laws(parameters, nullptr);
 
     auto matrix = std::make_shared<fem::SparseSystemMatrix>();

@@ -35,7 +35,7 @@
 
 #include <cholmod.h>
 
-#include "cmd/solve/InitialValues.h"
+#include "solve/InitialValues.h"
 #include "core/Config.h"
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
@@ -162,7 +162,7 @@ System assembleCell(const fs::path& dir)
     d.getLayout()->initialize(structure, *d.getMeshes());
     d.getSolutionMap()->initialize(structure, *d.getMeshes());
     d.getDof()->initialize(structure, *d.getMeshes());
-    fem::initializeSolution(structure, d, config, parameters, refinement);
+    solve::initializeSolution(structure, d, config, parameters, refinement);
     fem::TransferLawMap laws(parameters, nullptr);
     auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], d, config, s.matrix, s.rhs, &laws);
     assembly->assemble(0, parameters);
