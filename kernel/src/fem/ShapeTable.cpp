@@ -9,6 +9,7 @@
 #include "fem/EleTri3.h"
 #include "fem/EleTri6.h"
 #include "fem/GaussRules.h"
+#include "fem/Node.h"
 
 namespace fem {
 
@@ -86,6 +87,31 @@ const ShapeTable& ShapeTable::get(EleType type, int degree)
         return *tables.byType[t][degree];
     build(type, degree); // throws the rule's message
     return *tables.byType[0][1];
+}
+
+void gatherCoordinates(const Element& element, ElementCoordinates& x)
+{
+    const std::span<Node* const> nodes = element.getNodes();
+    x.resize(2, static_cast<Eigen::Index>(nodes.size()));
+    for (std::size_t a = 0; a < nodes.size(); ++a) {
+        x(0, static_cast<Eigen::Index>(a)) = nodes[a]->getX();
+        x(1, static_cast<Eigen::Index>(a)) = nodes[a]->getY();
+    }
+}
+
+void ElementGeometry::bind(const Element& element, int degree, bool withGradients)
+{
+    table = &ShapeTable::get(element.getType(), degree);
+    gatherCoordinates(element, x);
+    for (int g = 0; g < table->pointCount; ++g) {
+        const auto i = static_cast<std::size_t>(g);
+        const ShapeGradients& reference = table->gradients[i];
+        const Eigen::Matrix2d jacobian = computeJacobian(x, reference);
+        if (withGradients)
+            determinants[i] = mapGradients(jacobian, reference, mapped[i]);
+        else
+            determinants[i] = jacobian(0, 0) * jacobian(1, 1) - jacobian(0, 1) * jacobian(1, 0);
+    }
 }
 
 } // namespace fem

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include <Eigen/Core>
@@ -7,6 +8,8 @@
 #include "fem/EleType.h"
 
 namespace fem {
+
+class Element;
 
 // Largest element (QUAD8) and largest Gauss rule (the 3x3 square rule).
 inline constexpr int maxElementNodes = 8;
@@ -51,5 +54,30 @@ inline double mapGradients(const Eigen::Matrix2d& jacobian, const ShapeGradients
     mapped.noalias() = (inverseTransposed / det) * reference;
     return det;
 }
+
+// Column i set to the (x, y) of local node i of the element.
+void gatherCoordinates(const Element& element, ElementCoordinates& x);
+
+// A planar element at the points of one Gauss rule: the tabulated shapes, the Jacobian
+// determinants and, on request, the mapped gradients. The storage is the object's own, so that
+// rebinding it element after element allocates nothing.
+class ElementGeometry {
+public:
+    void bind(const Element& element, int degree, bool withGradients = true);
+
+    const ShapeTable& shapes() const { return *table; }
+    int pointCount() const { return table->pointCount; }
+    double weight(int g) const { return table->weights[static_cast<std::size_t>(g)]; }
+    // Signed: a clockwise element integrates negatively.
+    double determinant(int g) const { return determinants[static_cast<std::size_t>(g)]; }
+    // Physical gradients at Gauss point g (column per local node); only after bind with gradients.
+    const ShapeGradients& gradients(int g) const { return mapped[static_cast<std::size_t>(g)]; }
+
+private:
+    const ShapeTable* table = nullptr;
+    ElementCoordinates x;
+    std::array<double, maxGaussPoints> determinants{};
+    std::array<ShapeGradients, maxGaussPoints> mapped;
+};
 
 } // namespace fem

@@ -10,6 +10,11 @@
 #include "../TestLog.h"
 #include "fem/GaussRules.h"
 #include "fem/GaussRules2D.h"
+#include "fem/EleQuad4.h"
+#include "fem/EleQuad8.h"
+#include "fem/EleTri3.h"
+#include "fem/EleTri6.h"
+#include "fem/Node.h"
 #include "fem/ShapeTable.h"
 
 namespace {
@@ -222,4 +227,59 @@ TEST(ShapeTable, MatchesTheElementsAndMapsLinearFieldsExactly)
     }
     EXPECT_THROW(fem::ShapeTable::get(EleType::TRI3, 5), std::invalid_argument);
     EXPECT_EQ(&fem::ShapeTable::get(EleType::QUAD4, 2), &fem::ShapeTable::get(EleType::QUAD4, 2));
+}
+
+// The geometry of real elements: the weights times the determinants sum to the hand-computed
+// area, the mapped gradients of a linear field are exact at every point of a distorted (not
+// affine) cell, and a bind without gradients gives the same determinants.
+TEST(ElementGeometry, AreaAndLinearGradientsOfDistortedCells)
+{
+    using fem::EleType;
+    struct Case {
+        EleType type;
+        std::vector<std::array<double, 2>> xy;
+        double area;
+    };
+    // Straight-sided cells, side nodes at the midpoints: areas by the shoelace formula.
+    const Case cases[] = {
+        {EleType::TRI3, {{0, 0}, {2, 0.2}, {0.3, 1}}, 0.97},
+        {EleType::TRI6, {{0, 0}, {2, 0.2}, {0.3, 1}, {1, 0.1}, {1.15, 0.6}, {0.15, 0.5}}, 0.97},
+        {EleType::QUAD4, {{0, 0}, {2, 0.2}, {2.2, 1.1}, {-0.1, 1}}, 2.035},
+        {EleType::QUAD8,
+         {{0, 0}, {2, 0.2}, {2.2, 1.1}, {-0.1, 1}, {1, 0.1}, {2.1, 0.65}, {1.05, 1.05}, {-0.05, 0.5}},
+         2.035},
+    };
+    for (const Case& c : cases) {
+        std::vector<fem::Node> nodes;
+        nodes.reserve(c.xy.size());
+        std::vector<fem::Node*> pointers;
+        for (std::size_t i = 0; i < c.xy.size(); ++i)
+            pointers.push_back(&nodes.emplace_back(static_cast<std::int32_t>(i), c.xy[i][0], c.xy[i][1], 0.0));
+        std::unique_ptr<fem::Element> element;
+        switch (c.type) {
+        case EleType::TRI3: element = std::make_unique<fem::EleTri3>(2, pointers); break;
+        case EleType::TRI6: element = std::make_unique<fem::EleTri6>(2, pointers); break;
+        case EleType::QUAD4: element = std::make_unique<fem::EleQuad4>(2, pointers); break;
+        default: element = std::make_unique<fem::EleQuad8>(2, pointers); break;
+        }
+        Eigen::VectorXd u(static_cast<Eigen::Index>(c.xy.size()));
+        for (std::size_t i = 0; i < c.xy.size(); ++i)
+            u[static_cast<Eigen::Index>(i)] = 3 * c.xy[i][0] - 2 * c.xy[i][1] + 1;
+        fem::ElementGeometry geometry;
+        fem::ElementGeometry determinantsOnly;
+        for (int degree : {2, 4}) {
+            geometry.bind(*element, degree);
+            determinantsOnly.bind(*element, degree, false);
+            double area = 0.0;
+            for (int g = 0; g < geometry.pointCount(); ++g) {
+                area += geometry.weight(g) * geometry.determinant(g);
+                EXPECT_EQ(determinantsOnly.determinant(g), geometry.determinant(g));
+                const Eigen::Vector2d grad = geometry.gradients(g) * u;
+                EXPECT_NEAR(grad[0], 3.0, 1e-12) << c.type << " degree " << degree;
+                EXPECT_NEAR(grad[1], -2.0, 1e-12) << c.type << " degree " << degree;
+            }
+            // The 3x3 square rule holds its points and weights to ten digits.
+            EXPECT_NEAR(area, c.area, 1e-9) << c.type << " degree " << degree;
+        }
+    }
 }

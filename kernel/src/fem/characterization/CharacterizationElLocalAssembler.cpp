@@ -8,6 +8,7 @@
 #include "fem/Node.h"
 #include "fem/ShapeTable.h"
 #include "fem/SolutionMap.h"
+#include "fem/assembly/LocalAssembler.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "input/KeywordTables.h"
@@ -16,20 +17,8 @@ namespace fem {
 
 namespace {
 
-constexpr int volumeDegree = 4;
+// Sheet currents are read at the element centre.
 constexpr int centreDegree = 1;
-
-void elementCoordinates(const Element& element, ElementCoordinates& x)
-{
-    const std::span<Node* const> nodes = element.getNodes();
-    x.resize(2, static_cast<Eigen::Index>(nodes.size()));
-    for (std::size_t a = 0; a < nodes.size(); ++a) {
-        x(0, static_cast<Eigen::Index>(a)) = nodes[a]->getX();
-        x(1, static_cast<Eigen::Index>(a)) = nodes[a]->getY();
-    }
-}
-
-double determinant(const Eigen::Matrix2d& j) { return j(0, 0) * j(1, 1) - j(0, 1) * j(1, 0); }
 
 } // namespace
 
@@ -143,18 +132,16 @@ void CharacterizationElLocalAssembler::computeGaussPointValues(GaussQuantity qua
 {
     requireLength(localValues, elements.size());
     Eigen::VectorXd& out = *localValues;
-    ElementCoordinates x;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const Element& e = *elements[i];
         const Subdomain& subdomain = subdomainOf(e, conditionMap);
-        const ShapeTable& table = ShapeTable::get(e.getType(), volumeDegree);
-        elementCoordinates(e, x);
+        geometry.bind(e, localAssemblyDegree, false);
+        const ShapeTable& table = geometry.shapes();
         const std::span<Node* const> nodes = e.getNodes();
         for (int g = 0; g < table.pointCount; ++g) {
-            const double det = determinant(computeJacobian(x, table.gradients[g]));
             std::array<double, 4> at{};
             for (std::size_t a = 0; a < nodes.size(); ++a) {
-                const double n = table.values[g][static_cast<Eigen::Index>(a)];
+                const double n = table.values[static_cast<std::size_t>(g)][static_cast<Eigen::Index>(a)];
                 for (const std::int32_t k : nodes[a]->getDofIndices(blockData.pdeType, blockData.solutionQuantity)) {
                     const std::array<double, 4> u = getNodalUnknowns(static_cast<unsigned>(k));
                     for (int c = 0; c < 4; ++c)
@@ -171,7 +158,7 @@ void CharacterizationElLocalAssembler::computeGaussPointValues(GaussQuantity qua
                 break;
             case GaussQuantity::Luminance: f = subdomain.electric->getLuminance(at[0] - at[1]); break;
             }
-            out[static_cast<Eigen::Index>(i)] += f * table.weights[g] * det;
+            out[static_cast<Eigen::Index>(i)] += f * geometry.weight(g) * geometry.determinant(g);
         }
         out[static_cast<Eigen::Index>(i)] /= e.computeMeasure();
     }
@@ -198,34 +185,53 @@ void CharacterizationElLocalAssembler::computeLuminanceValues(const LocalValues&
     computeGaussPointValues(GaussQuantity::Luminance, localValues, conditionMap, elements);
 }
 
-std::shared_ptr<Eigen::MatrixXd>
-CharacterizationElLocalAssembler::computeElementStiffnessMatrix(PdeType pdeType, SolutionQuantity solutionQuantity,
-                                                                const Element& element) const
+void CharacterizationElLocalAssembler::addElementEnergy(const Element& element, double resistance, double& value)
 {
-    if (const Eigen::MatrixXd* cached = element.getCachedStiffnessMatrix())
-        return std::make_shared<Eigen::MatrixXd>(*cached);
+    // The element's unknowns in (node, local unknown) order, the order of the stiffness rows.
+    LocalVector u(maxElementNodes);
+    Eigen::Index rows = 0;
+    for (const Node* node : element.getNodes())
+        for (const std::int32_t dof : node->getDofIndices(blockData.pdeType, blockData.solutionQuantity)) {
+            if (rows == maxElementNodes)
+                throw std::logic_error("element has more unknowns than an element stiffness matrix holds");
+            u[rows++] = ownValue(static_cast<unsigned>(dof));
+        }
+    u.conservativeResize(rows);
 
-    // Rows and columns count the (node, local unknown) pairs in node order.
-    const std::span<Node* const> nodes = element.getNodes();
-    std::vector<int> nodeOfRow;
-    for (std::size_t a = 0; a < nodes.size(); ++a)
-        for (std::size_t c = 0; c < nodes[a]->getDofIndices(pdeType, solutionQuantity).size(); ++c)
-            nodeOfRow.push_back(static_cast<int>(a));
-    const auto n = static_cast<Eigen::Index>(nodeOfRow.size());
-    auto k = std::make_shared<Eigen::MatrixXd>(Eigen::MatrixXd::Zero(n, n));
-
-    const ShapeTable& table = ShapeTable::get(element.getType(), volumeDegree);
-    ElementCoordinates x;
-    elementCoordinates(element, x);
-    ShapeGradients g;
-    for (int q = 0; q < table.pointCount; ++q) {
-        const double det = mapGradients(computeJacobian(x, table.gradients[q]), table.gradients[q], g);
-        const double scale = table.weights[q] * det;
-        for (Eigen::Index r = 0; r < n; ++r)
-            for (Eigen::Index c = 0; c < n; ++c)
-                (*k)(r, c) += g.col(nodeOfRow[r]).dot(g.col(nodeOfRow[c])) * scale;
+    const auto energy = [&](const auto& k) {
+        if (k.rows() != rows || k.cols() != rows)
+            throw std::logic_error("element stiffness matrix does not match the unknowns of its nodes");
+        for (Eigen::Index r = 0; r < rows; ++r) {
+            double ku = 0.0;
+            for (Eigen::Index c = 0; c < rows; ++c)
+                ku += k(r, c) * u[c];
+            value += u[r] * ku / resistance;
+        }
+    };
+    // With stored stiffness matrices the assembly's own is used.
+    if (const Eigen::MatrixXd* cached = element.getCachedStiffnessMatrix()) {
+        energy(*cached);
+        return;
     }
-    return k;
+
+    std::array<int, maxElementNodes> nodeOfRow{};
+    Eigen::Index row = 0;
+    const std::span<Node* const> nodes = element.getNodes();
+    for (std::size_t a = 0; a < nodes.size(); ++a)
+        for (std::size_t c = 0; c < nodes[a]->getDofIndices(blockData.pdeType, blockData.solutionQuantity).size(); ++c)
+            nodeOfRow[static_cast<std::size_t>(row++)] = static_cast<int>(a);
+    geometry.bind(element, localAssemblyDegree);
+    LocalMatrix k = LocalMatrix::Zero(rows, rows);
+    for (int q = 0; q < geometry.pointCount(); ++q) {
+        const ShapeGradients& g = geometry.gradients(q);
+        const double scale = geometry.weight(q) * geometry.determinant(q);
+        for (Eigen::Index r = 0; r < rows; ++r)
+            for (Eigen::Index c = 0; c < rows; ++c)
+                k(r, c) += g.col(nodeOfRow[static_cast<std::size_t>(r)])
+                               .dot(g.col(nodeOfRow[static_cast<std::size_t>(c)])) *
+                           scale;
+    }
+    energy(k);
 }
 
 void CharacterizationElLocalAssembler::computeDissipationValues(
@@ -237,23 +243,10 @@ void CharacterizationElLocalAssembler::computeDissipationValues(
     if (!elements.empty())
         prepareOwn();
     Eigen::VectorXd& out = *localValues;
-    Eigen::VectorXd u;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const Element& e = *elements[i];
         const double r = sheetResistance(e, conditionMap, rSquare);
-        const std::shared_ptr<Eigen::MatrixXd> k =
-            computeElementStiffnessMatrix(blockData.pdeType, blockData.solutionQuantity, e);
-        u.resize(k->rows());
-        Eigen::Index row = 0;
-        for (const Node* node : e.getNodes())
-            for (const std::int32_t dof : node->getDofIndices(blockData.pdeType, blockData.solutionQuantity))
-                if (row < u.size())
-                    u[row++] = ownValue(static_cast<unsigned>(dof));
-        if (row != u.size())
-            throw std::logic_error("element stiffness matrix does not match the unknowns of its nodes");
-        const Eigen::VectorXd ku = *k * u;
-        for (Eigen::Index r2 = 0; r2 < u.size(); ++r2)
-            out[static_cast<Eigen::Index>(i)] += u[r2] * ku[r2] / r;
+        addElementEnergy(e, r, out[static_cast<Eigen::Index>(i)]);
         out[static_cast<Eigen::Index>(i)] /= e.computeMeasure();
     }
 }
@@ -267,14 +260,11 @@ void CharacterizationElLocalAssembler::computeFluxCurrentValues(
     if (!elements.empty())
         prepareOwn();
     Eigen::VectorXd& out = *localValues;
-    ElementCoordinates x;
-    ShapeGradients g;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const Element& e = *elements[i];
         const double r = sheetResistance(e, conditionMap, rSquare);
-        const ShapeTable& table = ShapeTable::get(e.getType(), centreDegree);
-        elementCoordinates(e, x);
-        mapGradients(computeJacobian(x, table.gradients[0]), table.gradients[0], g);
+        geometry.bind(e, centreDegree);
+        const ShapeGradients& g = geometry.gradients(0);
         Eigen::Vector2d gradient = Eigen::Vector2d::Zero();
         const std::span<Node* const> nodes = e.getNodes();
         for (std::size_t a = 0; a < nodes.size(); ++a)

@@ -11,6 +11,7 @@
 
 #include "fem/BlockData.h"
 #include "fem/EleType.h"
+#include "fem/ShapeTable.h"
 #include "input/CouplingParameters.h"
 #include "input/ElectrodeParameters.h"
 #include "input/TimeIntegrationParameters.h"
@@ -85,8 +86,6 @@ public:
 
     // Top potential, bottom potential, top temperature, bottom temperature of local unknown k.
     std::array<double, 4> getNodalUnknowns(unsigned k);
-    std::shared_ptr<Eigen::MatrixXd> computeElementStiffnessMatrix(PdeType pdeType, SolutionQuantity solutionQuantity,
-                                                                   const Element& element) const;
 
 private:
     struct Subdomain {
@@ -103,6 +102,9 @@ private:
                                  const ConditionMap& conditionMap, const ElementList& elements);
     const Subdomain& subdomainOf(const Element& element, const ConditionMap& conditionMap);
     double sheetResistance(const Element& element, const ConditionMap& conditionMap, double electrodeValue) const;
+    // value += u^T K u / resistance over the element's own unknowns, K its stiffness matrix (the
+    // stored one where the assembly keeps it).
+    void addElementEnergy(const Element& element, double resistance, double& value);
     void requireLength(const LocalValues& localValues, std::size_t length) const;
     void prepareOwn() const;
     void prepareUnknowns();
@@ -138,6 +140,8 @@ private:
     bool unknownsReady = false;
     std::array<std::int64_t, 4> fieldBase{};
     std::unordered_map<const MaterialCondition*, Subdomain> subdomains;
+    // Rebound element after element: the element integrals allocate nothing.
+    ElementGeometry geometry;
 };
 
 } // namespace fem

@@ -95,6 +95,43 @@ TEST(CharacterizationIntegrals, GaussPointQuantitiesAgainstAnalyticIntegrals)
     EXPECT_NEAR(la->integrateTotal(luminance, elements), 0.25 * 0.5 * a * 2.0, 1e-12);
 }
 
+// Quads whose inner nodes are moved off the grid are not affine: one Jacobian per element would
+// be wrong. Under u = a x + b y the sheet current and |grad u|^2 / R are exact anyway, and the
+// Ohm current 0.5 u integrates to 0.5 (a * 2 + b * 1) over [0, 2] x [0, 1].
+TEST(CharacterizationIntegrals, DistortedQuadsAgainstHandValues)
+{
+    constexpr double b = -1.5;
+    auto mesh = std::make_shared<fem::Mesh>("top", MeshIdentifier::TopElectrode);
+    gridtest::addGridNodes(*mesh, 3, 2, [](int i, int j) {
+        const bool inner = i > 0 && i < 3 && j > 0 && j < 2;
+        return std::pair{2.0 * i / 3 + (inner ? 0.15 * i : 0.0), 0.5 * j + (inner ? 0.1 * i : 0.0)};
+    });
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i)
+            gridtest::addGridQuad(*mesh, 3, i, j);
+    SolvedSheets s(0, mesh);
+    s.setUp();
+    s.setPotential(MeshIdentifier::TopElectrode, [](double x, double y) { return a * x + b * y; });
+    auto la = assembler(s, topPotential);
+    const auto& elements = s.discretization.getMesh(MeshIdentifier::TopElectrode)->getElements();
+    const auto& conditions = *s.discretization.getConditionMap();
+
+    auto flux = zeros(2 * 6);
+    la->computeFluxCurrentValues(top(s), conditions, flux, elements);
+    auto dissipation = zeros(6);
+    la->computeDissipationValues(top(s), conditions, dissipation, elements);
+    auto current = zeros(6);
+    la->computeSourceCurrentValues(current, conditions, elements);
+    for (Eigen::Index i = 0; i < 6; ++i) {
+        EXPECT_NEAR((*flux)[2 * i], -a / 2.0, 1e-12) << i;
+        EXPECT_NEAR((*flux)[2 * i + 1], -b / 2.0, 1e-12) << i;
+        // The 3x3 square rule holds its points and weights to ten digits.
+        EXPECT_NEAR((*dissipation)[i], (a * a + b * b) / 2.0, 1e-9) << i;
+    }
+    EXPECT_NEAR(la->integrateTotal(dissipation, elements), (a * a + b * b) / 2.0 * 2.0, 1e-8);
+    EXPECT_NEAR(la->integrateTotal(current, elements), 0.5 * (a * 2.0 + b * 1.0), 1e-8);
+}
+
 TEST(CharacterizationIntegrals, KahanTotalKeepsSmallContributions)
 {
     // 1001 triangles of area 0.5: one contribution of 1e16, then a thousand of 1.
