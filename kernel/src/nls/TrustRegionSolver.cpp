@@ -34,6 +34,10 @@ bool TrustRegionSolver::evaluateCandidate(const Eigen::VectorXd& x, const Eigen:
     if (h.norm() <= negligibleStep * (x.norm() + negligibleStep))
         return false;
     xNew = x + h;
+    // The dog-leg needs the Jacobian at x again after a rejection: it stays in the spare while
+    // the candidate is assembled into the other one, which holds the same pattern.
+    if (method == TrustRegionMethod::DogLeg)
+        jacobian->swap(spare);
     problem.evaluateAt(xNew, *negativeResidual, *jacobian);
     return true;
 }
@@ -87,9 +91,8 @@ bool TrustRegionSolver::dogLegStep(Eigen::VectorXd& x, Eigen::VectorXd& tried)
         delta = std::max(delta, 3 * length);
     else if (rho < 0.25)
         delta = delta / 2;
-    // The next step needs the Jacobian at x again: one buffer, so evaluate there once more.
     if (!accepted)
-        problem.evaluateAt(x, *negativeResidual, *jacobian);
+        returnTo(x);
     return accepted;
 }
 
@@ -113,10 +116,17 @@ bool TrustRegionSolver::marquardtStep(Eigen::VectorXd& x, Eigen::VectorXd& tried
     }
     mu = mu * nu;
     nu = 2 * nu;
-    // Only F, the gradient and JᵀJ at x are needed next; the problem returns to x.
-    *negativeResidual = -f;
-    problem.returnTo(x);
+    // Only F, the gradient and JᵀJ at x are needed next.
+    returnTo(x);
     return false;
+}
+
+void TrustRegionSolver::returnTo(const Eigen::VectorXd& x)
+{
+    *negativeResidual = -f;
+    if (method == TrustRegionMethod::DogLeg)
+        jacobian->swap(spare);
+    problem.returnTo(x);
 }
 
 bool TrustRegionSolver::step(Eigen::VectorXd& x, Eigen::VectorXd& tried)
@@ -132,6 +142,7 @@ TrustRegionResult TrustRegionSolver::solve(Eigen::VectorXd& x)
     g = jacobian->transpose() * f;
     if (method == TrustRegionMethod::DogLeg) {
         delta = initialSize;
+        spare = *jacobian;
     } else {
         nu = 2;
         normal = SparseMatrix(jacobian->transpose() * *jacobian);

@@ -58,6 +58,8 @@ private:
     // ½‖F‖² at x minus that at the candidate; −∞ where the candidate's system is not finite.
     double actualDecrease() const;
     void accept(Eigen::VectorXd& x);
+    // Back to x after a rejected candidate: its residual (and Jacobian) in the buffers again.
+    void returnTo(const Eigen::VectorXd& x);
 
     NonlinearProblem& problem;
     LinearSolver& linearSolver;
@@ -79,6 +81,9 @@ private:
     double nu = 2.0;
     // JᵀJ at the accepted point, for Levenberg-Marquardt.
     SparseMatrix normal;
+    // The dog-leg's second Jacobian, swapped with the buffer: the accepted one while a candidate
+    // is evaluated. Swaps, no copies, after the one at the start.
+    SparseMatrix spare;
 };
 
 } // namespace nls

@@ -126,14 +126,10 @@ TEST_P(TrustRegion, RejectsACandidateWhereTheSystemIsNotFiniteAndMeasuresTheKept
     EXPECT_LT(3.0 + first.result.lastStep[0], 0.0);
     // The norm is that of the point kept, not of the rejected candidate.
     EXPECT_EQ(first.result.norm, std::log(3.0));
-    if (GetParam() == TrustRegionMethod::DogLeg) {
-        // The one Jacobian buffer is filled at the kept point again.
-        EXPECT_EQ(problem.evaluations, 3);
-    } else {
-        EXPECT_EQ(problem.evaluations, 2);
-        ASSERT_EQ(problem.returns.size(), 1u);
-        EXPECT_EQ(problem.returns[0][0], 3.0);
-    }
+    // The kept point's system comes back without another evaluation.
+    EXPECT_EQ(problem.evaluations, 2);
+    ASSERT_EQ(problem.returns.size(), 1u);
+    EXPECT_EQ(problem.returns[0][0], 3.0);
     // The smaller region or larger damping then finds its way to the root.
     Analytic again(logarithm);
     const Outcome out = run(GetParam(), again, Eigen::VectorXd::Constant(1, 3.0));
