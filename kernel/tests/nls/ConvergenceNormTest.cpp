@@ -22,9 +22,9 @@ TEST(ConvergenceNorm, EveryNormOfResidualAndUpdateAbsoluteAndRelative)
     const Eigen::Vector4d solution(1, -2, 1, 1);
     const double r15 = std::sqrt(1.5);
     const double expected[4][4] = {
-        {7.0, 7.0 / 5.0, 2.0, 2.0 / 5.0},                       // L1
-        {5.0, 5.0 / std::sqrt(7.0), r15, r15 / std::sqrt(7.0)}, // L2
-        {4.0, 2.0, 1.0, 0.5},                                   // LMax
+        {7.0, 7.0 / 5.0, 2.0, 2.0 / 5.0},                                     // L1
+        {5.0, 5.0 / std::sqrt(7.0), r15, r15 / std::sqrt(7.0)},               // L2
+        {4.0, 2.0, 1.0, 0.5},                                                 // LMax
         {2.5, 2.5 / std::sqrt(1.75), r15 / 2.0, r15 / 2.0 / std::sqrt(1.75)}, // RMS
     };
     for (int norm = 0; norm < 4; ++norm)

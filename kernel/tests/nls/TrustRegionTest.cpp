@@ -52,6 +52,8 @@ struct Outcome {
     Eigen::VectorXd x;
     std::vector<Progress> lines;
     int solves = 0;
+    Eigen::VectorXd residual;
+    nls::SparseMatrix jacobian;
 };
 
 // A start parameter each: the dog-leg's initial radius, Marquardt's τ.
@@ -63,6 +65,7 @@ Outcome run(TrustRegionMethod method, Analytic& problem, Eigen::VectorXd x, std:
     DenseSolver linear;
     nls::TrustRegionSolver solver(problem, linear, method, maxIterations, tolerance, startParameter(method));
     Outcome out;
+    solver.useBuffers(out.residual, out.jacobian);
     solver.setCallback([&](const Progress& p) { out.lines.push_back(p); });
     out.result = solver.solve(x);
     out.x = x;
@@ -82,8 +85,7 @@ void logarithm(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
     j(0, 0) = 1.0 / x[0];
 }
 
-class TrustRegion : public ::testing::TestWithParam<TrustRegionMethod> {
-};
+class TrustRegion : public ::testing::TestWithParam<TrustRegionMethod> {};
 
 INSTANTIATE_TEST_SUITE_P(Methods, TrustRegion,
                          ::testing::Values(TrustRegionMethod::DogLeg, TrustRegionMethod::LevenbergMarquardt),
@@ -126,7 +128,9 @@ TEST_P(TrustRegion, RejectsACandidateWhereTheSystemIsNotFiniteAndMeasuresTheKept
     EXPECT_LT(3.0 + first.result.lastStep[0], 0.0);
     // The norm is that of the point kept, not of the rejected candidate.
     EXPECT_EQ(first.result.norm, std::log(3.0));
-    // The kept point's system comes back without another evaluation.
+    // The kept point's system comes back into the buffers without another evaluation.
+    EXPECT_EQ(first.residual[0], -std::log(3.0));
+    EXPECT_EQ(first.jacobian.coeff(0, 0), 1.0 / 3.0);
     EXPECT_EQ(problem.evaluations, 2);
     ASSERT_EQ(problem.returns.size(), 1u);
     EXPECT_EQ(problem.returns[0][0], 3.0);
