@@ -128,9 +128,11 @@ TEST_P(TrustRegion, RejectsACandidateWhereTheSystemIsNotFiniteAndMeasuresTheKept
     EXPECT_LT(3.0 + first.result.lastStep[0], 0.0);
     // The norm is that of the point kept, not of the rejected candidate.
     EXPECT_EQ(first.result.norm, std::log(3.0));
-    // The kept point's system comes back into the buffers without another evaluation.
+    // The kept point's residual comes back into the buffer without another evaluation, and the
+    // dog-leg's Jacobian too (Levenberg-Marquardt goes on from JᵀJ).
     EXPECT_EQ(first.residual[0], -std::log(3.0));
-    EXPECT_EQ(first.jacobian.coeff(0, 0), 1.0 / 3.0);
+    if (GetParam() == TrustRegionMethod::DogLeg)
+        EXPECT_EQ(first.jacobian.coeff(0, 0), 1.0 / 3.0);
     EXPECT_EQ(problem.evaluations, 2);
     ASSERT_EQ(problem.returns.size(), 1u);
     EXPECT_EQ(problem.returns[0][0], 3.0);
