@@ -18,6 +18,14 @@ public:
     // for constrained unknowns). x comes back as the point that was evaluated.
     virtual void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian) = 0;
 
+    // The same at a point the caller keeps as it is (a trust-region candidate). Evaluates a copy
+    // unless the problem says otherwise.
+    virtual void evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian);
+
+    // The solver went back to x, evaluated before, after rejecting a candidate; a problem that
+    // keeps the last point it evaluated returns to it. Nothing by default.
+    virtual void returnTo(const Eigen::VectorXd& x);
+
     // The measure compared with the tolerance after the step `step` that led to x, whose
     // negative residual is given. The 2-norm of the residual unless the problem says otherwise.
     virtual double convergenceNorm(const Eigen::VectorXd& x, const Eigen::VectorXd& step,

@@ -1,49 +1,77 @@
-// The dog-leg and Levenberg-Marquardt minimisers on systems of one and two equations.
+// The dog-leg and Levenberg-Marquardt drivers on systems of one and two equations, without any mesh.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <Eigen/Dense>
-#include <Eigen/SparseCore>
 
-#include "nls/LevenbergMarquardt.h"
-#include "nls/PowellDogLeg.h"
+#include "nls/TrustRegionSolver.h"
 
 namespace {
 
-using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+using nls::Progress;
+using nls::TrustRegionMethod;
+
 using Function = std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&, Eigen::MatrixXd&)>;
 
-struct Functor {
+// F(x) and its dense Jacobian; counts evaluations and returns.
+struct Analytic : nls::NonlinearProblem {
     Function function;
-    std::vector<Eigen::VectorXd> steps;
     int evaluations = 0;
-    int restores = 0;
+    std::vector<Eigen::VectorXd> returns;
 
-    bool operator()(const Eigen::VectorXd& x, Eigen::VectorXd& f, Matrix& jacobian)
+    explicit Analytic(Function f) : function(std::move(f)) {}
+
+    void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override
     {
         ++evaluations;
+        Eigen::VectorXd f(x.size());
         Eigen::MatrixXd j(x.size(), x.size());
         function(x, f, j);
+        negativeResidual = -f;
         jacobian = j.sparseView(1.0, 0.0);
-        return true;
     }
-    void recordStep(const Eigen::VectorXd& h) { steps.push_back(h); }
-    void restore(const Eigen::VectorXd&, const Eigen::VectorXd&, const Matrix&) { ++restores; }
+    void returnTo(const Eigen::VectorXd& x) override { returns.push_back(x); }
 };
 
-struct DenseSolver {
-    Eigen::VectorXd solve(const Matrix& a, const Eigen::VectorXd& b)
+struct DenseSolver : nls::LinearSolver {
+    int solves = 0;
+    Eigen::VectorXd solve(const nls::SparseMatrix& a, const Eigen::VectorXd& b) override
     {
+        ++solves;
         return Eigen::MatrixXd(a).partialPivLu().solve(b);
     }
 };
 
-using DogLeg = nls::PowellDogLeg<Functor, DenseSolver, Matrix, double>;
-using Marquardt = nls::LevenbergMarquardt<Functor, DenseSolver, Matrix, double>;
+struct Outcome {
+    nls::TrustRegionResult result;
+    Eigen::VectorXd x;
+    std::vector<Progress> lines;
+    int solves = 0;
+    Eigen::VectorXd residual;
+    nls::SparseMatrix jacobian;
+};
+
+// A start parameter each: the dog-leg's initial radius, Marquardt's τ.
+double startParameter(TrustRegionMethod method) { return method == TrustRegionMethod::DogLeg ? 10.0 : 1e-8; }
+
+Outcome run(TrustRegionMethod method, Analytic& problem, Eigen::VectorXd x, std::uint32_t maxIterations = 100,
+            double tolerance = 1e-12)
+{
+    DenseSolver linear;
+    nls::TrustRegionSolver solver(problem, linear, method, maxIterations, tolerance, startParameter(method));
+    Outcome out;
+    solver.useBuffers(out.residual, out.jacobian);
+    solver.setCallback([&](const Progress& p) { out.lines.push_back(p); });
+    out.result = solver.solve(x);
+    out.x = x;
+    out.solves = linear.solves;
+    return out;
+}
 
 void circleAndDiagonal(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
 {
@@ -57,73 +85,102 @@ void logarithm(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
     j(0, 0) = 1.0 / x[0];
 }
 
-// Steps until ‖F‖ < 1e-12; the number of steps, or -1 after 100.
-template <class Minimizer>
-int minimize(Minimizer& m, Eigen::VectorXd& x)
-{
-    for (int i = 1; i <= 100; ++i) {
-        m.step(x, 1e-15);
-        if (m.f.norm() < 1e-12)
-            return i;
-    }
-    return -1;
-}
+class TrustRegion : public ::testing::TestWithParam<TrustRegionMethod> {};
 
-template <class Minimizer>
-class TrustRegion : public ::testing::Test {
-};
-
-// A start parameter each: the dog-leg's initial radius, Marquardt's τ.
-template <class Minimizer>
-double startParameter();
-template <>
-double startParameter<DogLeg>()
-{
-    return 10.0;
-}
-template <>
-double startParameter<Marquardt>()
-{
-    return 1e-8;
-}
-
-using Minimizers = ::testing::Types<DogLeg, Marquardt>;
-TYPED_TEST_SUITE(TrustRegion, Minimizers);
+INSTANTIATE_TEST_SUITE_P(Methods, TrustRegion,
+                         ::testing::Values(TrustRegionMethod::DogLeg, TrustRegionMethod::LevenbergMarquardt),
+                         [](const auto& info) {
+                             return info.param == TrustRegionMethod::DogLeg ? "DogLeg" : "LevenbergMarquardt";
+                         });
 
 } // namespace
 
-TYPED_TEST(TrustRegion, ConvergesToTheRoot)
+TEST_P(TrustRegion, ConvergesToTheRootAndReportsEveryIteration)
 {
-    Functor functor{circleAndDiagonal};
-    DenseSolver solver;
-    TypeParam m(functor, solver);
-    Eigen::VectorXd x(2);
-    x << 1.0, 0.5;
-    m.initialize(x, startParameter<TypeParam>());
-    const int steps = minimize(m, x);
-    ASSERT_GT(steps, 0);
-    EXPECT_NEAR(x[0], std::sqrt(2.0), 1e-12);
-    EXPECT_NEAR(x[1], std::sqrt(2.0), 1e-12);
-    // Every tried step was recorded, one per evaluation after the start.
-    EXPECT_EQ(static_cast<int>(functor.steps.size()), functor.evaluations - 1);
+    Analytic problem(circleAndDiagonal);
+    const Outcome out = run(GetParam(), problem, Eigen::Vector2d(1.0, 0.5));
+    ASSERT_TRUE(out.result.converged);
+    EXPECT_FALSE(out.result.diverged);
+    EXPECT_NEAR(out.x[0], std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(out.x[1], std::sqrt(2.0), 1e-12);
+    ASSERT_EQ(out.lines.size(), out.result.iterations);
+    ASSERT_EQ(out.result.normHistory.size(), out.result.iterations);
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        EXPECT_EQ(out.lines[i].kind, Progress::Kind::Step);
+        EXPECT_EQ(out.lines[i].iteration, i + 1);
+        EXPECT_EQ(out.lines[i].norm, out.result.normHistory[i]);
+    }
+    EXPECT_LT(out.result.norm, 1e-12);
+    EXPECT_EQ(out.result.norm, out.result.normHistory.back());
+    // One evaluation at the start and one per candidate: every candidate here is accepted.
+    EXPECT_EQ(problem.evaluations, static_cast<int>(out.result.iterations) + 1);
+    EXPECT_EQ(out.result.lastStep.size(), 2);
 }
 
-TYPED_TEST(TrustRegion, RejectsACandidateWhereTheSystemIsNotFinite)
+TEST_P(TrustRegion, RejectsACandidateWhereTheSystemIsNotFiniteAndMeasuresTheKeptPoint)
 {
     // The Gauss-Newton step from 3 lands at x < 0, where log is not defined.
-    Functor functor{logarithm};
-    DenseSolver solver;
-    TypeParam m(functor, solver);
-    Eigen::VectorXd x(1);
-    x << 3.0;
-    m.initialize(x, startParameter<TypeParam>());
-    EXPECT_FALSE(m.step(x, 1e-15));
-    EXPECT_EQ(x[0], 3.0);
-    EXPECT_EQ(functor.restores, 1);
-    ASSERT_EQ(functor.steps.size(), 1u);
-    EXPECT_LT(3.0 + functor.steps[0][0], 0.0);
-    EXPECT_EQ(m.f[0], std::log(3.0));
+    Analytic problem(logarithm);
+    const Outcome first = run(GetParam(), problem, Eigen::VectorXd::Constant(1, 3.0), 1);
+    EXPECT_EQ(first.x[0], 3.0);
+    EXPECT_FALSE(first.result.converged);
+    EXPECT_FALSE(first.result.diverged);
+    EXPECT_LT(3.0 + first.result.lastStep[0], 0.0);
+    // The norm is that of the point kept, not of the rejected candidate.
+    EXPECT_EQ(first.result.norm, std::log(3.0));
+    // The kept point's residual comes back into the buffer without another evaluation, and the
+    // dog-leg's Jacobian too (Levenberg-Marquardt goes on from JᵀJ).
+    EXPECT_EQ(first.residual[0], -std::log(3.0));
+    if (GetParam() == TrustRegionMethod::DogLeg)
+        EXPECT_EQ(first.jacobian.coeff(0, 0), 1.0 / 3.0);
+    EXPECT_EQ(problem.evaluations, 2);
+    ASSERT_EQ(problem.returns.size(), 1u);
+    EXPECT_EQ(problem.returns[0][0], 3.0);
     // The smaller region or larger damping then finds its way to the root.
-    ASSERT_GT(minimize(m, x), 0);
-    EXPECT_NEAR(x[0], 1.0, 1e-12);
+    Analytic again(logarithm);
+    const Outcome out = run(GetParam(), again, Eigen::VectorXd::Constant(1, 3.0));
+    ASSERT_TRUE(out.result.converged);
+    EXPECT_NEAR(out.x[0], 1.0, 1e-12);
+}
+
+TEST_P(TrustRegion, StopsAtTheIterationLimit)
+{
+    Analytic problem(circleAndDiagonal);
+    const Outcome out = run(GetParam(), problem, Eigen::Vector2d(30.0, -20.0), 2);
+    EXPECT_EQ(out.result.iterations, 2u);
+    EXPECT_FALSE(out.result.converged);
+    EXPECT_FALSE(out.result.diverged);
+    EXPECT_EQ(out.lines.size(), 2u);
+    EXPECT_EQ(out.result.normHistory.size(), 2u);
+}
+
+TEST_P(TrustRegion, NonFiniteOrExplodedStartDivergesBeforeTheLinearSolverSeesIt)
+{
+    struct Case {
+        const char* name;
+        Function function;
+        double start;
+        double norm;
+    };
+    const Case cases[] = {
+        {"not finite", logarithm, -1.0, std::numeric_limits<double>::infinity()},
+        {"exploded",
+         [](const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j) {
+             f[0] = 1e101 + x[0];
+             j(0, 0) = 1.0;
+         },
+         0.0, 1e101},
+    };
+    for (const Case& c : cases) {
+        Analytic problem(c.function);
+        const Outcome out = run(GetParam(), problem, Eigen::VectorXd::Constant(1, c.start));
+        EXPECT_TRUE(out.result.diverged) << c.name;
+        EXPECT_FALSE(out.result.converged) << c.name;
+        EXPECT_EQ(out.result.norm, c.norm) << c.name;
+        EXPECT_EQ(out.solves, 0) << c.name;
+        EXPECT_EQ(out.x[0], c.start) << c.name;
+        ASSERT_EQ(out.lines.size(), 1u) << c.name;
+        EXPECT_EQ(out.lines[0].kind, Progress::Kind::Exploded) << c.name;
+        EXPECT_EQ(out.lines[0].iteration, 1u) << c.name;
+    }
 }

@@ -169,26 +169,6 @@ TEST(LinearSolverNorms, UnsupportedNormAndTypeAreRefusedWithTheirMessages)
     }
 }
 
-TEST(LinearSolverNorms, PrintHelpers)
-{
-    StripSystem s(2, 0);
-    *s.rhs = Eigen::Vector4d(1, 2, 3, 4);
-    *s.matrix = bandOperator(2, 2.0, 0.0);
-    s.update().insertBlockSolution(0, Eigen::Vector4d(0, 0, 0, 1));
-    auto solver = s.make("");
-    std::ostringstream out, expected;
-    solver->printRhs(out);
-    solver->printDelta(out);
-    solver->printSystemMatrix(out);
-    expected << "Global right hand side vector \n"
-             << *s.rhs << "\n\n"
-             << "Global solution delta \n"
-             << Eigen::Vector4d(0, 0, 0, 1) << "\n\n"
-             << "Global system matrix \n"
-             << *s.matrix << "\n\n";
-    EXPECT_EQ(out.str(), expected.str());
-}
-
 struct SystemCase {
     const char* name;
     int couplingMethod;

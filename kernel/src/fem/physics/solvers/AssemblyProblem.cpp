@@ -16,12 +16,26 @@ AssemblyProblem::AssemblyProblem(SystemAssembly& assembly_, LinearSolver& linear
 
 void AssemblyProblem::evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian)
 {
+    assembleAt(x, negativeResidual, jacobian);
+    x = solution.getBlockSolution(block);
+}
+
+void AssemblyProblem::evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual,
+                                 nls::SparseMatrix& jacobian)
+{
+    assembleAt(x, negativeResidual, jacobian);
+}
+
+void AssemblyProblem::returnTo(const Eigen::VectorXd& x) { solution.insertBlockSolution(block, x); }
+
+void AssemblyProblem::assembleAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual,
+                                 nls::SparseMatrix& jacobian)
+{
     solution.insertBlockSolution(block, x);
     {
         const phase::Scope timing(phase::Assembly);
         assembly.assemble(timeStep, parameters);
     }
-    x = solution.getBlockSolution(block);
     if (&negativeResidual != &rightHandSide)
         negativeResidual = rightHandSide;
     if (&jacobian != &matrix)
@@ -38,7 +52,7 @@ double AssemblyProblem::convergenceNorm(const Eigen::VectorXd& /*x*/, const Eige
 Eigen::VectorXd StepLinearSolver::solve(const nls::SparseMatrix& a, const Eigen::VectorXd& b)
 {
     const phase::Scope timing(phase::LinearSolve);
-    return solver.solveStep(a, b);
+    return reuseAnalysis ? solver.solveStep(a, b) : solver.solveSystem(a, b);
 }
 
 } // namespace fem

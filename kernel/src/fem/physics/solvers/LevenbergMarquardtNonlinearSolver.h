@@ -10,7 +10,8 @@ public:
     using TrustRegionNonlinearSolver::TrustRegionNonlinearSolver;
 
 protected:
-    void minimize(bool loop, unsigned timeStep, const input::SimulationParameters& parameters) override;
+    nls::TrustRegionMethod method() const override { return nls::TrustRegionMethod::LevenbergMarquardt; }
+    const char* label() const override { return "LM"; }
 };
 
 } // namespace fem

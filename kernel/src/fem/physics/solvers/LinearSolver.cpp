@@ -1,7 +1,5 @@
 #include "fem/physics/solvers/LinearSolver.h"
 
-#include <cmath>
-#include <ostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,30 +10,11 @@
 #include "fem/physics/solvers/BiCGSTABSolver.h"
 #include "fem/physics/solvers/MKLPardisoSolver.h"
 #include "fem/physics/solvers/SparseLUSolver.h"
+#include "nls/ConvergenceNorm.h"
 
 namespace fem {
 
 namespace {
-
-// Below this a denominator counts as zero and the absolute value is returned instead.
-constexpr double relativeFloor = 2.220446049250313e-14;
-
-double over(double a, double b) { return b > relativeFloor ? a / b : a; }
-
-double l1(const Eigen::VectorXd& v) { return v.size() == 0 ? 0.0 : v.lpNorm<1>(); }
-double lmax(const Eigen::VectorXd& v) { return v.size() == 0 ? 0.0 : v.lpNorm<Eigen::Infinity>(); }
-double l2(const Eigen::VectorXd& v)
-{
-    if (v.size() == 0)
-        return 0.0;
-    const double value = v.norm();
-    // Squares of finite entries can overflow where the norm itself does not.
-    return std::isfinite(value) || !v.allFinite() ? value : v.stableNorm();
-}
-double rms(const Eigen::VectorXd& v)
-{
-    return v.size() == 0 ? 0.0 : std::sqrt(v.squaredNorm() / static_cast<double>(v.size()));
-}
 
 [[noreturn]] void refuse(const std::string& text)
 {
@@ -84,103 +63,34 @@ std::vector<std::shared_ptr<Container>> LinearSolver::getSolution()
 double LinearSolver::getNorm()
 {
     const input::ConvergenceType type = convergenceParameters->type;
+    const char* operation = nullptr;
     switch (convergenceParameters->norm) {
-    case input::NormType::L1: return getL1Norm(type);
-    case input::NormType::L2: return getL2Norm(type);
-    case input::NormType::LMax: return getLMaxNorm(type);
-    case input::NormType::RMS: return getRMSNorm(type);
+    case input::NormType::L1: operation = "getL1Norm"; break;
+    case input::NormType::L2: operation = "getL2Norm"; break;
+    case input::NormType::LMax: operation = "getLMaxNorm"; break;
+    case input::NormType::RMS: operation = "getRMSNorm"; break;
     }
-    std::ostringstream s;
-    s << "Error: Only the ConvergenceNorm::L1, L2, Lmax and RMS norms are currently supported!;"
-      << "In LinearSolver::getNorm(... " << std::endl;
-    refuse(s.str());
-}
-
-std::ostream& LinearSolver::printSystemMatrix(std::ostream& out)
-{
-    return out << "Global system matrix " << std::endl << *matrix << std::endl << std::endl;
-}
-
-std::ostream& LinearSolver::printRhs(std::ostream& out)
-{
-    return out << "Global right hand side vector " << std::endl << *rightHandSide << std::endl << std::endl;
-}
-
-std::ostream& LinearSolver::printSolution(std::ostream& out)
-{
-    return out << "Global solution vector " << std::endl
-               << solution->getBlockSolution(blockIndex) << std::endl
-               << std::endl;
-}
-
-std::ostream& LinearSolver::printDelta(std::ostream& out)
-{
-    return out << "Global solution delta " << std::endl
-               << update->getBlockSolution(blockIndex) << std::endl
-               << std::endl;
-}
-
-#define VANTO_NORM_DISPATCH(Name, Kind)                                                                                \
-    double LinearSolver::get##Name##Norm(input::ConvergenceType type)                                                  \
-    {                                                                                                                  \
-        switch (type) {                                                                                                \
-        case input::ConvergenceType::AbsoluteResidual: return get##Kind##AbsoluteResidualNorm();                       \
-        case input::ConvergenceType::RelativeResidual: return get##Kind##RelativeResidualNorm();                       \
-        case input::ConvergenceType::AbsoluteSolutionUpdate: return get##Kind##AbsoluteUpdateNorm();                   \
-        case input::ConvergenceType::RelativeSolutionUpdate: return get##Kind##RelativeUpdateNorm();                   \
-        }                                                                                                              \
-        refuseType("get" #Name "Norm");                                                                                \
+    if (operation == nullptr) {
+        std::ostringstream s;
+        s << "Error: Only the ConvergenceNorm::L1, L2, Lmax and RMS norms are currently supported!;"
+          << "In LinearSolver::getNorm(... " << std::endl;
+        refuse(s.str());
     }
-
-VANTO_NORM_DISPATCH(L1, L1)
-VANTO_NORM_DISPATCH(L2, L2)
-VANTO_NORM_DISPATCH(LMax, LMax)
-VANTO_NORM_DISPATCH(RMS, RMS)
-#undef VANTO_NORM_DISPATCH
-
-// The residual forms measure the right-hand side, which is the negative residual after an assembly.
-double LinearSolver::getL1AbsoluteResidualNorm() { return l1(*rightHandSide); }
-double LinearSolver::getL1RelativeResidualNorm()
-{
-    return over(l1(*rightHandSide), l1(solution->getBlockSolution(blockIndex)));
-}
-double LinearSolver::getL1AbsoluteUpdateNorm() { return l1(update->getBlockSolution(blockIndex)); }
-double LinearSolver::getL1RelativeUpdateNorm()
-{
-    return over(l1(update->getBlockSolution(blockIndex)), l1(solution->getBlockSolution(blockIndex)));
-}
-
-double LinearSolver::getL2AbsoluteResidualNorm() { return l2(*rightHandSide); }
-double LinearSolver::getL2RelativeResidualNorm()
-{
-    return over(l2(*rightHandSide), solution->getBlockSolutionL2Norm(blockIndex));
-}
-double LinearSolver::getL2AbsoluteUpdateNorm() { return update->getBlockSolutionL2Norm(blockIndex); }
-double LinearSolver::getL2RelativeUpdateNorm()
-{
-    return over(update->getBlockSolutionL2Norm(blockIndex), solution->getBlockSolutionL2Norm(blockIndex));
-}
-
-double LinearSolver::getLMaxAbsoluteResidualNorm() { return lmax(*rightHandSide); }
-double LinearSolver::getLMaxRelativeResidualNorm()
-{
-    return over(lmax(*rightHandSide), lmax(solution->getBlockSolution(blockIndex)));
-}
-double LinearSolver::getLMaxAbsoluteUpdateNorm() { return lmax(update->getBlockSolution(blockIndex)); }
-double LinearSolver::getLMaxRelativeUpdateNorm()
-{
-    return over(lmax(update->getBlockSolution(blockIndex)), lmax(solution->getBlockSolution(blockIndex)));
-}
-
-double LinearSolver::getRMSAbsoluteResidualNorm() { return rms(*rightHandSide); }
-double LinearSolver::getRMSRelativeResidualNorm()
-{
-    return over(rms(*rightHandSide), solution->getBlockSolutionRmsNorm(blockIndex));
-}
-double LinearSolver::getRMSAbsoluteUpdateNorm() { return update->getBlockSolutionRmsNorm(blockIndex); }
-double LinearSolver::getRMSRelativeUpdateNorm()
-{
-    return over(update->getBlockSolutionRmsNorm(blockIndex), solution->getBlockSolutionRmsNorm(blockIndex));
+    switch (type) {
+    case input::ConvergenceType::AbsoluteResidual:
+    case input::ConvergenceType::RelativeResidual:
+    case input::ConvergenceType::AbsoluteSolutionUpdate:
+    case input::ConvergenceType::RelativeSolutionUpdate: break;
+    default: refuseType(operation);
+    }
+    // The residual forms measure the right-hand side, which is the negative residual after an
+    // assembly; the block norms are taken in place, as the solution holds them.
+    const auto& block = solution->getSolverBlocks()[static_cast<std::size_t>(blockIndex)];
+    const Eigen::Index start = block.start;
+    const Eigen::Index size = block.end - block.start;
+    return nls::convergenceNorm(static_cast<nls::Norm>(convergenceParameters->norm), static_cast<nls::Measure>(type),
+                                *rightHandSide, update->getSolutionVector()->segment(start, size),
+                                solution->getSolutionVector()->segment(start, size));
 }
 
 std::unique_ptr<LinearSolver>

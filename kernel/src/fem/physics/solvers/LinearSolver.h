@@ -1,6 +1,5 @@
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -34,10 +33,6 @@ public:
     virtual void updateSolution();
     virtual std::vector<std::shared_ptr<Container>> getSolution();
     virtual double getNorm();
-    virtual std::ostream& printSystemMatrix(std::ostream& out);
-    virtual std::ostream& printRhs(std::ostream& out);
-    virtual std::ostream& printSolution(std::ostream& out);
-    virtual std::ostream& printDelta(std::ostream& out);
     // Solves matrix × update = right-hand side, stores the update and adds it to the solution.
     virtual void solve() = 0;
     // Solves the given system; touches no solution.
@@ -45,28 +40,6 @@ public:
     // Solves a Newton step's system; touches no solution. A solver that keeps an analysis for
     // the block's own system reuses it here.
     virtual Eigen::VectorXd solveStep(const SparseMatrix& a, const Eigen::VectorXd& b) { return solveSystem(a, b); }
-
-    virtual double getL1Norm(input::ConvergenceType type);
-    virtual double getL2Norm(input::ConvergenceType type);
-    virtual double getLMaxNorm(input::ConvergenceType type);
-    virtual double getRMSNorm(input::ConvergenceType type);
-
-    virtual double getL1AbsoluteResidualNorm();
-    virtual double getL1RelativeResidualNorm();
-    virtual double getL1AbsoluteUpdateNorm();
-    virtual double getL1RelativeUpdateNorm();
-    virtual double getL2AbsoluteResidualNorm();
-    virtual double getL2RelativeResidualNorm();
-    virtual double getL2AbsoluteUpdateNorm();
-    virtual double getL2RelativeUpdateNorm();
-    virtual double getLMaxAbsoluteResidualNorm();
-    virtual double getLMaxRelativeResidualNorm();
-    virtual double getLMaxAbsoluteUpdateNorm();
-    virtual double getLMaxRelativeUpdateNorm();
-    virtual double getRMSAbsoluteResidualNorm();
-    virtual double getRMSRelativeResidualNorm();
-    virtual double getRMSAbsoluteUpdateNorm();
-    virtual double getRMSRelativeUpdateNorm();
 
     int getBlockIndex() const { return blockIndex; }
 

@@ -1,6 +1,10 @@
 #include "fem/physics/solvers/TrustRegionNonlinearSolver.h"
 
+#include "core/PhaseTimes.h"
 #include "fem/Discretization.h"
+#include "fem/Dof.h"
+#include "fem/SolutionMap.h"
+#include "fem/physics/solvers/AssemblyProblem.h"
 #include "fem/physics/solvers/LinearSolver.h"
 #include "fem/physics/solvers/PostProcessingHandOff.h"
 
@@ -31,6 +35,45 @@ TrustRegionNonlinearSolver::TrustRegionNonlinearSolver(
                       std::move(postProcessing_), nullptr, simulationInfo_),
       solutionMap(discretization_.getSolutionMap()), initialDelta(initialDelta_)
 {
+}
+
+void TrustRegionNonlinearSolver::minimize(bool loop, unsigned timeStep, const input::SimulationParameters& parameters)
+{
+    if (loop) {
+        converged = false;
+        diverged = false;
+        normHistory.clear();
+        printSeparatorLine();
+    }
+    // The start point as the assembly leaves it (Dirichlet values imposed); the solver then
+    // evaluates there once more.
+    if (!assembly->isAssembled())
+        runAssembly(timeStep, parameters);
+    const auto block = static_cast<unsigned>(blockIndex);
+    Dof& solution = *solutionMap->getSecondSolution();
+    AssemblyProblem problem(*assembly, *linearSolver, solution, *discretization->getDof(), block, *matrix,
+                            *rightHandSide, timeStep, parameters);
+    StepLinearSolver stepSolver(*linearSolver, false);
+    nls::TrustRegionSolver solver(problem, stepSolver, method(), loop ? maxIterations : 1, tolerance, initialDelta);
+    solver.useBuffers(*rightHandSide, *matrix);
+    if (loop)
+        solver.setCallback([this](const nls::Progress& progress) {
+            if (progress.kind == nls::Progress::Kind::Step)
+                printProgress(label(), progress.iteration, progress.norm);
+            else
+                printDivergence(label(), progress.iteration, progress.norm);
+        });
+    // The problem keeps the solution at the point the iteration ends on.
+    Eigen::VectorXd x = solution.getBlockSolution(block);
+    const nls::TrustRegionResult result = solver.solve(x);
+    if (result.iterations > 0)
+        norm = result.norm;
+    if (loop) {
+        converged = result.converged;
+        diverged = result.diverged;
+        normHistory = result.normHistory;
+    }
+    assembly->setAssembled(false);
 }
 
 NonlinearSolver::Containers TrustRegionNonlinearSolver::solve(unsigned timeStep,

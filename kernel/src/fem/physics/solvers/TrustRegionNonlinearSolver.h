@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fem/physics/solvers/NonlinearSolver.h"
+#include "nls/TrustRegionSolver.h"
 
 namespace fem {
 
@@ -31,8 +32,14 @@ public:
     double initialDelta;
 
 protected:
-    // The iteration loop, or with `loop` false a single minimiser step.
-    virtual void minimize(bool loop, unsigned timeStep, const input::SimulationParameters& parameters) = 0;
+    // Which minimiser, and the label its progress lines carry.
+    virtual nls::TrustRegionMethod method() const = 0;
+    virtual const char* label() const = 0;
+
+private:
+    // The iteration loop, or with `loop` false a single minimiser step without printing and
+    // without touching converged or normHistory.
+    void minimize(bool loop, unsigned timeStep, const input::SimulationParameters& parameters);
 };
 
 } // namespace fem
