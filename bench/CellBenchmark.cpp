@@ -1,7 +1,9 @@
 // A whole cell sweep through the real kernel binary: a two-sheet diode cell on "basicrect"
-// (10 x 10 mm, top 15 Ohm/sq, bottom 0.1 Ohm/sq, contacts on opposite edges), full Newton with
-// the default linear solver, five applied potentials 0 ... 0.8 V, at about 10^4, 10^5 and 10^6
-// unknowns (or the counts given on the command line). The kernel runs twice per size: warm
+// (top 15 Ohm/sq, bottom 0.1 Ohm/sq, contacts on opposite edges), full Newton with the default
+// linear solver, five applied potentials 0 ... 0.8 V, at about 10^4, 10^5 and 10^6 unknowns (or
+// the counts given on the command line). Two cells: "small", 10 x 10 mm with the diode-model
+// law, and "large", 10 x 10 cm with a one-diode law with series resistance (tabulated from the
+// implicit equation, so the kernel reads it as a local J-V law). The kernel runs twice per size: warm
 // (each step starts from the nearest cached step) and cold (every step from zero). Its phase
 // times come from the "task timing" log lines, its iterations and contact currents from the run
 // record, its peak memory from wait4. The peak charged to the kernel is the cold run's, which
@@ -18,7 +20,11 @@
 // CHOLMOD (or UMFPACK when the system is not positive definite) called directly; per step
 // floor = analysis + (k + 1) assemblies + k factorisations for the step's k Newton iterations.
 //
-// Usage: bench_cell [--kernel PATH] [--csv DIR] [--work DIR] [unknowns ...]
+// Each size also runs on one thread with an emptied mesh cache beside the eight-thread run, for
+// the table per size and thread count: wall, phases, time outside them, assembly per Newton step
+// against one linear solve, the cold meshing share, peak memory per unknown and the currents.
+//
+// Usage: bench_cell [--kernel PATH] [--csv DIR] [--work DIR] [--cells small,large] [unknowns ...]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -83,10 +89,38 @@ std::string loadAverage()
     return text;
 }
 
-// Netgen gives about 5312 nodes per sheet at hmax 0.15 mm on the 10 x 10 mm square.
-double hmaxFor(double unknowns) { return 0.15 * std::sqrt(2.0 * 5312.0 / unknowns); }
+struct Cell {
+    std::string name;
+    double sideMm = 10;
+    bool seriesResistance = false;
+};
 
-std::string electrode(double hmax, const char* contact, double rSquare)
+// Netgen gives about 5312 nodes per sheet at hmax 0.15 mm on the 10 x 10 mm square.
+double hmaxFor(double unknowns, double sideMm) { return 0.15 * sideMm / 10.0 * std::sqrt(2.0 * 5312.0 / unknowns); }
+
+// One-diode law with series resistance, J = J0 (exp((V - J Rs)/(n Vt)) - 1) - Jsc + Gp (V - J Rs),
+// solved for J by bisection (monotone in J) on a 5 mV grid.
+void writeSeriesDiodeTable(const fs::path& file)
+{
+    const double j0 = 1e-6, jsc = 150, gp = 2, n = 1.8, vt = 1.380649e-23 * 300 / 1.602176634e-19, rs = 1e-4;
+    std::ofstream out(file);
+    out.precision(12);
+    for (int i = 0; i <= 300; ++i) {
+        const double v = -0.2 + 0.005 * i;
+        const auto f = [&](double j) {
+            const double u = v - j * rs;
+            return j0 * std::expm1(u / (n * vt)) - jsc + gp * u - j;
+        };
+        double lo = -1e4, hi = 1e4;
+        for (int k = 0; k < 200; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            (f(mid) > 0 ? lo : hi) = mid;
+        }
+        out << v << ',' << 0.5 * (lo + hi) << '\n';
+    }
+}
+
+std::string electrode(double hmax, double sideMm, const char* contact, double rSquare)
 {
     char text[2048];
     std::snprintf(text, sizeof text, R"({
@@ -98,7 +132,7 @@ std::string electrode(double hmax, const char* contact, double rSquare)
         "mesh": {
             "geometry": {
                 "type": "predefinedgeom", "predefinedGeometryName": "basicrect",
-                "predefinedGeometryParameters": ["x1=10", "x2=10"], "meshLengthUnit": "mm",
+                "predefinedGeometryParameters": ["x1=%g", "x2=%g"], "meshLengthUnit": "mm",
                 "meshTool": "netgen", "hmin": %.6g, "hmax": %.6g, "maxnodes": 100000000
             },
             "zPosition": 0.0,
@@ -107,19 +141,26 @@ std::string electrode(double hmax, const char* contact, double rSquare)
             ]}}]}
         }
     })",
-                  rSquare, hmax / 10.0, hmax, contact);
+                  rSquare, sideMm, sideMm, hmax / 10.0, hmax, contact);
     return text;
 }
 
-void writeInput(const fs::path& file, double hmax)
+void writeInput(const fs::path& file, double hmax, const Cell& cell)
 {
     std::ofstream out(file);
-    out << "{\n\"topElectrode\": " << electrode(hmax, "edge4", 15.0)
-        << ",\n\"bottomElectrode\": " << electrode(hmax, "edge2", 0.1) << R"(,
+    out << "{\n\"topElectrode\": " << electrode(hmax, cell.sideMm, "edge4", 15.0)
+        << ",\n\"bottomElectrode\": " << electrode(hmax, cell.sideMm, "edge2", 0.1) << R"(,
 "couplingElectric": {
     "method": "full-newton",
     "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-12, "maxIterations": 50},
-    "subdomainCouplingParameters": [{
+    "subdomainCouplingParameters": [{)";
+    if (cell.seriesResistance) {
+        writeSeriesDiodeTable(file.parent_path() / "jv-series.csv");
+        out << R"(
+        "subdomainName": "electrode", "electricCouplingLaw": "local-jv-file",
+        "localJVFileParameters": {"materialName": "cell", "localJVFile": "jv-series.csv", "jUnit": "A/m^2", "vUnit": "V"})";
+    } else {
+        out << R"(
         "subdomainName": "electrode", "electricCouplingLaw": "diode-model",
         "diodeModelParameters": {
             "idealityFactor": 1.8,
@@ -127,7 +168,9 @@ void writeInput(const fs::path& file, double hmax)
             "shortCircuitCurrent": {"value": 150, "unit": "A/m^2"},
             "parallelConductivity": {"value": 2, "unit": "S/m^2"},
             "temperature": {"value": 300, "unit": "K"}
-        }
+        })";
+    }
+    out << R"(
     }]
 },
 "timeIntegration": {"mode": "steadyState", "maxTimeSteps": 1, "oneStepTheta": {"theta": 1.0, "dt": {"value": 1, "unit": "s"}}},
@@ -155,7 +198,8 @@ struct KernelRun {
     std::vector<StepRecord> steps;
 };
 
-KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::string& name, bool warm)
+KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::string& name, bool warm,
+                    int threads = 0)
 {
     KernelRun run;
     const fs::path out = dir / name;
@@ -177,6 +221,13 @@ KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::s
     if (pid == 0) {
         if (::chdir(dir.c_str()) != 0)
             ::_exit(126);
+        if (threads > 0) {
+            // The kernel derives its thread limit from this when it starts (this process's limit
+            // and settled environment would hold it otherwise).
+            ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+            ::unsetenv("OMP_THREAD_LIMIT");
+            ::unsetenv("VANTO_THREADS_SETTLED");
+        }
         const int fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
@@ -323,6 +374,7 @@ struct SizeResult {
     double target = 0;
     double hmax = 0;
     KernelRun warm, cold;
+    KernelRun single; // one thread, meshing again
     Floor floor;
 };
 
@@ -352,50 +404,34 @@ double stepFloor(const Floor& f, int k) { return f.analysis + (k + 1) * f.assemb
 
 } // namespace
 
-int main(int argc, char** argv)
+// Runs one cell at every size and prints its tables; false when the kernel failed.
+bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cellWork, const fs::path& csv,
+               const std::vector<double>& sizes)
 {
-    setenv("OMP_NUM_THREADS", "8", 0);
-    platform::settleThreadEnvironment(argv);
-    std::string kernel = VANTO_KERNEL_BINARY;
-    fs::path csv;
-    fs::path work = fs::temp_directory_path() / ("vanto_bench_cell_" + std::to_string(::getpid()));
-    std::vector<double> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--kernel" && i + 1 < argc)
-            kernel = argv[++i];
-        else if (a == "--csv" && i + 1 < argc)
-            csv = argv[++i];
-        else if (a == "--work" && i + 1 < argc)
-            work = argv[++i];
-        else
-            sizes.push_back(std::atof(a.c_str()));
-    }
-    if (sizes.empty())
-        sizes = {1e4, 1e5, 1e6};
-    fs::create_directories(work);
-    logging::LogService::setLogFile((work / "floor.log").string());
-
     std::vector<SizeResult> results;
-    std::printf("cell sweep, 5 steps 0..0.8 V, OMP_NUM_THREADS=%s, kernel %s\n", std::getenv("OMP_NUM_THREADS"),
-                kernel.c_str());
+    std::printf("\ncell \"%s\" (%g x %g mm, %s), sweep 5 steps 0..0.8 V, OMP_NUM_THREADS=%s, kernel %s\n",
+                cell.name.c_str(), cell.sideMm, cell.sideMm,
+                cell.seriesResistance ? "one-diode law with series resistance" : "diode-model law",
+                std::getenv("OMP_NUM_THREADS"), kernel.c_str());
     std::printf("%9s %8s %7s %7s %7s %7s %7s %8s %9s %8s %6s %9s %7s %9s %8s %8s %8s %8s\n", "unknowns", "mesh s",
                 "asm s", "lin s", "char s", "exp s", "wall s", "floor s", "(l+a)/fl", "fact B/u", "peakMB", "other B/u",
                 "mshPkMB", "mesher s", "overhd %", "hit s", "hit/mesh", "load");
     for (double target : sizes) {
         SizeResult r;
         r.target = target;
-        r.hmax = hmaxFor(target);
-        const fs::path dir = work / std::to_string(static_cast<long>(target));
+        r.hmax = hmaxFor(target, cell.sideMm);
+        const fs::path dir = cellWork / std::to_string(static_cast<long>(target));
         fs::create_directories(dir);
-        writeInput(dir / "input.json", r.hmax);
+        writeInput(dir / "input.json", r.hmax, cell);
         fs::remove(dir / "meshcache.db"); // the first step meshes, the others hit the cache
         const std::string load = loadAverage();
         r.warm = runKernel(kernel, dir, "warm", true);
         if (!r.warm.ok)
-            return 1;
+            return false;
         r.floor = measureFloor(dir);
         r.cold = runKernel(kernel, dir, "cold", false);
+        fs::remove(dir / "meshcache.db");
+        r.single = runKernel(kernel, dir, "single", true, 1);
 
         StepRecord sum;
         double floorSum = 0;
@@ -463,12 +499,53 @@ int main(int argc, char** argv)
                     s[steps - 1].current - finest[steps - 1].current, order[0], order[1]);
     }
 
+    // Per size and thread count; both runs start from an emptied mesh cache, so the first step
+    // meshes. Their peaks include the mesher child; "hit B/u" is the kernel alone (cache hit).
+    std::printf("\nper size and threads (mesh %%: cold meshing share of the wall; asm/lin: one assembly "
+                "against one linear solve; dI against the finest grid)\n");
+    std::printf("%9s %3s %8s %8s %8s %8s %7s %7s %8s %7s %8s %8s %14s %14s %10s %10s\n", "unknowns", "thr", "wall s",
+                "mesh s", "asm s", "lin s", "other s", "mesh %", "asm/lin", "peakMB", "peak B/u", "hit B/u", "I(0 V)",
+                "I(0.8 V)", "dI(0) %", "dI(.8) %");
+    const auto printRun = [&](const SizeResult& r, const KernelRun& run, const KernelRun& finestRun, int threads, bool single) {
+        if (!run.ok)
+            return;
+        StepRecord sum;
+        for (const auto& s : run.steps) {
+            sum.meshing += s.meshing;
+            sum.assembly += s.assembly;
+            sum.linear += s.linear;
+            sum.characterisation += s.characterisation;
+            sum.exportTime += s.exportTime;
+            sum.assemblies += s.assemblies;
+            sum.solves += s.solves;
+        }
+        const double other =
+            run.wall - sum.meshing - sum.assembly - sum.linear - sum.characterisation - sum.exportTime;
+        const double perAssembly = sum.assembly / std::max(sum.assemblies, 1);
+        const double perSolve = sum.linear / std::max(sum.solves, 1);
+        const auto& f = finestRun.ok ? finestRun.steps : run.steps;
+        const double u = static_cast<double>(r.floor.unknowns);
+        std::printf("%9ld %3d %8.2f %8.2f %8.2f %8.2f %7.2f %7.1f %8.2f %7.0f %8.0f %8.0f %14.7e %14.7e %10.4f "
+                    "%10.4f\n",
+                    r.floor.unknowns, threads, run.wall, sum.meshing, sum.assembly, sum.linear, other,
+                    100.0 * run.steps.front().meshing / run.wall, perAssembly / perSolve, run.peakBytes / 1048576.0,
+                    run.peakBytes / u, single ? NAN : kernelPeak(r) / u, run.steps[0].current,
+                    run.steps[steps - 1].current, 100.0 * (run.steps[0].current / f[0].current - 1.0),
+                    100.0 * (run.steps[steps - 1].current / f[steps - 1].current - 1.0));
+    };
+    const char* teamText = std::getenv("OMP_NUM_THREADS");
+    const int team = teamText ? std::atoi(teamText) : 0;
+    for (const auto& r : results) {
+        printRun(r, r.single, results.back().single, 1, true);
+        printRun(r, r.warm, results.back().warm, team, false);
+    }
+
     if (!csv.empty()) {
         fs::create_directories(csv);
-        std::ofstream a(csv / "cell.csv");
+        std::ofstream a(csv / (cell.name == "small" ? "cell.csv" : "cell-" + cell.name + ".csv"));
         a << "unknowns,hmax_mm,meshing_s,mesher_s,cache_hit_s,assembly_s,linear_s,characterisation_s,export_s,wall_s,"
              "floor_s,ratio,factor_bytes_per_unknown,peak_bytes,other_bytes_per_unknown,meshing_run_peak_bytes,solver\n";
-        std::ofstream b(csv / "cell_steps.csv");
+        std::ofstream b(csv / (cell.name == "small" ? "cell_steps.csv" : "cell-" + cell.name + "_steps.csv"));
         b << "unknowns,volts,iterations_warm,iterations_cold,assembly_s,linear_s,floor_s,ratio,analysis_s,"
              "one_assembly_s,one_factor_s,current_A\n";
         for (const auto& r : results) {
@@ -498,5 +575,42 @@ int main(int argc, char** argv)
               << (r.floor.cholesky ? "CHOLMOD" : "UMFPACK") << '\n';
         }
     }
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    setenv("OMP_NUM_THREADS", "8", 0);
+    platform::settleThreadEnvironment(argv);
+    std::string kernel = VANTO_KERNEL_BINARY;
+    fs::path csv;
+    fs::path work = fs::temp_directory_path() / ("vanto_bench_cell_" + std::to_string(::getpid()));
+    std::vector<double> sizes;
+    std::string cellNames = "small,large";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--kernel" && i + 1 < argc)
+            kernel = argv[++i];
+        else if (a == "--csv" && i + 1 < argc)
+            csv = argv[++i];
+        else if (a == "--work" && i + 1 < argc)
+            work = argv[++i];
+        else if (a == "--cells" && i + 1 < argc)
+            cellNames = argv[++i];
+        else
+            sizes.push_back(std::atof(a.c_str()));
+    }
+    if (sizes.empty())
+        sizes = {1e4, 1e5, 1e6};
+    fs::create_directories(work);
+    logging::LogService::setLogFile((work / "floor.log").string());
+    const Cell cells[] = {{"small", 10.0, false}, {"large", 100.0, true}};
+    for (const auto& cell : cells) {
+        if (("," + cellNames + ",").find("," + cell.name + ",") == std::string::npos)
+            continue;
+        if (!benchCell(cell, kernel, work / cell.name, csv, sizes))
+            return 1;
+    }
+
     return 0;
 }

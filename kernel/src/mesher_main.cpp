@@ -58,7 +58,7 @@ bool parseReal(const char* text, double& value)
 
 int usage()
 {
-    std::cerr << "usage: vanto-mesher --parent PID --memory BYTES (netgen GEOMETRY HMIN HMAX RESULT | exec PROGRAM "
+    std::cerr << "usage: vanto-mesher --parent PID --memory BYTES (netgen GEOMETRY HMIN HMAX RESULT [REFINEMENTS] | exec PROGRAM "
                  "[ARGS...])\n";
     return platform::kHelperUsage;
 }
@@ -67,12 +67,15 @@ int meshWithNetgen(int argc, char** argv)
 {
     double hmin = 0.0;
     double hmax = 0.0;
-    if (argc != 5 || !parseReal(argv[2], hmin) || !parseReal(argv[3], hmax)) {
+    unsigned long long refinements = 0;
+    if ((argc != 5 && argc != 6) || !parseReal(argv[2], hmin) || !parseReal(argv[3], hmax) ||
+        (argc == 6 && (!parseNumber(argv[5], refinements) || refinements > 3))) {
         return usage();
     }
     std::string result;
     try {
-        result = meshing::encodeNetgenMesh(meshing::runNetgen(argv[1], hmin, hmax));
+        result = meshing::encodeNetgenMesh(
+            meshing::runNetgen(argv[1], hmin, hmax, static_cast<int>(refinements)));
     } catch (const std::bad_alloc&) {
         std::cerr << "vanto-mesher: out of memory\n";
         return platform::kHelperOutOfMemory;

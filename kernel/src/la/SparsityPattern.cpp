@@ -201,31 +201,34 @@ bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol)
     const int* inner = a.innerIndexPtr();
     const double* v = a.valuePtr();
     const int n = static_cast<int>(a.cols());
-    bool symmetric = true;
-#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(columnThreads(n))
+    // One pass in column order: the partners of column c's entries below the diagonal are, in
+    // every column r > c, the next entry above the diagonal not yet met, so a cursor per column
+    // replaces a search per entry. Entries above the diagonal that a cursor steps over have no
+    // partner below and must be 0.
+    std::vector<int> next(outer, outer + n);
     for (int c = 0; c < n; ++c)
-        for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
+        for (int k = outer[c]; k < outer[c + 1]; ++k) {
             const int r = inner[k];
             if (r <= c)
                 continue;
-            // (r, c) below the diagonal against (c, r) in column r; a missing partner counts as 0.
-            const int* hit = std::lower_bound(inner + outer[r], inner + outer[r + 1], c);
+            const int end = outer[r + 1];
+            int p = next[r];
+            for (; p < end && inner[p] < c; ++p)
+                if (v[p] != 0.0)
+                    return false;
+            double y = 0.0;
+            if (p < end && inner[p] == c)
+                y = v[p++];
+            next[r] = p;
             const double x = v[k];
-            const double y = hit != inner + outer[r + 1] && *hit == c ? v[hit - inner] : 0.0;
-            symmetric = std::abs(x - y) <= relTol * std::max(std::abs(x), std::abs(y));
+            if (!(std::abs(x - y) <= relTol * std::max(std::abs(x), std::abs(y))))
+                return false;
         }
-    if (!symmetric)
-        return false;
-        // Entries above the diagonal whose partner below is missing must be 0 as well.
-#pragma omp parallel for schedule(dynamic, 1024) reduction(&& : symmetric) num_threads(columnThreads(n))
-    for (int c = 0; c < n; ++c)
-        for (int k = outer[c]; k < outer[c + 1] && symmetric; ++k) {
-            const int r = inner[k];
-            if (r >= c || v[k] == 0.0)
-                continue;
-            symmetric = std::binary_search(inner + outer[r], inner + outer[r + 1], c);
-        }
-    return symmetric;
+    for (int r = 0; r < n; ++r)
+        for (int p = next[r]; p < outer[r + 1] && inner[p] < r; ++p)
+            if (v[p] != 0.0)
+                return false;
+    return true;
 }
 
 } // namespace la

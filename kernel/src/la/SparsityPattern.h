@@ -89,8 +89,8 @@ private:
 
 // A compressed matrix with sorted columns equals its transpose entry by entry within relTol ×
 // the larger magnitude of the pair (sums taken in a different order on either side of the
-// diagonal differ by rounding); an entry whose partner is not stored must be 0. Searches the
-// partner in its sorted column, so it needs no memory beyond the matrix.
+// diagonal differ by rounding); an entry whose partner is not stored must be 0. One pass over the
+// entries with a cursor per column (an int per column, freed on return), no search.
 bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol = 1e-12);
 
 template <class Derived>

@@ -231,6 +231,48 @@ TEST(SparsityPattern, SymmetryTestSeesOneEntryOffAndAnUnpartneredEntry)
     EXPECT_FALSE(q.isSymmetric(m));
 }
 
+// Against the dense transpose on random patterns: partners missing on either side, zero and
+// nonzero values without a partner, one pair off by rounding or by more.
+TEST(SparsityPattern, SymmetryTestAgreesWithTheDenseTransposeOnRandomMatrices)
+{
+    unsigned seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    int symmetricSeen = 0, unsymmetricSeen = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int n = 1 + static_cast<int>(next() % 9);
+        Eigen::MatrixXd d = Eigen::MatrixXd::Zero(n, n);
+        std::vector<Eigen::Triplet<double>> entries;
+        for (int i = 0; i < n; ++i)
+            for (int j = i; j < n; ++j) {
+                const unsigned kind = next() % 6;
+                if (kind == 0)
+                    continue;
+                const double x = 1.0 + next() % 7;
+                double y = x;
+                if (kind == 4 && next() % 4 == 0)
+                    y = x * (1 + (next() % 2 ? 1e-14 : 1e-9));
+                const bool lowerStored = kind != 2 && i != j, upperStored = kind != 3;
+                const double lowerValue = kind == 5 && next() % 3 == 0 ? 0.0 : y;
+                if (lowerStored)
+                    entries.emplace_back(j, i, lowerValue), d(j, i) = lowerValue;
+                if (upperStored)
+                    entries.emplace_back(i, j, next() % 8 == 0 && kind != 4 ? 0.0 : x), d(i, j) = entries.back().value();
+            }
+        Matrix a(n, n);
+        a.setFromTriplets(entries.begin(), entries.end());
+        a.makeCompressed();
+        bool expected = true;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                expected = expected &&
+                           std::abs(d(i, j) - d(j, i)) <= 1e-12 * std::max(std::abs(d(i, j)), std::abs(d(j, i)));
+        EXPECT_EQ(la::hasSymmetricValues(a), expected) << "trial " << trial << "\n" << d;
+        (expected ? symmetricSeen : unsymmetricSeen)++;
+    }
+    EXPECT_GT(symmetricSeen, 20);
+    EXPECT_GT(unsymmetricSeen, 20);
+}
+
 TEST(ConstraintEntries, ClearsRowsOrRowsAndColumnsAndKeepsThePattern)
 {
     const int nx = 4, ny = 3;

@@ -249,12 +249,23 @@ std::string NetGenMesher::buildGeometryText(double& hmin) const
     return out.str();
 }
 
+namespace {
+
+// Estimated node count above which Netgen meshes coarser and refines uniformly.
+constexpr double kNetgenHalvingNodes = 2e5;
+
+} // namespace
+
 NetGenMesher::NetGenMesher(const platform::ProcessLimits& limits) : limits_(limits) {}
 
 MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin, double hmax, int maxNodes)
 {
-    checkNodeEstimate("Netgen", *this, hmax, maxNodes, kNetgenNodesPerCell);
+    const double estimate = checkNodeEstimate("Netgen", *this, hmax, maxNodes, kNetgenNodesPerCell);
     geometryText = buildGeometryText(hmin);
+    // Netgen's time per node grows with the mesh; a large mesh made at twice the size and halved
+    // uniformly keeps the density and the element shapes for about half the mesher's time at 1e6
+    // nodes. Small meshes, and the graded meshes of refinement steps, keep the direct route.
+    const bool halve = estimate > kNetgenHalvingNodes && !refinement_.refinedStep;
     const GeometryTables tables(*this);
 
     NetgenMesh netgen;
@@ -270,7 +281,9 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
             }
         }
         const platform::ProcessResult run = platform::runHelper(
-            {"netgen", file, realText(hmin), realText(hmax), resultFile}, directory.path(), limits_);
+            halve ? std::vector<std::string>{"netgen", file, realText(hmin), realText(hmax), resultFile, "1"}
+                  : std::vector<std::string>{"netgen", file, realText(hmin), realText(hmax), resultFile},
+            directory.path(), limits_);
         const std::string console = run.output.empty() ? "" : "\n" + lastLines(run.output, 10);
         if (run.timedOut) {
             throw std::runtime_error("Netgen mesher failed: it did not finish within " + secondsText(limits_.time) +

@@ -1,5 +1,6 @@
 #include "meshing/meshers/NetgenRun.h"
 
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -96,7 +97,7 @@ NetgenMesh decodeNetgenMesh(const std::string& data)
     return mesh;
 }
 
-NetgenMesh runNetgen(const std::string& geometryFile, double hmin, double hmax)
+NetgenMesh runNetgen(const std::string& geometryFile, double hmin, double hmax, int refinements)
 {
     using namespace nglib;
     struct Session {
@@ -109,8 +110,9 @@ NetgenMesh runNetgen(const std::string& geometryFile, double hmin, double hmax)
         throw std::runtime_error("Netgen cannot read the geometry");
     }
     Ng_Meshing_Parameters parameters;
-    parameters.maxh = hmax;
-    parameters.minh = hmin;
+    const double scale = std::ldexp(1.0, refinements);
+    parameters.maxh = hmax * scale;
+    parameters.minh = hmin * scale;
     parameters.fineness = 0.4;
     parameters.second_order = 0;
 
@@ -123,6 +125,8 @@ NetgenMesh runNetgen(const std::string& geometryFile, double hmin, double hmax)
             result.failure = "Netgen reported failure " + std::to_string(result.status);
             return result;
         }
+        for (int i = 0; i < refinements; ++i)
+            Ng_2D_Uniform_Refinement(geometry, mesh);
     } catch (const std::bad_alloc&) {
         throw; // the helper reports its memory limit
     } catch (const std::exception& e) {

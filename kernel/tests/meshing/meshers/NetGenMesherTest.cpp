@@ -113,6 +113,46 @@ TEST(NetGenMesher, BasicRectMeshHasNamedVerticesEdgesAndNoSubdomain)
     EXPECT_GE(lineCount, 12);
 }
 
+// Above its node threshold the mesh is made coarser and halved uniformly: it must still have
+// about the asked density, cover the area, keep its corners and edges, and well-shaped triangles.
+TEST(NetGenMesher, LargeMeshMadeCoarserAndHalvedKeepsSizeShapeAndBoundary)
+{
+    NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=20", "x2=10"}));
+    std::string text;
+    const double h = 0.03; // about 2.6e5 nodes
+    const Def mesh = mesher.generateMesh(text, 0.0, h, 10000000);
+    const double expected = 1.15 * 200 / (h * h);
+    EXPECT_GT(mesh.nodes.size(), 0.7 * expected);
+    EXPECT_LT(mesh.nodes.size(), 1.4 * expected);
+
+    double area = 0, worst = 180;
+    for (const auto& e : mesh.elements) {
+        if (e.type != 1)
+            continue;
+        const auto& a = mesh.nodes[e.nodes[0]];
+        const auto& b = mesh.nodes[e.nodes[1]];
+        const auto& c = mesh.nodes[e.nodes[2]];
+        area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+        const double ab = std::hypot(b.x - a.x, b.y - a.y), bc = std::hypot(c.x - b.x, c.y - b.y),
+                     ca = std::hypot(a.x - c.x, a.y - c.y);
+        const double angles[] = {std::acos((ab * ab + ca * ca - bc * bc) / (2 * ab * ca)),
+                                 std::acos((ab * ab + bc * bc - ca * ca) / (2 * ab * bc))};
+        for (double angle : angles)
+            worst = std::min(worst, angle * 180 / M_PI);
+        worst = std::min(worst, 180 - (angles[0] + angles[1]) * 180 / M_PI);
+    }
+    EXPECT_NEAR(area, 200.0, 1e-9);
+    EXPECT_GT(worst, 20.0);
+    const auto* corner = findCondition(mesh, "vertex3", 0);
+    ASSERT_EQ(corner->indices.size(), 1u);
+    EXPECT_EQ(mesh.nodes[corner->indices[0]].x, 20.0);
+    EXPECT_EQ(mesh.nodes[corner->indices[0]].y, 10.0);
+    const auto* edge = findCondition(mesh, "edge2", 0); // x = 20
+    EXPECT_GT(edge->indices.size(), 0.8 * 10 / h);
+    for (int n : edge->indices)
+        EXPECT_NEAR(mesh.nodes[n].x, 20.0, 1e-12);
+}
+
 TEST(NetGenMesher, NamedInnerPolygonIsItsOnlySubdomain)
 {
     NetGenMesher mesher = mesherFor(squareWithInner("metal", {"metal"}));
