@@ -28,15 +28,7 @@
 
 #include "meshing/meshers/NetgenRun.h"
 #include "platform/ChildProcess.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTO_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTO_ADDRESS_SANITIZER 1
-#endif
+#include "platform/Sanitizer.h"
 
 namespace {
 

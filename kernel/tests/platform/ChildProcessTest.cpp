@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/ChildProcess.h"
+#include "platform/Sanitizer.h"
 
 namespace platform {
 namespace {
@@ -47,7 +48,7 @@ TEST(MesherHelper, ChildHoldsOnlyItsStandardStreamsAndTheMemoryLimit)
     EXPECT_EQ(fds.exitCode, 0) << fds.output;
     EXPECT_EQ(fds.output, "0\n1\n2\n");
 
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef VANTO_ADDRESS_SANITIZER
     const ProcessResult memory = shell("ulimit -v", limits(std::uint64_t{300} << 20));
     EXPECT_EQ(memory.output, "307200\n");
 #endif

@@ -69,12 +69,13 @@ void BaseCharacterizer::run(double time, double iteration, const std::shared_ptr
 
     // A NaN or infinite result is no result: the step fails instead of reporting it.
     for (const auto& [quantity, result] : *results) {
+        // (a named copy: clang 14 lambdas cannot capture a structured binding)
+        const std::string& quantityName = characterizationQuantityNames.at(static_cast<int>(quantity));
         const auto nonFinite = [&](double value, const std::string& where) {
             if (std::isfinite(value))
                 return;
             std::ostringstream text;
-            text << "characterization result " << characterizationQuantityNames.at(static_cast<int>(quantity))
-                 << where << " is not finite (" << (std::isnan(value) ? "NaN" : value > 0 ? "inf" : "-inf")
+            text << "characterization result " << quantityName << where << " is not finite (" << (std::isnan(value) ? "NaN" : value > 0 ? "inf" : "-inf")
                  << ") at time " << time
                  << ": the step's solution is not valid";
             throw std::runtime_error(text.str());

@@ -12,6 +12,7 @@
 #include "MesherFixtures.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/NetGenMesher.h"
+#include "platform/Sanitizer.h"
 
 namespace meshing {
 namespace {
@@ -313,7 +314,7 @@ TEST(NetGenMesher, HelperStopsAtItsMemoryAndTimeLimits)
         // some 6e8 nodes: within maxnodes, far beyond either limit
         return errorOf(mesher, 2e-4, 1000000000);
     };
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef VANTO_ADDRESS_SANITIZER
     const std::string memory = limited(150000000, std::chrono::seconds(60));
     EXPECT_NE(memory.find("Netgen mesher failed: it ran out of its memory limit of 150 MB; raise hmax or lower "
                           "maxnodes"),
