@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "characterization/AggregateCharacterizer.h"
 #include "cmd/FullModuleHandling.h"
 #include "cmd/SweepDirMapping.h"
 #include "cmd/SweepResult.h"
 #include "cmd/SweepResultExporter.h"
 #include "cmd/SweepStepDirectory.h"
-#include "fem/characterization/AggregateCharacterizer.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "storage/StorageManager.h"
@@ -93,7 +93,7 @@ TEST(AggregateCharacterizer, PowerPerArea)
     result.parameterColumns["Mesh.ElementSize_both"] = {1.0, 2.0};
     result.characterizationColumns[Q::SourceCurrentTopElectrode] = {-0.002, 0.001};
     result.characterizationColumns[Q::ElectrodeArea] = {1e-4, 1e-4};
-    fem::AggregateCharacterizer aggregator;
+    characterization::AggregateCharacterizer aggregator;
     aggregator.aggregate(result);
     EXPECT_EQ(aggregator.getQuantities(), std::vector<Q>{Q::PowerPerArea});
     const auto power = aggregator.getResult(Q::PowerPerArea);
@@ -103,7 +103,7 @@ TEST(AggregateCharacterizer, PowerPerArea)
     EXPECT_TRUE(aggregator.getResult(Q::SourcePower).empty());
 
     const auto nothing = [](cmd::SweepResult r) {
-        fem::AggregateCharacterizer a;
+        characterization::AggregateCharacterizer a;
         a.aggregate(r);
         return a.getQuantities().empty() && a.getResult(Q::PowerPerArea).empty();
     };

@@ -21,10 +21,10 @@
 #include "fem/physics/laws/TransferLawMap.h"
 
 #include "../AllocationCounting.h"
+#include "../characterization/CharacterizationFixture.h"
 #include "GridMesh.h"
 #include "assembly/AssemblyFixture.h"
-#include "characterization/CharacterizationFixture.h"
-#include "fem/characterization/CharacterizationElLocalAssembler.h"
+#include "characterization/CharacterizationElLocalAssembler.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
 #include "laws/LawRecords.h"
@@ -229,7 +229,7 @@ TEST(HotPath, CharacterizationElementIntegralsDoNotAllocate)
         s.setUp();
         s.setPotential(fem::TopElectrode, [](double x, double y) { return x - 0.5 * y; });
         const fem::BlockData block{fem::TopElectrode, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential};
-        fem::CharacterizationElLocalAssembler la(
+        characterization::CharacterizationElLocalAssembler la(
             0, block, s.discretization.getSolutionMap(),
             std::make_shared<const input::CouplingParameters>(s.parameters.couplingElectric),
             std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get(),
