@@ -1,5 +1,7 @@
 #include "characterization/AggregateCharacterizer.h"
 
+#include <string>
+
 #include "characterization/SweepTable.h"
 
 namespace characterization {
@@ -20,8 +22,6 @@ std::vector<double> columnOf(const SweepTable& result, CharacterizationQuantity 
 
 void AggregateCharacterizer::aggregate(const SweepTable& result)
 {
-    labels.clear();
-    columns.clear();
     std::vector<double> voltage;
     for (const auto& [key, column] : result.parameterColumns) {
         if (key.compare(0, potentialPrefix.size(), potentialPrefix) != 0)
@@ -39,8 +39,6 @@ void AggregateCharacterizer::aggregate(const SweepTable& result)
     std::vector<double> power(voltage.size());
     for (std::size_t k = 0; k < power.size(); ++k)
         power[k] = (voltage[k] * current[k]) / area[k];
-    labels.push_back("Power per area (W/m2)");
-    columns.push_back(power);
     resultsByQuantity[CharacterizationQuantity::PowerPerArea] = power;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <string>
 #include <vector>
 
 #include "input/Enumerations.h"
@@ -23,8 +22,6 @@ public:
     std::vector<double> getResult(fem::CharacterizationQuantity quantity) const;
 
 private:
-    std::vector<std::string> labels;
-    std::vector<std::vector<double>> columns;
     std::map<fem::CharacterizationQuantity, std::vector<double>> resultsByQuantity;
 };
 

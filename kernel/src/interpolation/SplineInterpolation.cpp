@@ -34,11 +34,6 @@ SplineInterpolation& SplineInterpolation::operator=(const SplineInterpolation& o
     return *this;
 }
 
-bool SplineInterpolation::init(int, const std::vector<double>& xs, const std::vector<double>& ys)
-{
-    return init(xs, ys);
-}
-
 bool SplineInterpolation::init(const std::vector<double>& xs, const std::vector<double>& ys)
 {
     const std::size_t n = xs.size();

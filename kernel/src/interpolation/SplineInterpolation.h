@@ -20,8 +20,6 @@ public:
     // False, with nothing built, for lists of unequal length, fewer than 3 points
     // or an unsolvable system (equal neighbouring abscissae).
     bool init(const std::vector<double>& x, const std::vector<double>& y);
-    // The kind is always the cubic one.
-    bool init(int kind, const std::vector<double>& x, const std::vector<double>& y);
 
     bool isInitialized() const { return initialized; }
     double getFirstX() const { return x.empty() ? 0.0 : x.front(); }

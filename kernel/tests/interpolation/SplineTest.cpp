@@ -69,7 +69,7 @@ TEST(SplineInterpolation, StraightLinesAreReproducedEverywhere)
     for (double x : unevenX)
         ys.push_back(3.0 - 2.0 * x);
     interpolation::SplineInterpolation s;
-    ASSERT_TRUE(s.init(1, unevenX, ys)); // the kind argument is ignored
+    ASSERT_TRUE(s.init(unevenX, ys));
     for (double x : {-5.0, -1.0, -0.85, 0.1, 1.2, 3.3, 4.0, 9.0}) {
         EXPECT_NEAR(valueAt(s, x), 3.0 - 2.0 * x, 1e-13) << x;
         EXPECT_NEAR(slopeAt(s, x), -2.0, 1e-13) << x;
