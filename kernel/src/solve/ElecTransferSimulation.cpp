@@ -40,11 +40,11 @@ makePostProcessing(const SolverBlockStructurePtr& structure, Discretization& dis
                    const input::Config& config, TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
                    meshing::MeshRefinementDefinition& refinement)
 {
-    auto characterization = std::make_shared<characterization::CharacterizationManager>(
+    auto manager = std::make_shared<characterization::CharacterizationManager>(
         static_cast<int>(PhysicsType::ElectricTransfer), structure, discretization, parameters, transferLawMap,
         simulationInfo);
-    return std::make_shared<characterization::PostProcessingManager>(characterization, parameters, storageManager,
-                                                                     &refinement, config.outputDirectory);
+    return std::make_shared<characterization::PostProcessingManager>(manager, parameters, storageManager, &refinement,
+                                                                     config.outputDirectory);
 }
 
 // One console and log line per time step that ended unconverged: the run goes on, and its
