@@ -21,7 +21,7 @@ namespace cmd {
 class SweepDirMapping;
 
 // The sweep table of a finished sweep, one row per sweep step (the columns are those of
-// fem::SweepTable), with the step data it is collected from.
+// characterization::SweepTable), with the step data it is collected from.
 class SweepResult : public characterization::SweepTable {
 public:
     // One sweep step: its change requests and the characterisation results it stored.
