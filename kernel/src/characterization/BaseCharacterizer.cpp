@@ -40,11 +40,9 @@ std::int32_t getCharacterizationContainerMeshId(int quantity)
 
 BaseCharacterizer::BaseCharacterizer(const SolverBlockStructurePtr& solverBlocks, const Discretization& discretization,
                                      const input::SimulationParameters& parameters,
-                                     const std::shared_ptr<CharacterizationMap>& characterizationMap,
-                                     SimulationInfo* simulationInfo)
+                                     const std::shared_ptr<CharacterizationMap>& characterizationMap)
     : solverBlocks(solverBlocks), meshes(*discretization.getMeshes()), solutionMap(discretization.getSolutionMap()),
-      conditionMap(discretization.getConditionMap()), parameters(&parameters), characterizationMap(characterizationMap),
-      simulationInfo(simulationInfo)
+      conditionMap(discretization.getConditionMap()), parameters(&parameters), characterizationMap(characterizationMap)
 {
 }
 

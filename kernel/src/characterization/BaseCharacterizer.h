@@ -9,7 +9,6 @@
 #include "input/SimulationParameters.h"
 #include "storage/Container.h"
 
-class SimulationInfo;
 class StorageManager;
 
 namespace fem {
@@ -31,7 +30,7 @@ class BaseCharacterizer {
 public:
     BaseCharacterizer(const fem::SolverBlockStructurePtr& solverBlocks, const fem::Discretization& discretization,
                       const input::SimulationParameters& parameters,
-                      const std::shared_ptr<CharacterizationMap>& characterizationMap, SimulationInfo* simulationInfo);
+                      const std::shared_ptr<CharacterizationMap>& characterizationMap);
     BaseCharacterizer(const BaseCharacterizer&) = delete;
     BaseCharacterizer& operator=(const BaseCharacterizer&) = delete;
     virtual ~BaseCharacterizer();
@@ -48,7 +47,6 @@ protected:
     std::shared_ptr<fem::ConditionMap> conditionMap;
     const input::SimulationParameters* parameters;
     std::shared_ptr<CharacterizationMap> characterizationMap;
-    SimulationInfo* simulationInfo;
 };
 
 // The meshId a quantity's container carries: 1 or 2 for the electrode quantities, else 0.

@@ -27,13 +27,11 @@ constexpr int centreDegree = 1;
 CharacterizationElLocalAssembler::CharacterizationElLocalAssembler(
     unsigned solverBlockIndex, const BlockData& blockData, const std::shared_ptr<SolutionMap>& solutionMap,
     const std::shared_ptr<const input::CouplingParameters>& couplingParameters,
-    const std::shared_ptr<const input::TimeIntegrationParameters>& timeIntegration, TransferLawMap* transferLawMap,
-    SimulationInfo* simulationInfo)
+    const std::shared_ptr<const input::TimeIntegrationParameters>& timeIntegration, TransferLawMap* transferLawMap)
     : solverBlockIndex(solverBlockIndex), blockData(blockData), solutionMap(solutionMap),
       couplingParameters(couplingParameters), timeIntegrationParameters(timeIntegration),
       couplingMethod(static_cast<std::int32_t>(couplingParameters->method)), transferLawMap(transferLawMap),
-      simulationInfo(simulationInfo), bothElectrodes(couplingMethod != 0 && couplingMethod != 3),
-      thermal(couplingMethod >= 3 && couplingMethod <= 7)
+      bothElectrodes(couplingMethod != 0 && couplingMethod != 3), thermal(couplingMethod >= 3 && couplingMethod <= 7)
 {
 }
 

@@ -17,8 +17,6 @@
 #include "input/TimeIntegrationParameters.h"
 #include "units/BaseUnit.h"
 
-class SimulationInfo;
-
 namespace fem {
 
 class Condition;
@@ -53,7 +51,7 @@ public:
                                      const std::shared_ptr<fem::SolutionMap>& solutionMap,
                                      const std::shared_ptr<const input::CouplingParameters>& couplingParameters,
                                      const std::shared_ptr<const input::TimeIntegrationParameters>& timeIntegration,
-                                     fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
+                                     fem::TransferLawMap* transferLawMap);
     virtual ~CharacterizationElLocalAssembler();
 
     // Element means (A/m^2, W/m^2, cd/m^2) from the degree-4 rule; the stack is always evaluated
@@ -135,7 +133,6 @@ private:
     std::shared_ptr<const input::TimeIntegrationParameters> timeIntegrationParameters;
     std::int32_t couplingMethod;
     fem::TransferLawMap* transferLawMap;
-    SimulationInfo* simulationInfo;
     bool bothElectrodes;
     bool thermal;
 

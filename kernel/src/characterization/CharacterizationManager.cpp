@@ -16,7 +16,7 @@ using namespace fem;
 CharacterizationManager::CharacterizationManager(int physicsType, const SolverBlockStructurePtr& solverBlocks,
                                                  const Discretization& discretization,
                                                  const input::SimulationParameters& parameters,
-                                                 TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
+                                                 TransferLawMap* transferLawMap)
     : characterizationMap(std::make_shared<CharacterizationMap>(discretization.getLayout(),
                                                                 parameters.characterizations.characterizations))
 {
@@ -26,7 +26,7 @@ CharacterizationManager::CharacterizationManager(int physicsType, const SolverBl
         throw std::invalid_argument(message);
     }
     characterizer = std::make_shared<ElCharacterizer>(solverBlocks, discretization, parameters, characterizationMap,
-                                                      transferLawMap, simulationInfo);
+                                                      transferLawMap);
 }
 
 CharacterizationManager::~CharacterizationManager()

@@ -5,7 +5,6 @@
 #include "fem/BlockData.h"
 #include "input/SimulationParameters.h"
 
-class SimulationInfo;
 class StorageManager;
 
 namespace fem {
@@ -26,7 +25,7 @@ public:
     // Only physics type 0 (electric transfer) has a characterizer; any other is logged and refused.
     CharacterizationManager(int physicsType, const fem::SolverBlockStructurePtr& solverBlocks,
                             const fem::Discretization& discretization, const input::SimulationParameters& parameters,
-                            fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
+                            fem::TransferLawMap* transferLawMap);
     CharacterizationManager(const CharacterizationManager&) = delete;
     CharacterizationManager& operator=(const CharacterizationManager&) = delete;
     virtual ~CharacterizationManager();

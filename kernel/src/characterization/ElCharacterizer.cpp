@@ -47,9 +47,8 @@ void addInto(std::unordered_map<std::string, double>& target, const std::unorder
 ElCharacterizer::ElCharacterizer(const SolverBlockStructurePtr& solverBlocks, const Discretization& discretization,
                                  const input::SimulationParameters& parameters,
                                  const std::shared_ptr<CharacterizationMap>& characterizationMap,
-                                 TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
-    : BaseCharacterizer(solverBlocks, discretization, parameters, characterizationMap, simulationInfo),
-      transferLawMap(transferLawMap)
+                                 TransferLawMap* transferLawMap)
+    : BaseCharacterizer(solverBlocks, discretization, parameters, characterizationMap), transferLawMap(transferLawMap)
 {
 }
 
@@ -65,8 +64,7 @@ std::shared_ptr<CharacterizationElLocalAssembler> ElCharacterizer::makeLocalAsse
     return std::make_shared<CharacterizationElLocalAssembler>(
         solverBlockIndex, block, solutionMap,
         std::make_shared<const input::CouplingParameters>(parameters->couplingElectric),
-        std::make_shared<const input::TimeIntegrationParameters>(parameters->timeIntegration), transferLawMap,
-        simulationInfo);
+        std::make_shared<const input::TimeIntegrationParameters>(parameters->timeIntegration), transferLawMap);
 }
 
 std::shared_ptr<const input::ElectrodeParameters>

@@ -22,7 +22,7 @@ public:
     ElCharacterizer(const fem::SolverBlockStructurePtr& solverBlocks, const fem::Discretization& discretization,
                     const input::SimulationParameters& parameters,
                     const std::shared_ptr<CharacterizationMap>& characterizationMap,
-                    fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
+                    fem::TransferLawMap* transferLawMap);
     ~ElCharacterizer() override;
 
     void computeQuantities() override;

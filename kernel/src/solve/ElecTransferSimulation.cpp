@@ -41,8 +41,7 @@ makePostProcessing(const SolverBlockStructurePtr& structure, Discretization& dis
                    meshing::MeshRefinementDefinition& refinement)
 {
     auto manager = std::make_shared<characterization::CharacterizationManager>(
-        static_cast<int>(PhysicsType::ElectricTransfer), structure, discretization, parameters, transferLawMap,
-        simulationInfo);
+        static_cast<int>(PhysicsType::ElectricTransfer), structure, discretization, parameters, transferLawMap);
     return std::make_shared<characterization::PostProcessingManager>(manager, parameters, storageManager, &refinement,
                                                                      config.outputDirectory);
 }

@@ -66,7 +66,7 @@ Values fluxes(SolvedSheets& s, fem::BlockData block, std::shared_ptr<units::Base
     characterization::CharacterizationElLocalAssembler la(
         0, block, s.discretization.getSolutionMap(),
         std::make_shared<const input::CouplingParameters>(s.parameters.couplingElectric),
-        std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get(), nullptr);
+        std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get());
     Values values{{"stale", 9.0}};
     std::shared_ptr<units::BaseUnit> unit;
     la.integrateBoundaryFlux(block.meshIdentifier, s.discretization.getMesh(block.meshIdentifier),

@@ -24,8 +24,7 @@ TEST(HotPath, CharacterizationElementIntegralsDoNotAllocate)
         characterization::CharacterizationElLocalAssembler la(
             0, block, s.discretization.getSolutionMap(),
             std::make_shared<const input::CouplingParameters>(s.parameters.couplingElectric),
-            std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get(),
-            nullptr);
+            std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get());
         const auto electrode = std::make_shared<const input::ElectrodeParameters>(s.parameters.topElectrode);
         const auto& elements = s.discretization.getMesh(fem::TopElectrode)->getElements();
         const auto& conditions = *s.discretization.getConditionMap();

@@ -23,7 +23,7 @@ std::shared_ptr<CharacterizationElLocalAssembler> assembler(SolvedSheets& s, fem
     return std::make_shared<CharacterizationElLocalAssembler>(
         solverBlock, block, s.discretization.getSolutionMap(),
         std::make_shared<const input::CouplingParameters>(s.parameters.couplingElectric),
-        std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get(), nullptr);
+        std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get());
 }
 
 const fem::BlockData topPotential{MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential};

@@ -90,8 +90,7 @@ TEST(ElCharacterizer, ContainersPerQuantity)
     s.setUp();
     s.setPotential(MeshIdentifier::TopElectrode, [](double x, double) { return a * x; });
 
-    characterization::CharacterizationManager manager(0, s.structure, s.discretization, s.parameters, s.laws.get(),
-                                                      nullptr);
+    characterization::CharacterizationManager manager(0, s.structure, s.discretization, s.parameters, s.laws.get());
     auto storage = memoryStorage();
     manager.characterize(1.5, 2.9, storage);
     EXPECT_TRUE(manager.getCharacterizationMap()->getResults()->empty());
@@ -147,8 +146,7 @@ TEST(ElCharacterizer, IndependentlyMeshedSheets)
     s.setUp();
     s.setPotential(MeshIdentifier::TopElectrode, [](double x, double) { return a * x; });
     s.setPotential(MeshIdentifier::BottomElectrode, [](double, double y) { return 2.0 * y; });
-    characterization::CharacterizationManager manager(0, s.structure, s.discretization, s.parameters, s.laws.get(),
-                                                      nullptr);
+    characterization::CharacterizationManager manager(0, s.structure, s.discretization, s.parameters, s.laws.get());
     auto storage = memoryStorage();
     manager.characterize(0.0, 0.0, storage);
     const auto c = byQuantity(*storage);
@@ -164,8 +162,7 @@ TEST(ElCharacterizer, TotalPowerNeedsItsIngredients)
     SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 1, 1, 1.0, 1.0));
     request(s, {5, 11});
     s.setUp();
-    characterization::CharacterizationManager manager(0, s.structure, s.discretization, s.parameters, s.laws.get(),
-                                                      nullptr);
+    characterization::CharacterizationManager manager(0, s.structure, s.discretization, s.parameters, s.laws.get());
     auto storage = memoryStorage();
     EXPECT_EQ(messageOf<std::runtime_error>([&] { manager.characterize(0.0, 0.0, storage); }),
               "Can't calculate total power unless electrode dissipation and source power is calculated!");
@@ -182,8 +179,7 @@ TEST(ElCharacterizer, NonFiniteResultFailsTheStep)
         request(s, {3, 8});
         s.setUp();
         s.setPotential(MeshIdentifier::TopElectrode, [&](double x, double) { return x > 1.5 ? bad : x; });
-        characterization::CharacterizationManager manager(0, s.structure, s.discretization, s.parameters, s.laws.get(),
-                                                          nullptr);
+        characterization::CharacterizationManager manager(0, s.structure, s.discretization, s.parameters, s.laws.get());
         auto storage = memoryStorage();
         const std::string what = messageOf<std::runtime_error>([&] { manager.characterize(2.0, 0.0, storage); });
         EXPECT_EQ(what.rfind("characterization result " + characterizationQuantityNames.at(3), 0), 0u) << what;
@@ -213,7 +209,7 @@ TEST(ElCharacterizer, OnlyTopAndBottomMeshes)
         auto map = std::make_shared<characterization::CharacterizationMap>(s.discretization.getLayout(),
                                                                            std::set<input::CharacterizationProperty>{});
         fem::TransferLawMap laws(s.parameters, nullptr);
-        characterization::ElCharacterizer characterizer(structure, s.discretization, s.parameters, map, &laws, nullptr);
+        characterization::ElCharacterizer characterizer(structure, s.discretization, s.parameters, map, &laws);
         std::string message;
         const std::string logged =
             logDuring([&] { message = messageOf<std::invalid_argument>([&] { characterizer.computeQuantities(); }); });
@@ -229,8 +225,7 @@ TEST(CharacterizationManager, RefusesOtherPhysicsTypes)
     std::string message;
     const std::string logged = logDuring([&] {
         message = messageOf<std::invalid_argument>([&] {
-            characterization::CharacterizationManager(1, s.structure, s.discretization, s.parameters, s.laws.get(),
-                                                      nullptr);
+            characterization::CharacterizationManager(1, s.structure, s.discretization, s.parameters, s.laws.get());
         });
     });
     EXPECT_EQ(message, "Error: Only characterizer for PhysicsType::ElectricTransfer is considered!;\n");
@@ -246,7 +241,7 @@ TEST(PostProcessingManager, StampsByIndexAndCharacterisesAtTime)
     s.setUp();
     auto storage = memoryStorage();
     auto manager = std::make_shared<characterization::CharacterizationManager>(0, s.structure, s.discretization,
-                                                                               s.parameters, s.laws.get(), nullptr);
+                                                                               s.parameters, s.laws.get());
     meshing::MeshRefinementDefinition refinement;
     characterization::PostProcessingManager post(manager, s.parameters, storage, &refinement, "out");
     EXPECT_EQ(post.getTimeStepSize(), 0.5);
