@@ -4,10 +4,10 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "characterization/AggregateCharacterizer.h"
 #include "cmd/FullModuleHandling.h"
 #include "cmd/SweepDirMapping.h"
 #include "cmd/TranslateSweepParameters.h"
-#include "fem/characterization/AggregateCharacterizer.h"
 #include "info/SimulationInfo.h"
 #include "input/KeywordTables.h"
 #include "input/SimulationParameters.h"
@@ -111,7 +111,7 @@ void SweepResult::collect(const input::SimulationParameters& parameters, SweepDi
         }
     }
 
-    fem::AggregateCharacterizer aggregator;
+    characterization::AggregateCharacterizer aggregator;
     aggregator.aggregate(*this);
     for (const auto quantity : aggregator.getQuantities())
         characterizationColumns[quantity] = aggregator.getResult(quantity);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "characterization/SweepTable.h"
 #include "cmd/ChangeRequest.h"
-#include "fem/characterization/SweepTable.h"
 #include "input/Enumerations.h"
 #include "output/storage/QueryFunctors.h"
 
@@ -21,8 +21,8 @@ namespace cmd {
 class SweepDirMapping;
 
 // The sweep table of a finished sweep, one row per sweep step (the columns are those of
-// fem::SweepTable), with the step data it is collected from.
-class SweepResult : public fem::SweepTable {
+// characterization::SweepTable), with the step data it is collected from.
+class SweepResult : public characterization::SweepTable {
 public:
     // One sweep step: its change requests and the characterisation results it stored.
     struct Row {

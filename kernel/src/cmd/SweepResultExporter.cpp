@@ -5,10 +5,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "characterization/CharacterizationFindMPP.h"
 #include "cmd/SweepResult.h"
 #include "core/FileSystemHelpers.h"
 #include "core/logging/LogService.h"
-#include "fem/characterization/CharacterizationFindMPP.h"
 
 namespace cmd {
 
@@ -63,7 +63,7 @@ void SweepResultExporter::write(const SweepResult& result, const std::string& fi
                 out << column.second.at(r) << "\t";
             out << "\n";
         }
-        fem::CharacterizationFindMPP mpp(parameters, simulationInfo);
+        characterization::CharacterizationFindMPP mpp(parameters, simulationInfo);
         mpp.setup(result);
         if (mpp.valid)
             mpp.write(out);

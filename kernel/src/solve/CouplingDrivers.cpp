@@ -73,7 +73,7 @@ bool isElectrothermal(input::CouplingMethod method)
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
                                              const input::SimulationParameters& parameters, const input::Config& config,
                                              Discretization& discretization,
-                                             std::shared_ptr<PostProcessingManager>& postProcessing,
+                                             std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
                                              meshing::MeshRefinementDefinition& refinementState,
                                              TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
@@ -100,12 +100,12 @@ std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const Solv
     return records;
 }
 
-std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& structure,
-                                                 const input::SimulationParameters& parameters,
-                                                 const input::Config& config, Discretization& discretization,
-                                                 std::shared_ptr<PostProcessingManager>& postProcessing,
-                                                 meshing::MeshRefinementDefinition& refinementState,
-                                                 TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
+std::vector<ConvergenceInfo>
+solvePiccardCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
+                    const input::Config& config, Discretization& discretization,
+                    std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
+                    meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
+                    SimulationInfo* simulationInfo)
 {
     ElPiccardSolver solver(structure, parameters, config, discretization, postProcessing, &refinementState,
                            transferLawMap, simulationInfo);

@@ -18,10 +18,13 @@ namespace meshing {
 struct MeshRefinementDefinition;
 }
 
+namespace characterization {
+class PostProcessingManager;
+} // namespace characterization
+
 namespace fem {
 class Discretization;
 class NonlinearSolver;
-class PostProcessingManager;
 class TransferLawMap;
 } // namespace fem
 
@@ -41,14 +44,14 @@ enum class MonolithicScheme { SingleElectrode, FullNewtonCoupled };
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const fem::SolverBlockStructurePtr& structure,
                                              const input::SimulationParameters& parameters, const input::Config& config,
                                              fem::Discretization& discretization,
-                                             std::shared_ptr<fem::PostProcessingManager>& postProcessing,
+                                             std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
                                              meshing::MeshRefinementDefinition& refinementState,
                                              fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
-std::vector<ConvergenceInfo> solvePiccardCoupled(const fem::SolverBlockStructurePtr& structure,
-                                                 const input::SimulationParameters& parameters,
-                                                 const input::Config& config, fem::Discretization& discretization,
-                                                 std::shared_ptr<fem::PostProcessingManager>& postProcessing,
-                                                 meshing::MeshRefinementDefinition& refinementState,
-                                                 fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
+std::vector<ConvergenceInfo>
+solvePiccardCoupled(const fem::SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
+                    const input::Config& config, fem::Discretization& discretization,
+                    std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
+                    meshing::MeshRefinementDefinition& refinementState, fem::TransferLawMap* transferLawMap,
+                    SimulationInfo* simulationInfo);
 
 } // namespace solve

@@ -19,7 +19,8 @@ using namespace fem;
 
 ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
                                  const input::SimulationParameters& parameters, const input::Config& config,
-                                 Discretization& discretization, std::shared_ptr<PostProcessingManager> postProcessing_,
+                                 Discretization& discretization,
+                                 std::shared_ptr<characterization::PostProcessingManager> postProcessing_,
                                  meshing::MeshRefinementDefinition* refinementState_, TransferLawMap* transferLawMap,
                                  SimulationInfo* simulationInfo_)
     : maxIterations(parameters.couplingElectric.convergenceParameters.maxIterations),
@@ -35,7 +36,7 @@ ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
 
 ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure, std::uint32_t maxIterations_,
                                  double tolerance_, std::vector<std::unique_ptr<NonlinearSolver>> subSolvers_,
-                                 std::shared_ptr<PostProcessingManager> postProcessing_,
+                                 std::shared_ptr<characterization::PostProcessingManager> postProcessing_,
                                  meshing::MeshRefinementDefinition* refinementState_, SimulationInfo* simulationInfo_)
     : maxIterations(maxIterations_), tolerance(tolerance_), subSolvers(std::move(subSolvers_)),
       postProcessing(std::move(postProcessing_)), refinementState(refinementState_), simulationInfo(simulationInfo_)

@@ -19,10 +19,13 @@ namespace meshing {
 struct MeshRefinementDefinition;
 }
 
+namespace characterization {
+class PostProcessingManager;
+} // namespace characterization
+
 namespace fem {
 class Discretization;
 class NonlinearSolver;
-class PostProcessingManager;
 class TransferLawMap;
 } // namespace fem
 
@@ -34,13 +37,13 @@ class ElPiccardSolver {
 public:
     ElPiccardSolver(const fem::SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
                     const input::Config& config, fem::Discretization& discretization,
-                    std::shared_ptr<fem::PostProcessingManager> postProcessing,
+                    std::shared_ptr<characterization::PostProcessingManager> postProcessing,
                     meshing::MeshRefinementDefinition* refinementState, fem::TransferLawMap* transferLawMap,
                     SimulationInfo* simulationInfo);
     // Over given sub-solvers, one per block of the structure.
     ElPiccardSolver(const fem::SolverBlockStructurePtr& structure, std::uint32_t maxIterations, double tolerance,
                     std::vector<std::unique_ptr<fem::NonlinearSolver>> subSolvers,
-                    std::shared_ptr<fem::PostProcessingManager> postProcessing,
+                    std::shared_ptr<characterization::PostProcessingManager> postProcessing,
                     meshing::MeshRefinementDefinition* refinementState, SimulationInfo* simulationInfo);
     ElPiccardSolver(const ElPiccardSolver&) = delete;
     ElPiccardSolver& operator=(const ElPiccardSolver&) = delete;
@@ -59,7 +62,7 @@ public:
 private:
     std::vector<std::unique_ptr<fem::NonlinearSolver>> subSolvers;
     std::vector<std::string> names;
-    std::shared_ptr<fem::PostProcessingManager> postProcessing;
+    std::shared_ptr<characterization::PostProcessingManager> postProcessing;
     meshing::MeshRefinementDefinition* refinementState;
     SimulationInfo* simulationInfo;
 };

@@ -23,8 +23,8 @@
 #include "solve/CouplingDrivers.h"
 #include "solve/InitialValues.h"
 
-#include "fem/characterization/CharacterizationManager.h"
-#include "fem/characterization/PostProcessingManager.h"
+#include "characterization/CharacterizationManager.h"
+#include "characterization/PostProcessingManager.h"
 
 namespace solve {
 
@@ -34,17 +34,16 @@ namespace {
 
 const char* const frame = "::===========================================================================::";
 
-std::shared_ptr<PostProcessingManager>
+std::shared_ptr<characterization::PostProcessingManager>
 makePostProcessing(const SolverBlockStructurePtr& structure, Discretization& discretization,
                    const input::SimulationParameters& parameters, std::shared_ptr<StorageManager>& storageManager,
                    const input::Config& config, TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
                    meshing::MeshRefinementDefinition& refinement)
 {
-    auto characterization =
-        std::make_shared<CharacterizationManager>(static_cast<int>(PhysicsType::ElectricTransfer), structure,
-                                                  discretization, parameters, transferLawMap, simulationInfo);
-    return std::make_shared<PostProcessingManager>(characterization, parameters, storageManager, &refinement,
-                                                   config.outputDirectory);
+    auto manager = std::make_shared<characterization::CharacterizationManager>(
+        static_cast<int>(PhysicsType::ElectricTransfer), structure, discretization, parameters, transferLawMap);
+    return std::make_shared<characterization::PostProcessingManager>(manager, parameters, storageManager, &refinement,
+                                                                     config.outputDirectory);
 }
 
 // One console and log line per time step that ended unconverged: the run goes on, and its
@@ -69,7 +68,8 @@ void reportNotConverged(const ConvergenceInfo& record, const std::string& change
 }
 
 // The step's last convergence record says it converged.
-bool lastRecordConverged(const SimulationInfo* simulationInfo, const PostProcessingManager* postProcessing)
+bool lastRecordConverged(const SimulationInfo* simulationInfo,
+                         const characterization::PostProcessingManager* postProcessing)
 {
     if (simulationInfo == nullptr)
         return false;
@@ -110,7 +110,7 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
               << frame << std::endl
               << std::endl;
 
-    std::shared_ptr<PostProcessingManager> postProcessing =
+    std::shared_ptr<characterization::PostProcessingManager> postProcessing =
         makePostProcessing(structure, discretization, parameters, storageManager, config, transferLawMap,
                            simulationInfo, refinementDefinition);
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "fem/characterization/SplineInterpolation.h"
 #include "fem/physics/RobinBaseFunction.h"
+#include "interpolation/SplineInterpolation.h"
 
 namespace fem {
 
@@ -18,7 +18,7 @@ public:
     double getDerivative(double x) const override;
 
 private:
-    SplineInterpolation spline;
+    interpolation::SplineInterpolation spline;
 };
 
 } // namespace fem

@@ -79,7 +79,7 @@ void ElTransferLawLocalJV::buildCurrentSpline(const input::CouplingParameters::L
     requireFiniteColumn(j, name, "current density");
     if (!strictlyRising(v))
         throw std::invalid_argument(name + ": the voltages must rise strictly");
-    currentSpline = SplineInterpolation();
+    currentSpline = interpolation::SplineInterpolation();
     if (!currentSpline.init(v, j))
         throw std::invalid_argument(name + ": no spline through the table");
 }

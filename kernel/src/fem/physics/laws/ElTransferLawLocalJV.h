@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "fem/characterization/SplineInterpolation.h"
 #include "fem/physics/laws/ElTransferLaw.h"
+#include "interpolation/SplineInterpolation.h"
 
 namespace fem {
 
@@ -29,8 +29,8 @@ public:
     std::unique_ptr<ElTransferLaw>
     createDarkLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain) const override;
 
-    SplineInterpolation currentSpline;
-    SplineInterpolation luminanceSpline;
+    interpolation::SplineInterpolation currentSpline;
+    interpolation::SplineInterpolation luminanceSpline;
     std::string subdomainName;
 
 private:

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "fem/characterization/SplineLinInterpolator.h"
 #include "fem/physics/laws/ThermTransferLawJouleHeating.h"
+#include "interpolation/SplineLinInterpolator.h"
 
 namespace fem {
 
@@ -19,7 +19,7 @@ public:
 
     bool useFixedTemperature = true;
     double fixedTemperature = 0.0;
-    SplineLinInterpolator table; // J over (temperature, voltage)
+    interpolation::SplineLinInterpolator table; // J over (temperature, voltage)
 
 protected:
     double current(double V, double Ttop, double Tbottom) const override;

@@ -28,7 +28,7 @@ NonlinearSolver::NonlinearSolver(int blockIndex_, const SolverBlock& blockData_,
                                  const input::LinearSolverParameters& linearSolverParameters,
                                  const input::CouplingParameters& /*couplingParameters*/, const input::Config& config,
                                  Discretization& discretization_,
-                                 std::shared_ptr<PostProcessingManager> postProcessing_,
+                                 std::shared_ptr<characterization::PostProcessingManager> postProcessing_,
                                  TransferLawMap* transferLawMap_, SimulationInfo* simulationInfo_)
     : blockIndex(blockIndex_), blockData(blockData_), maxIterations(convergenceParameters.maxIterations),
       tolerance(convergenceParameters.tolerance), matrix(std::make_shared<SparseMatrix>()),
@@ -46,7 +46,7 @@ NonlinearSolver::NonlinearSolver(int blockIndex_, const SolverBlock& blockData_,
                                  Discretization& discretization_, std::shared_ptr<SparseMatrix> matrix_,
                                  std::shared_ptr<Eigen::VectorXd> rightHandSide_,
                                  std::unique_ptr<SystemAssembly> assembly_, std::unique_ptr<LinearSolver> linearSolver_,
-                                 std::shared_ptr<PostProcessingManager> postProcessing_,
+                                 std::shared_ptr<characterization::PostProcessingManager> postProcessing_,
                                  TransferLawMap* transferLawMap_, SimulationInfo* simulationInfo_)
     : blockIndex(blockIndex_), blockData(blockData_), maxIterations(convergenceParameters.maxIterations),
       tolerance(convergenceParameters.tolerance), matrix(std::move(matrix_)), rightHandSide(std::move(rightHandSide_)),
@@ -173,11 +173,11 @@ double NonlinearSolver::computeNorm(unsigned timeStep, const input::SimulationPa
     return norm;
 }
 
-std::unique_ptr<NonlinearSolver> createNonlinearSolver(int blockIndex, const SolverBlock& blockData,
-                                                       const input::SimulationParameters& parameters,
-                                                       const input::Config& config, Discretization& discretization,
-                                                       std::shared_ptr<PostProcessingManager> postProcessing,
-                                                       TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
+std::unique_ptr<NonlinearSolver>
+createNonlinearSolver(int blockIndex, const SolverBlock& blockData, const input::SimulationParameters& parameters,
+                      const input::Config& config, Discretization& discretization,
+                      std::shared_ptr<characterization::PostProcessingManager> postProcessing,
+                      TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
     const auto& coupling = parameters.couplingElectric;
     const auto& convergence = coupling.convergenceParameters;

@@ -20,12 +20,15 @@ class LinearSolverParameters;
 class SimulationParameters;
 } // namespace input
 
+namespace characterization {
+class PostProcessingManager;
+} // namespace characterization
+
 namespace fem {
 
 class Container;
 class Discretization;
 class LinearSolver;
-class PostProcessingManager;
 class TransferLawMap;
 
 // Newton iteration on the system of one solver block; base of the two trust-region solvers.
@@ -39,15 +42,16 @@ public:
                     const input::ConvergenceParameters& convergenceParameters,
                     const input::LinearSolverParameters& linearSolverParameters,
                     const input::CouplingParameters& couplingParameters, const input::Config& config,
-                    Discretization& discretization, std::shared_ptr<PostProcessingManager> postProcessing,
+                    Discretization& discretization,
+                    std::shared_ptr<characterization::PostProcessingManager> postProcessing,
                     TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
     // Over a given assembly and linear solver that share matrix and right-hand side.
     NonlinearSolver(int blockIndex, const SolverBlock& blockData,
                     const input::ConvergenceParameters& convergenceParameters, Discretization& discretization,
                     std::shared_ptr<SparseMatrix> matrix, std::shared_ptr<Eigen::VectorXd> rightHandSide,
                     std::unique_ptr<SystemAssembly> assembly, std::unique_ptr<LinearSolver> linearSolver,
-                    std::shared_ptr<PostProcessingManager> postProcessing, TransferLawMap* transferLawMap,
-                    SimulationInfo* simulationInfo);
+                    std::shared_ptr<characterization::PostProcessingManager> postProcessing,
+                    TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
     NonlinearSolver(const NonlinearSolver&) = delete;
     NonlinearSolver& operator=(const NonlinearSolver&) = delete;
     virtual ~NonlinearSolver();
@@ -96,7 +100,7 @@ protected:
     std::shared_ptr<Eigen::VectorXd> rightHandSide;
     std::unique_ptr<SystemAssembly> assembly;
     std::unique_ptr<LinearSolver> linearSolver;
-    std::shared_ptr<PostProcessingManager> postProcessing;
+    std::shared_ptr<characterization::PostProcessingManager> postProcessing;
     Discretization* discretization;
     TransferLawMap* transferLawMap;
     SimulationInfo* simulationInfo;
@@ -104,10 +108,10 @@ protected:
 
 // newton → NonlinearSolver, powell-dog-leg → DogLegNonlinearSolver, levenberg-marquardt →
 // LevenbergMarquardtNonlinearSolver; any other type: "Unsupported nonlinear solver requested".
-std::unique_ptr<NonlinearSolver> createNonlinearSolver(int blockIndex, const SolverBlock& blockData,
-                                                       const input::SimulationParameters& parameters,
-                                                       const input::Config& config, Discretization& discretization,
-                                                       std::shared_ptr<PostProcessingManager> postProcessing,
-                                                       TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
+std::unique_ptr<NonlinearSolver>
+createNonlinearSolver(int blockIndex, const SolverBlock& blockData, const input::SimulationParameters& parameters,
+                      const input::Config& config, Discretization& discretization,
+                      std::shared_ptr<characterization::PostProcessingManager> postProcessing,
+                      TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
 
 } // namespace fem

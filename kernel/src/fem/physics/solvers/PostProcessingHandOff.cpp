@@ -5,8 +5,8 @@
 #include "core/PhaseTimes.h"
 #include "fem/MeshRefinementDefinition.h"
 
-#include "fem/characterization/CharacterizationManager.h"
-#include "fem/characterization/PostProcessingManager.h"
+#include "characterization/CharacterizationManager.h"
+#include "characterization/PostProcessingManager.h"
 
 namespace fem {
 
@@ -15,12 +15,12 @@ bool isLastRefinementStep(const meshing::MeshRefinementDefinition* refinement)
     return refinement == nullptr || refinement->stepIndex >= refinement->refinementIterations;
 }
 
-bool isLastRefinementStep(const PostProcessingManager* postProcessing)
+bool isLastRefinementStep(const characterization::PostProcessingManager* postProcessing)
 {
     return postProcessing != nullptr && isLastRefinementStep(postProcessing->getRefinementDefinition());
 }
 
-std::string convergencePath(const PostProcessingManager* postProcessing)
+std::string convergencePath(const characterization::PostProcessingManager* postProcessing)
 {
     if (postProcessing == nullptr)
         return {};
@@ -29,7 +29,7 @@ std::string convergencePath(const PostProcessingManager* postProcessing)
     return path;
 }
 
-void storeAndCharacterize(PostProcessingManager* postProcessing, unsigned timeStep,
+void storeAndCharacterize(characterization::PostProcessingManager* postProcessing, unsigned timeStep,
                           const std::vector<std::shared_ptr<Container>>& containers)
 {
     if (!isLastRefinementStep(postProcessing))

@@ -10,14 +10,12 @@
 
 namespace fem {
 
-TrustRegionNonlinearSolver::TrustRegionNonlinearSolver(int blockIndex_, const SolverBlock& blockData_,
-                                                       const input::ConvergenceParameters& convergenceParameters,
-                                                       const input::LinearSolverParameters& linearSolverParameters,
-                                                       const input::CouplingParameters& couplingParameters,
-                                                       const input::Config& config, Discretization& discretization_,
-                                                       std::shared_ptr<PostProcessingManager> postProcessing_,
-                                                       TransferLawMap* transferLawMap_, SimulationInfo* simulationInfo_,
-                                                       double initialDelta_)
+TrustRegionNonlinearSolver::TrustRegionNonlinearSolver(
+    int blockIndex_, const SolverBlock& blockData_, const input::ConvergenceParameters& convergenceParameters,
+    const input::LinearSolverParameters& linearSolverParameters, const input::CouplingParameters& couplingParameters,
+    const input::Config& config, Discretization& discretization_,
+    std::shared_ptr<characterization::PostProcessingManager> postProcessing_, TransferLawMap* transferLawMap_,
+    SimulationInfo* simulationInfo_, double initialDelta_)
     : NonlinearSolver(blockIndex_, blockData_, convergenceParameters, linearSolverParameters, couplingParameters,
                       config, discretization_, std::move(postProcessing_), transferLawMap_, simulationInfo_),
       solutionMap(discretization_.getSolutionMap()), initialDelta(initialDelta_)
@@ -28,8 +26,9 @@ TrustRegionNonlinearSolver::TrustRegionNonlinearSolver(
     int blockIndex_, const SolverBlock& blockData_, const input::ConvergenceParameters& convergenceParameters,
     Discretization& discretization_, std::shared_ptr<SparseMatrix> matrix_,
     std::shared_ptr<Eigen::VectorXd> rightHandSide_, std::unique_ptr<SystemAssembly> assembly_,
-    std::unique_ptr<LinearSolver> linearSolver_, std::shared_ptr<PostProcessingManager> postProcessing_,
-    SimulationInfo* simulationInfo_, double initialDelta_)
+    std::unique_ptr<LinearSolver> linearSolver_,
+    std::shared_ptr<characterization::PostProcessingManager> postProcessing_, SimulationInfo* simulationInfo_,
+    double initialDelta_)
     : NonlinearSolver(blockIndex_, blockData_, convergenceParameters, discretization_, std::move(matrix_),
                       std::move(rightHandSide_), std::move(assembly_), std::move(linearSolver_),
                       std::move(postProcessing_), nullptr, simulationInfo_),

@@ -14,15 +14,16 @@ public:
                                const input::ConvergenceParameters& convergenceParameters,
                                const input::LinearSolverParameters& linearSolverParameters,
                                const input::CouplingParameters& couplingParameters, const input::Config& config,
-                               Discretization& discretization, std::shared_ptr<PostProcessingManager> postProcessing,
+                               Discretization& discretization,
+                               std::shared_ptr<characterization::PostProcessingManager> postProcessing,
                                TransferLawMap* transferLawMap, SimulationInfo* simulationInfo, double initialDelta);
     TrustRegionNonlinearSolver(int blockIndex, const SolverBlock& blockData,
                                const input::ConvergenceParameters& convergenceParameters,
                                Discretization& discretization, std::shared_ptr<SparseMatrix> matrix,
                                std::shared_ptr<Eigen::VectorXd> rightHandSide, std::unique_ptr<SystemAssembly> assembly,
                                std::unique_ptr<LinearSolver> linearSolver,
-                               std::shared_ptr<PostProcessingManager> postProcessing, SimulationInfo* simulationInfo,
-                               double initialDelta);
+                               std::shared_ptr<characterization::PostProcessingManager> postProcessing,
+                               SimulationInfo* simulationInfo, double initialDelta);
 
     Containers solve(unsigned timeStep, const input::SimulationParameters& parameters) override;
     Containers step(unsigned timeStep, const input::SimulationParameters& parameters) override;
