@@ -160,15 +160,20 @@ void ElectrodeLocalAssembler::gatherNodal(const double* values, long start, Loca
 void ElectrodeLocalAssembler::interpolate(const double* values, GaussVector& top, GaussVector& bottom,
                                           GaussVector& tTop, GaussVector& tBottom) const
 {
+    // A field that is no unknown here is zero at every Gauss point: no gather, no product.
     LocalVector nodal;
-    gatherNodal(values, topPotentialStart, nodal);
-    top.noalias() = shapeValues * nodal;
-    gatherNodal(values, bothElectrodes ? bottomPotentialStart : -1, nodal);
-    bottom.noalias() = shapeValues * nodal;
-    gatherNodal(values, thermalCoupling ? topTemperatureStart : -1, nodal);
-    tTop.noalias() = shapeValues * nodal;
-    gatherNodal(values, thermalCoupling ? bottomTemperatureStart : -1, nodal);
-    tBottom.noalias() = shapeValues * nodal;
+    auto field = [&](long start, GaussVector& out) {
+        if (start < 0) {
+            out.setZero(nG);
+            return;
+        }
+        gatherNodal(values, start, nodal);
+        out.noalias() = shapeValues * nodal;
+    };
+    field(topPotentialStart, top);
+    field(bothElectrodes ? bottomPotentialStart : -1, bottom);
+    field(thermalCoupling ? topTemperatureStart : -1, tTop);
+    field(thermalCoupling ? bottomTemperatureStart : -1, tBottom);
 }
 
 bool ElectrodeLocalAssembler::isPotential() const
@@ -195,6 +200,7 @@ void ElectrodeLocalAssembler::assembleLocalSystem(PdeType p, SolutionQuantity q)
     }
     if (terms == ElementTerms::State) {
         computeGaussPointValues(p, q);
+        computeLawAtGaussPoints(q);
         computeLawDerivativeMatrix(q);
         computeLawLoad(q);
         composeState();
@@ -204,6 +210,7 @@ void ElectrodeLocalAssembler::assembleLocalSystem(PdeType p, SolutionQuantity q)
     if (p == PdeType::ElectricTransfer && q == SolutionQuantity::Potential)
         computeVoltageDifferences();
     computeGaussPointValues(p, q);
+    computeLawAtGaussPoints(q);
     computeStiffnessMatrix(p, q);
     if (hasTimeTerms)
         computeMassMatrix(p, q);
@@ -239,9 +246,31 @@ void ElectrodeLocalAssembler::computeGaussPointValues(PdeType, SolutionQuantity)
                 gaussTemperatureBottom);
 }
 
+void ElectrodeLocalAssembler::computeLawAtGaussPoints(SolutionQuantity q)
+{
+    const int m = static_cast<int>(meshIdentifier);
+    for (int g = 0; g < nG; ++g)
+        lawAtGauss[static_cast<std::size_t>(g)] =
+            thermTransferLaw->evaluateWithDerivatives(gaussPotentialTop(g), gaussPotentialBottom(g),
+                                                      gaussTemperatureTop(g), gaussTemperatureBottom(g), m,
+                                                      static_cast<int>(q));
+    lawQuantity = q;
+}
+
 double ElectrodeLocalAssembler::lawDerivative(int g, SolutionQuantity q, MeshIdentifier otherMesh,
                                               SolutionQuantity otherQuantity) const
 {
+    const int mesh = static_cast<int>(otherMesh);
+    const int quantity = static_cast<int>(otherQuantity);
+    if (q == lawQuantity && (mesh == 1 || mesh == 2) && (quantity == 1 || quantity == 2)) {
+        // Partials ordered phiTop, phiBottom, Ttop, Tbottom.
+        const auto& partials = lawAtGauss[static_cast<std::size_t>(g)].derivatives;
+        double d = partials[static_cast<std::size_t>(2 * (quantity - 1) + mesh - 1)];
+        if (bottomTemperatureIsTop && otherQuantity == SolutionQuantity::Temperature &&
+            otherMesh == MeshIdentifier::TopElectrode)
+            d += partials[3];
+        return d;
+    }
     const double pt = gaussPotentialTop(g), pb = gaussPotentialBottom(g);
     const double tt = gaussTemperatureTop(g), tb = gaussTemperatureBottom(g);
     const int m = static_cast<int>(meshIdentifier);
@@ -276,7 +305,10 @@ void ElectrodeLocalAssembler::computeLawLoad(SolutionQuantity q)
             out.noalias() += (weight(g) * f * jacobianDeterminants(g)) * shapeValues.row(g).transpose();
         }
     };
-    load(gaussPotentialTop, gaussPotentialBottom, gaussTemperatureTop, gaussTemperatureBottom, lawLoad);
+    lawLoad.setZero(n);
+    for (int g = 0; g < nG; ++g)
+        lawLoad.noalias() += (weight(g) * lawAtGauss[static_cast<std::size_t>(g)].value * jacobianDeterminants(g)) *
+                             shapeValues.row(g).transpose();
     if (weights.previous != 0.0) {
         GaussVector pt, pb, tt, tb;
         interpolate(previous->getSolutionVector()->data(), pt, pb, tt, tb);

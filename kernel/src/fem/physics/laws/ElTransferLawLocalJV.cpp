@@ -107,6 +107,19 @@ double ElTransferLawLocalJV::getCurrentDensityDerivative(double voltage, int) co
     return dj;
 }
 
+// One look-up: counted once when outside the table.
+void ElTransferLawLocalJV::evaluate(double voltage, double voltageChange, int meshIdentifier, double& currentDensity,
+                                    double& derivative) const
+{
+    reportOutOfRange(voltage);
+    double j = 0.0;
+    currentSpline.evaluate(voltage, j);
+    const double transient = isDirect ? 0.0 : voltageChange * defaultStackCapacitance() / dt;
+    currentDensity = sheetSign(meshIdentifier) * (j + transient);
+    derivative = 0.0;
+    currentSpline.evaluateDerivative(voltage, derivative);
+}
+
 double ElTransferLawLocalJV::getLuminance(double voltage) const
 {
     if (!luminanceSpline.isInitialized())
