@@ -1,5 +1,7 @@
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
 
 #include "core/PhysicalConstants.h"
@@ -101,6 +103,7 @@ long ElectrodeLocalAssembler::otherStart(MeshIdentifier mesh, PdeType pde, Solut
 void ElectrodeLocalAssembler::bind(Element* e)
 {
     CrdLocalAssembler::bind(e);
+    lawDerivativeFactorValid = false;
     bindNodeOffsets();
     bindMaterial();
 }
@@ -168,7 +171,14 @@ void ElectrodeLocalAssembler::interpolate(const double* values, GaussVector& top
             return;
         }
         gatherNodal(values, start, nodal);
-        out.noalias() = shapeValues * nodal;
+        // By hand: a library product of these few entries costs more in its dispatch than in its sums.
+        out.resize(nG);
+        for (int g = 0; g < nG; ++g) {
+            double sum = 0.0;
+            for (int i = 0; i < n; ++i)
+                sum += shapeValues(g, i) * nodal(i);
+            out(g) = sum;
+        }
     };
     field(topPotentialStart, top);
     field(bothElectrodes ? bottomPotentialStart : -1, bottom);
@@ -286,10 +296,11 @@ double ElectrodeLocalAssembler::lawDerivative(int g, SolutionQuantity q, MeshIde
 
 void ElectrodeLocalAssembler::computeLawDerivativeMatrix(SolutionQuantity q)
 {
-    GaussVector factor(nG);
+    lawDerivativeFactor.resize(nG);
     for (int g = 0; g < nG; ++g)
-        factor(g) = weight(g) * lawDerivative(g, q, meshIdentifier, q) * jacobianDeterminants(g);
-    addShapeProducts(factor, lawDerivativeMatrix);
+        lawDerivativeFactor(g) = weight(g) * lawDerivative(g, q, meshIdentifier, q) * jacobianDeterminants(g);
+    addShapeProducts(lawDerivativeFactor, lawDerivativeMatrix);
+    lawDerivativeFactorValid = q == lawQuantity;
 }
 
 void ElectrodeLocalAssembler::computeLawLoad(SolutionQuantity q)
@@ -387,8 +398,18 @@ void ElectrodeLocalAssembler::computeCouplingDerivative(LocalMatrix& coupling, S
                                                         MeshIdentifier otherMesh, SolutionQuantity otherQuantity)
 {
     GaussVector factor(nG);
-    for (int g = 0; g < nG; ++g)
+    // A law of V = phiTop - phiBottom alone gives the opposite sheet the negated factors: its block
+    // is then the negated own block, to the bit.
+    bool mirrored = lawDerivativeFactorValid && q == lawQuantity && lawDerivativeFactor.size() == nG;
+    for (int g = 0; g < nG; ++g) {
         factor(g) = weight(g) * lawDerivative(g, q, otherMesh, otherQuantity) * jacobianDeterminants(g);
+        mirrored = mirrored && std::bit_cast<std::uint64_t>(factor(g)) ==
+                                   std::bit_cast<std::uint64_t>(-lawDerivativeFactor(g));
+    }
+    if (mirrored) {
+        coupling.noalias() = -lawDerivativeMatrix;
+        return;
+    }
     addShapeProducts(factor, coupling);
 }
 

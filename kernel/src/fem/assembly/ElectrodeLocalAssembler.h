@@ -110,6 +110,9 @@ private:
     GaussVector gaussPotentialTop, gaussPotentialBottom, gaussTemperatureTop, gaussTemperatureBottom;
     std::array<ThermTransferLaw::SourcePoint, maxGaussPoints> lawAtGauss{};
     SolutionQuantity lawQuantity = SolutionQuantity::Potential;
+    // The Gauss factors of lawDerivativeMatrix, for the coupling blocks that mirror it.
+    GaussVector lawDerivativeFactor;
+    bool lawDerivativeFactorValid = false;
     LocalMatrix jouleDerivativeMatrix;
     LocalVector ownCurrent;
     LocalVector ownPrevious;
