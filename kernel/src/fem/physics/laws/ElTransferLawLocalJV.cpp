@@ -107,10 +107,12 @@ double ElTransferLawLocalJV::getCurrentDensityDerivative(double voltage, int) co
     return dj;
 }
 
-// One look-up: counted once when outside the table.
+// One look-up, but the record counts evaluations of the current density and of its derivative:
+// outside the table it counts twice, as the two single calls would.
 void ElTransferLawLocalJV::evaluate(double voltage, double voltageChange, int meshIdentifier, double& currentDensity,
                                     double& derivative) const
 {
+    reportOutOfRange(voltage);
     reportOutOfRange(voltage);
     double j = 0.0;
     currentSpline.evaluate(voltage, j);
