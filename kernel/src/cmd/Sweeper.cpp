@@ -1,5 +1,6 @@
 #include "cmd/Sweeper.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -11,6 +12,7 @@
 #include "cmd/SimulationTask.h"
 #include "core/Banner.h"
 #include "core/Config.h"
+#include "platform/Threads.h"
 
 namespace cmd {
 
@@ -34,7 +36,9 @@ void ThreadSweeper::run(const std::vector<std::shared_ptr<SimulationTask>>& task
     std::mutex failureMutex;
     std::atomic<bool> failed{false};
 
-#pragma omp parallel default(none) shared(n, tasks, firstFailure, failureMutex, failed)
+    // One thread per step at most: the others would only wait.
+    const int threads = platform::threadsFor(static_cast<std::size_t>(std::max<std::int32_t>(n, 0)), 1);
+#pragma omp parallel default(none) shared(n, tasks, firstFailure, failureMutex, failed) num_threads(threads)
     {
         if (n >= 1) {
 #pragma omp for schedule(dynamic, 1)

@@ -1,5 +1,7 @@
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
 
 #include "core/PhysicalConstants.h"
@@ -101,6 +103,7 @@ long ElectrodeLocalAssembler::otherStart(MeshIdentifier mesh, PdeType pde, Solut
 void ElectrodeLocalAssembler::bind(Element* e)
 {
     CrdLocalAssembler::bind(e);
+    lawDerivativeFactorValid = false;
     bindNodeOffsets();
     bindMaterial();
 }
@@ -160,15 +163,27 @@ void ElectrodeLocalAssembler::gatherNodal(const double* values, long start, Loca
 void ElectrodeLocalAssembler::interpolate(const double* values, GaussVector& top, GaussVector& bottom,
                                           GaussVector& tTop, GaussVector& tBottom) const
 {
+    // A field that is no unknown here is zero at every Gauss point: no gather, no product.
     LocalVector nodal;
-    gatherNodal(values, topPotentialStart, nodal);
-    top.noalias() = shapeValues * nodal;
-    gatherNodal(values, bothElectrodes ? bottomPotentialStart : -1, nodal);
-    bottom.noalias() = shapeValues * nodal;
-    gatherNodal(values, thermalCoupling ? topTemperatureStart : -1, nodal);
-    tTop.noalias() = shapeValues * nodal;
-    gatherNodal(values, thermalCoupling ? bottomTemperatureStart : -1, nodal);
-    tBottom.noalias() = shapeValues * nodal;
+    auto field = [&](long start, GaussVector& out) {
+        if (start < 0) {
+            out.setZero(nG);
+            return;
+        }
+        gatherNodal(values, start, nodal);
+        // By hand: a library product of these few entries costs more in its dispatch than in its sums.
+        out.resize(nG);
+        for (int g = 0; g < nG; ++g) {
+            double sum = 0.0;
+            for (int i = 0; i < n; ++i)
+                sum += shapeValues(g, i) * nodal(i);
+            out(g) = sum;
+        }
+    };
+    field(topPotentialStart, top);
+    field(bothElectrodes ? bottomPotentialStart : -1, bottom);
+    field(thermalCoupling ? topTemperatureStart : -1, tTop);
+    field(thermalCoupling ? bottomTemperatureStart : -1, tBottom);
 }
 
 bool ElectrodeLocalAssembler::isPotential() const
@@ -195,6 +210,7 @@ void ElectrodeLocalAssembler::assembleLocalSystem(PdeType p, SolutionQuantity q)
     }
     if (terms == ElementTerms::State) {
         computeGaussPointValues(p, q);
+        computeLawAtGaussPoints(q);
         computeLawDerivativeMatrix(q);
         computeLawLoad(q);
         composeState();
@@ -204,6 +220,7 @@ void ElectrodeLocalAssembler::assembleLocalSystem(PdeType p, SolutionQuantity q)
     if (p == PdeType::ElectricTransfer && q == SolutionQuantity::Potential)
         computeVoltageDifferences();
     computeGaussPointValues(p, q);
+    computeLawAtGaussPoints(q);
     computeStiffnessMatrix(p, q);
     if (hasTimeTerms)
         computeMassMatrix(p, q);
@@ -239,9 +256,31 @@ void ElectrodeLocalAssembler::computeGaussPointValues(PdeType, SolutionQuantity)
                 gaussTemperatureBottom);
 }
 
+void ElectrodeLocalAssembler::computeLawAtGaussPoints(SolutionQuantity q)
+{
+    const int m = static_cast<int>(meshIdentifier);
+    for (int g = 0; g < nG; ++g)
+        lawAtGauss[static_cast<std::size_t>(g)] =
+            thermTransferLaw->evaluateWithDerivatives(gaussPotentialTop(g), gaussPotentialBottom(g),
+                                                      gaussTemperatureTop(g), gaussTemperatureBottom(g), m,
+                                                      static_cast<int>(q));
+    lawQuantity = q;
+}
+
 double ElectrodeLocalAssembler::lawDerivative(int g, SolutionQuantity q, MeshIdentifier otherMesh,
                                               SolutionQuantity otherQuantity) const
 {
+    const int mesh = static_cast<int>(otherMesh);
+    const int quantity = static_cast<int>(otherQuantity);
+    if (q == lawQuantity && (mesh == 1 || mesh == 2) && (quantity == 1 || quantity == 2)) {
+        // Partials ordered phiTop, phiBottom, Ttop, Tbottom.
+        const auto& partials = lawAtGauss[static_cast<std::size_t>(g)].derivatives;
+        double d = partials[static_cast<std::size_t>(2 * (quantity - 1) + mesh - 1)];
+        if (bottomTemperatureIsTop && otherQuantity == SolutionQuantity::Temperature &&
+            otherMesh == MeshIdentifier::TopElectrode)
+            d += partials[3];
+        return d;
+    }
     const double pt = gaussPotentialTop(g), pb = gaussPotentialBottom(g);
     const double tt = gaussTemperatureTop(g), tb = gaussTemperatureBottom(g);
     const int m = static_cast<int>(meshIdentifier);
@@ -257,10 +296,11 @@ double ElectrodeLocalAssembler::lawDerivative(int g, SolutionQuantity q, MeshIde
 
 void ElectrodeLocalAssembler::computeLawDerivativeMatrix(SolutionQuantity q)
 {
-    GaussVector factor(nG);
+    lawDerivativeFactor.resize(nG);
     for (int g = 0; g < nG; ++g)
-        factor(g) = weight(g) * lawDerivative(g, q, meshIdentifier, q) * jacobianDeterminants(g);
-    addShapeProducts(factor, lawDerivativeMatrix);
+        lawDerivativeFactor(g) = weight(g) * lawDerivative(g, q, meshIdentifier, q) * jacobianDeterminants(g);
+    addShapeProducts(lawDerivativeFactor, lawDerivativeMatrix);
+    lawDerivativeFactorValid = q == lawQuantity;
 }
 
 void ElectrodeLocalAssembler::computeLawLoad(SolutionQuantity q)
@@ -276,7 +316,10 @@ void ElectrodeLocalAssembler::computeLawLoad(SolutionQuantity q)
             out.noalias() += (weight(g) * f * jacobianDeterminants(g)) * shapeValues.row(g).transpose();
         }
     };
-    load(gaussPotentialTop, gaussPotentialBottom, gaussTemperatureTop, gaussTemperatureBottom, lawLoad);
+    lawLoad.setZero(n);
+    for (int g = 0; g < nG; ++g)
+        lawLoad.noalias() += (weight(g) * lawAtGauss[static_cast<std::size_t>(g)].value * jacobianDeterminants(g)) *
+                             shapeValues.row(g).transpose();
     if (weights.previous != 0.0) {
         GaussVector pt, pb, tt, tb;
         interpolate(previous->getSolutionVector()->data(), pt, pb, tt, tb);
@@ -355,8 +398,18 @@ void ElectrodeLocalAssembler::computeCouplingDerivative(LocalMatrix& coupling, S
                                                         MeshIdentifier otherMesh, SolutionQuantity otherQuantity)
 {
     GaussVector factor(nG);
-    for (int g = 0; g < nG; ++g)
+    // A law of V = phiTop - phiBottom alone gives the opposite sheet the negated factors: its block
+    // is then the negated own block, to the bit.
+    bool mirrored = lawDerivativeFactorValid && q == lawQuantity && lawDerivativeFactor.size() == nG;
+    for (int g = 0; g < nG; ++g) {
         factor(g) = weight(g) * lawDerivative(g, q, otherMesh, otherQuantity) * jacobianDeterminants(g);
+        mirrored = mirrored && std::bit_cast<std::uint64_t>(factor(g)) ==
+                                   std::bit_cast<std::uint64_t>(-lawDerivativeFactor(g));
+    }
+    if (mirrored) {
+        coupling.noalias() = -lawDerivativeMatrix;
+        return;
+    }
     addShapeProducts(factor, coupling);
 }
 

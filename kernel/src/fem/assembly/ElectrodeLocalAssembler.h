@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fem/assembly/LocalAssembler.h"
+#include "fem/physics/laws/ThermTransferLaw.h"
 
 namespace input {
 class CouplingParameters;
@@ -15,7 +16,6 @@ namespace fem {
 
 class Dof;
 class ElTransferLaw;
-class ThermTransferLaw;
 class TransferLawMap;
 
 // Capacitance per area of the device stack in the potential equation: eps0 * 3 / 100 nm.
@@ -43,6 +43,9 @@ public:
 
     void computeVoltageDifferences();
     void computeGaussPointValues(PdeType pde, SolutionQuantity quantity);
+    // The law's source and its derivatives at every Gauss point of the iterate, from one
+    // evaluation each; the matrices, the load and the coupling blocks all read them.
+    void computeLawAtGaussPoints(SolutionQuantity quantity);
     void computeLawDerivativeMatrix(SolutionQuantity quantity);
     void computeLawLoad(SolutionQuantity quantity);
     void computeJouleHeating(PdeType pde, SolutionQuantity quantity);
@@ -105,6 +108,11 @@ private:
     LocalVector voltageDifferencePrevious;
     LocalVector voltageDifferenceCurrent;
     GaussVector gaussPotentialTop, gaussPotentialBottom, gaussTemperatureTop, gaussTemperatureBottom;
+    std::array<ThermTransferLaw::SourcePoint, maxGaussPoints> lawAtGauss{};
+    SolutionQuantity lawQuantity = SolutionQuantity::Potential;
+    // The Gauss factors of lawDerivativeMatrix, for the coupling blocks that mirror it.
+    GaussVector lawDerivativeFactor;
+    bool lawDerivativeFactorValid = false;
     LocalMatrix jouleDerivativeMatrix;
     LocalVector ownCurrent;
     LocalVector ownPrevious;

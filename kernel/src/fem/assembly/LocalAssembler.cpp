@@ -56,6 +56,9 @@ bool LocalAssembler::constantReferenceGradients()
 
 void LocalAssembler::computeShapeValues()
 {
+    if (valuesTable == table && shapeValues.rows() == nG && shapeValues.cols() == n)
+        return;
+    valuesTable = table;
     shapeValues.resize(nG, n);
     for (int g = 0; g < nG; ++g)
         shapeValues.row(g) = table->values[static_cast<std::size_t>(g)].transpose();

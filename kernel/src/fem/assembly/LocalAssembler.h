@@ -112,6 +112,8 @@ private:
     bool constantReferenceGradients();
     const ShapeTable* checkedTable = nullptr;
     bool constantGradients = false;
+    // The table whose values fill shapeValues: the same table leaves them as they are.
+    const ShapeTable* valuesTable = nullptr;
 
     void computeShapeValues();
     void computeJacobianDeterminants2D(bool withGradients);

@@ -11,6 +11,7 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include "fem/Mesh.h"
+#include "platform/Threads.h"
 
 namespace meshing {
 
@@ -69,7 +70,9 @@ void MeshResampleHelper::interpolate(const std::vector<double>& sourceValues, st
     }
     output.assign(nodes.size(), 0.0);
     const auto& rtree = tree_->rtree;
-#pragma omp parallel for schedule(static)
+    // A nearest-neighbour query costs about a microsecond: a thread pays off from a few thousand nodes.
+    const int threads = platform::threadsFor(static_cast<std::size_t>(count), 4096);
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(threads)
     for (long i = 0; i < count; ++i) {
         const fem::Node& node = *nodes[i];
         const double x = node.getX();

@@ -150,6 +150,11 @@ TEST(ElTransferLaw, TableLookupsOutsideTheTableAreReported)
     EXPECT_EQ(oob.firstOOBValue, -3.0);
     EXPECT_EQ(oob.lowestOOBValue, -3.0);
     EXPECT_EQ(oob.highestOOBValue, 4.0);
+    // Value and slope from one look-up count as the two evaluations they are.
+    double j = 0.0, dj = 0.0;
+    law->evaluate(5.0, 0.0, 1, j, dj);
+    EXPECT_EQ(oob.oobCount, 5);
+    EXPECT_EQ(oob.highestOOBValue, 5.0);
     // Without a run record the value is still extrapolated.
     EXPECT_DOUBLE_EQ(make(record(Law::LocalJvFile))->getCurrentDensity(-3.0, 0.0, 1), -5.0);
 }

@@ -45,17 +45,17 @@ double centralDifference(const std::function<double(double)>& f, double x, doubl
     return (f(x + h) - f(x - h)) / (2.0 * h);
 }
 
-} // namespace
+struct LawCase {
+    Law electric;
+    Thermal thermal;
+    bool bothElectrodes;
+    double phiTop, phiBottom, Ttop, Tbottom;
+};
 
-// Every derivative of every law against central differences of its own function.
-TEST(TransferLawDerivatives, AllLawsAgainstCentralDifferences)
+// Every electric law under every thermal law, on one and on two sheets.
+std::vector<LawCase> allLawCases()
 {
-    struct Case {
-        Law electric;
-        Thermal thermal;
-        bool bothElectrodes;
-        double phiTop, phiBottom, Ttop, Tbottom;
-    };
+    using Case = LawCase;
     std::vector<Case> cases;
     for (Law electric : {Law::None, Law::Ohm, Law::MottGurney, Law::DiodeModel, Law::LocalJvFile, Law::MathExpression})
         for (Thermal thermal : {Thermal::None, Thermal::JouleHeatingOnlyOled, Thermal::JouleHeatingOnlyOpv,
@@ -70,8 +70,15 @@ TEST(TransferLawDerivatives, AllLawsAgainstCentralDifferences)
         cases.push_back({Law::LocalTempJvFile, thermal, true, 0.9, 0.3, 292.0, 298.0});
         cases.push_back({Law::LocalTempJvFile, thermal, false, 0.1, 0.7, 312.0, 304.0});
     }
+    return cases;
+}
 
-    for (const Case& c : cases) {
+} // namespace
+
+// Every derivative of every law against central differences of its own function.
+TEST(TransferLawDerivatives, AllLawsAgainstCentralDifferences)
+{
+    for (const LawCase& c : allLawCases()) {
         SCOPED_TRACE(::testing::Message() << "electric " << static_cast<int>(c.electric) << ", thermal "
                                           << static_cast<int>(c.thermal) << ", both " << c.bothElectrodes);
         const Laws laws = make(record(c.electric, c.thermal), c.bothElectrodes);
@@ -102,6 +109,35 @@ TEST(TransferLawDerivatives, AllLawsAgainstCentralDifferences)
                             << " of mesh " << derivativeMesh << ")";
                     }
     }
+}
+
+// The assembly takes value and derivatives from one evaluation: the same bits as the single
+// calls, inside the tables and far outside them (extrapolated), on both sheets and in both equations.
+TEST(TransferLawDerivatives, OneEvaluationGivesTheBitsOfTheSingleCalls)
+{
+    for (const LawCase& c : allLawCases())
+        for (double shift : {0.0, 4.0, -6.0}) {
+            SCOPED_TRACE(::testing::Message() << "electric " << static_cast<int>(c.electric) << ", thermal "
+                                              << static_cast<int>(c.thermal) << ", both " << c.bothElectrodes
+                                              << ", shift " << shift);
+            const Laws laws = make(record(c.electric, c.thermal), c.bothElectrodes);
+            const double x[4] = {c.phiTop + shift, c.phiBottom, c.Ttop, c.Tbottom};
+            for (int mesh : {1, 2}) {
+                double j = 0.0, dj = 0.0;
+                laws.electric->evaluate(x[0] - x[1], 0.0, mesh, j, dj);
+                EXPECT_EQ(j, laws.electric->getCurrentDensity(x[0] - x[1], 0.0, mesh));
+                EXPECT_EQ(dj, laws.electric->getCurrentDensityDerivative(x[0] - x[1], mesh));
+                for (int quantity : {1, 2}) {
+                    const auto point = laws.thermal->evaluateWithDerivatives(x[0], x[1], x[2], x[3], mesh, quantity);
+                    EXPECT_EQ(point.value, laws.thermal->evaluateFunction(x[0], x[1], x[2], x[3], mesh, quantity));
+                    for (int k = 0; k < 4; ++k)
+                        EXPECT_EQ(point.derivatives[static_cast<std::size_t>(k)],
+                                  laws.thermal->evaluateDerivateFunction(x[0], x[1], x[2], x[3], mesh, quantity,
+                                                                         1 + k % 2, 1 + k / 2))
+                            << "mesh " << mesh << " quantity " << quantity << " partial " << k;
+                }
+            }
+        }
 }
 
 TEST(ThermTransferLaw, SourcesAtFixedVoltageAndTemperature)

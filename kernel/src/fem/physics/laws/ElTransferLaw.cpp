@@ -18,6 +18,13 @@ ElTransferLaw::ElTransferLaw(const input::CouplingParameters::SubdomainCouplingP
 
 ElTransferLaw::~ElTransferLaw() = default;
 
+void ElTransferLaw::evaluate(double voltage, double voltageChange, int meshIdentifier, double& currentDensity,
+                             double& derivative) const
+{
+    currentDensity = getCurrentDensity(voltage, voltageChange, meshIdentifier);
+    derivative = getCurrentDensityDerivative(voltage, meshIdentifier);
+}
+
 double ElTransferLaw::getLuminance(double voltage) const
 {
     if (currentEfficiency == 0.0)

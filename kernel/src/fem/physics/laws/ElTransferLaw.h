@@ -26,6 +26,10 @@ public:
     virtual double getCurrentDensity(double voltage, double voltageChange, int meshIdentifier) const = 0;
     // dj/dV, unsigned and without the capacitive part.
     virtual double getCurrentDensityDerivative(double voltage, int meshIdentifier) const = 0;
+    // Both of the above from one evaluation of the law (the assembly needs them at every Gauss
+    // point), to the same bits as the two calls.
+    virtual void evaluate(double voltage, double voltageChange, int meshIdentifier, double& currentDensity,
+                          double& derivative) const;
     // cd/m^2.
     virtual double getLuminance(double voltage) const;
     // This law without its light-generated part, for the full electrothermal coupling; a measured

@@ -39,6 +39,16 @@ double ElTransferLawDiodeModel::getCurrentDensityDerivative(double voltage, int)
     return inverseThermalVoltage * J0 * std::exp(inverseThermalVoltage * voltage) + Gp;
 }
 
+void ElTransferLawDiodeModel::evaluate(double voltage, double voltageChange, int meshIdentifier,
+                                       double& currentDensity, double& derivative) const
+{
+    // One exponential for both; the sums as in the two single calls.
+    const double e = std::exp(inverseThermalVoltage * voltage);
+    const double transient = isDirect ? 0.0 : voltageChange * defaultStackCapacitance() / dt;
+    currentDensity = sheetSign(meshIdentifier) * (J0 * e + Gp * voltage + c0 + transient);
+    derivative = inverseThermalVoltage * J0 * e + Gp;
+}
+
 std::unique_ptr<ElTransferLawDiodeModel> ElTransferLawDiodeModel::createDarkCopy() const
 {
     auto dark = std::make_unique<ElTransferLawDiodeModel>(*this);

@@ -14,6 +14,8 @@ public:
 
     double getCurrentDensity(double voltage, double voltageChange, int meshIdentifier) const override;
     double getCurrentDensityDerivative(double voltage, int meshIdentifier) const override;
+    void evaluate(double voltage, double voltageChange, int meshIdentifier, double& currentDensity,
+                  double& derivative) const override;
 
     // The same diode without the short-circuit current.
     std::unique_ptr<ElTransferLawDiodeModel> createDarkCopy() const;

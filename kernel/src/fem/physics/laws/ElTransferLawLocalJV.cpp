@@ -107,6 +107,21 @@ double ElTransferLawLocalJV::getCurrentDensityDerivative(double voltage, int) co
     return dj;
 }
 
+// One look-up, but the record counts evaluations of the current density and of its derivative:
+// outside the table it counts twice, as the two single calls would.
+void ElTransferLawLocalJV::evaluate(double voltage, double voltageChange, int meshIdentifier, double& currentDensity,
+                                    double& derivative) const
+{
+    reportOutOfRange(voltage);
+    reportOutOfRange(voltage);
+    double j = 0.0;
+    currentSpline.evaluate(voltage, j);
+    const double transient = isDirect ? 0.0 : voltageChange * defaultStackCapacitance() / dt;
+    currentDensity = sheetSign(meshIdentifier) * (j + transient);
+    derivative = 0.0;
+    currentSpline.evaluateDerivative(voltage, derivative);
+}
+
 double ElTransferLawLocalJV::getLuminance(double voltage) const
 {
     if (!luminanceSpline.isInitialized())

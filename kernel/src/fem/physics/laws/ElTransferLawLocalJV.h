@@ -19,6 +19,8 @@ public:
 
     double getCurrentDensity(double voltage, double voltageChange, int meshIdentifier) const override;
     double getCurrentDensityDerivative(double voltage, int meshIdentifier) const override;
+    void evaluate(double voltage, double voltageChange, int meshIdentifier, double& currentDensity,
+                  double& derivative) const override;
     // The luminance spline (never negative) when there is one, else the efficiency rule.
     double getLuminance(double voltage) const override;
 

@@ -51,6 +51,28 @@ double ThermTransferLaw::evaluateDerivateFunction(double pt, double pb, double t
     throw std::runtime_error("ThermTransferLaw::evaluateDerivateFunction: unsupported meshId/solQuant combination");
 }
 
+ThermTransferLaw::SourcePoint ThermTransferLaw::evaluateWithDerivatives(double pt, double pb, double tt, double tb,
+                                                                        int mesh, int solutionQuantity) const
+{
+    SourcePoint point{evaluateFunction(pt, pb, tt, tb, mesh, solutionQuantity), {}};
+    for (int k = 0; k < 4; ++k)
+        point.derivatives[static_cast<std::size_t>(k)] =
+            evaluateDerivateFunction(pt, pb, tt, tb, mesh, solutionQuantity, 1 + k % 2, 1 + k / 2);
+    return point;
+}
+
+ThermTransferLaw::SourcePoint ThermTransferLawNone::evaluateWithDerivatives(double phiTop, double phiBottom, double,
+                                                                            double, int meshIdentifier,
+                                                                            int solutionQuantity) const
+{
+    if (solutionQuantity != 1)
+        return {0.0, {0.0, 0.0, 0.0, 0.0}};
+    double j = 0.0, djdv = 0.0;
+    elTransferLaw->evaluate(phiTop - phiBottom, 0.0, meshIdentifier, j, djdv);
+    const double s2 = meshIdentifier == 2 ? 1.0 : -1.0;
+    return {j, {sheetSign(meshIdentifier) * djdv, s2 * djdv, 0.0, 0.0}};
+}
+
 double ThermTransferLawNone::evaluateElectricSource(double phiTop, double phiBottom, double, double,
                                                     int meshIdentifier) const
 {

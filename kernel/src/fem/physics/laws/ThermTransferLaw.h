@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "fem/physics/laws/ElTransferLaw.h"
@@ -33,6 +34,15 @@ public:
     virtual double evaluateDerivateFunction(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                             int meshIdentifier, int solutionQuantity, int derivativeMesh,
                                             int derivativeQuantity) const;
+    // The source of solutionQuantity with its partial derivatives by phiTop, phiBottom, Ttop and
+    // Tbottom (in that order) from one evaluation of the law: the assembly needs all of them at
+    // every Gauss point. The same bits as evaluateFunction and evaluateDerivateFunction.
+    struct SourcePoint {
+        double value;
+        std::array<double, 4> derivatives;
+    };
+    virtual SourcePoint evaluateWithDerivatives(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                                int meshIdentifier, int solutionQuantity) const;
     virtual double electricSourceDerivPotentialTop(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                                    int meshIdentifier) const = 0;
     virtual double electricSourceDerivPotentialBottom(double phiTop, double phiBottom, double Ttop, double Tbottom,
@@ -67,6 +77,8 @@ public:
     double evaluateThermalSource(double, double, double, double, int) const override { return 0.0; }
     double evaluateElectricSource(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                   int meshIdentifier) const override;
+    SourcePoint evaluateWithDerivatives(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                        int meshIdentifier, int solutionQuantity) const override;
     double electricSourceDerivPotentialTop(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                            int meshIdentifier) const override;
     double electricSourceDerivPotentialBottom(double phiTop, double phiBottom, double Ttop, double Tbottom,

@@ -50,8 +50,10 @@ ThermTransferLawJouleHeating::Current ThermTransferLawFullCplOLED::currentWithDe
                                                                                           double Tbottom) const
 {
     const double f = arrheniusFactor(Ttop, Tbottom);
-    const double J = elTransferLaw->getCurrentDensity(V, 0.0, 1) * f;
-    return {J, elTransferLaw->getCurrentDensityDerivative(V, 1) * f, arrheniusSlope(Ttop, Tbottom) * J};
+    double j = 0.0, djdv = 0.0;
+    elTransferLaw->evaluate(V, 0.0, 1, j, djdv);
+    const double J = j * f;
+    return {J, djdv * f, arrheniusSlope(Ttop, Tbottom) * J};
 }
 
 ThermTransferLawFullCplOPV::ThermTransferLawFullCplOPV(
@@ -74,10 +76,10 @@ ThermTransferLawJouleHeating::Current ThermTransferLawFullCplOPV::currentWithDer
                                                                                          double Tbottom) const
 {
     const double f = arrheniusFactor(Ttop, Tbottom);
-    const double dark = darkLaw->getCurrentDensity(V, 0.0, 1);
-    return {elTransferLaw->getCurrentDensity(V, 0.0, 1) + dark * (f - 1.0),
-            elTransferLaw->getCurrentDensityDerivative(V, 1) + darkLaw->getCurrentDensityDerivative(V, 1) * (f - 1.0),
-            arrheniusSlope(Ttop, Tbottom) * dark * f};
+    double j = 0.0, djdv = 0.0, dark = 0.0, darkSlope = 0.0;
+    elTransferLaw->evaluate(V, 0.0, 1, j, djdv);
+    darkLaw->evaluate(V, 0.0, 1, dark, darkSlope);
+    return {j + dark * (f - 1.0), djdv + darkSlope * (f - 1.0), arrheniusSlope(Ttop, Tbottom) * dark * f};
 }
 
 } // namespace fem

@@ -71,6 +71,30 @@ double ThermTransferLawJouleHeating::evaluateElectricSource(double phiTop, doubl
     return sheetSign(meshIdentifier) * current(phiTop - phiBottom, Ttop, Tbottom);
 }
 
+ThermTransferLaw::SourcePoint ThermTransferLawJouleHeating::evaluateWithDerivatives(double phiTop, double phiBottom,
+                                                                                    double Ttop, double Tbottom,
+                                                                                    int meshIdentifier,
+                                                                                    int solutionQuantity) const
+{
+    const double V = phiTop - phiBottom;
+    const Current c = currentWithDerivatives(V, Ttop, Tbottom);
+    const bool top = meshIdentifier == 1;
+    if (solutionQuantity == 1) {
+        const double s = sheetSign(meshIdentifier);
+        const double s2 = meshIdentifier == 2 ? 1.0 : -1.0;
+        return {s * c.J, {s * c.dJdV, s2 * c.dJdV, s * c.dJdT, s * c.dJdT}};
+    }
+    const double Town = top ? Ttop : Tbottom;
+    const double Tother = top ? Tbottom : Ttop;
+    const double hOwn = top ? hTop : hBottom;
+    double dPdV = 0.0, dPdT = 0.0;
+    powerDerivatives(V, c, dPdV, dPdT);
+    const double dTop = -heatShare * dPdV;
+    return {-(heatShare * power(V, c.J) + verticalConductance * (Tother - Town) - hOwn * (Town - Tamb)),
+            {dTop, -dTop, top ? hTop + verticalConductance - heatShare * dPdT : -verticalConductance - heatShare * dPdT,
+             top ? -verticalConductance - heatShare * dPdT : hBottom + verticalConductance - heatShare * dPdT}};
+}
+
 double ThermTransferLawJouleHeating::electricSourceDerivPotentialTop(double phiTop, double phiBottom, double Ttop,
                                                                      double Tbottom, int meshIdentifier) const
 {

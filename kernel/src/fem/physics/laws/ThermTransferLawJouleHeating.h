@@ -20,6 +20,8 @@ public:
                                  int meshIdentifier) const override;
     double evaluateElectricSource(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                   int meshIdentifier) const override;
+    SourcePoint evaluateWithDerivatives(double phiTop, double phiBottom, double Ttop, double Tbottom,
+                                        int meshIdentifier, int solutionQuantity) const override;
     double electricSourceDerivPotentialTop(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                            int meshIdentifier) const override;
     double electricSourceDerivPotentialBottom(double phiTop, double phiBottom, double Ttop, double Tbottom,

@@ -9,7 +9,9 @@ double ThermTransferLawNoCpl::current(double V, double, double) const
 
 ThermTransferLawJouleHeating::Current ThermTransferLawNoCpl::currentWithDerivatives(double V, double, double) const
 {
-    return {elTransferLaw->getCurrentDensity(V, 0.0, 1), elTransferLaw->getCurrentDensityDerivative(V, 1), 0.0};
+    Current c{0.0, 0.0, 0.0};
+    elTransferLaw->evaluate(V, 0.0, 1, c.J, c.dJdV);
+    return c;
 }
 
 } // namespace fem
