@@ -20,7 +20,6 @@ struct MeshRefinementDefinition;
 
 namespace fem {
 class Discretization;
-class NonlinearSolver;
 class PostProcessingManager;
 class TransferLawMap;
 } // namespace fem

@@ -21,12 +21,13 @@ struct MeshRefinementDefinition;
 
 namespace fem {
 class Discretization;
-class NonlinearSolver;
 class PostProcessingManager;
 class TransferLawMap;
 } // namespace fem
 
 namespace solve {
+
+class NonlinearSolver;
 
 // Picard iteration over all solver blocks: one nonlinear sub-solver per block, run one after
 // another on the latest values of the others until every block's norm is below the tolerance.
@@ -39,7 +40,7 @@ public:
                     SimulationInfo* simulationInfo);
     // Over given sub-solvers, one per block of the structure.
     ElPiccardSolver(const fem::SolverBlockStructurePtr& structure, std::uint32_t maxIterations, double tolerance,
-                    std::vector<std::unique_ptr<fem::NonlinearSolver>> subSolvers,
+                    std::vector<std::unique_ptr<NonlinearSolver>> subSolvers,
                     std::shared_ptr<fem::PostProcessingManager> postProcessing,
                     meshing::MeshRefinementDefinition* refinementState, SimulationInfo* simulationInfo);
     ElPiccardSolver(const ElPiccardSolver&) = delete;
@@ -57,7 +58,7 @@ public:
     ConvergenceInfo lastRecord;
 
 private:
-    std::vector<std::unique_ptr<fem::NonlinearSolver>> subSolvers;
+    std::vector<std::unique_ptr<NonlinearSolver>> subSolvers;
     std::vector<std::string> names;
     std::shared_ptr<fem::PostProcessingManager> postProcessing;
     meshing::MeshRefinementDefinition* refinementState;

@@ -9,9 +9,14 @@ struct MeshRefinementDefinition;
 }
 
 namespace fem {
-
 class Container;
 class PostProcessingManager;
+} // namespace fem
+
+namespace solve {
+
+using fem::Container;
+using fem::PostProcessingManager;
 
 // Whether the refinement state is at the task's last mesh (only that one stores results).
 bool isLastRefinementStep(const meshing::MeshRefinementDefinition* refinement);
@@ -25,4 +30,4 @@ std::string convergencePath(const PostProcessingManager* postProcessing);
 void storeAndCharacterize(PostProcessingManager* postProcessing, unsigned timeStep,
                           const std::vector<std::shared_ptr<Container>>& containers);
 
-} // namespace fem
+} // namespace solve
