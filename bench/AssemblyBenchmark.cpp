@@ -94,7 +94,8 @@ int main(int argc, char** argv)
     auto t0 = clock_type::now();
     auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
     auto rhs = std::make_shared<Eigen::VectorXd>();
-    fem::GlobalAssembler assembler(0, *(*structure)[0], discretization, config, matrix, rhs, laws);
+    fem::GlobalAssembler assembler(0, *(*structure)[0], discretization, config, laws);
+    assembler.setSystem(*matrix, *rhs);
     fem::ElLocalAssemblerFactory factory;
     const double patternTime = seconds(t0);
 

@@ -54,10 +54,10 @@
 #include "fem/Dof.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
+#include "fem/assembly/SystemAssembly.h"
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
-#include "fem/physics/solvers/SystemAssembly.h"
 #include "input/InputParser.h"
 #include "input/SimulationParameters.h"
 #include "meshing/factories/DiscretizationFactory.h"
@@ -342,9 +342,9 @@ Floor measureFloor(const fs::path& dir)
 
     auto matrix = std::make_shared<fem::SparseSystemMatrix>();
     auto rhs = std::make_shared<Eigen::VectorXd>();
-    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], *d, config, matrix, rhs, &laws);
-    assembly->assemble(0, parameters); // the first one builds the pattern
-    floor.assembly = bestOf(3, [&] { assembly->assemble(0, parameters); });
+    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], *d, config, &laws);
+    assembly->assemble(0, parameters, *matrix, *rhs); // the first one builds the pattern
+    floor.assembly = bestOf(3, [&] { assembly->assemble(0, parameters, *matrix, *rhs); });
     floor.unknowns = matrix->rows();
     matrix->makeCompressed();
 

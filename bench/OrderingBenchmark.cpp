@@ -47,8 +47,9 @@
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
-#include "fem/physics/solvers/MKLPardisoSolver.h"
-#include "fem/physics/solvers/SystemAssembly.h"
+#include "fem/assembly/SystemAssembly.h"
+#include "fem/assembly/SystemDiagnosis.h"
+#include "la/DirectSolver.h"
 #include "input/InputParser.h"
 #include "input/SimulationParameters.h"
 #include "meshing/factories/DiscretizationFactory.h"
@@ -164,8 +165,8 @@ System assembleCell(const fs::path& dir)
     d.getDof()->initialize(structure, *d.getMeshes());
     solve::initializeSolution(structure, d, config, parameters, refinement);
     fem::TransferLawMap laws(parameters, nullptr);
-    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], d, config, s.matrix, s.rhs, &laws);
-    assembly->assemble(0, parameters);
+    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], d, config, &laws);
+    assembly->assemble(0, parameters, *s.matrix, *s.rhs);
     s.matrix->makeCompressed();
     return s;
 }
@@ -327,8 +328,8 @@ void measureAround(System& s, int repeats, const Strategy& strategy, Around& r)
 {
     const auto& a = *s.matrix;
     const auto& b = *s.rhs;
-    fem::MKLPardisoSolver kernelSolver(0, nullptr, *s.discretization, s.matrix, s.rhs, nullptr);
-    Eigen::VectorXd x = kernelSolver.solveSystem(a, b); // analyses once; every later solver reuses it
+    fem::DiagnosedSolver kernelSolver(std::make_unique<la::DirectSolver>(), *s.discretization, 0);
+    Eigen::VectorXd x = kernelSolver.solve(a, b); // analyses once; every later solver reuses it
 
     cholmod_common c;
     cholmod_start(&c);
@@ -347,7 +348,7 @@ void measureAround(System& s, int repeats, const Strategy& strategy, Around& r)
     volatile double sink = 0;
     for (int i = 0; i < repeats; ++i) {
         auto t = clock_type::now();
-        x = kernelSolver.solveSystem(a, b);
+        x = kernelSolver.solve(a, b);
         r.kernel.v.push_back(since(t));
 
         t = clock_type::now();

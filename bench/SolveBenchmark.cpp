@@ -25,9 +25,10 @@
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/StartupCurve.h"
 #include "fem/physics/laws/TransferLawMap.h"
-#include "fem/physics/solvers/MKLPardisoSolver.h"
-#include "fem/physics/solvers/NonlinearSolver.h"
-#include "fem/physics/solvers/SystemAssembly.h"
+#include "fem/assembly/SystemAssembly.h"
+#include "fem/assembly/SystemDiagnosis.h"
+#include "la/DirectSolver.h"
+#include "solve/NonlinearSolver.h"
 #include "input/SimulationParameters.h"
 #include "platform/SparseDirectSolver.h"
 
@@ -100,16 +101,17 @@ void run(int k)
     const Eigen::VectorXd start = *d.getSolutionMap()->getSecondSolution()->getSolutionVector();
 
     const double memoryBefore = peakBytes();
-    auto solver = fem::createNonlinearSolver(0, *(*structure)[0], parameters, config, d, nullptr, &laws, nullptr);
+    auto solver = solve::createNonlinearSolver(0, *(*structure)[0], parameters, config, d, &laws);
     std::streambuf* out = std::cout.rdbuf();
     std::ostringstream progress;
     std::cout.rdbuf(progress.rdbuf());
     auto t = clock_type::now();
-    solver->solveTimeStep(0, parameters);
+    solver->solve(0, parameters);
     const double solveTime = since(t);
     std::cout.rdbuf(out);
     const auto iterations = static_cast<int>(solver->normHistory.size());
-    const auto* pardiso = dynamic_cast<fem::MKLPardisoSolver*>(&solver->getLinearSolver());
+    auto* diagnosed = dynamic_cast<fem::DiagnosedSolver*>(&solver->getLinearSolver());
+    const auto* pardiso = diagnosed ? dynamic_cast<la::DirectSolver*>(&diagnosed->inner()) : nullptr;
     const bool cholesky = pardiso && pardiso->lastSolveUsedCholesky();
     const double memoryPeak = peakBytes();
 
@@ -117,10 +119,10 @@ void run(int k)
     *d.getSolutionMap()->getSecondSolution()->getSolutionVector() = start;
     auto matrix = std::make_shared<fem::SparseSystemMatrix>();
     auto rhs = std::make_shared<Eigen::VectorXd>();
-    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], d, config, matrix, rhs, &laws);
+    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], d, config, &laws);
     t = clock_type::now();
     for (int i = 0; i <= iterations; ++i)
-        assembly->assemble(0, parameters);
+        assembly->assemble(0, parameters, *matrix, *rhs);
     const double assemblyTime = since(t);
     const auto n = matrix->rows();
     platform::holdBlasToOneThread();

@@ -108,16 +108,11 @@ void ErrorEstimator::computeResidualError(const Vector& size, std::vector<Vector
     Dof& dof = *discretization.getSolution(discretization.getSolutionMap()->getSecondKey());
     std::size_t k = 0;
     for (unsigned j = 0; j < structure->size(); ++j) {
-        auto matrix = std::make_shared<GlobalAssembler::Matrix>();
-        auto rhs = std::make_shared<Eigen::VectorXd>();
-        GlobalAssembler assembler(static_cast<int>(j), *(*structure)[j], discretization, config, matrix, rhs,
-                                  transferLawMap);
-        assembler.applyDirichletToSolution(lastStep);
-        assembler.assemble(parameters, factory);
-        assembler.boundaryConditionsAssembler.assembleNeumann();
-        assembler.boundaryConditionsAssembler.assembleRobin();
-        assembler.applyDirichletToSystem();
-        const Eigen::VectorXd absolute = rhs->cwiseAbs();
+        GlobalAssembler::Matrix matrix;
+        Eigen::VectorXd rhs;
+        GlobalAssembler assembler(static_cast<int>(j), *(*structure)[j], discretization, config, transferLawMap);
+        assembler.assembleSystem(lastStep, parameters, factory, matrix, rhs);
+        const Eigen::VectorXd absolute = rhs.cwiseAbs();
         const Eigen::VectorXd saved = *dof.getSolutionVector();
         Eigen::VectorXd borrowed = saved;
         borrowed.segment(dof.getSolverBlocks()[j].start, absolute.size()) = absolute;

@@ -19,7 +19,7 @@ constexpr int maxOverflowCuts = 20;
 
 } // namespace
 
-NewtonSolver::NewtonSolver(NonlinearProblem& problem_, LinearSolver& linearSolver_, std::uint32_t maxIterations_,
+NewtonSolver::NewtonSolver(NonlinearProblem& problem_, la::LinearSolver& linearSolver_, std::uint32_t maxIterations_,
                            double tolerance_)
     : problem(problem_), linearSolver(linearSolver_), maxIterations(maxIterations_), tolerance(tolerance_)
 {
@@ -45,7 +45,7 @@ bool NewtonSolver::dampedStep(Eigen::VectorXd& x, Eigen::VectorXd& step)
 {
     const double startNorm = residualNorm(*negativeResidual);
     const Eigen::VectorXd start = x;
-    const Eigen::VectorXd fullStep = linearSolver.solve(*jacobianBuffer, *negativeResidual);
+    const Eigen::VectorXd fullStep = linearSolver.solveRecurring(*jacobianBuffer, *negativeResidual);
     step = fullStep;
     x = start + fullStep;
     evaluate(x);

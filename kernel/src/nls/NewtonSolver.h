@@ -6,7 +6,7 @@
 
 #include <Eigen/Core>
 
-#include "nls/LinearSolver.h"
+#include "la/LinearSolver.h"
 #include "nls/NonlinearProblem.h"
 
 namespace nls {
@@ -41,7 +41,8 @@ class NewtonSolver {
 public:
     using Callback = std::function<void(const Progress&)>;
 
-    NewtonSolver(NonlinearProblem& problem, LinearSolver& linearSolver, std::uint32_t maxIterations, double tolerance);
+    NewtonSolver(NonlinearProblem& problem, la::LinearSolver& linearSolver, std::uint32_t maxIterations,
+                 double tolerance);
 
     void setCallback(Callback callback) { onProgress = std::move(callback); }
 
@@ -63,7 +64,7 @@ private:
     void report(Progress::Kind kind, std::uint32_t iteration, double norm) const;
 
     NonlinearProblem& problem;
-    LinearSolver& linearSolver;
+    la::LinearSolver& linearSolver;
     std::uint32_t maxIterations;
     double tolerance;
     Callback onProgress;

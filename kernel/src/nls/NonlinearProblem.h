@@ -3,9 +3,11 @@
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
 
+#include "la/LinearSolver.h"
+
 namespace nls {
 
-using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+using SparseMatrix = la::SparseMatrix;
 
 // A system F(x) = 0 as the nonlinear solvers see it: no mesh, no model, only vectors and a
 // sparse Jacobian. The solvers own the buffers they pass in and reuse them at every point.

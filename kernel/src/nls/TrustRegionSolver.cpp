@@ -15,8 +15,9 @@ constexpr double explodedResidual = 1e100;
 
 } // namespace
 
-TrustRegionSolver::TrustRegionSolver(NonlinearProblem& problem_, LinearSolver& linearSolver_, TrustRegionMethod method_,
-                                     std::uint32_t maxIterations_, double tolerance_, double initialSize_)
+TrustRegionSolver::TrustRegionSolver(NonlinearProblem& problem_, la::LinearSolver& linearSolver_,
+                                     TrustRegionMethod method_, std::uint32_t maxIterations_, double tolerance_,
+                                     double initialSize_)
     : problem(problem_), linearSolver(linearSolver_), method(method_), maxIterations(maxIterations_),
       tolerance(tolerance_), initialSize(initialSize_)
 {

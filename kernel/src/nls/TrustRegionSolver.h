@@ -6,7 +6,7 @@
 
 #include <Eigen/Core>
 
-#include "nls/LinearSolver.h"
+#include "la/LinearSolver.h"
 #include "nls/NewtonSolver.h"
 #include "nls/NonlinearProblem.h"
 
@@ -37,7 +37,7 @@ public:
 
     // `initialSize` is the first radius Δ for the dog-leg and τ (μ₀ = τ·max diag JᵀJ) for
     // Levenberg-Marquardt.
-    TrustRegionSolver(NonlinearProblem& problem, LinearSolver& linearSolver, TrustRegionMethod method,
+    TrustRegionSolver(NonlinearProblem& problem, la::LinearSolver& linearSolver, TrustRegionMethod method,
                       std::uint32_t maxIterations, double tolerance, double initialSize);
 
     void setCallback(Callback callback) { onProgress = std::move(callback); }
@@ -62,7 +62,7 @@ private:
     void returnTo(const Eigen::VectorXd& x);
 
     NonlinearProblem& problem;
-    LinearSolver& linearSolver;
+    la::LinearSolver& linearSolver;
     TrustRegionMethod method;
     std::uint32_t maxIterations;
     double tolerance;

@@ -7,12 +7,12 @@
 #include "core/Interruption.h"
 #include "fem/Discretization.h"
 #include "fem/MeshRefinementDefinition.h"
-#include "fem/physics/solvers/NonlinearSolver.h"
-#include "fem/physics/solvers/PostProcessingHandOff.h"
 #include "info/ConvergenceInfo.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "solve/ElPiccardSolver.h"
+#include "solve/NonlinearSolver.h"
+#include "solve/PostProcessingHandOff.h"
 
 namespace solve {
 
@@ -78,8 +78,7 @@ std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const Solv
                                              TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
     // The solver only solves: storing and characterising is this driver's.
-    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, nullptr,
-                                        transferLawMap, simulationInfo);
+    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, transferLawMap);
     printTitle(monolithicTitle(scheme, isElectrothermal(parameters.couplingElectric.method)));
     std::vector<ConvergenceInfo> records;
     runTimeSteps(parameters, discretization, [&](std::uint32_t i) {

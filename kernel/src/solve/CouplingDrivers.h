@@ -24,7 +24,6 @@ class PostProcessingManager;
 
 namespace fem {
 class Discretization;
-class NonlinearSolver;
 class TransferLawMap;
 } // namespace fem
 

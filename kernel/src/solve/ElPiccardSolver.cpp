@@ -7,11 +7,11 @@
 #include <set>
 
 #include "fem/MeshRefinementDefinition.h"
-#include "fem/physics/solvers/NonlinearSolver.h"
-#include "fem/physics/solvers/PostProcessingHandOff.h"
 #include "info/ConvergenceInfo.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
+#include "solve/NonlinearSolver.h"
+#include "solve/PostProcessingHandOff.h"
 
 namespace solve {
 
@@ -30,12 +30,12 @@ ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
     // The sub-solvers only solve: storing and characterising is this driver's.
     for (std::size_t i = 0; i < structure->size(); ++i)
         subSolvers.push_back(createNonlinearSolver(static_cast<int>(i), *(*structure)[i], parameters, config,
-                                                   discretization, nullptr, transferLawMap, simulationInfo));
+                                                   discretization, transferLawMap));
     makeSubSolverNames(structure);
 }
 
 ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure, std::uint32_t maxIterations_,
-                                 double tolerance_, std::vector<std::unique_ptr<NonlinearSolver>> subSolvers_,
+                                 double tolerance_, std::vector<std::unique_ptr<solve::NonlinearSolver>> subSolvers_,
                                  std::shared_ptr<characterization::PostProcessingManager> postProcessing_,
                                  meshing::MeshRefinementDefinition* refinementState_, SimulationInfo* simulationInfo_)
     : maxIterations(maxIterations_), tolerance(tolerance_), subSolvers(std::move(subSolvers_)),

@@ -25,11 +25,12 @@ class PostProcessingManager;
 
 namespace fem {
 class Discretization;
-class NonlinearSolver;
 class TransferLawMap;
 } // namespace fem
 
 namespace solve {
+
+class NonlinearSolver;
 
 // Picard iteration over all solver blocks: one nonlinear sub-solver per block, run one after
 // another on the latest values of the others until every block's norm is below the tolerance.
@@ -42,7 +43,7 @@ public:
                     SimulationInfo* simulationInfo);
     // Over given sub-solvers, one per block of the structure.
     ElPiccardSolver(const fem::SolverBlockStructurePtr& structure, std::uint32_t maxIterations, double tolerance,
-                    std::vector<std::unique_ptr<fem::NonlinearSolver>> subSolvers,
+                    std::vector<std::unique_ptr<NonlinearSolver>> subSolvers,
                     std::shared_ptr<characterization::PostProcessingManager> postProcessing,
                     meshing::MeshRefinementDefinition* refinementState, SimulationInfo* simulationInfo);
     ElPiccardSolver(const ElPiccardSolver&) = delete;
@@ -60,7 +61,7 @@ public:
     ConvergenceInfo lastRecord;
 
 private:
-    std::vector<std::unique_ptr<fem::NonlinearSolver>> subSolvers;
+    std::vector<std::unique_ptr<NonlinearSolver>> subSolvers;
     std::vector<std::string> names;
     std::shared_ptr<characterization::PostProcessingManager> postProcessing;
     meshing::MeshRefinementDefinition* refinementState;

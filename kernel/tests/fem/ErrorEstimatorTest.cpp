@@ -139,8 +139,8 @@ TEST(ErrorEstimator, ResidualIsTheAbsoluteRightHandSideTimesTheNodeSize)
     auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
     auto rhs = std::make_shared<Eigen::VectorXd>();
     {
-        fem::GlobalAssembler assembler(0, *(*e.cell.structure)[0], e.cell.discretization, e.cell.config, matrix, rhs,
-                                       *e.cell.laws);
+        fem::GlobalAssembler assembler(0, *(*e.cell.structure)[0], e.cell.discretization, e.cell.config, *e.cell.laws);
+        assembler.setSystem(*matrix, *rhs);
         fem::ElLocalAssemblerFactory factory;
         assembler.assemble(e.cell.parameters, factory);
     }

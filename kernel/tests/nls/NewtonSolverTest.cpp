@@ -41,7 +41,7 @@ struct Analytic : nls::NonlinearProblem {
 };
 
 // Dense LU; records every system it was given.
-struct DenseSolver : nls::LinearSolver {
+struct DenseSolver : la::LinearSolver {
     int solves = 0;
     bool sawNonFinite = false;
     Eigen::VectorXd solve(const nls::SparseMatrix& a, const Eigen::VectorXd& b) override

@@ -38,7 +38,7 @@ struct Analytic : nls::NonlinearProblem {
     void returnTo(const Eigen::VectorXd& x) override { returns.push_back(x); }
 };
 
-struct DenseSolver : nls::LinearSolver {
+struct DenseSolver : la::LinearSolver {
     int solves = 0;
     Eigen::VectorXd solve(const nls::SparseMatrix& a, const Eigen::VectorXd& b) override
     {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "../fem/physics/SolverOutput.h"
 #include "SolveFixture.h"
+#include "SolverOutput.h"
 #include "fem/physics/SolverBlockStructure.h"
-#include "fem/physics/solvers/NonlinearSolver.h"
 #include "solve/ElPiccardSolver.h"
+#include "solve/NonlinearSolver.h"
 
 namespace {
 

@@ -125,8 +125,8 @@ TEST(SolvePhysics, DiodeAtUniformVoltageReproducesItsJV)
         auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
         auto rhs = std::make_shared<Eigen::VectorXd>();
         const auto structure = fem::makeSolverBlockStructure(0, 2);
-        fem::GlobalAssembler assembler(0, *(*structure)[0], device.discretization, device.config, matrix, rhs,
-                                       *device.laws);
+        fem::GlobalAssembler assembler(0, *(*structure)[0], device.discretization, device.config, *device.laws);
+        assembler.setSystem(*matrix, *rhs);
         fem::ElLocalAssemblerFactory factory;
         assembler.assemble(device.parameters, factory);
         double contact = 0.0;

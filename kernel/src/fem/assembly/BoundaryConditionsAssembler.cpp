@@ -26,11 +26,9 @@ double halfLength(const Element& line)
 
 BoundaryConditionsAssembler::BoundaryConditionsAssembler(int blockIndex, const SolverBlock& groups,
                                                          std::shared_ptr<SolutionMap> solutionMap,
-                                                         std::shared_ptr<ConditionMap> conditionMap,
-                                                         std::shared_ptr<Matrix>& matrix,
-                                                         std::shared_ptr<Eigen::VectorXd>& rhs)
+                                                         std::shared_ptr<ConditionMap> conditionMap)
     : blockIndex(blockIndex), groups(groups), solutionMap(std::move(solutionMap)),
-      conditionMap(std::move(conditionMap)), matrix(matrix), rhs(rhs)
+      conditionMap(std::move(conditionMap))
 {
 }
 

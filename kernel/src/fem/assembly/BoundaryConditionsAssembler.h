@@ -27,8 +27,7 @@ public:
     using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
     BoundaryConditionsAssembler(int blockIndex, const SolverBlock& groups, std::shared_ptr<SolutionMap> solutionMap,
-                                std::shared_ptr<ConditionMap> conditionMap, std::shared_ptr<Matrix>& matrix,
-                                std::shared_ptr<Eigen::VectorXd>& rhs);
+                                std::shared_ptr<ConditionMap> conditionMap);
     virtual ~BoundaryConditionsAssembler();
 
     void assembleNeumann();
@@ -42,6 +41,12 @@ public:
     {
         this->timeIntegration = timeIntegration;
     }
+    // The caller's system the terms are added into; the global assembler binds it.
+    void setSystem(Matrix& matrix, Eigen::VectorXd& rhs)
+    {
+        this->matrix = &matrix;
+        this->rhs = &rhs;
+    }
     // Matrix entries are then added at their stored positions; the pattern must hold them.
     void setPattern(const la::SparsityPattern* pattern) { this->pattern = pattern; }
 
@@ -53,8 +58,8 @@ private:
     const SolverBlock& groups;
     std::shared_ptr<SolutionMap> solutionMap;
     std::shared_ptr<ConditionMap> conditionMap;
-    std::shared_ptr<Matrix>& matrix;
-    std::shared_ptr<Eigen::VectorXd>& rhs;
+    Matrix* matrix = nullptr;
+    Eigen::VectorXd* rhs = nullptr;
     const input::TimeIntegrationParameters* timeIntegration = nullptr;
     const la::SparsityPattern* pattern = nullptr;
 };

@@ -49,19 +49,38 @@ std::shared_ptr<const GlobalAssembler::SharedPattern> lastSharedPattern;
 } // namespace
 
 GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
-                                 const input::Config& config, std::shared_ptr<Matrix>& matrix,
-                                 std::shared_ptr<Eigen::VectorXd>& rhs, const TransferLawMap& transferLawMap)
-    : boundaryConditionsAssembler(blockIndex, groups, discretization.getSolutionMap(), discretization.getConditionMap(),
-                                  matrix, rhs),
+                                 const input::Config& config, const TransferLawMap& transferLawMap)
+    : boundaryConditionsAssembler(blockIndex, groups, discretization.getSolutionMap(),
+                                  discretization.getConditionMap()),
       blockIndex(blockIndex), groups(groups), meshes(discretization.getMeshes()),
       solutionMap(discretization.getSolutionMap()), conditionMap(discretization.getConditionMap()), config(config),
-      matrix(matrix), rhs(rhs), transferLawMap(transferLawMap)
+      transferLawMap(transferLawMap)
 {
     countDofs();
     buildSparsityPattern();
 }
 
 GlobalAssembler::~GlobalAssembler() = default;
+
+void GlobalAssembler::setSystem(Matrix& matrix_, Eigen::VectorXd& rhs_)
+{
+    matrix = &matrix_;
+    rhs = &rhs_;
+    boundaryConditionsAssembler.setSystem(matrix_, rhs_);
+    if (patternBuilt && !pattern->sameShape(matrix_))
+        matrix_ = pattern->createMatrix();
+}
+
+void GlobalAssembler::assembleSystem(int timeStep, const input::SimulationParameters& parameters,
+                                     LocalAssemblerFactory& factory, Matrix& matrix_, Eigen::VectorXd& rhs_)
+{
+    setSystem(matrix_, rhs_);
+    applyDirichletToSolution(timeStep);
+    assemble(parameters, factory);
+    boundaryConditionsAssembler.assembleNeumann();
+    boundaryConditionsAssembler.assembleRobin();
+    applyDirichletToSystem();
+}
 
 void GlobalAssembler::countDofs()
 {
@@ -158,7 +177,8 @@ void GlobalAssembler::buildSparsityPattern()
     pattern = shared->pattern.get();
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i].colouring = &shared->colourings[i];
-    *matrix = pattern->createMatrix();
+    if (matrix)
+        *matrix = pattern->createMatrix();
     boundaryConditionsAssembler.setPattern(pattern);
     constraints.reset();
     fixed.reset();

@@ -35,19 +35,26 @@ class TransferLawMap;
 
 // The Newton system of one solver block: right-hand side = negative residual at the current
 // solution, matrix = its derivative by the block's unknowns. Matrix and right-hand side belong to
-// the caller (who shares them with the linear solver); their pattern is built once here.
-// Assembly sequence: applyDirichletToSolution, assemble, boundaryConditionsAssembler.assembleNeumann,
-// boundaryConditionsAssembler.assembleRobin, applyDirichletToSystem.
+// the caller, who binds them with setSystem (or passes them to assembleSystem); their pattern is
+// built once here. Assembly sequence: applyDirichletToSolution, assemble,
+// boundaryConditionsAssembler.assembleNeumann, boundaryConditionsAssembler.assembleRobin,
+// applyDirichletToSystem.
 class GlobalAssembler {
 public:
     using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
     GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
-                    const input::Config& config, std::shared_ptr<Matrix>& matrix, std::shared_ptr<Eigen::VectorXd>& rhs,
-                    const TransferLawMap& transferLawMap);
+                    const input::Config& config, const TransferLawMap& transferLawMap);
     GlobalAssembler(const GlobalAssembler&) = delete;
     GlobalAssembler& operator=(const GlobalAssembler&) = delete;
     virtual ~GlobalAssembler();
+
+    // The caller's matrix and right-hand side that the following steps fill; the matrix takes
+    // the pattern's shape unless it has it.
+    void setSystem(Matrix& matrix, Eigen::VectorXd& rhs);
+    // The whole sequence at timeStep into the given system.
+    void assembleSystem(int timeStep, const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
+                        Matrix& matrix, Eigen::VectorXd& rhs);
 
     void countDofs();
     void buildSparsityPattern();
@@ -69,8 +76,6 @@ public:
     // The pattern and colourings, shared by every assembler of the same connectivity.
     struct SharedPattern;
 
-    // Set and cleared by the nonlinear solvers only: the system in place is that of the present solution.
-    bool assembled = false;
     BoundaryConditionsAssembler boundaryConditionsAssembler;
 
 private:
@@ -115,8 +120,8 @@ private:
     std::shared_ptr<SolutionMap> solutionMap;
     std::shared_ptr<ConditionMap> conditionMap;
     const input::Config& config;
-    std::shared_ptr<Matrix>& matrix;
-    std::shared_ptr<Eigen::VectorXd>& rhs;
+    Matrix* matrix = nullptr;
+    Eigen::VectorXd* rhs = nullptr;
     const TransferLawMap& transferLawMap;
     std::vector<Field> fields;
     std::shared_ptr<const SharedPattern> shared;

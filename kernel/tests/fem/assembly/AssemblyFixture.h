@@ -117,9 +117,9 @@ struct BlockSystem {
     fem::GlobalAssembler assembler;
 
     explicit BlockSystem(Cell& cell, unsigned block = 0)
-        : assembler(static_cast<int>(block), *(*cell.structure)[block], cell.discretization, cell.config, matrix, rhs,
-                    *cell.laws)
+        : assembler(static_cast<int>(block), *(*cell.structure)[block], cell.discretization, cell.config, *cell.laws)
     {
+        assembler.setSystem(*matrix, *rhs);
     }
 };
 

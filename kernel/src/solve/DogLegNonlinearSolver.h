@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fem/physics/solvers/TrustRegionNonlinearSolver.h"
+#include "solve/TrustRegionNonlinearSolver.h"
 
-namespace fem {
+namespace solve {
 
 // Minimises ½‖F‖² of the block by Powell's dog-leg; the first trust radius is initialDelta.
 class DogLegNonlinearSolver : public TrustRegionNonlinearSolver {
@@ -14,4 +14,4 @@ protected:
     const char* label() const override { return "Dogleg"; }
 };
 
-} // namespace fem
+} // namespace solve

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fem/physics/solvers/TrustRegionNonlinearSolver.h"
+#include "solve/TrustRegionNonlinearSolver.h"
 
-namespace fem {
+namespace solve {
 
 // Minimises ½‖F‖² of the block by Levenberg-Marquardt; τ is the input's initialDelta.
 class LevenbergMarquardtNonlinearSolver : public TrustRegionNonlinearSolver {
@@ -14,4 +14,4 @@ protected:
     const char* label() const override { return "LM"; }
 };
 
-} // namespace fem
+} // namespace solve

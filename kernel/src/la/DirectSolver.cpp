@@ -1,15 +1,12 @@
-#include "fem/physics/solvers/MKLPardisoSolver.h"
+#include "la/DirectSolver.h"
 
-#include <algorithm>
-#include <cmath>
-#include <stdexcept>
 #include <string>
 
-#include "fem/Dof.h"
-#include "fem/physics/solvers/SystemDiagnosis.h"
+#include "la/BiCGSTABSolver.h"
+#include "la/SparseLUSolver.h"
 #include "la/SparsityPattern.h"
 
-namespace fem {
+namespace la {
 
 namespace {
 
@@ -19,26 +16,22 @@ constexpr double acceptedResidual = 1e-6;
 
 } // namespace
 
-struct MKLPardisoSolver::Factorization {
+struct DirectSolver::Factorization {
     platform::CholeskySolver cholesky;
     platform::LUSolver lu;
     bool notPositiveDefinite = false; // Cholesky failed on the pattern it analysed: go straight to LU
     bool usedCholesky = false;
 };
 
-MKLPardisoSolver::MKLPardisoSolver(int blockIndex, const input::ConvergenceParameters* convergenceParameters,
-                                   Discretization& discretization, const std::shared_ptr<SparseMatrix>& matrix,
-                                   const std::shared_ptr<Eigen::VectorXd>& rightHandSide,
-                                   SimulationInfo* simulationInfo)
-    : LinearSolver(blockIndex, convergenceParameters, discretization, matrix, rightHandSide, simulationInfo),
-      discretization(&discretization), system(std::make_unique<Factorization>()),
+DirectSolver::DirectSolver(bool choleskyAllowed_)
+    : choleskyAllowed(choleskyAllowed_), recurring(std::make_unique<Factorization>()),
       other(std::make_unique<Factorization>())
 {
 }
 
-MKLPardisoSolver::~MKLPardisoSolver() = default;
+DirectSolver::~DirectSolver() = default;
 
-int MKLPardisoSolver::errorCode(platform::SparseSolverStatus status)
+int DirectSolver::errorCode(platform::SparseSolverStatus status)
 {
     using S = platform::SparseSolverStatus;
     switch (status) {
@@ -54,7 +47,7 @@ int MKLPardisoSolver::errorCode(platform::SparseSolverStatus status)
     return -5;
 }
 
-const char* MKLPardisoSolver::errorText(int code)
+const char* DirectSolver::errorText(int code)
 {
     switch (code) {
     case 0: return "No error";
@@ -73,30 +66,17 @@ const char* MKLPardisoSolver::errorText(int code)
     }
 }
 
-bool MKLPardisoSolver::lastSolveUsedCholesky() const { return system->usedCholesky; }
+bool DirectSolver::lastSolveUsedCholesky() const { return recurring->usedCholesky; }
 
-bool MKLPardisoSolver::blockHasTemperature() const
-{
-    const auto& blocks = solution->getSolverBlocks();
-    if (blockIndex < 0 || static_cast<std::size_t>(blockIndex) >= blocks.size())
-        return false;
-    for (const auto& [mesh, meshBlock] : blocks[blockIndex].meshBlocks)
-        for (const auto& [pde, pdeBlock] : meshBlock.pdeBlocks)
-            for (const auto& q : pdeBlock.quantityBlocks)
-                if (q.quantity == SolutionQuantity::Temperature)
-                    return true;
-    return false;
-}
-
-Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const SparseMatrix& a, const Eigen::VectorXd& b)
+Eigen::VectorXd DirectSolver::factorizeAndSolve(Factorization& f, const SparseMatrix& a, const Eigen::VectorXd& b)
 {
     // The messages name the library that ran: CHOLMOD for a Cholesky factorisation, UMFPACK otherwise.
     const auto fail = [&](const char* phase, platform::SparseSolverStatus status, bool cholesky) {
-        std::string text = std::string(cholesky ? "SuiteSparse CHOLMOD" : "SuiteSparse UMFPACK") +
-                           " solver: Error during " + phase + " (" + errorText(errorCode(status)) + ")";
+        const std::string text = std::string(cholesky ? "SuiteSparse CHOLMOD" : "SuiteSparse UMFPACK") +
+                                 " solver: Error during " + phase + " (" + errorText(errorCode(status)) + ")";
         if (status == platform::SparseSolverStatus::Singular ||
             status == platform::SparseSolverStatus::NotPositiveDefinite)
-            text += " - " + singularSystemCause(*discretization, blockIndex);
+            throw SingularSystemError(text);
         throw std::runtime_error(text);
     };
     constexpr const char* analysisPhase = "symbolic factorization";
@@ -106,17 +86,6 @@ Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const Spar
         fail(analysisPhase, platform::SparseSolverStatus::InvalidInput, false);
     if (b.size() != a.rows())
         fail(solvePhase, platform::SparseSolverStatus::InvalidInput, false);
-    // Two sheets that nothing holds give a singular system, consistent enough that a factorisation
-    // may pass it with a tiny pivot and hand Newton an arbitrary common potential.
-    if (!floatingChecked) {
-        floatingCause = floatingDeviceCause(*discretization);
-        floatingChecked = true;
-    }
-    if (!floatingCause.empty())
-        throw std::runtime_error("SuiteSparse solver: " + floatingCause);
-    // Overflowed entries would surface as a zero pivot; say what they are instead.
-    if (const std::string nonFinite = describeNonFiniteEntry(*discretization, blockIndex, a, b); !nonFinite.empty())
-        throw std::runtime_error("SuiteSparse solver: " + nonFinite);
     SparseMatrix compressed;
     const SparseMatrix* m = &a;
     if (!a.isCompressed()) {
@@ -128,7 +97,7 @@ Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const Spar
         f.notPositiveDefinite = false;
 
     // Cholesky reads one triangle only, so it gets a system only when its values are symmetric.
-    f.usedCholesky = !f.notPositiveDefinite && !blockHasTemperature() && la::hasSymmetricValues(*m);
+    f.usedCholesky = !f.notPositiveDefinite && choleskyAllowed && hasSymmetricValues(*m);
     if (f.usedCholesky) {
         const auto status = f.cholesky.factorize(*m);
         if (status == platform::SparseSolverStatus::NotPositiveDefinite) {
@@ -155,16 +124,23 @@ Eigen::VectorXd MKLPardisoSolver::factorizeAndSolve(Factorization& f, const Spar
     return x;
 }
 
-void MKLPardisoSolver::solve() { storeUpdate(solveStep(*matrix, *rightHandSide)); }
-
-Eigen::VectorXd MKLPardisoSolver::solveStep(const SparseMatrix& a, const Eigen::VectorXd& b)
+Eigen::VectorXd DirectSolver::solveRecurring(const SparseMatrix& a, const Eigen::VectorXd& b)
 {
-    return factorizeAndSolve(*system, a, b);
+    return factorizeAndSolve(*recurring, a, b);
 }
 
-Eigen::VectorXd MKLPardisoSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b)
+Eigen::VectorXd DirectSolver::solve(const SparseMatrix& a, const Eigen::VectorXd& b)
 {
     return factorizeAndSolve(*other, a, b);
 }
 
-} // namespace fem
+std::unique_ptr<LinearSolver> createLinearSolver(const std::string& name, bool choleskyAllowed)
+{
+    if (name == "BiCGSTAB")
+        return std::make_unique<BiCGSTABSolver>();
+    if (name == "SparseLU")
+        return std::make_unique<SparseLUSolver>();
+    return std::make_unique<DirectSolver>(choleskyAllowed);
+}
+
+} // namespace la

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
+
+#include "la/LinearSolver.h"
 
 namespace fem {
 
@@ -28,5 +31,32 @@ std::string floatingDeviceCause(const Discretization& discretization);
 std::string describeNonFiniteEntry(const Discretization& discretization, int blockIndex,
                                    const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& a,
                                    const Eigen::VectorXd& b);
+
+// Whether the block solves a temperature: its systems are not symmetric positive definite even
+// where their values are symmetric, so they are factorised by LU.
+bool blockHasTemperature(const Discretization& discretization, int blockIndex);
+
+// The direct solver of one solver block, with what the model can tell about a system it cannot
+// solve: a device whose sheets nothing holds is refused before the first factorisation, a
+// non-finite entry is named before each, and a singular system gets its likely cause.
+class DiagnosedSolver : public la::LinearSolver {
+public:
+    DiagnosedSolver(std::unique_ptr<la::LinearSolver> solver, const Discretization& discretization, int blockIndex);
+
+    Eigen::VectorXd solve(const la::SparseMatrix& a, const Eigen::VectorXd& b) override;
+    Eigen::VectorXd solveRecurring(const la::SparseMatrix& a, const Eigen::VectorXd& b) override;
+
+    la::LinearSolver& inner() { return *solver; }
+
+private:
+    template <class Solve>
+    Eigen::VectorXd diagnosed(const la::SparseMatrix& a, const Eigen::VectorXd& b, Solve&& solve);
+
+    std::unique_ptr<la::LinearSolver> solver;
+    const Discretization& discretization;
+    int blockIndex;
+    bool floatingChecked = false; // the conditions are bound once: judged at the first solve
+    std::string floatingCause;
+};
 
 } // namespace fem

@@ -1,4 +1,4 @@
-#include "fem/physics/solvers/PostProcessingHandOff.h"
+#include "solve/PostProcessingHandOff.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "characterization/CharacterizationManager.h"
 #include "characterization/PostProcessingManager.h"
 
-namespace fem {
+namespace solve {
 
 bool isLastRefinementStep(const meshing::MeshRefinementDefinition* refinement)
 {
@@ -40,4 +40,4 @@ void storeAndCharacterize(characterization::PostProcessingManager* postProcessin
                                                                postProcessing->getStorageManager());
 }
 
-} // namespace fem
+} // namespace solve

@@ -1,11 +1,11 @@
-#include "fem/physics/solvers/SparseLUSolver.h"
+#include "la/SparseLUSolver.h"
 
 #include <stdexcept>
 
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseLU>
 
-namespace fem {
+namespace la {
 
 namespace {
 
@@ -14,11 +14,7 @@ constexpr double acceptedResidual = 1e-6;
 
 } // namespace
 
-SparseLUSolver::~SparseLUSolver() = default;
-
-void SparseLUSolver::solve() { storeUpdate(solveSystem(*matrix, *rightHandSide)); }
-
-Eigen::VectorXd SparseLUSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b)
+Eigen::VectorXd SparseLUSolver::solve(const SparseMatrix& a, const Eigen::VectorXd& b)
 {
     Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu;
     lu.analyzePattern(a);
@@ -36,4 +32,4 @@ Eigen::VectorXd SparseLUSolver::solveSystem(const SparseMatrix& a, const Eigen::
     return x;
 }
 
-} // namespace fem
+} // namespace la

@@ -13,8 +13,12 @@ class PostProcessingManager;
 } // namespace characterization
 
 namespace fem {
-
 class Container;
+} // namespace fem
+
+namespace solve {
+
+using fem::Container;
 
 // Whether the refinement state is at the task's last mesh (only that one stores results).
 bool isLastRefinementStep(const meshing::MeshRefinementDefinition* refinement);
@@ -28,4 +32,4 @@ std::string convergencePath(const characterization::PostProcessingManager* postP
 void storeAndCharacterize(characterization::PostProcessingManager* postProcessing, unsigned timeStep,
                           const std::vector<std::shared_ptr<Container>>& containers);
 
-} // namespace fem
+} // namespace solve

@@ -1,11 +1,11 @@
-#include "fem/physics/solvers/BiCGSTABSolver.h"
+#include "la/BiCGSTABSolver.h"
 
 #include <sstream>
 #include <stdexcept>
 
 #include <Eigen/IterativeLinearSolvers>
 
-namespace fem {
+namespace la {
 
 namespace {
 
@@ -14,11 +14,7 @@ constexpr double acceptedResidual = 1e-8;
 
 } // namespace
 
-BiCGSTABSolver::~BiCGSTABSolver() = default;
-
-void BiCGSTABSolver::solve() { storeUpdate(solveSystem(*matrix, *rightHandSide)); }
-
-Eigen::VectorXd BiCGSTABSolver::solveSystem(const SparseMatrix& a, const Eigen::VectorXd& b)
+Eigen::VectorXd BiCGSTABSolver::solve(const SparseMatrix& a, const Eigen::VectorXd& b)
 {
     Eigen::BiCGSTAB<SparseMatrix, Eigen::IncompleteLUT<double, int>> solver;
     solver.preconditioner().setDroptol(1e-12);
@@ -44,4 +40,4 @@ Eigen::VectorXd BiCGSTABSolver::solveSystem(const SparseMatrix& a, const Eigen::
     return x;
 }
 
-} // namespace fem
+} // namespace la

@@ -1,8 +1,9 @@
-#include "fem/physics/solvers/SystemDiagnosis.h"
+#include "fem/assembly/SystemDiagnosis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "fem/ConditionMap.h"
@@ -247,6 +248,59 @@ std::string describeNonFiniteEntry(const Discretization& discretization, int blo
         boundary.empty() ? "the coupling law's current or the sheet currents at the present potentials" : boundary;
     return "the assembled system holds a non-finite entry (right-hand side " +
            where(discretization, blockIndex, badRhsRow) + "); it comes from " + source + ": a parameter is out of range";
+}
+
+bool blockHasTemperature(const Discretization& discretization, int blockIndex)
+{
+    const auto& blocks = discretization.getSolutionMap()->getSecondSolution()->getSolverBlocks();
+    if (blockIndex < 0 || static_cast<std::size_t>(blockIndex) >= blocks.size())
+        return false;
+    for (const auto& [mesh, meshBlock] : blocks[static_cast<std::size_t>(blockIndex)].meshBlocks)
+        for (const auto& [pde, pdeBlock] : meshBlock.pdeBlocks)
+            for (const auto& q : pdeBlock.quantityBlocks)
+                if (q.quantity == SolutionQuantity::Temperature)
+                    return true;
+    return false;
+}
+
+DiagnosedSolver::DiagnosedSolver(std::unique_ptr<la::LinearSolver> solver_, const Discretization& discretization_,
+                                 int blockIndex_)
+    : solver(std::move(solver_)), discretization(discretization_), blockIndex(blockIndex_)
+{
+}
+
+template <class Solve>
+Eigen::VectorXd DiagnosedSolver::diagnosed(const la::SparseMatrix& a, const Eigen::VectorXd& b, Solve&& solve)
+{
+    // A system of the wrong shape is the solver's to refuse, before any of this.
+    if (a.rows() == a.cols() && a.rows() != 0 && b.size() == a.rows()) {
+        // Two sheets that nothing holds give a singular system, consistent enough that a
+        // factorisation may pass it with a tiny pivot and hand Newton an arbitrary common potential.
+        if (!floatingChecked) {
+            floatingCause = floatingDeviceCause(discretization);
+            floatingChecked = true;
+        }
+        if (!floatingCause.empty())
+            throw std::runtime_error("SuiteSparse solver: " + floatingCause);
+        // Overflowed entries would surface as a zero pivot; say what they are instead.
+        if (const std::string nonFinite = describeNonFiniteEntry(discretization, blockIndex, a, b); !nonFinite.empty())
+            throw std::runtime_error("SuiteSparse solver: " + nonFinite);
+    }
+    try {
+        return solve();
+    } catch (const la::SingularSystemError& e) {
+        throw std::runtime_error(std::string(e.what()) + " - " + singularSystemCause(discretization, blockIndex));
+    }
+}
+
+Eigen::VectorXd DiagnosedSolver::solve(const la::SparseMatrix& a, const Eigen::VectorXd& b)
+{
+    return diagnosed(a, b, [&] { return solver->solve(a, b); });
+}
+
+Eigen::VectorXd DiagnosedSolver::solveRecurring(const la::SparseMatrix& a, const Eigen::VectorXd& b)
+{
+    return diagnosed(a, b, [&] { return solver->solveRecurring(a, b); });
 }
 
 } // namespace fem

@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "../../MessageOf.h"
+#include "../MessageOf.h"
 #include "AnalyticSystem.h"
 #include "SolverOutput.h"
 #include "core/Config.h"
 #include "core/PhaseTimes.h"
-#include "fem/physics/solvers/DogLegNonlinearSolver.h"
-#include "fem/physics/solvers/LevenbergMarquardtNonlinearSolver.h"
-#include "fem/physics/solvers/NonlinearSolver.h"
+#include "fem/Discretization.h"
+#include "fem/physics/SolverBlockStructure.h"
 #include "input/SimulationParameters.h"
+#include "solve/DogLegNonlinearSolver.h"
+#include "solve/LevenbergMarquardtNonlinearSolver.h"
+#include "solve/NonlinearSolver.h"
 
 namespace {
 
@@ -38,11 +40,9 @@ void arctan(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
     }
 }
 
-std::unique_ptr<fem::NonlinearSolver> newton(Unknowns& u, solvertest::Function f)
+std::unique_ptr<solve::NonlinearSolver> newton(Unknowns& u, solvertest::Function f)
 {
-    return std::make_unique<fem::NonlinearSolver>(0, *(*u.structure)[0], u.convergence, u.d, u.matrix, u.rhs,
-                                                  u.assembly(std::move(f)), u.linearSolver(), nullptr, nullptr,
-                                                  nullptr);
+    return std::make_unique<solve::NonlinearSolver>(0, u.convergence, u.system(std::move(f)), u.linearSolver());
 }
 
 using solvertest::lines;
@@ -51,16 +51,16 @@ using solvertest::separator;
 TEST(NewtonSolver, ConvergesQuadraticallyWithItsProgressLines)
 {
     Unknowns u(2);
-    u.solution().insertBlockSolution(0, Eigen::Vector2d(1.0, 2.0));
+    u.x = Eigen::Vector2d(1.0, 2.0);
     auto solver = newton(u, circle);
     input::SimulationParameters p;
     testing::internal::CaptureStdout();
-    solver->solveTimeStep(0, p);
+    solver->solve(0, p);
     const auto out = lines(testing::internal::GetCapturedStdout());
 
     EXPECT_TRUE(solver->converged);
-    EXPECT_NEAR(u.solution().getBlockSolution(0)[0], std::sqrt(2.0), 1e-10);
-    EXPECT_NEAR(u.solution().getBlockSolution(0)[1], std::sqrt(2.0), 1e-10);
+    EXPECT_NEAR(u.x[0], std::sqrt(2.0), 1e-10);
+    EXPECT_NEAR(u.x[1], std::sqrt(2.0), 1e-10);
     ASSERT_EQ(out.size(), solver->normHistory.size() + 1);
     EXPECT_EQ(out[0], separator);
     std::ostringstream first;
@@ -104,7 +104,7 @@ TEST(NewtonSolver, NonFiniteNormAbortsUnconverged)
             f[1] = std::numeric_limits<double>::quiet_NaN();
     });
     testing::internal::CaptureStdout();
-    solver->solveTimeStep(0, {});
+    solver->solve(0, {});
     const auto out = lines(testing::internal::GetCapturedStdout());
     EXPECT_FALSE(solver->converged);
     EXPECT_TRUE(solver->diverged);
@@ -120,26 +120,26 @@ TEST(NewtonSolver, StepThatRaisesTheResidualIsCutBack)
     // From 3 the full step lands near −9.5, where |atan| is larger: the step is halved until the
     // residual falls, and the stored update is the step taken.
     Unknowns u(2);
-    u.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
+    u.x = Eigen::Vector2d(3.0, -2.0);
     u.convergence.maxIterations = 1;
     auto one = newton(u, arctan);
     testing::internal::CaptureStdout();
     one->solve(0, {});
     testing::internal::GetCapturedStdout();
-    const Eigen::VectorXd x = u.solution().getBlockSolution(0);
+    const Eigen::VectorXd x = u.x;
     EXPECT_LT(x.array().atan().matrix().norm(), Eigen::Vector2d(3.0, -2.0).array().atan().matrix().norm());
-    EXPECT_EQ(u.update().getBlockSolution(0), x - Eigen::Vector2d(3.0, -2.0));
+    EXPECT_EQ(u.dx, x - Eigen::Vector2d(3.0, -2.0));
     EXPECT_GT(x[0], -9.0);
 
     Unknowns v(2);
-    v.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
+    v.x = Eigen::Vector2d(3.0, -2.0);
     auto solver = newton(v, arctan);
     testing::internal::CaptureStdout();
     solver->solve(0, {});
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(solver->converged);
     EXPECT_FALSE(solver->diverged);
-    EXPECT_NEAR(v.solution().getBlockSolution(0).norm(), 0.0, 1e-10);
+    EXPECT_NEAR(v.x.norm(), 0.0, 1e-10);
     for (std::size_t i = 1; i < solver->normHistory.size(); ++i)
         EXPECT_LT(solver->normHistory[i], solver->normHistory[i - 1]);
 }
@@ -148,7 +148,7 @@ TEST(NewtonSolver, OverflowingFullStepIsCutBackToAFiniteOne)
 {
     // exp(40x) = 1 from x = −1: the slope there is tiny, the full step overflows the exponential.
     Unknowns u(1);
-    u.solution().insertBlockSolution(0, Eigen::VectorXd::Constant(1, -1.0));
+    u.x = Eigen::VectorXd::Constant(1, -1.0);
     u.convergence.maxIterations = 60;
     auto solver = newton(u, [](const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j) {
         f[0] = std::exp(40.0 * x[0]) - 1.0;
@@ -158,7 +158,7 @@ TEST(NewtonSolver, OverflowingFullStepIsCutBackToAFiniteOne)
     solver->solve(0, {});
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(solver->converged) << out;
-    EXPECT_NEAR(u.solution().getBlockSolution(0)[0], 0.0, 1e-10);
+    EXPECT_NEAR(u.x[0], 0.0, 1e-10);
     EXPECT_EQ(out.find("infinite"), std::string::npos) << out;
 }
 
@@ -174,8 +174,8 @@ TEST(NewtonSolver, ExplodedResidualEndsBeforeTheLinearSolve)
     const auto out = lines(testing::internal::GetCapturedStdout());
     EXPECT_FALSE(solver->converged);
     EXPECT_TRUE(solver->diverged);
-    EXPECT_EQ(u.assemblies, 1);
-    EXPECT_EQ(u.solution().getBlockSolution(0), Eigen::Vector2d(0, 0));
+    EXPECT_EQ(u.evaluations, 1);
+    EXPECT_EQ(u.x, Eigen::Vector2d(0, 0));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1], ":: Newton diverged at step 1 (norm 1.000000e+200)");
     EXPECT_EQ(solver->normHistory, std::vector<double>{1e200});
@@ -187,78 +187,77 @@ TEST(NewtonSolver, ZeroIterationsTakeNoStep)
     u.convergence.maxIterations = 0;
     auto solver = newton(u, circle);
     testing::internal::CaptureStdout();
-    solver->solveTimeStep(0, {});
+    solver->solve(0, {});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), separator + "\n");
     EXPECT_FALSE(solver->converged);
     EXPECT_TRUE(solver->normHistory.empty());
-    EXPECT_EQ(u.assemblies, 0);
+    EXPECT_EQ(u.evaluations, 0);
 }
 
-TEST(NewtonSolver, StepAndComputeNormLeaveTheFlagCleared)
+TEST(NewtonSolver, StepAndComputeNormAssembleAtThePresentValues)
 {
     Unknowns u(2);
-    u.solution().insertBlockSolution(0, Eigen::Vector2d(1.0, 2.0));
+    u.x = Eigen::Vector2d(1.0, 2.0);
     auto solver = newton(u, circle);
     solver->step(0, {});
-    EXPECT_EQ(u.assemblies, 2);
-    EXPECT_FALSE(solver->getAssembly().isAssembled());
+    EXPECT_EQ(u.evaluations, 2);
+    EXPECT_EQ(u.x, Eigen::Vector2d(1.0, 2.0) + u.dx);
     EXPECT_TRUE(solver->normHistory.empty());
     const double afterStep = solver->norm;
     EXPECT_DOUBLE_EQ(solver->computeNorm(0, {}), afterStep);
-    EXPECT_EQ(u.assemblies, 3);
+    EXPECT_EQ(u.evaluations, 3);
     EXPECT_DOUBLE_EQ(solver->getConvergenceNorm(), afterStep);
 }
 
 TEST(NonlinearSolverFactory, UnknownTypeIsRefused)
 {
-    Unknowns u(2);
+    fem::Discretization d;
+    const auto structure = fem::makeSolverBlockStructure(0, 0);
     input::SimulationParameters p;
     p.nonlinearSolverParameters.nonlinearSolverType = static_cast<input::NonlinearSolverType>(3);
     input::Config config;
-    EXPECT_EQ(messageOf<std::runtime_error>([&] {
-                  fem::createNonlinearSolver(0, *(*u.structure)[0], p, config, u.d, nullptr, nullptr, nullptr);
-              }),
+    EXPECT_EQ(messageOf<std::runtime_error>(
+                  [&] { solve::createNonlinearSolver(0, *(*structure)[0], p, config, d, nullptr); }),
               "Unsupported nonlinear solver requested");
 }
 
 template <class Solver>
 std::unique_ptr<Solver> minimizer(Unknowns& u, solvertest::Function f, double initialDelta)
 {
-    return std::make_unique<Solver>(0, *(*u.structure)[0], u.convergence, u.d, u.matrix, u.rhs,
-                                    u.assembly(std::move(f)), u.linearSolver(), nullptr, nullptr, initialDelta);
+    return std::make_unique<Solver>(0, u.convergence, u.system(std::move(f)), u.linearSolver(), initialDelta);
 }
 
 TEST(LevenbergMarquardtSolver, RejectedStepKeepsTheAcceptedPointAndRecordsTheStep)
 {
     Unknowns u(2);
-    u.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, 3.0));
+    u.x = Eigen::Vector2d(3.0, 3.0);
     // τ tiny: the first step is almost Newton's and overshoots.
-    auto solver = minimizer<fem::LevenbergMarquardtNonlinearSolver>(u, arctan, 1e-8);
+    auto solver = minimizer<solve::LevenbergMarquardtNonlinearSolver>(u, arctan, 1e-8);
     solver->step(0, {});
-    EXPECT_EQ(u.solution().getBlockSolution(0), Eigen::Vector2d(3.0, 3.0));
-    const Eigen::VectorXd h = u.update().getBlockSolution(0);
+    EXPECT_EQ(u.x, Eigen::Vector2d(3.0, 3.0));
+    const Eigen::VectorXd h = u.dx;
     EXPECT_LT(h[0], -10.0);
     // The system in place is that of the accepted point again.
-    EXPECT_NEAR((*u.rhs)[0], -std::atan(3.0), 1e-15);
+    EXPECT_NEAR(solver->getResidual()[0], -std::atan(3.0), 1e-15);
     EXPECT_NEAR(solver->norm, std::sqrt(2.0) * std::atan(3.0), 1e-12);
 }
 
 TEST(LevenbergMarquardtSolver, ConvergesFromWhereNewtonDiverges)
 {
     Unknowns u(2);
-    u.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
-    auto solver = minimizer<fem::LevenbergMarquardtNonlinearSolver>(u, arctan, 1.0);
+    u.x = Eigen::Vector2d(3.0, -2.0);
+    auto solver = minimizer<solve::LevenbergMarquardtNonlinearSolver>(u, arctan, 1.0);
     u.convergence.maxIterations = 200;
     solver->maxIterations = 200;
     testing::internal::CaptureStdout();
-    solver->solveTimeStep(0, {});
+    solver->solve(0, {});
     const auto out = lines(testing::internal::GetCapturedStdout());
     EXPECT_TRUE(solver->converged);
-    EXPECT_NEAR(u.solution().getBlockSolution(0).norm(), 0.0, 1e-10);
+    EXPECT_NEAR(u.x.norm(), 0.0, 1e-10);
     EXPECT_EQ(out[1].rfind(":: LM step 1 of 200, norm = ", 0), 0u) << out[1];
     // Newton from the same point, its overshooting steps cut back, needs more than five steps.
     Unknowns v(2);
-    v.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
+    v.x = Eigen::Vector2d(3.0, -2.0);
     v.convergence.maxIterations = 5;
     auto n = newton(v, arctan);
     testing::internal::CaptureStdout();
@@ -271,42 +270,42 @@ TEST(LevenbergMarquardtSolver, ZeroIterationsStillInitialiseTheMinimiser)
 {
     Unknowns u(2);
     u.convergence.maxIterations = 0;
-    auto solver = minimizer<fem::LevenbergMarquardtNonlinearSolver>(u, circle, 1.0);
+    auto solver = minimizer<solve::LevenbergMarquardtNonlinearSolver>(u, circle, 1.0);
     testing::internal::CaptureStdout();
     const auto containers = solver->solve(0, {});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), separator + "\n");
-    EXPECT_EQ(u.assemblies, 2); // the flag's assembly, then the minimiser's first evaluation
+    EXPECT_EQ(u.evaluations, 2); // the flag's assembly, then the minimiser's first evaluation
     EXPECT_FALSE(solver->converged);
 }
 
 TEST(DogLegSolver, RejectedGaussNewtonStepKeepsTheAcceptedPoint)
 {
     Unknowns u(2);
-    u.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, 3.0));
+    u.x = Eigen::Vector2d(3.0, 3.0);
     // A wide region admits the overshooting Gauss-Newton step.
-    auto solver = minimizer<fem::DogLegNonlinearSolver>(u, arctan, 100.0);
+    auto solver = minimizer<solve::DogLegNonlinearSolver>(u, arctan, 100.0);
     solver->step(0, {});
-    EXPECT_EQ(u.solution().getBlockSolution(0), Eigen::Vector2d(3.0, 3.0));
+    EXPECT_EQ(u.x, Eigen::Vector2d(3.0, 3.0));
     const double gaussNewton = -std::atan(3.0) * 10.0;
-    EXPECT_NEAR(u.update().getBlockSolution(0)[0], gaussNewton, 1e-12);
-    EXPECT_NEAR((*u.rhs)[1], -std::atan(3.0), 1e-15);
+    EXPECT_NEAR(u.dx[0], gaussNewton, 1e-12);
+    EXPECT_NEAR(solver->getResidual()[1], -std::atan(3.0), 1e-15);
 }
 
 TEST(DogLegSolver, CauchyStepInASmallRegionIsAccepted)
 {
     // Δ below the Cauchy step's length: the step is the steepest-descent direction cut to Δ.
     Unknowns u(2);
-    u.solution().insertBlockSolution(0, Eigen::Vector2d(1.0, 2.0));
-    auto solver = minimizer<fem::DogLegNonlinearSolver>(u, circle, 0.01);
+    u.x = Eigen::Vector2d(1.0, 2.0);
+    auto solver = minimizer<solve::DogLegNonlinearSolver>(u, circle, 0.01);
     Eigen::VectorXd f(2);
     Eigen::MatrixXd j(2, 2);
     circle(Eigen::Vector2d(1.0, 2.0), f, j);
     const Eigen::VectorXd g = j.transpose() * f;
     solver->step(0, {});
-    const Eigen::VectorXd h = u.update().getBlockSolution(0);
+    const Eigen::VectorXd h = u.dx;
     EXPECT_NEAR(h.norm(), 0.01, 1e-14);
     EXPECT_NEAR(h.normalized().dot(-g.normalized()), 1.0, 1e-12);
-    EXPECT_TRUE(((u.solution().getBlockSolution(0) - Eigen::Vector2d(1.0, 2.0) - h).array().abs() < 1e-15).all());
+    EXPECT_TRUE(((u.x - Eigen::Vector2d(1.0, 2.0) - h).array().abs() < 1e-15).all());
 }
 
 TEST(DogLegSolver, ConvergesWithUpdateNorms)
@@ -316,14 +315,14 @@ TEST(DogLegSolver, ConvergesWithUpdateNorms)
     u.convergence.type = input::ConvergenceType::AbsoluteSolutionUpdate;
     u.convergence.tolerance = 1e-12;
     u.convergence.maxIterations = 100;
-    u.solution().insertBlockSolution(0, Eigen::Vector2d(1.0, 2.0));
-    auto solver = minimizer<fem::DogLegNonlinearSolver>(u, circle, 1.0);
+    u.x = Eigen::Vector2d(1.0, 2.0);
+    auto solver = minimizer<solve::DogLegNonlinearSolver>(u, circle, 1.0);
     testing::internal::CaptureStdout();
     solver->solve(0, {});
     const auto out = lines(testing::internal::GetCapturedStdout());
     EXPECT_TRUE(solver->converged);
     EXPECT_GT(solver->normHistory.size(), 2u);
-    EXPECT_NEAR(u.solution().getBlockSolution(0)[0], std::sqrt(2.0), 1e-10);
+    EXPECT_NEAR(u.x[0], std::sqrt(2.0), 1e-10);
     EXPECT_EQ(out[1].rfind(":: Dogleg step 1 of 100, norm = ", 0), 0u) << out[1];
 }
 
@@ -350,11 +349,11 @@ TEST(TrustRegionSolvers, ExplodedOrNonFiniteStartEndsAsDivergedBeforeAnySolve)
         };
         for (int kind = 0; kind < 2; ++kind) {
             Unknowns u(2);
-            std::unique_ptr<fem::NonlinearSolver> solver;
+            std::unique_ptr<solve::NonlinearSolver> solver;
             if (kind == 0)
-                solver = minimizer<fem::DogLegNonlinearSolver>(u, f, 1.0);
+                solver = minimizer<solve::DogLegNonlinearSolver>(u, f, 1.0);
             else
-                solver = minimizer<fem::LevenbergMarquardtNonlinearSolver>(u, f, 1.0);
+                solver = minimizer<solve::LevenbergMarquardtNonlinearSolver>(u, f, 1.0);
             testing::internal::CaptureStdout();
             EXPECT_NO_THROW(solver->solve(0, {}));
             const auto out = lines(testing::internal::GetCapturedStdout());
@@ -378,19 +377,19 @@ TEST(TrustRegionSolvers, CandidateWhereTheLawIsNotFiniteIsRejected)
     for (int kind = 0; kind < 2; ++kind) {
         Unknowns u(2);
         u.convergence.maxIterations = 200;
-        u.solution().insertBlockSolution(0, Eigen::Vector2d(3.0, -2.0));
-        std::unique_ptr<fem::NonlinearSolver> solver;
+        u.x = Eigen::Vector2d(3.0, -2.0);
+        std::unique_ptr<solve::NonlinearSolver> solver;
         if (kind == 0)
-            solver = minimizer<fem::DogLegNonlinearSolver>(u, f, 100.0);
+            solver = minimizer<solve::DogLegNonlinearSolver>(u, f, 100.0);
         else
-            solver = minimizer<fem::LevenbergMarquardtNonlinearSolver>(u, f, 1e-8);
+            solver = minimizer<solve::LevenbergMarquardtNonlinearSolver>(u, f, 1e-8);
         phase::reset();
         testing::internal::CaptureStdout();
         solver->solve(0, {});
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(solver->converged) << kind;
-        EXPECT_NEAR(u.solution().getBlockSolution(0).norm(), 0.0, 1e-10) << kind;
-        EXPECT_EQ(phase::current().calls[phase::Assembly], u.assemblies) << kind;
+        EXPECT_NEAR(u.x.norm(), 0.0, 1e-10) << kind;
+        EXPECT_EQ(phase::current().calls[phase::Assembly], u.evaluations) << kind;
         EXPECT_GE(phase::current().calls[phase::LinearSolve], static_cast<int>(solver->normHistory.size())) << kind;
     }
 }
