@@ -21,16 +21,17 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
+#include "fem/assembly/SystemAssembly.h"
+#include "fem/assembly/SystemDiagnosis.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/StartupCurve.h"
 #include "fem/physics/laws/TransferLawMap.h"
-#include "fem/assembly/SystemAssembly.h"
-#include "fem/assembly/SystemDiagnosis.h"
-#include "la/DirectSolver.h"
-#include "solve/NonlinearSolver.h"
 #include "input/SimulationParameters.h"
+#include "la/DirectSolver.h"
 #include "platform/SparseDirectSolver.h"
+#include "solve/NonlinearSolver.h"
 
 #include <cholmod.h>
 

@@ -9,6 +9,7 @@
 #include "fem/Discretization.h"
 #include "fem/Element.h"
 #include "fem/Mesh.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/MaterialCondition.h"
 #include "input/KeywordTables.h"
 #include "storage/StorageManager.h"

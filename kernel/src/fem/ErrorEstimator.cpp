@@ -11,6 +11,7 @@
 #include "fem/GaussRules.h"
 #include "fem/Mesh.h"
 #include "fem/Node.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
 #include "fem/physics/SolverBlockStructure.h"

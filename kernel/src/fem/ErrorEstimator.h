@@ -5,7 +5,7 @@
 #include <Eigen/Core>
 
 #include "fem/MeshIdentifier.h"
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 
 namespace input {
 class Config;

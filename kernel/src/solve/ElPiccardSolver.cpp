@@ -7,6 +7,7 @@
 #include <set>
 
 #include "fem/MeshRefinementDefinition.h"
+#include "fem/Vocabulary.h"
 #include "info/ConvergenceInfo.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"

@@ -11,6 +11,7 @@
 #include "fem/Mesh.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/Node.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "input/SimulationParameters.h"
 #include "meshing/resample/MeshResampleHelper.h"

@@ -16,6 +16,7 @@
 #include "characterization/PostProcessingManager.h"
 #include "fem/ConditionMap.h"
 #include "fem/MeshRefinementDefinition.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "input/KeywordTables.h"
 #include "storage/StorageManager.h"

@@ -11,6 +11,7 @@
 #include "cmd/SweepResult.h"
 #include "cmd/SweepResultExporter.h"
 #include "cmd/SweepStepDirectory.h"
+#include "fem/Vocabulary.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "storage/StorageManager.h"

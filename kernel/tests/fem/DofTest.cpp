@@ -9,6 +9,7 @@
 #include "fem/Dof.h"
 #include "fem/DofContainers.h"
 #include "fem/Mesh.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/SolverBlockStructure.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "UnvText.h"
 #include "fem/ConditionMap.h"
 #include "fem/Mesh.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/NeumannCondition.h"

@@ -11,6 +11,7 @@
 #include "cmd/CachedSweepStep.h"
 #include "cmd/SweepStepResultCache.h"
 #include "fem/DiscretizationLayout.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "solve/InitialValues.h"
 

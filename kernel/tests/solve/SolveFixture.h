@@ -19,6 +19,7 @@
 #include "fem/Mesh.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/NeumannCondition.h"
 #include "fem/physics/StartupCurve.h"

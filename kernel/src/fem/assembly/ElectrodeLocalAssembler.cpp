@@ -11,6 +11,7 @@
 #include "fem/Element.h"
 #include "fem/Node.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/laws/ThermTransferLaw.h"
 #include "fem/physics/laws/TransferLawMap.h"
@@ -260,10 +261,9 @@ void ElectrodeLocalAssembler::computeLawAtGaussPoints(SolutionQuantity q)
 {
     const int m = static_cast<int>(meshIdentifier);
     for (int g = 0; g < nG; ++g)
-        lawAtGauss[static_cast<std::size_t>(g)] =
-            thermTransferLaw->evaluateWithDerivatives(gaussPotentialTop(g), gaussPotentialBottom(g),
-                                                      gaussTemperatureTop(g), gaussTemperatureBottom(g), m,
-                                                      static_cast<int>(q));
+        lawAtGauss[static_cast<std::size_t>(g)] = thermTransferLaw->evaluateWithDerivatives(
+            gaussPotentialTop(g), gaussPotentialBottom(g), gaussTemperatureTop(g), gaussTemperatureBottom(g), m,
+            static_cast<int>(q));
     lawQuantity = q;
 }
 
@@ -403,8 +403,8 @@ void ElectrodeLocalAssembler::computeCouplingDerivative(LocalMatrix& coupling, S
     bool mirrored = lawDerivativeFactorValid && q == lawQuantity && lawDerivativeFactor.size() == nG;
     for (int g = 0; g < nG; ++g) {
         factor(g) = weight(g) * lawDerivative(g, q, otherMesh, otherQuantity) * jacobianDeterminants(g);
-        mirrored = mirrored && std::bit_cast<std::uint64_t>(factor(g)) ==
-                                   std::bit_cast<std::uint64_t>(-lawDerivativeFactor(g));
+        mirrored = mirrored &&
+                   std::bit_cast<std::uint64_t>(factor(g)) == std::bit_cast<std::uint64_t>(-lawDerivativeFactor(g));
     }
     if (mirrored) {
         coupling.noalias() = -lawDerivativeMatrix;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "fem/Vocabulary.h"
 #include "fem/assembly/LocalAssembler.h"
 #include "fem/physics/laws/ThermTransferLaw.h"
 

@@ -14,6 +14,7 @@
 #include "fem/Mesh.h"
 #include "fem/Node.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
 #include "input/ElectrodeParameters.h"

@@ -8,6 +8,7 @@
 
 #include "fem/BlockData.h"
 #include "fem/Dof.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/BoundaryConditionsAssembler.h"
 #include "fem/assembly/LocalAssembler.h"
 #include "fem/physics/NodeCondition.h"

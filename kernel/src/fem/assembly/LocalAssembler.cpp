@@ -7,6 +7,7 @@
 #include "core/Config.h"
 #include "fem/Element.h"
 #include "fem/Node.h"
+#include "fem/Vocabulary.h"
 #include "input/TimeIntegrationParameters.h"
 
 namespace fem {

@@ -8,7 +8,7 @@
 
 #include "fem/BlockData.h"
 #include "fem/ShapeTable.h"
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 
 namespace input {
 class Config;

@@ -11,6 +11,7 @@
 #include "input/KeywordTables.h"
 #include "input/json/CouplingParametersBinder.h"
 #include "input/json/JsonBinder.h"
+#include "model/Vocabulary.h"
 #include "units/TemperatureUnit.h"
 #include "units/VoltageUnit.h"
 
@@ -200,8 +201,8 @@ void BoundaryDefinitionsParser::parseFile(const boost::filesystem::path& path, C
 void BoundaryDefinitionsParser::parseObject(const json_spirit::Object& object, ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
-    for (const auto& [keyword, pdeType] : fem::pdeTypeKeywords) {
-        const fem::PdeType pde = pdeType;
+    for (const auto& [keyword, pdeType] : input::pdeTypeKeywords) {
+        const model::PdeType pde = pdeType;
         binder.bind(keyword, false, [this, pde](ConditionParameters& c, const json_spirit::Value& v) {
             for (const json_spirit::Value& element : v.get_array())
                 parseQuantityLevel(element.get_obj(), pde, c);
@@ -210,12 +211,12 @@ void BoundaryDefinitionsParser::parseObject(const json_spirit::Object& object, C
     binder.parse(conditions, object);
 }
 
-void BoundaryDefinitionsParser::parseQuantityLevel(const json_spirit::Object& object, fem::PdeType pdeType,
+void BoundaryDefinitionsParser::parseQuantityLevel(const json_spirit::Object& object, model::PdeType pdeType,
                                                    ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
-    for (const auto& [keyword, quantity] : fem::solutionQuantityKeywords) {
-        const fem::SolutionQuantity q = quantity;
+    for (const auto& [keyword, quantity] : input::solutionQuantityKeywords) {
+        const model::SolutionQuantity q = quantity;
         binder.bind(keyword, false, [this, pdeType, q](ConditionParameters& c, const json_spirit::Value& v) {
             parseBoundaries(v.get_obj(), pdeType, q, c);
         });
@@ -223,8 +224,9 @@ void BoundaryDefinitionsParser::parseQuantityLevel(const json_spirit::Object& ob
     binder.parse(conditions, object);
 }
 
-void BoundaryDefinitionsParser::parseBoundaries(const json_spirit::Object& object, fem::PdeType pdeType,
-                                                fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
+void BoundaryDefinitionsParser::parseBoundaries(const json_spirit::Object& object, model::PdeType pdeType,
+                                                model::SolutionQuantity solutionQuantity,
+                                                ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("boundaries", true,
@@ -235,19 +237,19 @@ void BoundaryDefinitionsParser::parseBoundaries(const json_spirit::Object& objec
     binder.parse(conditions, object);
 }
 
-void BoundaryDefinitionsParser::parseEntry(const json_spirit::Object& object, fem::PdeType pdeType,
-                                           fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
+void BoundaryDefinitionsParser::parseEntry(const json_spirit::Object& object, model::PdeType pdeType,
+                                           model::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
 {
     struct Entry {
         std::string identifier;
         int priority = 0;
-        fem::BoundaryGeomType geomtype = fem::BoundaryGeomType::None;
+        model::BoundaryGeomType geomtype = model::BoundaryGeomType::None;
         bool dirichletSeen = false;
         bool neumannSeen = false;
         bool robinSeen = false;
         DirichletPart dirichlet;
         NeumannPart neumann;
-        RobinConditionParameters robin{0, std::string(), 0, fem::PdeType::None, fem::SolutionQuantity::None};
+        RobinConditionParameters robin{0, std::string(), 0, model::PdeType::None, model::SolutionQuantity::None};
     } entry;
     entry.neumann.fluxType = RobinBCFluxType::TotalFlux;
 
@@ -312,7 +314,7 @@ void BoundaryDefinitionsParser::parseEntry(const json_spirit::Object& object, fe
 RobinConditionParameters BoundaryDefinitionsParser::parseRobin(const json_spirit::Object& object)
 {
     using Record = RobinConditionParameters;
-    Record robin(0, std::string(), meshIdentifier, fem::PdeType::None, fem::SolutionQuantity::None);
+    Record robin(0, std::string(), meshIdentifier, model::PdeType::None, model::SolutionQuantity::None);
     robin.fluxType = RobinBCFluxType::TotalFlux;
 
     JsonBinder<Record> binder;

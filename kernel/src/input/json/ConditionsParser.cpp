@@ -9,6 +9,7 @@
 #include "input/FileStreamInput.h"
 #include "input/KeywordTables.h"
 #include "input/json/JsonBinder.h"
+#include "model/Vocabulary.h"
 #include "units/ConductivityUnit.h"
 #include "units/ElectricalResistanceUnit.h"
 #include "units/ThermalSheetResistanceUnit.h"
@@ -62,29 +63,30 @@ void ConditionsParser::parseObject(const json_spirit::Object& object, ConditionP
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("electricTransfer", false, [this](ConditionParameters& c, const json_spirit::Value& v) {
-        parsePdeConditions(v.get_obj(), fem::PdeType::ElectricTransfer, c);
+        parsePdeConditions(v.get_obj(), model::PdeType::ElectricTransfer, c);
     });
     binder.bind("thermalTransfer", false, [this](ConditionParameters& c, const json_spirit::Value& v) {
-        parsePdeConditions(v.get_obj(), fem::PdeType::ThermalTransfer, c);
+        parsePdeConditions(v.get_obj(), model::PdeType::ThermalTransfer, c);
     });
     binder.parse(conditions, object);
 }
 
-void ConditionsParser::parsePdeConditions(const json_spirit::Object& object, fem::PdeType pdeType,
+void ConditionsParser::parsePdeConditions(const json_spirit::Object& object, model::PdeType pdeType,
                                           ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("potential", false, [this, pdeType](ConditionParameters& c, const json_spirit::Value& v) {
-        parseQuantityConditions(v.get_obj(), pdeType, fem::SolutionQuantity::Potential, c);
+        parseQuantityConditions(v.get_obj(), pdeType, model::SolutionQuantity::Potential, c);
     });
     binder.bind("temperature", false, [this, pdeType](ConditionParameters& c, const json_spirit::Value& v) {
-        parseQuantityConditions(v.get_obj(), pdeType, fem::SolutionQuantity::Temperature, c);
+        parseQuantityConditions(v.get_obj(), pdeType, model::SolutionQuantity::Temperature, c);
     });
     binder.parse(conditions, object);
 }
 
-void ConditionsParser::parseQuantityConditions(const json_spirit::Object& object, fem::PdeType pdeType,
-                                               fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
+void ConditionsParser::parseQuantityConditions(const json_spirit::Object& object, model::PdeType pdeType,
+                                               model::SolutionQuantity solutionQuantity,
+                                               ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("conditions", true,
@@ -95,8 +97,8 @@ void ConditionsParser::parseQuantityConditions(const json_spirit::Object& object
     binder.parse(conditions, object);
 }
 
-void ConditionsParser::parseConditionEntry(const json_spirit::Object& object, fem::PdeType pdeType,
-                                           fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
+void ConditionsParser::parseConditionEntry(const json_spirit::Object& object, model::PdeType pdeType,
+                                           model::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("coupling", false,
@@ -115,8 +117,8 @@ void ConditionsParser::parseConditionEntry(const json_spirit::Object& object, fe
 }
 
 CouplingConditionParameters ConditionsParser::parseCouplingCondition(const json_spirit::Object& object,
-                                                                     fem::PdeType pdeType,
-                                                                     fem::SolutionQuantity solutionQuantity)
+                                                                     model::PdeType pdeType,
+                                                                     model::SolutionQuantity solutionQuantity)
 {
     struct Working : NameAndType {
         units::ConductivityUnit conductivity;
@@ -136,8 +138,8 @@ CouplingConditionParameters ConditionsParser::parseCouplingCondition(const json_
 }
 
 MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_spirit::Object& object,
-                                                                     fem::PdeType pdeType,
-                                                                     fem::SolutionQuantity solutionQuantity)
+                                                                     model::PdeType pdeType,
+                                                                     model::SolutionQuantity solutionQuantity)
 {
     struct Working : NameAndType {
         units::ConductivityUnit conductivity;
@@ -146,7 +148,7 @@ MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_
         bool conductivityGiven = false;
         bool sheetResistanceGiven = false;
     } working;
-    const bool thermal = pdeType == fem::PdeType::ThermalTransfer;
+    const bool thermal = pdeType == model::PdeType::ThermalTransfer;
     JsonBinder<Working> binder;
     bindNameAndType(binder);
     binder.bind("conductivity", false, [](Working& w, const json_spirit::Value& v) {
@@ -194,8 +196,8 @@ MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_
 }
 
 OutputConditionParameters ConditionsParser::parseOutputCondition(const json_spirit::Object& object,
-                                                                 fem::PdeType pdeType,
-                                                                 fem::SolutionQuantity solutionQuantity)
+                                                                 model::PdeType pdeType,
+                                                                 model::SolutionQuantity solutionQuantity)
 {
     NameAndType working;
     JsonBinder<NameAndType> binder;

@@ -5,6 +5,7 @@
 #include "input/ConditionParameters.h"
 #include "input/Enumerations.h"
 #include "input/json/JsonValue.h"
+#include "model/Vocabulary.h"
 
 namespace input::json {
 
@@ -22,18 +23,18 @@ public:
     void parseFile(const boost::filesystem::path& path, ConditionParameters& conditions);
     void parseObject(const json_spirit::Object& object, ConditionParameters& conditions);
 
-    void parsePdeConditions(const json_spirit::Object& object, fem::PdeType pdeType, ConditionParameters& conditions);
-    void parseQuantityConditions(const json_spirit::Object& object, fem::PdeType pdeType,
-                                 fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
-    void parseConditionEntry(const json_spirit::Object& object, fem::PdeType pdeType,
-                             fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
+    void parsePdeConditions(const json_spirit::Object& object, model::PdeType pdeType, ConditionParameters& conditions);
+    void parseQuantityConditions(const json_spirit::Object& object, model::PdeType pdeType,
+                                 model::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
+    void parseConditionEntry(const json_spirit::Object& object, model::PdeType pdeType,
+                             model::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
 
-    CouplingConditionParameters parseCouplingCondition(const json_spirit::Object& object, fem::PdeType pdeType,
-                                                       fem::SolutionQuantity solutionQuantity);
-    MaterialConditionParameters parseMaterialCondition(const json_spirit::Object& object, fem::PdeType pdeType,
-                                                       fem::SolutionQuantity solutionQuantity);
-    OutputConditionParameters parseOutputCondition(const json_spirit::Object& object, fem::PdeType pdeType,
-                                                   fem::SolutionQuantity solutionQuantity);
+    CouplingConditionParameters parseCouplingCondition(const json_spirit::Object& object, model::PdeType pdeType,
+                                                       model::SolutionQuantity solutionQuantity);
+    MaterialConditionParameters parseMaterialCondition(const json_spirit::Object& object, model::PdeType pdeType,
+                                                       model::SolutionQuantity solutionQuantity);
+    OutputConditionParameters parseOutputCondition(const json_spirit::Object& object, model::PdeType pdeType,
+                                                   model::SolutionQuantity solutionQuantity);
 
 private:
     int meshIdentifier;

@@ -6,7 +6,7 @@
 
 #include "core/AlmostEqual.h"
 #include "fem/MeshIdentifier.h"
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 #include "storage/Container.h"
 #include "storage/Query.h"
 

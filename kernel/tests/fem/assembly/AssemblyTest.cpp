@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include "AssemblyFixture.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
 #include "fem/physics/DirichletCondition.h"

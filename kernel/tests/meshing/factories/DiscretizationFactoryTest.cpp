@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "fem/Discretization.h"
 #include "fem/MeshRefinementDefinition.h"
+#include "fem/Vocabulary.h"
 #include "input/SimulationParameters.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "meshing/factories/GeometryMesherDiscretizationFactory.h"

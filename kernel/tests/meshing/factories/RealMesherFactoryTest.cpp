@@ -14,6 +14,7 @@
 #include "fem/Discretization.h"
 #include "fem/Mesh.h"
 #include "fem/MeshRefinementDefinition.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/NeumannCondition.h"
