@@ -68,7 +68,7 @@ public:
         }
         if (failing.count(v))
             throw StepFailure("step failed at " + std::to_string(v));
-        auto c = std::make_shared<fem::Container>("c", fem::QuantityIdentifier(2, 0, 13), 0, 1, 1);
+        auto c = std::make_shared<storage::Container>("c", storage::QuantityIdentifier(2, 0, 13), 0, 1, 1);
         c->values = {0.01 * v};
         storageManager->getStorage()->store(c);
     }
