@@ -36,11 +36,7 @@ SweepStepResultCache* SimulationTask::getSweepStepResultCache() const { return s
 
 void SimulationTask::setSweepStepResultCache(SweepStepResultCache* cache) { sweepStepResultCache = cache; }
 
-void SimulationTask::run() {}
-
 void SimulationTask::prepareOutputDirectory() { prepareOutputDirectoryOnce(); }
-
-void SimulationTask::release() {}
 
 void SimulationTask::prepareOutputDirectoryOnce()
 {

@@ -35,10 +35,10 @@ public:
     virtual std::shared_ptr<const StorageManager> getStorageManager() const;
     virtual SweepStepResultCache* getSweepStepResultCache() const;
     virtual void setSweepStepResultCache(SweepStepResultCache* cache);
-    virtual void run();
+    virtual void run() = 0;
     // Acts once per task; the constructor's call is the one that counts.
     virtual void prepareOutputDirectory();
-    virtual void release();
+    virtual void release() = 0;
 
     std::int32_t getId() const { return taskId; }
     bool isVerbose() const { return verbose; }

@@ -20,7 +20,6 @@ public:
     std::shared_ptr<Storage<storage::Container>> getStorage() const { return storage; }
     // Drops what the backend holds and removes every stored-result file in the storage directory.
     void emptyStorage();
-    const boost::filesystem::path& getDirectory() const { return directory; }
     Query<storage::Container> querySolutions();
     Query<storage::Container> queryCharacterizations();
 

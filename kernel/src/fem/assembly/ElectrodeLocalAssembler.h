@@ -54,20 +54,6 @@ public:
                                    SolutionQuantity otherQuantity);
 
     double getSign() const { return sign; }
-    const std::string& getSubdomainName() const { return *subdomainName; }
-    double getSheetResistance() const { return sheetResistance; }
-    TimeWeights getTimeWeights() const { return weights; }
-    const LocalMatrix& getLawDerivativeMatrix() const { return lawDerivativeMatrix; }
-    const LocalVector& getLawLoad() const { return lawLoad; }
-    const LocalMatrix& getJouleDerivativeMatrix() const { return jouleDerivativeMatrix; }
-    const LocalVector& getVoltageDifferenceCurrent() const { return voltageDifferenceCurrent; }
-    const LocalVector& getVoltageDifferencePrevious() const { return voltageDifferencePrevious; }
-    const GaussVector& getGaussPotentialTop() const { return gaussPotentialTop; }
-    const GaussVector& getGaussPotentialBottom() const { return gaussPotentialBottom; }
-    const GaussVector& getGaussTemperatureTop() const { return gaussTemperatureTop; }
-    const GaussVector& getGaussTemperatureBottom() const { return gaussTemperatureBottom; }
-    bool hasThermalCoupling() const { return thermalCoupling; }
-    bool hasBothElectrodes() const { return bothElectrodes; }
 
 protected:
     bool needsGradients() const override;

@@ -451,11 +451,4 @@ void GlobalAssembler::applyDirichletToSystem()
     matrix->makeCompressed();
 }
 
-void GlobalAssembler::clearConstrainedDofs(PdeType p, SolutionQuantity q, const NodeCondition::Entities& nodes)
-{
-    const la::ConstraintEntries entries(*pattern, constrainedUnknowns(p, q, nodes));
-    entries.apply(*matrix, la::ConstraintEntries::Clear::RowsAndColumns);
-    entries.applyToVector(*rhs, 0.0);
-}
-
 } // namespace fem

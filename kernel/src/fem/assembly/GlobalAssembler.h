@@ -69,7 +69,6 @@ public:
                                    const DirichletCondition& condition);
     // Constrained rows and columns keep only their diagonal, their right-hand side becomes 0.
     void applyDirichletToSystem();
-    void clearConstrainedDofs(PdeType pde, SolutionQuantity quantity, const NodeCondition::Entities& nodes);
 
     unsigned getNumberOfDofs() const { return numberOfDofs; }
     const la::SparsityPattern& getPattern() const { return *pattern; }

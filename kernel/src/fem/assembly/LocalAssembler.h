@@ -55,8 +55,6 @@ public:
     LocalAssembler& operator=(const LocalAssembler&) = delete;
     virtual ~LocalAssembler();
 
-    virtual double getSystemMatrixEntry(unsigned row, unsigned column) const { return systemMatrix(row, column); }
-    virtual double getRhsEntry(unsigned i) const { return rhs(i); }
     virtual void assembleLocalSystem(PdeType pde, SolutionQuantity quantity) = 0;
     // Derivative of this element's equation by the unknowns (otherMesh, otherQuantity) at the same nodes.
     virtual void assembleCouplingMatrix(LocalMatrix& coupling, PdeType pde, SolutionQuantity quantity,
@@ -71,18 +69,11 @@ public:
     // Whether setTerms may select anything but ElementTerms::All.
     virtual bool splitsTerms() const { return false; }
     void setTerms(ElementTerms t) { terms = t; }
-    ElementTerms getTerms() const { return terms; }
 
     const LocalMatrix& getSystemMatrix() const { return systemMatrix; }
     const LocalVector& getRhs() const { return rhs; }
-    Element* getElement() const { return element; }
     int nodeCount() const { return n; }
-    int gaussPointCount() const { return nG; }
     double weight(int g) const { return table->weights[static_cast<std::size_t>(g)]; }
-    const GaussShapeMatrix& getShapeValues() const { return shapeValues; }
-    const GaussVector& getJacobianDeterminants() const { return jacobianDeterminants; }
-    // Physical gradients (column per local node) at Gauss point g.
-    const ShapeGradients& getGradients(int g) const { return gradients[static_cast<std::size_t>(g)]; }
 
 protected:
     // out = sum over Gauss points g of factor(g) * N(g)^T N(g); the mass-type matrices of the
