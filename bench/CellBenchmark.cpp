@@ -46,6 +46,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CellInputFile.h"
+
 #include "solve/InitialValues.h"
 #include "core/Config.h"
 #include "core/logging/LogService.h"
@@ -79,16 +81,6 @@ double since(clock_type::time_point t) { return std::chrono::duration<double>(cl
 const int steps = 5;
 const double volts[steps] = {0.0, 0.2, 0.4, 0.6, 0.8};
 
-std::string loadAverage()
-{
-    std::ifstream f("/proc/loadavg");
-    double a = 0, b = 0, c = 0;
-    f >> a >> b >> c;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
-    return text;
-}
-
 struct Cell {
     std::string name;
     double sideMm = 10;
@@ -120,67 +112,22 @@ void writeSeriesDiodeTable(const fs::path& file)
     }
 }
 
-std::string electrode(double hmax, double sideMm, const char* contact, double rSquare)
-{
-    char text[2048];
-    std::snprintf(text, sizeof text, R"({
-        "thickness": {"value": 100, "unit": "nm"},
-        "electricTransfer": {
-            "rSquare": {"value": %g, "unit": "ohm"},
-            "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-12, "maxIterations": 50}
-        },
-        "mesh": {
-            "geometry": {
-                "type": "predefinedgeom", "predefinedGeometryName": "basicrect",
-                "predefinedGeometryParameters": ["x1=%g", "x2=%g"], "meshLengthUnit": "mm",
-                "meshTool": "netgen", "hmin": %.6g, "hmax": %.6g, "maxnodes": 100000000
-            },
-            "zPosition": 0.0,
-            "boundaryDefinitionsList": {"electricTransfer": [{"potential": {"boundaries": [
-                {"id": "%s", "geomtype": "line", "dirichlet": {"potential": {"value": 0, "unit": "V"}}}
-            ]}}]}
-        }
-    })",
-                  rSquare, sideMm, sideMm, hmax / 10.0, hmax, contact);
-    return text;
-}
-
 void writeInput(const fs::path& file, double hmax, const Cell& cell)
 {
-    std::ofstream out(file);
-    out << "{\n\"topElectrode\": " << electrode(hmax, cell.sideMm, "edge4", 15.0)
-        << ",\n\"bottomElectrode\": " << electrode(hmax, cell.sideMm, "edge2", 0.1) << R"(,
-"couplingElectric": {
-    "method": "full-newton",
-    "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-12, "maxIterations": 50},
-    "subdomainCouplingParameters": [{)";
+    std::string law = bench::diodeLaw();
     if (cell.seriesResistance) {
         writeSeriesDiodeTable(file.parent_path() / "jv-series.csv");
-        out << R"(
+        law = R"(
         "subdomainName": "electrode", "electricCouplingLaw": "local-jv-file",
         "localJVFileParameters": {"materialName": "cell", "localJVFile": "jv-series.csv", "jUnit": "A/m^2", "vUnit": "V"})";
-    } else {
-        out << R"(
-        "subdomainName": "electrode", "electricCouplingLaw": "diode-model",
-        "diodeModelParameters": {
-            "idealityFactor": 1.8,
-            "darkSaturationCurrent": {"value": 1e-6, "unit": "A/m^2"},
-            "shortCircuitCurrent": {"value": 150, "unit": "A/m^2"},
-            "parallelConductivity": {"value": 2, "unit": "S/m^2"},
-            "temperature": {"value": 300, "unit": "K"}
-        })";
     }
-    out << R"(
-    }]
-},
-"timeIntegration": {"mode": "steadyState", "maxTimeSteps": 1, "oneStepTheta": {"theta": 1.0, "dt": {"value": 1, "unit": "s"}}},
+    std::ofstream out(file);
+    bench::writeCellInput(out, hmax, cell.sideMm, law, R"(,
 "characterizations": [{"bcElectricCurrent": {"component": "topElectrode", "total": true, "localDistribution": false}}],
 "simulationTools": {"sweep": {
     "id": "Condition.Dirichlet.Potential", "target": "top", "conditions": ["edge4"],
     "values": {"unit": "V", "range": {"start": 0.0, "end": 0.8, "step": 0.2}}
-}}
-}
-)";
+}})");
 }
 
 struct StepRecord {
@@ -424,7 +371,7 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
         fs::create_directories(dir);
         writeInput(dir / "input.json", r.hmax, cell);
         fs::remove(dir / "meshcache.db"); // the first step meshes, the others hit the cache
-        const std::string load = loadAverage();
+        const std::string load = bench::loadAverage();
         r.warm = runKernel(kernel, dir, "warm", true);
         if (!r.warm.ok)
             return false;
