@@ -13,8 +13,8 @@ template <>
 input::json::JsonBinder<input::Config>::JsonBinder(const boost::filesystem::path& file);
 
 // Key tables of the nested objects; each applies its own binder to one object.
-void bindMeshToolConfig(const json_spirit::Object& object, input::Config& config);
-void bindGmshConfig(const json_spirit::Object& object, input::Config& config);
-void bindMeshCacheConfig(const json_spirit::Object& object, input::Config& config, const boost::filesystem::path& file);
-void bindProcessingConfig(const json_spirit::Object& object, input::Config& config);
-void bindExporterList(const json_spirit::Value& value, input::Config& config);
+void bindMeshToolConfig(const input::json::Object& object, input::Config& config);
+void bindGmshConfig(const input::json::Object& object, input::Config& config);
+void bindMeshCacheConfig(const input::json::Object& object, input::Config& config, const boost::filesystem::path& file);
+void bindProcessingConfig(const input::json::Object& object, input::Config& config);
+void bindExporterList(const input::json::Value& value, input::Config& config);

@@ -33,8 +33,8 @@ struct NameAndType {
 template <class T>
 void bindNameAndType(JsonBinder<T>& binder)
 {
-    binder.bind("name", true, [](T& r, const json_spirit::Value& v) { r.name = v.get_str(); });
-    binder.bind("type", true, [](T& r, const json_spirit::Value& v) { r.type = v.get_str(); });
+    binder.bind("name", true, [](T& r, const input::json::Value& v) { r.name = v.get_str(); });
+    binder.bind("type", true, [](T& r, const input::json::Value& v) { r.type = v.get_str(); });
 }
 
 } // namespace
@@ -49,7 +49,7 @@ void ConditionsParser::parseFile(const boost::filesystem::path& path, ConditionP
     try {
         FileStreamInput input(path);
         logging::LogService::log("parsing conditions from '" + path.string() + "'");
-        json_spirit::Value document;
+        input::json::Value document;
         readJsonValue(document, input.stream);
         parseObject(document.get_obj(), conditions);
     } catch (const std::exception& e) {
@@ -59,64 +59,64 @@ void ConditionsParser::parseFile(const boost::filesystem::path& path, ConditionP
     }
 }
 
-void ConditionsParser::parseObject(const json_spirit::Object& object, ConditionParameters& conditions)
+void ConditionsParser::parseObject(const input::json::Object& object, ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
-    binder.bind("electricTransfer", false, [this](ConditionParameters& c, const json_spirit::Value& v) {
+    binder.bind("electricTransfer", false, [this](ConditionParameters& c, const input::json::Value& v) {
         parsePdeConditions(v.get_obj(), model::PdeType::ElectricTransfer, c);
     });
-    binder.bind("thermalTransfer", false, [this](ConditionParameters& c, const json_spirit::Value& v) {
+    binder.bind("thermalTransfer", false, [this](ConditionParameters& c, const input::json::Value& v) {
         parsePdeConditions(v.get_obj(), model::PdeType::ThermalTransfer, c);
     });
     binder.parse(conditions, object);
 }
 
-void ConditionsParser::parsePdeConditions(const json_spirit::Object& object, model::PdeType pdeType,
+void ConditionsParser::parsePdeConditions(const input::json::Object& object, model::PdeType pdeType,
                                           ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
-    binder.bind("potential", false, [this, pdeType](ConditionParameters& c, const json_spirit::Value& v) {
+    binder.bind("potential", false, [this, pdeType](ConditionParameters& c, const input::json::Value& v) {
         parseQuantityConditions(v.get_obj(), pdeType, model::SolutionQuantity::Potential, c);
     });
-    binder.bind("temperature", false, [this, pdeType](ConditionParameters& c, const json_spirit::Value& v) {
+    binder.bind("temperature", false, [this, pdeType](ConditionParameters& c, const input::json::Value& v) {
         parseQuantityConditions(v.get_obj(), pdeType, model::SolutionQuantity::Temperature, c);
     });
     binder.parse(conditions, object);
 }
 
-void ConditionsParser::parseQuantityConditions(const json_spirit::Object& object, model::PdeType pdeType,
+void ConditionsParser::parseQuantityConditions(const input::json::Object& object, model::PdeType pdeType,
                                                model::SolutionQuantity solutionQuantity,
                                                ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("conditions", true,
-                [this, pdeType, solutionQuantity](ConditionParameters& c, const json_spirit::Value& v) {
-                    for (const json_spirit::Value& element : v.get_array())
+                [this, pdeType, solutionQuantity](ConditionParameters& c, const input::json::Value& v) {
+                    for (const input::json::Value& element : v.get_array())
                         parseConditionEntry(element.get_obj(), pdeType, solutionQuantity, c);
                 });
     binder.parse(conditions, object);
 }
 
-void ConditionsParser::parseConditionEntry(const json_spirit::Object& object, model::PdeType pdeType,
+void ConditionsParser::parseConditionEntry(const input::json::Object& object, model::PdeType pdeType,
                                            model::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("coupling", false,
-                [this, pdeType, solutionQuantity](ConditionParameters& c, const json_spirit::Value& v) {
+                [this, pdeType, solutionQuantity](ConditionParameters& c, const input::json::Value& v) {
                     c.coupling.push_back(parseCouplingCondition(v.get_obj(), pdeType, solutionQuantity));
                 });
     binder.bind("material", false,
-                [this, pdeType, solutionQuantity](ConditionParameters& c, const json_spirit::Value& v) {
+                [this, pdeType, solutionQuantity](ConditionParameters& c, const input::json::Value& v) {
                     c.material.push_back(parseMaterialCondition(v.get_obj(), pdeType, solutionQuantity));
                 });
     binder.bind("output", false,
-                [this, pdeType, solutionQuantity](ConditionParameters& c, const json_spirit::Value& v) {
+                [this, pdeType, solutionQuantity](ConditionParameters& c, const input::json::Value& v) {
                     c.output.push_back(parseOutputCondition(v.get_obj(), pdeType, solutionQuantity));
                 });
     binder.parse(conditions, object);
 }
 
-CouplingConditionParameters ConditionsParser::parseCouplingCondition(const json_spirit::Object& object,
+CouplingConditionParameters ConditionsParser::parseCouplingCondition(const input::json::Object& object,
                                                                      model::PdeType pdeType,
                                                                      model::SolutionQuantity solutionQuantity)
 {
@@ -126,7 +126,7 @@ CouplingConditionParameters ConditionsParser::parseCouplingCondition(const json_
     JsonBinder<Working> binder;
     bindNameAndType(binder);
     binder.bind("conductivity", false,
-                [](Working& w, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), w.conductivity); });
+                [](Working& w, const input::json::Value& v) { readValueWithUnit(v.get_obj(), w.conductivity); });
     binder.parse(working, object);
 
     CouplingConditionType type = CouplingConditionType::None;
@@ -137,7 +137,7 @@ CouplingConditionParameters ConditionsParser::parseCouplingCondition(const json_
     return record;
 }
 
-MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_spirit::Object& object,
+MaterialConditionParameters ConditionsParser::parseMaterialCondition(const input::json::Object& object,
                                                                      model::PdeType pdeType,
                                                                      model::SolutionQuantity solutionQuantity)
 {
@@ -151,11 +151,11 @@ MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_
     const bool thermal = pdeType == model::PdeType::ThermalTransfer;
     JsonBinder<Working> binder;
     bindNameAndType(binder);
-    binder.bind("conductivity", false, [](Working& w, const json_spirit::Value& v) {
+    binder.bind("conductivity", false, [](Working& w, const input::json::Value& v) {
         readValueWithUnit(v.get_obj(), w.conductivity);
         w.conductivityGiven = true;
     });
-    binder.bind("rSquare", false, [thermal](Working& w, const json_spirit::Value& v) {
+    binder.bind("rSquare", false, [thermal](Working& w, const input::json::Value& v) {
         if (thermal)
             readValueWithUnit(v.get_obj(), w.thermalSheetResistance);
         else
@@ -195,7 +195,7 @@ MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_
     return record;
 }
 
-OutputConditionParameters ConditionsParser::parseOutputCondition(const json_spirit::Object& object,
+OutputConditionParameters ConditionsParser::parseOutputCondition(const input::json::Object& object,
                                                                  model::PdeType pdeType,
                                                                  model::SolutionQuantity solutionQuantity)
 {

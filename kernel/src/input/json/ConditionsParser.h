@@ -21,19 +21,19 @@ public:
     // Every failure leaves as std::runtime_error
     // "failed to parse conditions (<path>) : <inner text>", logged.
     void parseFile(const boost::filesystem::path& path, ConditionParameters& conditions);
-    void parseObject(const json_spirit::Object& object, ConditionParameters& conditions);
+    void parseObject(const input::json::Object& object, ConditionParameters& conditions);
 
-    void parsePdeConditions(const json_spirit::Object& object, model::PdeType pdeType, ConditionParameters& conditions);
-    void parseQuantityConditions(const json_spirit::Object& object, model::PdeType pdeType,
+    void parsePdeConditions(const input::json::Object& object, model::PdeType pdeType, ConditionParameters& conditions);
+    void parseQuantityConditions(const input::json::Object& object, model::PdeType pdeType,
                                  model::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
-    void parseConditionEntry(const json_spirit::Object& object, model::PdeType pdeType,
+    void parseConditionEntry(const input::json::Object& object, model::PdeType pdeType,
                              model::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
 
-    CouplingConditionParameters parseCouplingCondition(const json_spirit::Object& object, model::PdeType pdeType,
+    CouplingConditionParameters parseCouplingCondition(const input::json::Object& object, model::PdeType pdeType,
                                                        model::SolutionQuantity solutionQuantity);
-    MaterialConditionParameters parseMaterialCondition(const json_spirit::Object& object, model::PdeType pdeType,
+    MaterialConditionParameters parseMaterialCondition(const input::json::Object& object, model::PdeType pdeType,
                                                        model::SolutionQuantity solutionQuantity);
-    OutputConditionParameters parseOutputCondition(const json_spirit::Object& object, model::PdeType pdeType,
+    OutputConditionParameters parseOutputCondition(const input::json::Object& object, model::PdeType pdeType,
                                                    model::SolutionQuantity solutionQuantity);
 
 private:
