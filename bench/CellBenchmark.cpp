@@ -48,7 +48,6 @@
 
 #include "CellInputFile.h"
 
-#include "solve/InitialValues.h"
 #include "core/Config.h"
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
@@ -65,6 +64,7 @@
 #include "meshing/factories/DiscretizationFactory.h"
 #include "platform/SparseDirectSolver.h"
 #include "platform/Threads.h"
+#include "solve/InitialValues.h"
 
 #ifndef VANTO_KERNEL_BINARY
 #define VANTO_KERNEL_BINARY "vanto-kernel"
@@ -145,8 +145,7 @@ struct KernelRun {
     std::vector<StepRecord> steps;
 };
 
-KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::string& name, bool warm,
-                    int threads = 0)
+KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::string& name, bool warm, int threads = 0)
 {
     KernelRun run;
     const fs::path out = dir / name;
@@ -255,7 +254,7 @@ double bestOf(int n, F&& f)
 Floor measureFloor(const fs::path& dir)
 {
     Floor floor;
-    input::Config config;
+    core::Config config;
     config.inputFile = (dir / "input.json").string();
     config.outputDirectory = (dir / "floor").string();
     config.meshCachePath = (dir / "meshcache.db").string();
@@ -265,7 +264,7 @@ Floor measureFloor(const fs::path& dir)
     parameters.copyTopMeshSettingsToBottom();
     parameters.validate();
     if (parameters.topElectrode.mesh.meshSource == input::MeshSource::Geometry)
-        config.meshTool = input::MeshTool::geometry;
+        config.meshTool = core::MeshTool::geometry;
 
     meshing::MeshRefinementDefinition refinement;
     refinement.refinementIterations = 0;
@@ -397,13 +396,13 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
         hits /= steps - 1;
         const double overhead = (first.meshing - first.mesher) / first.mesher;
         const double other = (kernelPeak(r) - r.floor.factorBytes) / r.floor.unknowns;
-        std::printf("%9ld %8.3f %7.3f %7.3f %7.3f %7.3f %7.2f %8.3f %9.2f %8.0f %6.0f %9.0f %7.0f %9.3f %8.1f %8.4f %8.3f "
-                    "%8s\n",
-                    r.floor.unknowns, sum.meshing, sum.assembly, sum.linear, sum.characterisation, sum.exportTime,
-                    r.warm.wall, floorSum, (sum.linear + sum.assembly) / floorSum,
-                    r.floor.factorBytes / r.floor.unknowns, kernelPeak(r) / 1048576.0, other, r.warm.peakBytes / 1048576.0,
-                    first.mesher,
-                    100.0 * overhead, hits, hits / first.meshing, load.c_str());
+        std::printf(
+            "%9ld %8.3f %7.3f %7.3f %7.3f %7.3f %7.2f %8.3f %9.2f %8.0f %6.0f %9.0f %7.0f %9.3f %8.1f %8.4f %8.3f "
+            "%8s\n",
+            r.floor.unknowns, sum.meshing, sum.assembly, sum.linear, sum.characterisation, sum.exportTime, r.warm.wall,
+            floorSum, (sum.linear + sum.assembly) / floorSum, r.floor.factorBytes / r.floor.unknowns,
+            kernelPeak(r) / 1048576.0, other, r.warm.peakBytes / 1048576.0, first.mesher, 100.0 * overhead, hits,
+            hits / first.meshing, load.c_str());
         std::fflush(stdout);
         results.push_back(std::move(r));
     }
@@ -433,12 +432,14 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
         const auto& s = r.warm.steps;
         double order[2] = {NAN, NAN};
         if (i >= 2) {
-            const auto h = [&](std::size_t k) { return 1.0 / std::sqrt(static_cast<double>(results[k].floor.unknowns)); };
+            const auto h = [&](std::size_t k) {
+                return 1.0 / std::sqrt(static_cast<double>(results[k].floor.unknowns));
+            };
             for (int v = 0; v < 2; ++v) {
                 const int step = v == 0 ? 0 : steps - 1;
-                order[v] = observedOrder(h(i), h(i - 1), h(i - 2), s[step].current,
-                                         results[i - 1].warm.steps[step].current,
-                                         results[i - 2].warm.steps[step].current);
+                order[v] =
+                    observedOrder(h(i), h(i - 1), h(i - 2), s[step].current, results[i - 1].warm.steps[step].current,
+                                  results[i - 2].warm.steps[step].current);
             }
         }
         std::printf("%9ld %8.4f %14.7e %14.7e %14.3e %14.3e %9.2f %9.2f\n", r.floor.unknowns, r.hmax, s[0].current,
@@ -453,7 +454,8 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
     std::printf("%9s %3s %8s %8s %8s %8s %7s %7s %8s %7s %8s %8s %14s %14s %10s %10s\n", "unknowns", "thr", "wall s",
                 "mesh s", "asm s", "lin s", "other s", "mesh %", "asm/lin", "peakMB", "peak B/u", "hit B/u", "I(0 V)",
                 "I(0.8 V)", "dI(0) %", "dI(.8) %");
-    const auto printRun = [&](const SizeResult& r, const KernelRun& run, const KernelRun& finestRun, int threads, bool single) {
+    const auto printRun = [&](const SizeResult& r, const KernelRun& run, const KernelRun& finestRun, int threads,
+                              bool single) {
         if (!run.ok)
             return;
         StepRecord sum;
@@ -466,8 +468,7 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
             sum.assemblies += s.assemblies;
             sum.solves += s.solves;
         }
-        const double other =
-            run.wall - sum.meshing - sum.assembly - sum.linear - sum.characterisation - sum.exportTime;
+        const double other = run.wall - sum.meshing - sum.assembly - sum.linear - sum.characterisation - sum.exportTime;
         const double perAssembly = sum.assembly / std::max(sum.assemblies, 1);
         const double perSolve = sum.linear / std::max(sum.solves, 1);
         const auto& f = finestRun.ok ? finestRun.steps : run.steps;
@@ -491,7 +492,8 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
         fs::create_directories(csv);
         std::ofstream a(csv / (cell.name == "small" ? "cell.csv" : "cell-" + cell.name + ".csv"));
         a << "unknowns,hmax_mm,meshing_s,mesher_s,cache_hit_s,assembly_s,linear_s,characterisation_s,export_s,wall_s,"
-             "floor_s,ratio,factor_bytes_per_unknown,peak_bytes,other_bytes_per_unknown,meshing_run_peak_bytes,solver\n";
+             "floor_s,ratio,factor_bytes_per_unknown,peak_bytes,other_bytes_per_unknown,meshing_run_peak_bytes,"
+             "solver\n";
         std::ofstream b(csv / (cell.name == "small" ? "cell_steps.csv" : "cell-" + cell.name + "_steps.csv"));
         b << "unknowns,volts,iterations_warm,iterations_cold,assembly_s,linear_s,floor_s,ratio,analysis_s,"
              "one_assembly_s,one_factor_s,current_A\n";

@@ -37,7 +37,6 @@
 
 #include "CellInputFile.h"
 
-#include "solve/InitialValues.h"
 #include "core/Config.h"
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
@@ -45,17 +44,18 @@
 #include "fem/Dof.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
-#include "la/SparsityPattern.h"
+#include "fem/assembly/SystemAssembly.h"
+#include "fem/assembly/SystemDiagnosis.h"
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
-#include "fem/assembly/SystemAssembly.h"
-#include "fem/assembly/SystemDiagnosis.h"
-#include "la/DirectSolver.h"
 #include "input/InputParser.h"
 #include "input/SimulationParameters.h"
+#include "la/DirectSolver.h"
+#include "la/SparsityPattern.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "platform/SparseDirectSolver.h"
+#include "solve/InitialValues.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +84,7 @@ struct System {
 System assembleCell(const fs::path& dir)
 {
     System s;
-    input::Config config;
+    core::Config config;
     config.inputFile = (dir / "input.json").string();
     config.outputDirectory = (dir / "out").string();
     config.meshCachePath = (dir / "meshcache.db").string();
@@ -94,7 +94,7 @@ System assembleCell(const fs::path& dir)
     parameters.copyTopMeshSettingsToBottom();
     parameters.validate();
     if (parameters.topElectrode.mesh.meshSource == input::MeshSource::Geometry)
-        config.meshTool = input::MeshTool::geometry;
+        config.meshTool = core::MeshTool::geometry;
 
     meshing::MeshRefinementDefinition refinement;
     refinement.refinementIterations = 0;

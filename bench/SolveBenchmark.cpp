@@ -86,7 +86,7 @@ void run(int k)
 {
     const double size = 0.01; // a 1 cm cell
     const auto parameters = cellParameters();
-    input::Config config;
+    core::Config config;
     fem::Discretization d;
     d.addMesh(bench::gridMesh(fem::MeshIdentifier::TopElectrode, k, size, true, false));
     d.addMesh(bench::gridMesh(fem::MeshIdentifier::BottomElectrode, k, size, true, false));

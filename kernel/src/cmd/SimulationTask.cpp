@@ -5,7 +5,7 @@
 
 namespace cmd {
 
-SimulationTask::SimulationTask(const input::Config& config, const input::SimulationParameters& parameters,
+SimulationTask::SimulationTask(const core::Config& config, const input::SimulationParameters& parameters,
                                const std::vector<ChangeRequest>& changeRequests, SweepDirMapping* dirMapping,
                                SimulationInfo* simulationInfo)
     : taskId(getTaskId(changeRequests)), config(config), changeRequests(changeRequests),

@@ -49,7 +49,7 @@ int quantilePosition(std::size_t n, double p)
 
 } // namespace
 
-ErrorEstimator::ErrorEstimator(const input::SimulationParameters& parameters, const input::Config& config,
+ErrorEstimator::ErrorEstimator(const input::SimulationParameters& parameters, const core::Config& config,
                                const TransferLawMap& transferLawMap, Discretization& discretization)
     : parameters(parameters), config(config), transferLawMap(transferLawMap), discretization(discretization)
 {

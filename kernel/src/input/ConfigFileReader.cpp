@@ -6,7 +6,7 @@
 #include "input/FileStreamInput.h"
 
 namespace fs = boost::filesystem;
-using input::Config;
+using core::Config;
 using input::json::JsonBinder;
 using input::json::Value;
 
@@ -27,11 +27,11 @@ void bindMeshToolConfig(const input::json::Object& object, Config& config)
 {
     JsonBinder<Config> binder;
     binder.bind("gmsh", false, [](Config& c, const Value& v) {
-        c.meshTool = input::MeshTool::gmsh;
+        c.meshTool = core::MeshTool::gmsh;
         bindGmshConfig(v.get_obj(), c);
     });
-    binder.bind("salome", false, [](Config& c, const Value&) { c.meshTool = input::MeshTool::salome; });
-    binder.bind("geometry", false, [](Config& c, const Value&) { c.meshTool = input::MeshTool::geometry; });
+    binder.bind("salome", false, [](Config& c, const Value&) { c.meshTool = core::MeshTool::salome; });
+    binder.bind("geometry", false, [](Config& c, const Value&) { c.meshTool = core::MeshTool::geometry; });
     binder.parse(config, object);
 }
 
@@ -61,7 +61,7 @@ void bindProcessingConfig(const input::json::Object& object, Config& config)
     binder.bind("precalculateStiffnessMatrices", false,
                 [](Config& c, const Value& v) { c.precalculateStiffnessMatrices = v.get_bool(); });
     binder.bind("dofInitialization", false, [](Config& c, const Value& v) {
-        input::json::readDofInitializationType("dof initilization type", v.get_str(), c.dofInitialization);
+        core::readDofInitializationType("dof initilization type", v.get_str(), c.dofInitialization);
     });
     binder.parse(config, object);
 }

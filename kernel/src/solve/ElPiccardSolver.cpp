@@ -19,7 +19,7 @@ namespace solve {
 using namespace fem;
 
 ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
-                                 const input::SimulationParameters& parameters, const input::Config& config,
+                                 const input::SimulationParameters& parameters, const core::Config& config,
                                  Discretization& discretization,
                                  std::shared_ptr<characterization::PostProcessingManager> postProcessing_,
                                  meshing::MeshRefinementDefinition* refinementState_, TransferLawMap* transferLawMap,

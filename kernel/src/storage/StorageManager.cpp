@@ -7,7 +7,7 @@
 #include "storage/FileStorage.h"
 #include "storage/MemoryStorage.h"
 
-StorageManager::StorageManager(const input::StorageType& storageType, const boost::filesystem::path& outputDirectory)
+StorageManager::StorageManager(const core::StorageType& storageType, const boost::filesystem::path& outputDirectory)
 {
     directory = outputDirectory / "storage";
     createOutputDirectory(directory);
@@ -24,13 +24,13 @@ void StorageManager::emptyStorage()
 
 StorageManager::~StorageManager() = default;
 
-std::shared_ptr<Storage<storage::Container>> StorageManager::createStorage(const input::StorageType& storageType,
+std::shared_ptr<Storage<storage::Container>> StorageManager::createStorage(const core::StorageType& storageType,
                                                                            const boost::filesystem::path& directory)
 {
     switch (storageType) {
-    case input::StorageType::memory: return std::make_shared<MemoryStorage<storage::Container>>();
-    case input::StorageType::database: throw std::invalid_argument("database storage is not yet supported");
-    case input::StorageType::file: return std::make_shared<FileStorage<storage::Container>>(directory);
+    case core::StorageType::memory: return std::make_shared<MemoryStorage<storage::Container>>();
+    case core::StorageType::database: throw std::invalid_argument("database storage is not yet supported");
+    case core::StorageType::file: return std::make_shared<FileStorage<storage::Container>>(directory);
     }
     throw std::invalid_argument("unsupported storage type (" + std::to_string(static_cast<int32_t>(storageType)) + ")");
 }

@@ -11,10 +11,10 @@
 // The result storage of one task: the backend that producers store into and exporters read from.
 class StorageManager {
 public:
-    StorageManager(const input::StorageType& storageType, const boost::filesystem::path& outputDirectory);
+    StorageManager(const core::StorageType& storageType, const boost::filesystem::path& outputDirectory);
     virtual ~StorageManager();
 
-    static std::shared_ptr<Storage<storage::Container>> createStorage(const input::StorageType& storageType,
+    static std::shared_ptr<Storage<storage::Container>> createStorage(const core::StorageType& storageType,
                                                                       const boost::filesystem::path& directory);
 
     std::shared_ptr<Storage<storage::Container>> getStorage() const { return storage; }

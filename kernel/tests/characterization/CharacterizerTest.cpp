@@ -31,7 +31,7 @@ constexpr double a = 3.0;
 std::shared_ptr<StorageManager> memoryStorage()
 {
     static const auto dir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("char-%%%%%%%%");
-    return std::make_shared<StorageManager>(input::StorageType::memory, dir);
+    return std::make_shared<StorageManager>(core::StorageType::memory, dir);
 }
 
 void request(SolvedSheets& s, std::initializer_list<int> quantities)

@@ -162,7 +162,7 @@ TEST(SweepResult, LastConvergenceRecordOfAStepDecides)
 TEST(SweepResult, RowsFromATaskStorage)
 {
     TempDir dir;
-    StorageManager storage(input::StorageType::memory, dir.path);
+    StorageManager storage(core::StorageType::memory, dir.path);
     storage.getStorage()->store(total(Q::ElectrodeArea, 1e-4));
     auto solution = std::make_shared<storage::Container>("u", storage::QuantityIdentifier(1, 1, 0), 1, 1, 1);
     storage.getStorage()->store(solution);

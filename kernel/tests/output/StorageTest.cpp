@@ -152,7 +152,7 @@ TEST_F(StorageManagerTest, EmptyingRemovesWhatAnEarlierRunLeftAndNothingElse)
     for (const std::string name : {"storageObject_1.bin", "storageObject_49000.bin", ".storageObject_7.bin.123.4.tmp",
                                    "notes.txt", "storageObject_x.bin", "storageObject_1.binx"})
         std::ofstream(dir / "storage" / name) << "x";
-    StorageManager manager(input::StorageType::file, dir);
+    StorageManager manager(core::StorageType::file, dir);
     manager.getStorage()->store(make("mine", 1));
     manager.emptyStorage();
     std::vector<std::string> left;
@@ -167,7 +167,7 @@ TEST_F(StorageManagerTest, LinkInPlaceOfTheStorageDirectoryIsReplaced)
 {
     fs::create_directories(dir / "elsewhere");
     fs::create_symlink(dir / "elsewhere", dir / "storage");
-    StorageManager manager(input::StorageType::file, dir);
+    StorageManager manager(core::StorageType::file, dir);
     manager.getStorage()->store(make("mine", 1));
     EXPECT_FALSE(fs::is_symlink(dir / "storage"));
     EXPECT_TRUE(fs::exists(dir / "storage" / "storageObject_1.bin"));
@@ -198,7 +198,7 @@ TEST_F(FileStorageTest, DestructorRemovesFilesAndNeverThrows)
 
 TEST_F(StorageManagerTest, BackendsByTypeAndQuantityQueries)
 {
-    for (auto type : {input::StorageType::memory, input::StorageType::file}) {
+    for (auto type : {core::StorageType::memory, core::StorageType::file}) {
         const fs::path out = dir / ("out" + std::to_string(static_cast<int>(type)));
         StorageManager manager(type, out);
         EXPECT_TRUE(fs::is_directory(out / "storage"));
@@ -211,7 +211,7 @@ TEST_F(StorageManagerTest, BackendsByTypeAndQuantityQueries)
         EXPECT_EQ(names(manager.querySolutions()), (std::vector<std::string>{"s1", "s2"}));
         EXPECT_EQ(names(manager.queryCharacterizations()), (std::vector<std::string>{"c1"}));
     }
-    StorageManager onlyChar(input::StorageType::file, dir / "c");
+    StorageManager onlyChar(core::StorageType::file, dir / "c");
     onlyChar.getStorage()->store(make("c", 2));
     EXPECT_TRUE(onlyChar.querySolutions().results.empty());
 }
@@ -219,14 +219,14 @@ TEST_F(StorageManagerTest, BackendsByTypeAndQuantityQueries)
 TEST_F(StorageManagerTest, UnsupportedTypesFailAfterCreatingTheDirectory)
 {
     try {
-        StorageManager manager(input::StorageType::database, dir / "db");
+        StorageManager manager(core::StorageType::database, dir / "db");
         FAIL();
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "database storage is not yet supported");
     }
     EXPECT_TRUE(fs::is_directory(dir / "db" / "storage"));
     try {
-        StorageManager manager(static_cast<input::StorageType>(7), dir / "x");
+        StorageManager manager(static_cast<core::StorageType>(7), dir / "x");
         FAIL();
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "unsupported storage type (7)");

@@ -39,8 +39,8 @@ void importFrom(input::ElectrodeParameters& electrode, const std::string& path)
 std::unique_ptr<fem::Discretization> build(const input::SimulationParameters& parameters,
                                            meshing::MeshRefinementDefinition& refinement)
 {
-    input::Config config;
-    config.meshTool = input::MeshTool::salome;
+    core::Config config;
+    config.meshTool = core::MeshTool::salome;
     const auto factory = fem::createDiscretizationFactory(config);
     EXPECT_NE(dynamic_cast<SalomeDiscretizationFactory*>(factory.get()), nullptr);
     return factory->createDiscretization(parameters, refinement);

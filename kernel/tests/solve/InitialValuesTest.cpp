@@ -21,7 +21,7 @@ using fem::MeshIdentifier;
 using solvetest::Device;
 using solvetest::Law;
 using solvetest::Method;
-using Mode = input::DofInitializationType;
+using Mode = core::DofInitializationType;
 
 constexpr auto top = MeshIdentifier::TopElectrode;
 

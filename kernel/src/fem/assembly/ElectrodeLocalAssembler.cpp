@@ -41,7 +41,7 @@ ElectrodeLocalAssembler::ElectrodeLocalAssembler(int blockIndex, const BlockData
                                                  const input::ElectrodeParameters& electrode,
                                                  const input::CouplingParameters& coupling,
                                                  const input::TimeIntegrationParameters& timeIntegration,
-                                                 const input::Config* config, const TransferLawMap* transferLawMap)
+                                                 const core::Config* config, const TransferLawMap* transferLawMap)
     : CrdLocalAssembler(element, std::move(solutionMap), std::move(conditionMap), config), blockIndex(blockIndex),
       block(&block), meshIdentifier(block.meshIdentifier),
       sign(block.meshIdentifier == MeshIdentifier::BottomElectrode ? -1.0 : 1.0),
@@ -438,7 +438,7 @@ void ElectrodeLocalAssembler::assembleCouplingMatrix(LocalMatrix& coupling, PdeT
 std::unique_ptr<LocalAssembler>
 ElLocalAssemblerFactory::create(int blockIndex, const BlockData& block, Element* element,
                                 std::shared_ptr<SolutionMap> solutionMap, std::shared_ptr<ConditionMap> conditionMap,
-                                const input::SimulationParameters& parameters, const input::Config* config,
+                                const input::SimulationParameters& parameters, const core::Config* config,
                                 const TransferLawMap* transferLawMap)
 {
     const input::ElectrodeParameters* electrode = nullptr;

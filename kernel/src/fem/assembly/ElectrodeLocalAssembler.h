@@ -31,7 +31,7 @@ public:
     ElectrodeLocalAssembler(int blockIndex, const BlockData& block, Element* element,
                             std::shared_ptr<SolutionMap> solutionMap, std::shared_ptr<ConditionMap> conditionMap,
                             const input::ElectrodeParameters& electrode, const input::CouplingParameters& coupling,
-                            const input::TimeIntegrationParameters& timeIntegration, const input::Config* config,
+                            const input::TimeIntegrationParameters& timeIntegration, const core::Config* config,
                             const TransferLawMap* transferLawMap);
 
     void bind(Element* element) override;
@@ -134,7 +134,7 @@ public:
     virtual std::unique_ptr<LocalAssembler>
     create(int blockIndex, const BlockData& block, Element* element, std::shared_ptr<SolutionMap> solutionMap,
            std::shared_ptr<ConditionMap> conditionMap, const input::SimulationParameters& parameters,
-           const input::Config* config, const TransferLawMap* transferLawMap) = 0;
+           const core::Config* config, const TransferLawMap* transferLawMap) = 0;
 };
 
 class ElLocalAssemblerFactory : public LocalAssemblerFactory {
@@ -143,7 +143,7 @@ public:
     std::unique_ptr<LocalAssembler> create(int blockIndex, const BlockData& block, Element* element,
                                            std::shared_ptr<SolutionMap> solutionMap,
                                            std::shared_ptr<ConditionMap> conditionMap,
-                                           const input::SimulationParameters& parameters, const input::Config* config,
+                                           const input::SimulationParameters& parameters, const core::Config* config,
                                            const TransferLawMap* transferLawMap) override;
 };
 

@@ -50,7 +50,7 @@ std::shared_ptr<const GlobalAssembler::SharedPattern> lastSharedPattern;
 } // namespace
 
 GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
-                                 const input::Config& config, const TransferLawMap& transferLawMap)
+                                 const core::Config& config, const TransferLawMap& transferLawMap)
     : boundaryConditionsAssembler(blockIndex, groups, discretization.getSolutionMap(),
                                   discretization.getConditionMap()),
       blockIndex(blockIndex), groups(groups), meshes(discretization.getMeshes()),

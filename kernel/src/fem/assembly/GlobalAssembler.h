@@ -14,8 +14,11 @@
 #include "fem/physics/NodeCondition.h"
 #include "la/ElementColouring.h"
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class SimulationParameters;
 } // namespace input
 
@@ -45,7 +48,7 @@ public:
     using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
     GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
-                    const input::Config& config, const TransferLawMap& transferLawMap);
+                    const core::Config& config, const TransferLawMap& transferLawMap);
     GlobalAssembler(const GlobalAssembler&) = delete;
     GlobalAssembler& operator=(const GlobalAssembler&) = delete;
     virtual ~GlobalAssembler();
@@ -119,7 +122,7 @@ private:
     std::shared_ptr<std::map<MeshIdentifier, std::shared_ptr<Mesh>>> meshes;
     std::shared_ptr<SolutionMap> solutionMap;
     std::shared_ptr<ConditionMap> conditionMap;
-    const input::Config& config;
+    const core::Config& config;
     Matrix* matrix = nullptr;
     Eigen::VectorXd* rhs = nullptr;
     const TransferLawMap& transferLawMap;

@@ -10,8 +10,11 @@
 #include "fem/ShapeTable.h"
 #include "fem/Vocabulary.h"
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class TimeIntegrationParameters;
 } // namespace input
 
@@ -50,7 +53,7 @@ enum class ElementTerms { All, FixedCurrent, FixedPrevious, State };
 class LocalAssembler {
 public:
     LocalAssembler(Element* element, std::shared_ptr<SolutionMap> solutionMap,
-                   std::shared_ptr<ConditionMap> conditionMap, const input::Config* config);
+                   std::shared_ptr<ConditionMap> conditionMap, const core::Config* config);
     LocalAssembler(const LocalAssembler&) = delete;
     LocalAssembler& operator=(const LocalAssembler&) = delete;
     virtual ~LocalAssembler();
@@ -83,7 +86,7 @@ protected:
     Element* element;
     std::shared_ptr<SolutionMap> solutionMap;
     std::shared_ptr<ConditionMap> conditionMap;
-    const input::Config* config;
+    const core::Config* config;
     LocalMatrix systemMatrix;
     LocalVector rhs;
     GaussShapeMatrix shapeValues;
@@ -115,7 +118,7 @@ private:
 class CrdLocalAssembler : public LocalAssembler {
 public:
     CrdLocalAssembler(Element* element, std::shared_ptr<SolutionMap> solutionMap,
-                      std::shared_ptr<ConditionMap> conditionMap, const input::Config* config);
+                      std::shared_ptr<ConditionMap> conditionMap, const core::Config* config);
 
     virtual std::ostream& printStiffnessMatrix(std::ostream& out) const;
     virtual std::ostream& printMassMatrix(std::ostream& out) const;

@@ -77,19 +77,19 @@ DiscretizationFactoryMaker salomeFactoryMaker = nullptr;
 
 void registerSalomeDiscretizationFactory(DiscretizationFactoryMaker maker) { salomeFactoryMaker = maker; }
 
-std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(input::Config& config)
+std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(core::Config& config)
 {
     switch (config.meshTool) {
-    case input::MeshTool::gmsh:
+    case core::MeshTool::gmsh:
         throw std::runtime_error("invalid request for gmsh discretization: this version of Vanto is built without "
                                  "gmsh support, run build with '--enable-gmsh'");
-    case input::MeshTool::salome:
+    case core::MeshTool::salome:
         if (salomeFactoryMaker != nullptr) {
             return salomeFactoryMaker();
         }
         throw std::logic_error("salome::SalomeDiscretizationFactory: the SALOME mesh import is not part of this "
                                "build yet");
-    case input::MeshTool::geometry: return std::make_unique<meshing::GeometryMesherDiscretizationFactory>(config);
+    case core::MeshTool::geometry: return std::make_unique<meshing::GeometryMesherDiscretizationFactory>(config);
     }
     throw std::invalid_argument("unsupported mesh tool type (" + std::to_string(static_cast<int>(config.meshTool)) +
                                 ")");

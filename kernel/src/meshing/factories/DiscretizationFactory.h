@@ -2,8 +2,11 @@
 
 #include <memory>
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class ConditionParameters;
 class SimulationParameters;
 class TimeIntegrationParameters;
@@ -39,7 +42,7 @@ public:
 };
 
 // The factory of the configuration's mesh tool.
-std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(input::Config& config);
+std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(core::Config& config);
 
 // The salome factory lives in a layer above this one; it registers its maker
 // here before main, and createDiscretizationFactory calls it for the salome tool.

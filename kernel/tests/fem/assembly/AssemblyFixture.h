@@ -69,7 +69,7 @@ inline std::shared_ptr<fem::Mesh> gridMesh(fem::MeshIdentifier id, int k, bool t
 
 struct Cell {
     input::SimulationParameters parameters;
-    input::Config config;
+    core::Config config;
     fem::Discretization discretization;
     fem::SolverBlockStructurePtr structure;
     std::unique_ptr<fem::TransferLawMap> laws;

@@ -27,18 +27,18 @@ std::string messageOf(const std::function<void()>& f)
 
 TEST(DiscretizationFactory, ChoosesByMeshTool)
 {
-    input::Config config;
-    config.meshTool = input::MeshTool::gmsh;
+    core::Config config;
+    config.meshTool = core::MeshTool::gmsh;
     EXPECT_EQ(messageOf<std::runtime_error>([&] { fem::createDiscretizationFactory(config); }),
               "invalid request for gmsh discretization: this version of Vanto is built without gmsh support, run "
               "build with '--enable-gmsh'");
-    config.meshTool = static_cast<input::MeshTool>(7);
+    config.meshTool = static_cast<core::MeshTool>(7);
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { fem::createDiscretizationFactory(config); }),
               "unsupported mesh tool type (7)");
     // the salome layer registers its factory at start-up
-    config.meshTool = input::MeshTool::salome;
+    config.meshTool = core::MeshTool::salome;
     EXPECT_NE(fem::createDiscretizationFactory(config), nullptr);
-    config.meshTool = input::MeshTool::geometry;
+    config.meshTool = core::MeshTool::geometry;
     const auto factory = fem::createDiscretizationFactory(config);
     EXPECT_NE(dynamic_cast<GeometryMesherDiscretizationFactory*>(factory.get()), nullptr);
 }
@@ -66,8 +66,8 @@ TEST(DiscretizationFactory, ConvertsTheRecordsOfBothElectrodes)
     bottom.coupling.emplace_back(1, "k", 2, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential);
 
     // both electrodes disabled: conditions, no mesh
-    input::Config config;
-    config.meshTool = input::MeshTool::geometry;
+    core::Config config;
+    config.meshTool = core::MeshTool::geometry;
     MeshRefinementDefinition refinement;
     const auto discretization = fem::createDiscretizationFactory(config)->createDiscretization(parameters, refinement);
     EXPECT_TRUE(discretization->getMeshes()->empty());

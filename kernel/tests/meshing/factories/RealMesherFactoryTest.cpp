@@ -66,7 +66,7 @@ protected:
     std::filesystem::path dxf() const { return dir.path() / "geometry.dxf"; }
 
     TempDir dir;
-    input::Config config;
+    core::Config config;
     input::SimulationParameters parameters;
     MeshRefinementDefinition refinement;
 };
