@@ -271,7 +271,7 @@ Floor measureFloor(const fs::path& dir)
     std::unique_ptr<fem::Discretization> d;
     auto t = clock_type::now();
     {
-        auto factory = fem::createDiscretizationFactory(config);
+        auto factory = meshing::createDiscretizationFactory(config);
         d = factory->createDiscretization(parameters, refinement);
         d->checkMeshes();
     }

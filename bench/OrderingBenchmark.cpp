@@ -100,7 +100,7 @@ System assembleCell(const fs::path& dir)
     refinement.refinementIterations = 0;
     auto t = clock_type::now();
     {
-        auto factory = fem::createDiscretizationFactory(config);
+        auto factory = meshing::createDiscretizationFactory(config);
         s.discretization = factory->createDiscretization(parameters, refinement);
         s.discretization->checkMeshes();
     }

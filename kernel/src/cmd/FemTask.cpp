@@ -79,7 +79,7 @@ void FemTask::runSteps()
 
         {
             const phase::Scope timing(phase::Meshing);
-            auto factory = fem::createDiscretizationFactory(config);
+            auto factory = meshing::createDiscretizationFactory(config);
             discretization =
                 std::shared_ptr<fem::Discretization>(factory->createDiscretization(*parameters, refinement));
             discretization->checkMeshes();

@@ -41,7 +41,7 @@ std::unique_ptr<fem::Discretization> build(const input::SimulationParameters& pa
 {
     core::Config config;
     config.meshTool = core::MeshTool::salome;
-    const auto factory = fem::createDiscretizationFactory(config);
+    const auto factory = meshing::createDiscretizationFactory(config);
     EXPECT_NE(dynamic_cast<SalomeDiscretizationFactory*>(factory.get()), nullptr);
     return factory->createDiscretization(parameters, refinement);
 }

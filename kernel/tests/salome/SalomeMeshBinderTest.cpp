@@ -73,7 +73,7 @@ protected:
     }
     void addConditions(const input::ConditionParameters& records)
     {
-        fem::DiscretizationFactory::createConditions(records, input::TimeIntegrationParameters(), *conditions);
+        meshing::DiscretizationFactory::createConditions(records, input::TimeIntegrationParameters(), *conditions);
     }
     static constexpr auto electric = fem::PdeType::ElectricTransfer;
     static constexpr auto potential = fem::SolutionQuantity::Potential;

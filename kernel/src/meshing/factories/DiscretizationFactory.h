@@ -17,9 +17,11 @@ struct MeshRefinementDefinition;
 }
 
 namespace fem {
-
 class ConditionMap;
 class Discretization;
+} // namespace fem
+
+namespace meshing {
 
 // Builds the discretisation of one refinement step: the conditions of both
 // electrodes first, then the meshes, whose binders attach those conditions.
@@ -28,17 +30,18 @@ public:
     virtual ~DiscretizationFactory() = default;
 
     // The conditions, then the meshes; on a throw nothing is returned.
-    virtual std::unique_ptr<Discretization> createDiscretization(const input::SimulationParameters& parameters,
-                                                                 meshing::MeshRefinementDefinition& refinement);
-    virtual void generateMeshes(const input::SimulationParameters& parameters, Discretization& discretization,
+    virtual std::unique_ptr<fem::Discretization> createDiscretization(const input::SimulationParameters& parameters,
+                                                                      meshing::MeshRefinementDefinition& refinement);
+    virtual void generateMeshes(const input::SimulationParameters& parameters, fem::Discretization& discretization,
                                 meshing::MeshRefinementDefinition& refinement) = 0;
     // Converts the records of both electrodes, enabled or not.
-    virtual void setupConditions(const input::SimulationParameters& parameters, Discretization& discretization);
+    virtual void setupConditions(const input::SimulationParameters& parameters, fem::Discretization& discretization);
 
     // One condition object per record, appended to its list; the Dirichlet and
     // Neumann conditions of this call share one start-up curve.
     static void createConditions(const input::ConditionParameters& records,
-                                 const input::TimeIntegrationParameters& timeIntegration, ConditionMap& conditions);
+                                 const input::TimeIntegrationParameters& timeIntegration,
+                                 fem::ConditionMap& conditions);
 };
 
 // The factory of the configuration's mesh tool.
@@ -49,4 +52,4 @@ std::unique_ptr<DiscretizationFactory> createDiscretizationFactory(core::Config&
 using DiscretizationFactoryMaker = std::unique_ptr<DiscretizationFactory> (*)();
 void registerSalomeDiscretizationFactory(DiscretizationFactoryMaker maker);
 
-} // namespace fem
+} // namespace meshing

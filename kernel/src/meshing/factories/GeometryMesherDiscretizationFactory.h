@@ -27,7 +27,7 @@ extern std::mutex mesherMutex;
 
 // The discretisation factory of generated meshes: geometry (DXF or a predefined
 // layout), mesh (mesh cache or mesher), then the geometry mesh binder.
-class GeometryMesherDiscretizationFactory : public fem::DiscretizationFactory {
+class GeometryMesherDiscretizationFactory : public meshing::DiscretizationFactory {
 public:
     explicit GeometryMesherDiscretizationFactory(const core::Config& config);
     ~GeometryMesherDiscretizationFactory() override;

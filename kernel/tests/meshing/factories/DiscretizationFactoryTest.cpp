@@ -29,17 +29,17 @@ TEST(DiscretizationFactory, ChoosesByMeshTool)
 {
     core::Config config;
     config.meshTool = core::MeshTool::gmsh;
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { fem::createDiscretizationFactory(config); }),
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { meshing::createDiscretizationFactory(config); }),
               "invalid request for gmsh discretization: this version of Vanto is built without gmsh support, run "
               "build with '--enable-gmsh'");
     config.meshTool = static_cast<core::MeshTool>(7);
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] { fem::createDiscretizationFactory(config); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { meshing::createDiscretizationFactory(config); }),
               "unsupported mesh tool type (7)");
     // the salome layer registers its factory at start-up
     config.meshTool = core::MeshTool::salome;
-    EXPECT_NE(fem::createDiscretizationFactory(config), nullptr);
+    EXPECT_NE(meshing::createDiscretizationFactory(config), nullptr);
     config.meshTool = core::MeshTool::geometry;
-    const auto factory = fem::createDiscretizationFactory(config);
+    const auto factory = meshing::createDiscretizationFactory(config);
     EXPECT_NE(dynamic_cast<GeometryMesherDiscretizationFactory*>(factory.get()), nullptr);
 }
 
@@ -69,7 +69,8 @@ TEST(DiscretizationFactory, ConvertsTheRecordsOfBothElectrodes)
     core::Config config;
     config.meshTool = core::MeshTool::geometry;
     MeshRefinementDefinition refinement;
-    const auto discretization = fem::createDiscretizationFactory(config)->createDiscretization(parameters, refinement);
+    const auto discretization =
+        meshing::createDiscretizationFactory(config)->createDiscretization(parameters, refinement);
     EXPECT_TRUE(discretization->getMeshes()->empty());
     auto& map = *discretization->getConditionMap();
     const auto& dirichlet = map.getDirichletConditionList();

@@ -43,7 +43,7 @@ protected:
     // One refinement step as the task runs it: a new factory, one discretisation.
     std::unique_ptr<fem::Discretization> run(MeshDefinition* definition = nullptr)
     {
-        const auto factory = fem::createDiscretizationFactory(config);
+        const auto factory = meshing::createDiscretizationFactory(config);
         auto discretization = factory->createDiscretization(parameters, refinement);
         if (definition != nullptr) {
             *definition = dynamic_cast<GeometryMesherDiscretizationFactory&>(*factory).meshDefinition();
