@@ -20,6 +20,7 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
     constexpr int repeats = 3;
 
     input::SimulationParameters parameters = bench::diodeCellParameters();
-    input::Config config;
+    core::Config config;
     fem::Discretization discretization;
     discretization.addMesh(bench::gridMesh(fem::MeshIdentifier::TopElectrode, k, 1.0, triangles, true));
     discretization.addMesh(bench::gridMesh(fem::MeshIdentifier::BottomElectrode, k, 1.0, triangles, true));

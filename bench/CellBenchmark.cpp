@@ -46,7 +46,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "solve/InitialValues.h"
+#include "CellInputFile.h"
+
 #include "core/Config.h"
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
@@ -63,6 +64,7 @@
 #include "meshing/factories/DiscretizationFactory.h"
 #include "platform/SparseDirectSolver.h"
 #include "platform/Threads.h"
+#include "solve/InitialValues.h"
 
 #ifndef VANTO_KERNEL_BINARY
 #define VANTO_KERNEL_BINARY "vanto-kernel"
@@ -78,16 +80,6 @@ double since(clock_type::time_point t) { return std::chrono::duration<double>(cl
 
 const int steps = 5;
 const double volts[steps] = {0.0, 0.2, 0.4, 0.6, 0.8};
-
-std::string loadAverage()
-{
-    std::ifstream f("/proc/loadavg");
-    double a = 0, b = 0, c = 0;
-    f >> a >> b >> c;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
-    return text;
-}
 
 struct Cell {
     std::string name;
@@ -120,67 +112,22 @@ void writeSeriesDiodeTable(const fs::path& file)
     }
 }
 
-std::string electrode(double hmax, double sideMm, const char* contact, double rSquare)
-{
-    char text[2048];
-    std::snprintf(text, sizeof text, R"({
-        "thickness": {"value": 100, "unit": "nm"},
-        "electricTransfer": {
-            "rSquare": {"value": %g, "unit": "ohm"},
-            "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-12, "maxIterations": 50}
-        },
-        "mesh": {
-            "geometry": {
-                "type": "predefinedgeom", "predefinedGeometryName": "basicrect",
-                "predefinedGeometryParameters": ["x1=%g", "x2=%g"], "meshLengthUnit": "mm",
-                "meshTool": "netgen", "hmin": %.6g, "hmax": %.6g, "maxnodes": 100000000
-            },
-            "zPosition": 0.0,
-            "boundaryDefinitionsList": {"electricTransfer": [{"potential": {"boundaries": [
-                {"id": "%s", "geomtype": "line", "dirichlet": {"potential": {"value": 0, "unit": "V"}}}
-            ]}}]}
-        }
-    })",
-                  rSquare, sideMm, sideMm, hmax / 10.0, hmax, contact);
-    return text;
-}
-
 void writeInput(const fs::path& file, double hmax, const Cell& cell)
 {
-    std::ofstream out(file);
-    out << "{\n\"topElectrode\": " << electrode(hmax, cell.sideMm, "edge4", 15.0)
-        << ",\n\"bottomElectrode\": " << electrode(hmax, cell.sideMm, "edge2", 0.1) << R"(,
-"couplingElectric": {
-    "method": "full-newton",
-    "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-12, "maxIterations": 50},
-    "subdomainCouplingParameters": [{)";
+    std::string law = bench::diodeLaw();
     if (cell.seriesResistance) {
         writeSeriesDiodeTable(file.parent_path() / "jv-series.csv");
-        out << R"(
+        law = R"(
         "subdomainName": "electrode", "electricCouplingLaw": "local-jv-file",
         "localJVFileParameters": {"materialName": "cell", "localJVFile": "jv-series.csv", "jUnit": "A/m^2", "vUnit": "V"})";
-    } else {
-        out << R"(
-        "subdomainName": "electrode", "electricCouplingLaw": "diode-model",
-        "diodeModelParameters": {
-            "idealityFactor": 1.8,
-            "darkSaturationCurrent": {"value": 1e-6, "unit": "A/m^2"},
-            "shortCircuitCurrent": {"value": 150, "unit": "A/m^2"},
-            "parallelConductivity": {"value": 2, "unit": "S/m^2"},
-            "temperature": {"value": 300, "unit": "K"}
-        })";
     }
-    out << R"(
-    }]
-},
-"timeIntegration": {"mode": "steadyState", "maxTimeSteps": 1, "oneStepTheta": {"theta": 1.0, "dt": {"value": 1, "unit": "s"}}},
+    std::ofstream out(file);
+    bench::writeCellInput(out, hmax, cell.sideMm, law, R"(,
 "characterizations": [{"bcElectricCurrent": {"component": "topElectrode", "total": true, "localDistribution": false}}],
 "simulationTools": {"sweep": {
     "id": "Condition.Dirichlet.Potential", "target": "top", "conditions": ["edge4"],
     "values": {"unit": "V", "range": {"start": 0.0, "end": 0.8, "step": 0.2}}
-}}
-}
-)";
+}})");
 }
 
 struct StepRecord {
@@ -198,8 +145,7 @@ struct KernelRun {
     std::vector<StepRecord> steps;
 };
 
-KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::string& name, bool warm,
-                    int threads = 0)
+KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::string& name, bool warm, int threads = 0)
 {
     KernelRun run;
     const fs::path out = dir / name;
@@ -308,7 +254,7 @@ double bestOf(int n, F&& f)
 Floor measureFloor(const fs::path& dir)
 {
     Floor floor;
-    input::Config config;
+    core::Config config;
     config.inputFile = (dir / "input.json").string();
     config.outputDirectory = (dir / "floor").string();
     config.meshCachePath = (dir / "meshcache.db").string();
@@ -318,14 +264,14 @@ Floor measureFloor(const fs::path& dir)
     parameters.copyTopMeshSettingsToBottom();
     parameters.validate();
     if (parameters.topElectrode.mesh.meshSource == input::MeshSource::Geometry)
-        config.meshTool = input::MeshTool::geometry;
+        config.meshTool = core::MeshTool::geometry;
 
     meshing::MeshRefinementDefinition refinement;
     refinement.refinementIterations = 0;
     std::unique_ptr<fem::Discretization> d;
     auto t = clock_type::now();
     {
-        auto factory = fem::createDiscretizationFactory(config);
+        auto factory = meshing::createDiscretizationFactory(config);
         d = factory->createDiscretization(parameters, refinement);
         d->checkMeshes();
     }
@@ -424,7 +370,7 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
         fs::create_directories(dir);
         writeInput(dir / "input.json", r.hmax, cell);
         fs::remove(dir / "meshcache.db"); // the first step meshes, the others hit the cache
-        const std::string load = loadAverage();
+        const std::string load = bench::loadAverage();
         r.warm = runKernel(kernel, dir, "warm", true);
         if (!r.warm.ok)
             return false;
@@ -450,13 +396,13 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
         hits /= steps - 1;
         const double overhead = (first.meshing - first.mesher) / first.mesher;
         const double other = (kernelPeak(r) - r.floor.factorBytes) / r.floor.unknowns;
-        std::printf("%9ld %8.3f %7.3f %7.3f %7.3f %7.3f %7.2f %8.3f %9.2f %8.0f %6.0f %9.0f %7.0f %9.3f %8.1f %8.4f %8.3f "
-                    "%8s\n",
-                    r.floor.unknowns, sum.meshing, sum.assembly, sum.linear, sum.characterisation, sum.exportTime,
-                    r.warm.wall, floorSum, (sum.linear + sum.assembly) / floorSum,
-                    r.floor.factorBytes / r.floor.unknowns, kernelPeak(r) / 1048576.0, other, r.warm.peakBytes / 1048576.0,
-                    first.mesher,
-                    100.0 * overhead, hits, hits / first.meshing, load.c_str());
+        std::printf(
+            "%9ld %8.3f %7.3f %7.3f %7.3f %7.3f %7.2f %8.3f %9.2f %8.0f %6.0f %9.0f %7.0f %9.3f %8.1f %8.4f %8.3f "
+            "%8s\n",
+            r.floor.unknowns, sum.meshing, sum.assembly, sum.linear, sum.characterisation, sum.exportTime, r.warm.wall,
+            floorSum, (sum.linear + sum.assembly) / floorSum, r.floor.factorBytes / r.floor.unknowns,
+            kernelPeak(r) / 1048576.0, other, r.warm.peakBytes / 1048576.0, first.mesher, 100.0 * overhead, hits,
+            hits / first.meshing, load.c_str());
         std::fflush(stdout);
         results.push_back(std::move(r));
     }
@@ -486,12 +432,14 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
         const auto& s = r.warm.steps;
         double order[2] = {NAN, NAN};
         if (i >= 2) {
-            const auto h = [&](std::size_t k) { return 1.0 / std::sqrt(static_cast<double>(results[k].floor.unknowns)); };
+            const auto h = [&](std::size_t k) {
+                return 1.0 / std::sqrt(static_cast<double>(results[k].floor.unknowns));
+            };
             for (int v = 0; v < 2; ++v) {
                 const int step = v == 0 ? 0 : steps - 1;
-                order[v] = observedOrder(h(i), h(i - 1), h(i - 2), s[step].current,
-                                         results[i - 1].warm.steps[step].current,
-                                         results[i - 2].warm.steps[step].current);
+                order[v] =
+                    observedOrder(h(i), h(i - 1), h(i - 2), s[step].current, results[i - 1].warm.steps[step].current,
+                                  results[i - 2].warm.steps[step].current);
             }
         }
         std::printf("%9ld %8.4f %14.7e %14.7e %14.3e %14.3e %9.2f %9.2f\n", r.floor.unknowns, r.hmax, s[0].current,
@@ -506,7 +454,8 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
     std::printf("%9s %3s %8s %8s %8s %8s %7s %7s %8s %7s %8s %8s %14s %14s %10s %10s\n", "unknowns", "thr", "wall s",
                 "mesh s", "asm s", "lin s", "other s", "mesh %", "asm/lin", "peakMB", "peak B/u", "hit B/u", "I(0 V)",
                 "I(0.8 V)", "dI(0) %", "dI(.8) %");
-    const auto printRun = [&](const SizeResult& r, const KernelRun& run, const KernelRun& finestRun, int threads, bool single) {
+    const auto printRun = [&](const SizeResult& r, const KernelRun& run, const KernelRun& finestRun, int threads,
+                              bool single) {
         if (!run.ok)
             return;
         StepRecord sum;
@@ -519,8 +468,7 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
             sum.assemblies += s.assemblies;
             sum.solves += s.solves;
         }
-        const double other =
-            run.wall - sum.meshing - sum.assembly - sum.linear - sum.characterisation - sum.exportTime;
+        const double other = run.wall - sum.meshing - sum.assembly - sum.linear - sum.characterisation - sum.exportTime;
         const double perAssembly = sum.assembly / std::max(sum.assemblies, 1);
         const double perSolve = sum.linear / std::max(sum.solves, 1);
         const auto& f = finestRun.ok ? finestRun.steps : run.steps;
@@ -544,7 +492,8 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
         fs::create_directories(csv);
         std::ofstream a(csv / (cell.name == "small" ? "cell.csv" : "cell-" + cell.name + ".csv"));
         a << "unknowns,hmax_mm,meshing_s,mesher_s,cache_hit_s,assembly_s,linear_s,characterisation_s,export_s,wall_s,"
-             "floor_s,ratio,factor_bytes_per_unknown,peak_bytes,other_bytes_per_unknown,meshing_run_peak_bytes,solver\n";
+             "floor_s,ratio,factor_bytes_per_unknown,peak_bytes,other_bytes_per_unknown,meshing_run_peak_bytes,"
+             "solver\n";
         std::ofstream b(csv / (cell.name == "small" ? "cell_steps.csv" : "cell-" + cell.name + "_steps.csv"));
         b << "unknowns,volts,iterations_warm,iterations_cold,assembly_s,linear_s,floor_s,ratio,analysis_s,"
              "one_assembly_s,one_factor_s,current_A\n";

@@ -35,7 +35,8 @@
 
 #include <cholmod.h>
 
-#include "solve/InitialValues.h"
+#include "CellInputFile.h"
+
 #include "core/Config.h"
 #include "core/logging/LogService.h"
 #include "fem/Discretization.h"
@@ -43,17 +44,18 @@
 #include "fem/Dof.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
-#include "la/SparsityPattern.h"
+#include "fem/assembly/SystemAssembly.h"
+#include "fem/assembly/SystemDiagnosis.h"
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
-#include "fem/assembly/SystemAssembly.h"
-#include "fem/assembly/SystemDiagnosis.h"
-#include "la/DirectSolver.h"
 #include "input/InputParser.h"
 #include "input/SimulationParameters.h"
+#include "la/DirectSolver.h"
+#include "la/SparsityPattern.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "platform/SparseDirectSolver.h"
+#include "solve/InitialValues.h"
 
 namespace fs = std::filesystem;
 
@@ -63,66 +65,13 @@ using clock_type = std::chrono::steady_clock;
 
 double since(clock_type::time_point t) { return std::chrono::duration<double>(clock_type::now() - t).count(); }
 
-std::string loadAverage()
-{
-    std::ifstream f("/proc/loadavg");
-    double a = 0, b = 0, c = 0;
-    f >> a >> b >> c;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
-    return text;
-}
-
 // Netgen gives about 5312 nodes per sheet at hmax 0.15 mm on the 10 x 10 mm square.
 double hmaxFor(double unknowns) { return 0.15 * std::sqrt(2.0 * 5312.0 / unknowns); }
-
-std::string electrode(double hmax, const char* contact, double rSquare)
-{
-    char text[2048];
-    std::snprintf(text, sizeof text, R"({
-        "thickness": {"value": 100, "unit": "nm"},
-        "electricTransfer": {
-            "rSquare": {"value": %g, "unit": "ohm"},
-            "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-12, "maxIterations": 50}
-        },
-        "mesh": {
-            "geometry": {
-                "type": "predefinedgeom", "predefinedGeometryName": "basicrect",
-                "predefinedGeometryParameters": ["x1=10", "x2=10"], "meshLengthUnit": "mm",
-                "meshTool": "netgen", "hmin": %.6g, "hmax": %.6g, "maxnodes": 100000000
-            },
-            "zPosition": 0.0,
-            "boundaryDefinitionsList": {"electricTransfer": [{"potential": {"boundaries": [
-                {"id": "%s", "geomtype": "line", "dirichlet": {"potential": {"value": 0, "unit": "V"}}}
-            ]}}]}
-        }
-    })",
-                  rSquare, hmax / 10.0, hmax, contact);
-    return text;
-}
 
 void writeInput(const fs::path& file, double hmax)
 {
     std::ofstream out(file);
-    out << "{\n\"topElectrode\": " << electrode(hmax, "edge4", 15.0)
-        << ",\n\"bottomElectrode\": " << electrode(hmax, "edge2", 0.1) << R"(,
-"couplingElectric": {
-    "method": "full-newton",
-    "convergenceParameters": {"type": "relative-residual", "norm": "L2", "tolerance": 1e-12, "maxIterations": 50},
-    "subdomainCouplingParameters": [{
-        "subdomainName": "electrode", "electricCouplingLaw": "diode-model",
-        "diodeModelParameters": {
-            "idealityFactor": 1.8,
-            "darkSaturationCurrent": {"value": 1e-6, "unit": "A/m^2"},
-            "shortCircuitCurrent": {"value": 150, "unit": "A/m^2"},
-            "parallelConductivity": {"value": 2, "unit": "S/m^2"},
-            "temperature": {"value": 300, "unit": "K"}
-        }
-    }]
-},
-"timeIntegration": {"mode": "steadyState", "maxTimeSteps": 1, "oneStepTheta": {"theta": 1.0, "dt": {"value": 1, "unit": "s"}}}
-}
-)";
+    bench::writeCellInput(out, hmax, 10.0, bench::diodeLaw(), "");
 }
 
 struct System {
@@ -135,7 +84,7 @@ struct System {
 System assembleCell(const fs::path& dir)
 {
     System s;
-    input::Config config;
+    core::Config config;
     config.inputFile = (dir / "input.json").string();
     config.outputDirectory = (dir / "out").string();
     config.meshCachePath = (dir / "meshcache.db").string();
@@ -145,13 +94,13 @@ System assembleCell(const fs::path& dir)
     parameters.copyTopMeshSettingsToBottom();
     parameters.validate();
     if (parameters.topElectrode.mesh.meshSource == input::MeshSource::Geometry)
-        config.meshTool = input::MeshTool::geometry;
+        config.meshTool = core::MeshTool::geometry;
 
     meshing::MeshRefinementDefinition refinement;
     refinement.refinementIterations = 0;
     auto t = clock_type::now();
     {
-        auto factory = fem::createDiscretizationFactory(config);
+        auto factory = meshing::createDiscretizationFactory(config);
         s.discretization = factory->createDiscretization(parameters, refinement);
         s.discretization->checkMeshes();
     }
@@ -393,7 +342,7 @@ void printSize(double target, int repeats, const fs::path& work)
     const auto& list = strategies();
     std::vector<Outcome> outcomes(list.size());
     std::vector<Eigen::VectorXd> first(list.size());
-    const std::string loadBefore = loadAverage();
+    const std::string loadBefore = bench::loadAverage();
     for (int r = 0; r < repeats; ++r)
         for (std::size_t i = 0; i < list.size(); ++i) {
             Eigen::VectorXd x;
@@ -407,7 +356,7 @@ void printSize(double target, int repeats, const fs::path& work)
 
     Around around;
     measureAround(s, repeats, list[kernelStrategy], around);
-    const std::string loadAfter = loadAverage();
+    const std::string loadAfter = bench::loadAverage();
 
     std::printf("\n%ld unknowns (hmax %.4f mm), nnz(tril A) %ld, mesh %.1f s, %d repeats, load %s -> %s\n", n,
                 hmaxFor(target), lower, s.meshing, repeats, loadBefore.c_str(), loadAfter.c_str());

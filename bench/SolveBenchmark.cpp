@@ -21,16 +21,17 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
+#include "fem/assembly/SystemAssembly.h"
+#include "fem/assembly/SystemDiagnosis.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/StartupCurve.h"
 #include "fem/physics/laws/TransferLawMap.h"
-#include "fem/assembly/SystemAssembly.h"
-#include "fem/assembly/SystemDiagnosis.h"
-#include "la/DirectSolver.h"
-#include "solve/NonlinearSolver.h"
 #include "input/SimulationParameters.h"
+#include "la/DirectSolver.h"
 #include "platform/SparseDirectSolver.h"
+#include "solve/NonlinearSolver.h"
 
 #include <cholmod.h>
 
@@ -85,7 +86,7 @@ void run(int k)
 {
     const double size = 0.01; // a 1 cm cell
     const auto parameters = cellParameters();
-    input::Config config;
+    core::Config config;
     fem::Discretization d;
     d.addMesh(bench::gridMesh(fem::MeshIdentifier::TopElectrode, k, size, true, false));
     d.addMesh(bench::gridMesh(fem::MeshIdentifier::BottomElectrode, k, size, true, false));

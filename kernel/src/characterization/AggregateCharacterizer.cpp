@@ -3,6 +3,7 @@
 #include <string>
 
 #include "characterization/SweepTable.h"
+#include "fem/Vocabulary.h"
 
 namespace characterization {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 
 namespace characterization {
 

@@ -9,6 +9,7 @@
 #include "fem/Discretization.h"
 #include "fem/Element.h"
 #include "fem/Mesh.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/MaterialCondition.h"
 #include "input/KeywordTables.h"
 #include "storage/StorageManager.h"
@@ -87,21 +88,21 @@ void BaseCharacterizer::run(double time, double iteration, const std::shared_ptr
             nonFinite(value, " of '" + name + "'");
     }
 
-    const std::vector<std::shared_ptr<Container>> containers = collectResults(time, iteration);
+    const std::vector<std::shared_ptr<storage::Container>> containers = collectResults(time, iteration);
     const auto storage = storageManager->getStorage();
     for (const auto& container : containers)
         storage->store(container);
 }
 
-std::vector<std::shared_ptr<Container>> BaseCharacterizer::collectResults(double time, double iteration)
+std::vector<std::shared_ptr<storage::Container>> BaseCharacterizer::collectResults(double time, double iteration)
 {
     const std::shared_ptr<CharacterizationMap::ResultMap> results = characterizationMap->getResults();
-    std::vector<std::shared_ptr<Container>> containers;
+    std::vector<std::shared_ptr<storage::Container>> containers;
     containers.reserve(results->size());
     for (const auto& [quantity, result] : *results) {
         const int q = static_cast<int>(quantity);
-        auto container = std::make_shared<Container>(
-            characterizationQuantityNames.at(q), QuantityIdentifier(QUANTITY_CHARACTERIZATION, 0, q),
+        auto container = std::make_shared<storage::Container>(
+            characterizationQuantityNames.at(q), storage::QuantityIdentifier(storage::QUANTITY_CHARACTERIZATION, 0, q),
             characterizationMap->getMeshDataType(quantity), getCharacterizationContainerMeshId(q),
             static_cast<std::int32_t>(PdeType::ElectricTransfer));
         const Eigen::VectorXd& local = *result->localValues;

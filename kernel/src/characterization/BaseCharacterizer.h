@@ -38,7 +38,7 @@ public:
     virtual void run(double time, double iteration, const std::shared_ptr<StorageManager>& storageManager);
     virtual void computeQuantities() = 0;
     // One container per result, in ascending quantity order.
-    virtual std::vector<std::shared_ptr<fem::Container>> collectResults(double time, double iteration);
+    virtual std::vector<std::shared_ptr<storage::Container>> collectResults(double time, double iteration);
 
 protected:
     fem::SolverBlockStructurePtr solverBlocks;

@@ -17,6 +17,7 @@
 #include "fem/Node.h"
 #include "fem/ShapeTable.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"

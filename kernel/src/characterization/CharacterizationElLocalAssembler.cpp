@@ -8,6 +8,7 @@
 #include "fem/Node.h"
 #include "fem/ShapeTable.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/LocalAssembler.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/laws/TransferLawMap.h"

@@ -11,6 +11,7 @@
 #include <boost/math/tools/roots.hpp>
 
 #include "characterization/SweepTable.h"
+#include "fem/Vocabulary.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "interpolation/SplineInterpolation.h"

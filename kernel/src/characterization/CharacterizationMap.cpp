@@ -4,6 +4,7 @@
 
 #include "core/logging/LogService.h"
 #include "fem/DiscretizationLayout.h"
+#include "fem/Vocabulary.h"
 
 namespace characterization {
 

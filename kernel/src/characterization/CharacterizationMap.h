@@ -6,8 +6,8 @@
 
 #include "characterization/CharacterizationResult.h"
 #include "fem/MeshIdentifier.h"
+#include "fem/Vocabulary.h"
 #include "input/CharacterizationProperty.h"
-#include "input/Enumerations.h"
 #include "storage/MeshDataType.h"
 
 namespace fem {

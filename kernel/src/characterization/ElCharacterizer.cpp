@@ -7,6 +7,7 @@
 #include "characterization/CharacterizationMap.h"
 #include "core/logging/LogService.h"
 #include "fem/Mesh.h"
+#include "fem/Vocabulary.h"
 #include "units/CurrentUnit.h"
 #include "units/LinCurrentDensityUnit.h"
 #include "units/LuminousIntensityUnit.h"

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "characterization/BaseCharacterizer.h"
+#include "fem/Vocabulary.h"
 
 namespace fem {
 

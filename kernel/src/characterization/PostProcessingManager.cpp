@@ -26,7 +26,7 @@ PostProcessingManager::~PostProcessingManager()
 }
 
 void PostProcessingManager::storeResults(unsigned timeStepIndex,
-                                         const std::vector<std::shared_ptr<Container>>& containers)
+                                         const std::vector<std::shared_ptr<storage::Container>>& containers)
 {
     const auto storage = storageManager->getStorage();
     for (const auto& container : containers) {

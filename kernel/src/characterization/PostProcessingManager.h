@@ -32,7 +32,7 @@ public:
     virtual ~PostProcessingManager();
 
     // Stamps every container with the time-step index (iteration 0) and stores it, in order.
-    void storeResults(unsigned timeStepIndex, const std::vector<std::shared_ptr<fem::Container>>& containers);
+    void storeResults(unsigned timeStepIndex, const std::vector<std::shared_ptr<storage::Container>>& containers);
 
     const std::shared_ptr<CharacterizationManager>& getCharacterizationManager() const
     {

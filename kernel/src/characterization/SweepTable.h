@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 
 namespace characterization {
 

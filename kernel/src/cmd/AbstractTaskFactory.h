@@ -7,8 +7,11 @@
 
 class SimulationInfo;
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class SimulationParameters;
 } // namespace input
 
@@ -22,7 +25,7 @@ class SweepDirMapping;
 class AbstractTaskFactory {
 public:
     virtual ~AbstractTaskFactory() = default;
-    virtual std::shared_ptr<SimulationTask> createTask(const input::Config& config,
+    virtual std::shared_ptr<SimulationTask> createTask(const core::Config& config,
                                                        const input::SimulationParameters& parameters,
                                                        const std::vector<ChangeRequest>& changeRequests,
                                                        SweepDirMapping* dirMapping, SimulationInfo* simulationInfo) = 0;

@@ -14,7 +14,7 @@
 namespace cmd {
 
 void warmStartFromSweepCache(SweepStepResultCache* cache, fem::Discretization& discretization,
-                             const input::Config& config, const std::vector<ChangeRequest>& changeRequests)
+                             const core::Config& config, const std::vector<ChangeRequest>& changeRequests)
 {
     if (cache == nullptr || !config.enableSweepStepCache)
         return;
@@ -55,7 +55,7 @@ void warmStartFromSweepCache(SweepStepResultCache* cache, fem::Discretization& d
     dof.insertSolution(result);
 }
 
-void storeSweepStepResult(SweepStepResultCache* cache, fem::Discretization& discretization, const input::Config& config,
+void storeSweepStepResult(SweepStepResultCache* cache, fem::Discretization& discretization, const core::Config& config,
                           const std::vector<ChangeRequest>& changeRequests)
 {
     if (cache == nullptr || !config.enableSweepStepCache)

@@ -5,9 +5,9 @@
 
 #include "solve/ElecTransferSimulation.h"
 
-namespace input {
+namespace core {
 class Config;
-}
+} // namespace core
 
 namespace cmd {
 
@@ -16,15 +16,15 @@ class SweepStepResultCache;
 
 // Replaces the second solution by the nearest cached sweep step, resampled onto this mesh.
 void warmStartFromSweepCache(SweepStepResultCache* cache, fem::Discretization& discretization,
-                             const input::Config& config, const std::vector<ChangeRequest>& changeRequests);
+                             const core::Config& config, const std::vector<ChangeRequest>& changeRequests);
 // Caches the second solution of a step under its changed parameters.
-void storeSweepStepResult(SweepStepResultCache* cache, fem::Discretization& discretization, const input::Config& config,
+void storeSweepStepResult(SweepStepResultCache* cache, fem::Discretization& discretization, const core::Config& config,
                           const std::vector<ChangeRequest>& changeRequests);
 
 // A sweep step over the task's result cache (none in a thread sweep) and its change requests.
 class CachedSweepStep : public solve::SweepStep {
 public:
-    CachedSweepStep(SweepStepResultCache* cache, const input::Config& config,
+    CachedSweepStep(SweepStepResultCache* cache, const core::Config& config,
                     const std::vector<ChangeRequest>& changeRequests)
         : cache(cache), config(config), changeRequests(changeRequests)
     {
@@ -36,7 +36,7 @@ public:
 
 private:
     SweepStepResultCache* cache;
-    const input::Config& config;
+    const core::Config& config;
     const std::vector<ChangeRequest>& changeRequests;
 };
 

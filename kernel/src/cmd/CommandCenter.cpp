@@ -36,7 +36,7 @@ void printVersion(std::ostream& out)
 } // namespace
 
 CommandCenter::CommandCenter(const CommandLine& commandLine)
-    : runRequested(true), commandLine(commandLine), config(std::make_shared<input::Config>())
+    : runRequested(true), commandLine(commandLine), config(std::make_shared<core::Config>())
 {
 }
 
@@ -153,7 +153,7 @@ void CommandCenter::readConfig()
     }
     if (!parsed) {
         // A half-read file must not leave some of its settings in force: back to the defaults.
-        input::Config defaults;
+        core::Config defaults;
         defaults.inputFile = config->inputFile;
         defaults.outputDirectory = config->outputDirectory;
         *config = defaults;

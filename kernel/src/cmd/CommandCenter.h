@@ -28,7 +28,7 @@ private:
     bool runRequested;
     std::list<std::shared_ptr<Command>> commands;
     CommandLine commandLine;
-    std::shared_ptr<input::Config> config;
+    std::shared_ptr<core::Config> config;
     boost::filesystem::path configFile;
     // Held for the whole run.
     std::unique_ptr<DirectoryLock> outputLock;

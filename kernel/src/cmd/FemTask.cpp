@@ -20,7 +20,7 @@
 
 namespace cmd {
 
-FemTask::FemTask(const input::Config& config, const input::SimulationParameters& parameters,
+FemTask::FemTask(const core::Config& config, const input::SimulationParameters& parameters,
                  const std::vector<ChangeRequest>& changeRequests, SweepDirMapping* dirMapping,
                  SimulationInfo* simulationInfo)
     : SimulationTask(config, parameters, changeRequests, dirMapping, simulationInfo)
@@ -79,7 +79,7 @@ void FemTask::runSteps()
 
         {
             const phase::Scope timing(phase::Meshing);
-            auto factory = fem::createDiscretizationFactory(config);
+            auto factory = meshing::createDiscretizationFactory(config);
             discretization =
                 std::shared_ptr<fem::Discretization>(factory->createDiscretization(*parameters, refinement));
             discretization->checkMeshes();
@@ -145,7 +145,7 @@ void FemTask::estimateError(meshing::MeshRefinementDefinition& refinement)
     estimator.estimate(refinement.targetSizes);
 }
 
-std::shared_ptr<SimulationTask> FemTaskFactory::createTask(const input::Config& config,
+std::shared_ptr<SimulationTask> FemTaskFactory::createTask(const core::Config& config,
                                                            const input::SimulationParameters& parameters,
                                                            const std::vector<ChangeRequest>& changeRequests,
                                                            SweepDirMapping* dirMapping, SimulationInfo* simulationInfo)

@@ -22,7 +22,7 @@ namespace cmd {
 // the stored results of the last step are exported once at the end.
 class FemTask : public SimulationTask {
 public:
-    FemTask(const input::Config& config, const input::SimulationParameters& parameters,
+    FemTask(const core::Config& config, const input::SimulationParameters& parameters,
             const std::vector<ChangeRequest>& changeRequests, SweepDirMapping* dirMapping,
             SimulationInfo* simulationInfo);
     ~FemTask() override;
@@ -50,7 +50,7 @@ private:
 
 class FemTaskFactory : public AbstractTaskFactory {
 public:
-    std::shared_ptr<SimulationTask> createTask(const input::Config& config,
+    std::shared_ptr<SimulationTask> createTask(const core::Config& config,
                                                const input::SimulationParameters& parameters,
                                                const std::vector<ChangeRequest>& changeRequests,
                                                SweepDirMapping* dirMapping, SimulationInfo* simulationInfo) override;

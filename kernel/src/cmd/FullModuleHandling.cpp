@@ -8,6 +8,7 @@
 #include "cmd/Modifier.h"
 #include "cmd/SweepResult.h"
 #include "core/GlobalDefinitions.h"
+#include "fem/Vocabulary.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "units/LengthUnit.h"

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/GlobalDefinitions.h"
+#include "fem/Vocabulary.h"
 #include "input/KeywordTables.h"
 #include "meshing/layouts/PredefinedGeometryRegistry.h"
 #include "units/ConductanceUnit.h"

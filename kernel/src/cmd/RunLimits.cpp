@@ -26,16 +26,16 @@ std::uint64_t countSweepCombinations(const input::SimulationParameters& paramete
     return count;
 }
 
-std::uint64_t estimateFilesPerTimeStep(const input::SimulationParameters& parameters, const input::Config& config)
+std::uint64_t estimateFilesPerTimeStep(const input::SimulationParameters& parameters, const core::Config& config)
 {
     const std::uint64_t meshes = std::max<std::uint64_t>(1, (parameters.topElectrode.enabled ? 1 : 0) +
                                                                 (parameters.bottomElectrode.enabled ? 1 : 0));
     const std::uint64_t characterizations = parameters.characterizations.characterizations.size();
     std::uint64_t files = 0;
-    if (config.storageType == input::StorageType::file)
+    if (config.storageType == core::StorageType::file)
         files += meshes + characterizations;
     const auto& exporters = config.exporter;
-    for (const input::ExporterType type : {input::ExporterType::vtk, input::ExporterType::cereal})
+    for (const core::ExporterType type : {core::ExporterType::vtk, core::ExporterType::cereal})
         if (std::find(exporters.begin(), exporters.end(), type) != exporters.end())
             files += meshes + (characterizations > 0 ? 1 : 0);
     return std::max<std::uint64_t>(1, files);
@@ -52,7 +52,7 @@ void checkSweepCombinations(const input::SimulationParameters& parameters)
             " combinations of values, more than the limit of " + std::to_string(maxSweepCombinations) + " per run");
 }
 
-void checkRunSize(const input::SimulationParameters& parameters, const input::Config& config)
+void checkRunSize(const input::SimulationParameters& parameters, const core::Config& config)
 {
     checkSweepCombinations(parameters);
     const std::uint64_t steps = saturatingProduct(std::max<std::uint64_t>(1, parameters.timeIntegration.maxTimeSteps),

@@ -20,7 +20,7 @@ std::uint64_t countSweepCombinations(const input::SimulationParameters& paramete
 // Files one time step leaves: a stored result per electrode and characterisation (file
 // storage only) and an exported mesh file per electrode, and one for the characterisations,
 // per mesh exporter. A lower bound: a run may write a few more.
-std::uint64_t estimateFilesPerTimeStep(const input::SimulationParameters& parameters, const input::Config& config);
+std::uint64_t estimateFilesPerTimeStep(const input::SimulationParameters& parameters, const core::Config& config);
 
 // Throws std::invalid_argument before anything is made when the sweep has more combinations
 // than maxSweepCombinations.
@@ -28,6 +28,6 @@ void checkSweepCombinations(const input::SimulationParameters& parameters);
 
 // The same check, then the expected file count (time steps × files per step × combinations)
 // against maxRunOutputFiles.
-void checkRunSize(const input::SimulationParameters& parameters, const input::Config& config);
+void checkRunSize(const input::SimulationParameters& parameters, const core::Config& config);
 
 } // namespace cmd

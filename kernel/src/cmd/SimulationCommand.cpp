@@ -31,7 +31,7 @@ std::string quoted(const boost::filesystem::path& path)
 
 } // namespace
 
-SimulationCommand::SimulationCommand(std::shared_ptr<input::Config> config) : config(std::move(config)) {}
+SimulationCommand::SimulationCommand(std::shared_ptr<core::Config> config) : config(std::move(config)) {}
 
 SimulationCommand::~SimulationCommand() = default;
 
@@ -112,7 +112,7 @@ void SimulationCommand::readSimulationInput()
                                  e.what());
     }
     if (parameters->topElectrode.mesh.meshSource == input::MeshSource::Geometry)
-        config->meshTool = input::MeshTool::geometry;
+        config->meshTool = core::MeshTool::geometry;
 }
 
 void SimulationCommand::writeSimulationInfo() const

@@ -12,7 +12,7 @@
 // also after a failure.
 class SimulationCommand : public Command {
 public:
-    explicit SimulationCommand(std::shared_ptr<input::Config> config);
+    explicit SimulationCommand(std::shared_ptr<core::Config> config);
     ~SimulationCommand() override;
     void execute() override;
 
@@ -24,7 +24,7 @@ private:
     void writeSimulationInfoAfterFailure() const noexcept;
 
     std::chrono::system_clock::time_point startTime{};
-    std::shared_ptr<input::Config> config;
+    std::shared_ptr<core::Config> config;
     std::shared_ptr<input::SimulationParameters> parameters;
     SimulationInfo simulationInfo;
 };

@@ -5,7 +5,7 @@
 
 namespace cmd {
 
-SimulationTask::SimulationTask(const input::Config& config, const input::SimulationParameters& parameters,
+SimulationTask::SimulationTask(const core::Config& config, const input::SimulationParameters& parameters,
                                const std::vector<ChangeRequest>& changeRequests, SweepDirMapping* dirMapping,
                                SimulationInfo* simulationInfo)
     : taskId(getTaskId(changeRequests)), config(config), changeRequests(changeRequests),
@@ -36,11 +36,7 @@ SweepStepResultCache* SimulationTask::getSweepStepResultCache() const { return s
 
 void SimulationTask::setSweepStepResultCache(SweepStepResultCache* cache) { sweepStepResultCache = cache; }
 
-void SimulationTask::run() {}
-
 void SimulationTask::prepareOutputDirectory() { prepareOutputDirectoryOnce(); }
-
-void SimulationTask::release() {}
 
 void SimulationTask::prepareOutputDirectoryOnce()
 {

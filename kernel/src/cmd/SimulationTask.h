@@ -20,7 +20,7 @@ class SweepStepResultCache;
 // the step directory of a sweep is created and recorded, and the storage is made on it.
 class SimulationTask {
 public:
-    SimulationTask(const input::Config& config, const input::SimulationParameters& parameters,
+    SimulationTask(const core::Config& config, const input::SimulationParameters& parameters,
                    const std::vector<ChangeRequest>& changeRequests, SweepDirMapping* dirMapping,
                    SimulationInfo* simulationInfo);
     SimulationTask(const SimulationTask&) = delete;
@@ -35,21 +35,21 @@ public:
     virtual std::shared_ptr<const StorageManager> getStorageManager() const;
     virtual SweepStepResultCache* getSweepStepResultCache() const;
     virtual void setSweepStepResultCache(SweepStepResultCache* cache);
-    virtual void run();
+    virtual void run() = 0;
     // Acts once per task; the constructor's call is the one that counts.
     virtual void prepareOutputDirectory();
-    virtual void release();
+    virtual void release() = 0;
 
     std::int32_t getId() const { return taskId; }
     bool isVerbose() const { return verbose; }
-    const input::Config& getConfig() const { return config; }
+    const core::Config& getConfig() const { return config; }
     const std::shared_ptr<input::SimulationParameters>& getParameters() const { return parameters; }
 
 protected:
     std::int32_t taskId = 0;
     bool verbose = true;
     bool prepared = false;
-    input::Config config;
+    core::Config config;
     std::vector<ChangeRequest> changeRequests;
     std::shared_ptr<input::SimulationParameters> parameters;
     std::shared_ptr<StorageManager> storageManager;

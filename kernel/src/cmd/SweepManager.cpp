@@ -41,7 +41,7 @@ void recordResultFailure(const std::exception& e, SimulationInfo* simulationInfo
 
 } // namespace
 
-SweepManager::SweepManager(const input::Config& config, std::shared_ptr<input::SimulationParameters> parameters,
+SweepManager::SweepManager(const core::Config& config, std::shared_ptr<input::SimulationParameters> parameters,
                            std::shared_ptr<AbstractTaskFactory> taskFactory, std::shared_ptr<Sweeper> sweeper,
                            SweepDirMapping* dirMapping, SimulationInfo* simulationInfo)
     : config(config), parameters(std::move(parameters)), taskFactory(std::move(taskFactory)),

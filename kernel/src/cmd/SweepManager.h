@@ -17,7 +17,7 @@ class SweepDirMapping;
 // table "sweepResult.txt" in the run's output directory.
 class SweepManager {
 public:
-    SweepManager(const input::Config& config, std::shared_ptr<input::SimulationParameters> parameters,
+    SweepManager(const core::Config& config, std::shared_ptr<input::SimulationParameters> parameters,
                  std::shared_ptr<AbstractTaskFactory> taskFactory, std::shared_ptr<Sweeper> sweeper,
                  SweepDirMapping* dirMapping, SimulationInfo* simulationInfo);
     virtual ~SweepManager();
@@ -28,7 +28,7 @@ public:
     void run();
 
 private:
-    input::Config config;
+    core::Config config;
     std::shared_ptr<input::SimulationParameters> parameters;
     std::shared_ptr<AbstractTaskFactory> taskFactory;
     std::shared_ptr<Sweeper> sweeper;

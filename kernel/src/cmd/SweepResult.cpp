@@ -8,6 +8,7 @@
 #include "cmd/FullModuleHandling.h"
 #include "cmd/SweepDirMapping.h"
 #include "cmd/TranslateSweepParameters.h"
+#include "fem/Vocabulary.h"
 #include "info/SimulationInfo.h"
 #include "input/KeywordTables.h"
 #include "input/SimulationParameters.h"

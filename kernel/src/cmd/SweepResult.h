@@ -6,7 +6,7 @@
 
 #include "characterization/SweepTable.h"
 #include "cmd/ChangeRequest.h"
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 #include "output/storage/QueryFunctors.h"
 
 class SimulationInfo;

@@ -64,11 +64,11 @@ void ThreadSweeper::run(const std::vector<std::shared_ptr<SimulationTask>>& task
         std::rethrow_exception(firstFailure);
 }
 
-std::unique_ptr<Sweeper> createSweeper(const input::Config& config)
+std::unique_ptr<Sweeper> createSweeper(const core::Config& config)
 {
     switch (config.sweeperType) {
-    case input::SweeperType::thread: return std::make_unique<ThreadSweeper>();
-    case input::SweeperType::mpi: throw std::invalid_argument("MPI is not enabled in this Vanto build");
+    case core::SweeperType::thread: return std::make_unique<ThreadSweeper>();
+    case core::SweeperType::mpi: throw std::invalid_argument("MPI is not enabled in this Vanto build");
     default: return std::make_unique<SimpleSweeper>();
     }
 }

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-namespace input {
+namespace core {
 class Config;
-}
+} // namespace core
 
 namespace cmd {
 
@@ -37,6 +37,6 @@ public:
 };
 
 // By the configured sweeper type; "mpi" is refused.
-std::unique_ptr<Sweeper> createSweeper(const input::Config& config);
+std::unique_ptr<Sweeper> createSweeper(const core::Config& config);
 
 } // namespace cmd

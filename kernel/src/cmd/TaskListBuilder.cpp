@@ -9,7 +9,7 @@
 
 namespace cmd {
 
-TaskListBuilder::TaskListBuilder(const input::Config& config, std::shared_ptr<input::SimulationParameters> parameters,
+TaskListBuilder::TaskListBuilder(const core::Config& config, std::shared_ptr<input::SimulationParameters> parameters,
                                  std::shared_ptr<AbstractTaskFactory> taskFactory, SweepDirMapping* dirMapping,
                                  SimulationInfo* simulationInfo)
     : config(config), parameters(std::move(parameters)), taskFactory(std::move(taskFactory)), dirMapping(dirMapping),
@@ -27,8 +27,8 @@ std::vector<std::vector<ChangeRequest>> TaskListBuilder::buildCombinations() con
 
     auto lists = std::make_shared<CombinationGenerator<ChangeRequest>::Lists>();
     // the geometry is meshed in the unit of the first enabled electrode
-    const auto& unit = (parameters->topElectrode.enabled ? parameters->topElectrode : parameters->bottomElectrode)
-                           .mesh.meshLengthUnit;
+    const auto& unit =
+        (parameters->topElectrode.enabled ? parameters->topElectrode : parameters->bottomElectrode).mesh.meshLengthUnit;
     for (const auto& sweep : parameters->sweeps)
         lists->push_back(translateSweepParameters(sweep, unit));
     // A list without values has no combination at all.

@@ -18,7 +18,7 @@ class SweepDirMapping;
 // One task per combination of one value per swept parameter, the first sweep record varying fastest.
 class TaskListBuilder {
 public:
-    TaskListBuilder(const input::Config& config, std::shared_ptr<input::SimulationParameters> parameters,
+    TaskListBuilder(const core::Config& config, std::shared_ptr<input::SimulationParameters> parameters,
                     std::shared_ptr<AbstractTaskFactory> taskFactory, SweepDirMapping* dirMapping,
                     SimulationInfo* simulationInfo);
     virtual ~TaskListBuilder() = default;
@@ -29,7 +29,7 @@ public:
     std::vector<std::shared_ptr<SimulationTask>> build();
 
 private:
-    input::Config config;
+    core::Config config;
     std::shared_ptr<input::SimulationParameters> parameters;
     std::shared_ptr<AbstractTaskFactory> taskFactory;
     SweepDirMapping* dirMapping = nullptr;

@@ -29,7 +29,7 @@ void reportFailure(const std::string& message)
 
 } // namespace
 
-ValidateCommand::ValidateCommand(std::shared_ptr<input::Config> config) : config(std::move(config)) {}
+ValidateCommand::ValidateCommand(std::shared_ptr<core::Config> config) : config(std::move(config)) {}
 
 ValidateCommand::~ValidateCommand() = default;
 
@@ -37,7 +37,7 @@ void ValidateCommand::execute()
 {
     // The XML reader needs the platform while it runs, as in the simulation command.
     std::optional<XMLResources> xmlResources;
-    if (config->inputFormat == input::InputFormat::xml)
+    if (config->inputFormat == core::InputFormat::xml)
         xmlResources.emplace();
 
     input::InputParser parser(config->inputFormat);

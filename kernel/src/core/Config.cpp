@@ -6,7 +6,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace input {
+namespace core {
 
 const std::map<std::string, InputFormat> inputFormatKeywords = {
     {"json", InputFormat::json},
@@ -71,14 +71,10 @@ void lookupConfigKeyword(const std::string& label, const std::string& text, Expo
     lookupKeyword(exporterTypeKeywords, label, text, value);
 }
 
-namespace json {
-
 void readDofInitializationType(const std::string& label, const std::string& text, DofInitializationType& value)
 {
     lookupKeyword(dofInitializationTypeKeywords, label, text, value);
 }
-
-} // namespace json
 
 Config::Config()
     : inputFormat(InputFormat::json), storageType(StorageType::file), meshTool(MeshTool::salome),
@@ -129,4 +125,4 @@ void Config::validate() const
     }
 }
 
-} // namespace input
+} // namespace core

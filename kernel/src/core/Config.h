@@ -9,7 +9,7 @@
 
 #include "core/FileSystemHelpers.h"
 
-namespace input {
+namespace core {
 
 enum class InputFormat : std::int32_t { json = 0, xml = 1 };
 enum class StorageType : std::int32_t { memory = 0, database = 1, file = 2 };
@@ -65,10 +65,6 @@ public:
     bool enableSweepStepCache;
 };
 
-namespace json {
-
 void readDofInitializationType(const std::string& label, const std::string& text, DofInitializationType& value);
 
-} // namespace json
-
-} // namespace input
+} // namespace core

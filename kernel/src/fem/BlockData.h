@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fem/MeshIdentifier.h"
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 
 namespace fem {
 

@@ -6,6 +6,7 @@
 #include "fem/Mesh.h"
 
 #include "fem/ErrorReporting.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/CouplingCondition.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"
@@ -210,8 +211,8 @@ void ConditionMap::reportUnmatchedConditions(int meshIdentifier, const std::stri
     if (groupText.empty())
         groupText = "none";
     for (const auto& [kind, name] : unmatched)
-        warn(kind + " condition '" + name + "' of the " + electrode + " matches no group of its mesh (its groups: " +
-             groupText + ")");
+        warn(kind + " condition '" + name + "' of the " + electrode +
+             " matches no group of its mesh (its groups: " + groupText + ")");
 }
 
 bool ConditionMap::hasElectricContact(int meshIdentifier) const

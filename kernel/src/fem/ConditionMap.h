@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fem/MeshIdentifier.h"
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 
 namespace fem {
 

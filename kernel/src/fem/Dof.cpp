@@ -6,6 +6,7 @@
 
 #include "fem/Mesh.h"
 #include "fem/QuantityTables.h"
+#include "fem/Vocabulary.h"
 
 namespace fem {
 

@@ -9,7 +9,7 @@
 
 #include "fem/BlockData.h"
 #include "fem/MeshIdentifier.h"
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 
 namespace fem {
 

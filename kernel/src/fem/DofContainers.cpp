@@ -8,9 +8,9 @@
 
 namespace fem {
 
-std::vector<std::shared_ptr<Container>> createBlockContainers(const Dof& dof, unsigned solverBlock)
+std::vector<std::shared_ptr<storage::Container>> createBlockContainers(const Dof& dof, unsigned solverBlock)
 {
-    std::vector<std::shared_ptr<Container>> result;
+    std::vector<std::shared_ptr<storage::Container>> result;
     const Dof::SolverBlock& block = dof.getSolverBlocks().at(solverBlock);
     const Eigen::VectorXd& solution = *dof.getSolutionVector();
     for (const auto& [meshId, meshBlock] : block.meshBlocks) {
@@ -19,9 +19,10 @@ std::vector<std::shared_ptr<Container>> createBlockContainers(const Dof& dof, un
                 if (q.start == q.end)
                     continue;
                 const std::string name = getSolutionQuantityName(q.quantity) + "_" + std::to_string(solverBlock);
-                auto container = std::make_shared<Container>(
-                    name, QuantityIdentifier(QUANTITY_SOLUTION, static_cast<std::int32_t>(q.quantity), 0), DOF_SET,
-                    static_cast<std::int32_t>(meshId), static_cast<std::int32_t>(pde));
+                auto container = std::make_shared<storage::Container>(
+                    name,
+                    storage::QuantityIdentifier(storage::QUANTITY_SOLUTION, static_cast<std::int32_t>(q.quantity), 0),
+                    DOF_SET, static_cast<std::int32_t>(meshId), static_cast<std::int32_t>(pde));
                 container->fieldValues.assign(solution.data() + q.start, solution.data() + q.end);
                 result.push_back(std::move(container));
             }

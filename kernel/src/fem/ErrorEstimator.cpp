@@ -11,6 +11,7 @@
 #include "fem/GaussRules.h"
 #include "fem/Mesh.h"
 #include "fem/Node.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
 #include "fem/physics/SolverBlockStructure.h"
@@ -48,7 +49,7 @@ int quantilePosition(std::size_t n, double p)
 
 } // namespace
 
-ErrorEstimator::ErrorEstimator(const input::SimulationParameters& parameters, const input::Config& config,
+ErrorEstimator::ErrorEstimator(const input::SimulationParameters& parameters, const core::Config& config,
                                const TransferLawMap& transferLawMap, Discretization& discretization)
     : parameters(parameters), config(config), transferLawMap(transferLawMap), discretization(discretization)
 {

@@ -5,10 +5,13 @@
 #include <Eigen/Core>
 
 #include "fem/MeshIdentifier.h"
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
+
+namespace core {
+class Config;
+} // namespace core
 
 namespace input {
-class Config;
 class SimulationParameters;
 } // namespace input
 
@@ -24,7 +27,7 @@ class ErrorEstimator {
 public:
     using Vector = Eigen::VectorXd;
 
-    ErrorEstimator(const input::SimulationParameters& parameters, const input::Config& config,
+    ErrorEstimator(const input::SimulationParameters& parameters, const core::Config& config,
                    const TransferLawMap& transferLawMap, Discretization& discretization);
     virtual ~ErrorEstimator() = default;
 
@@ -44,7 +47,7 @@ public:
 
 private:
     const input::SimulationParameters& parameters;
-    const input::Config& config;
+    const core::Config& config;
     const TransferLawMap& transferLawMap;
     Discretization& discretization;
 };

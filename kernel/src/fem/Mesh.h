@@ -13,6 +13,7 @@
 #include "fem/MeshIdentifier.h"
 #include "fem/Node.h"
 #include "fem/ShapeTable.h"
+#include "fem/Vocabulary.h"
 
 namespace fem {
 

@@ -1,4 +1,5 @@
 #include "fem/Node.h"
+#include "fem/Vocabulary.h"
 
 #include <algorithm>
 #include <iterator>

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 
 namespace fem {
 

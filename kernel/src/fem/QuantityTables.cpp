@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "fem/Vocabulary.h"
 #include "input/KeywordTables.h"
 
 namespace fem {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 
 namespace fem {
 

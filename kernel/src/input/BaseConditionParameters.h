@@ -1,6 +1,7 @@
 #pragma once
 
 #include "input/Enumerations.h"
+#include "model/Vocabulary.h"
 
 #include <string>
 
@@ -9,16 +10,16 @@ namespace input {
 // Common part of every condition record (held as its member `base`).
 class BaseConditionParameters {
 public:
-    BaseConditionParameters(std::string identifier, int meshIdentifier, fem::PdeType pdeType,
-                            fem::SolutionQuantity solutionQuantity);
+    BaseConditionParameters(std::string identifier, int meshIdentifier, model::PdeType pdeType,
+                            model::SolutionQuantity solutionQuantity);
     virtual ~BaseConditionParameters() = default;
 
     void validate() const;
 
     std::string identifier;
     int meshIdentifier = 0;
-    fem::PdeType pdeType = fem::PdeType::None;
-    fem::SolutionQuantity solutionQuantity = fem::SolutionQuantity::None;
+    model::PdeType pdeType = model::PdeType::None;
+    model::SolutionQuantity solutionQuantity = model::SolutionQuantity::None;
 };
 
 } // namespace input

@@ -1,4 +1,5 @@
 #include "input/CharacterizationParameters.h"
+#include "model/Vocabulary.h"
 
 #include <stdexcept>
 #include <string>
@@ -14,7 +15,7 @@ void CharacterizationParameters::validate() const
 
 int translateCharacterizationQuantity(Component component, CharacterizationType type)
 {
-    using Q = fem::CharacterizationQuantity;
+    using Q = model::CharacterizationQuantity;
     using T = CharacterizationType;
     Q quantity = Q::None;
     switch (component) {

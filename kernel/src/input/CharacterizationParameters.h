@@ -2,6 +2,7 @@
 
 #include "input/CharacterizationProperty.h"
 #include "input/Enumerations.h"
+#include "model/Vocabulary.h"
 
 #include <set>
 
@@ -16,7 +17,7 @@ public:
     std::set<CharacterizationProperty> characterizations;
 };
 
-// The fem::CharacterizationQuantity of a component's characterisation type;
+// The model::CharacterizationQuantity of a component's characterisation type;
 // std::logic_error for a pair that has none.
 int translateCharacterizationQuantity(Component component, CharacterizationType type);
 

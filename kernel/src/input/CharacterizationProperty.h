@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/Vocabulary.h"
+
 namespace input {
 
-// One requested characterisation; `quantity` is a fem::CharacterizationQuantity value.
+// One requested characterisation; `quantity` is a model::CharacterizationQuantity value.
 struct CharacterizationProperty {
     int quantity = 0;
     bool total = false;

@@ -6,9 +6,9 @@
 #include "input/FileStreamInput.h"
 
 namespace fs = boost::filesystem;
-using input::Config;
+using core::Config;
 using input::json::JsonBinder;
-using json_spirit::Value;
+using input::json::Value;
 
 template <>
 JsonBinder<Config>::JsonBinder(const fs::path& file)
@@ -23,19 +23,19 @@ JsonBinder<Config>::JsonBinder(const fs::path& file)
     bind("enableSweepStepCache", false, [](Config& c, const Value& v) { c.enableSweepStepCache = v.get_bool(); });
 }
 
-void bindMeshToolConfig(const json_spirit::Object& object, Config& config)
+void bindMeshToolConfig(const input::json::Object& object, Config& config)
 {
     JsonBinder<Config> binder;
     binder.bind("gmsh", false, [](Config& c, const Value& v) {
-        c.meshTool = input::MeshTool::gmsh;
+        c.meshTool = core::MeshTool::gmsh;
         bindGmshConfig(v.get_obj(), c);
     });
-    binder.bind("salome", false, [](Config& c, const Value&) { c.meshTool = input::MeshTool::salome; });
-    binder.bind("geometry", false, [](Config& c, const Value&) { c.meshTool = input::MeshTool::geometry; });
+    binder.bind("salome", false, [](Config& c, const Value&) { c.meshTool = core::MeshTool::salome; });
+    binder.bind("geometry", false, [](Config& c, const Value&) { c.meshTool = core::MeshTool::geometry; });
     binder.parse(config, object);
 }
 
-void bindGmshConfig(const json_spirit::Object& object, Config& config)
+void bindGmshConfig(const input::json::Object& object, Config& config)
 {
     JsonBinder<Config> binder;
     binder.bind("executablePath", false, [](Config& c, const Value& v) { c.executablePath = fs::path(v.get_str()); });
@@ -43,7 +43,7 @@ void bindGmshConfig(const json_spirit::Object& object, Config& config)
     binder.parse(config, object);
 }
 
-void bindMeshCacheConfig(const json_spirit::Object& object, Config& config, const fs::path& file)
+void bindMeshCacheConfig(const input::json::Object& object, Config& config, const fs::path& file)
 {
     JsonBinder<Config> binder;
     // Values that do not fit their field are refused by the typed reads, never wrapped around.
@@ -55,13 +55,13 @@ void bindMeshCacheConfig(const json_spirit::Object& object, Config& config, cons
     binder.parse(config, object);
 }
 
-void bindProcessingConfig(const json_spirit::Object& object, Config& config)
+void bindProcessingConfig(const input::json::Object& object, Config& config)
 {
     JsonBinder<Config> binder;
     binder.bind("precalculateStiffnessMatrices", false,
                 [](Config& c, const Value& v) { c.precalculateStiffnessMatrices = v.get_bool(); });
     binder.bind("dofInitialization", false, [](Config& c, const Value& v) {
-        input::json::readDofInitializationType("dof initilization type", v.get_str(), c.dofInitialization);
+        core::readDofInitializationType("dof initilization type", v.get_str(), c.dofInitialization);
     });
     binder.parse(config, object);
 }

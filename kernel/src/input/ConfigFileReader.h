@@ -6,15 +6,15 @@
 #include "input/json/JsonBinder.h"
 
 // Reads the kernel configuration file into config, key by key in document order; throws on failure.
-void readConfigFile(const boost::filesystem::path& file, input::Config& config);
+void readConfigFile(const boost::filesystem::path& file, core::Config& config);
 
 // The top-level key table of the configuration file, bound around the file's path.
 template <>
-input::json::JsonBinder<input::Config>::JsonBinder(const boost::filesystem::path& file);
+input::json::JsonBinder<core::Config>::JsonBinder(const boost::filesystem::path& file);
 
 // Key tables of the nested objects; each applies its own binder to one object.
-void bindMeshToolConfig(const json_spirit::Object& object, input::Config& config);
-void bindGmshConfig(const json_spirit::Object& object, input::Config& config);
-void bindMeshCacheConfig(const json_spirit::Object& object, input::Config& config, const boost::filesystem::path& file);
-void bindProcessingConfig(const json_spirit::Object& object, input::Config& config);
-void bindExporterList(const json_spirit::Value& value, input::Config& config);
+void bindMeshToolConfig(const input::json::Object& object, core::Config& config);
+void bindGmshConfig(const input::json::Object& object, core::Config& config);
+void bindMeshCacheConfig(const input::json::Object& object, core::Config& config, const boost::filesystem::path& file);
+void bindProcessingConfig(const input::json::Object& object, core::Config& config);
+void bindExporterList(const input::json::Value& value, core::Config& config);

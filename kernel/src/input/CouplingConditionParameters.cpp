@@ -1,11 +1,13 @@
 #include "input/CouplingConditionParameters.h"
+#include "model/Vocabulary.h"
 
 #include <stdexcept>
 
 namespace input {
 
 CouplingConditionParameters::CouplingConditionParameters(int type, const std::string& identifier, int meshIdentifier,
-                                                         fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity)
+                                                         model::PdeType pdeType,
+                                                         model::SolutionQuantity solutionQuantity)
     : base(identifier, meshIdentifier, pdeType, solutionQuantity), type(static_cast<CouplingConditionType>(type))
 {
 }

@@ -1,5 +1,6 @@
 #include "input/DirichletConditionParameters.h"
 
+#include "model/Vocabulary.h"
 #include "units/TemperatureUnit.h"
 #include "units/VoltageUnit.h"
 
@@ -8,10 +9,10 @@
 namespace input {
 
 DirichletConditionParameters::DirichletConditionParameters(int geomtype, const std::string& identifier,
-                                                           int meshIdentifier, fem::PdeType pdeType,
-                                                           fem::SolutionQuantity solutionQuantity)
+                                                           int meshIdentifier, model::PdeType pdeType,
+                                                           model::SolutionQuantity solutionQuantity)
     : base(identifier, meshIdentifier, pdeType, solutionQuantity),
-      geomtype(static_cast<fem::BoundaryGeomType>(geomtype))
+      geomtype(static_cast<model::BoundaryGeomType>(geomtype))
 {
 }
 
@@ -24,7 +25,7 @@ void DirichletConditionParameters::validate(MeshFormatType meshFormatType) const
     if (meshFormatType == MeshFormatType::Gmsh && priority == 0)
         throw std::invalid_argument("missing priority (" + std::to_string(priority) + ") for dirichlet condition '" +
                                     id + "' - " + "is required for gmsh mesh format");
-    if (meshFormatType == MeshFormatType::SalomeUnv && geomtype == fem::BoundaryGeomType::None)
+    if (meshFormatType == MeshFormatType::SalomeUnv && geomtype == model::BoundaryGeomType::None)
         throw std::invalid_argument("missing 'geomtype' for dirichlet condition '" + id + "' - " +
                                     "is required for unv mesh format");
 }
@@ -32,8 +33,8 @@ void DirichletConditionParameters::validate(MeshFormatType meshFormatType) const
 void DirichletConditionParameters::setValueSI(double valueSI)
 {
     switch (base.solutionQuantity) {
-    case fem::SolutionQuantity::Potential: unit = units::VoltageUnit().getSIUnit(); break;
-    case fem::SolutionQuantity::Temperature: unit = units::TemperatureUnit().getSIUnit(); break;
+    case model::SolutionQuantity::Potential: unit = units::VoltageUnit().getSIUnit(); break;
+    case model::SolutionQuantity::Temperature: unit = units::TemperatureUnit().getSIUnit(); break;
     default: throw std::runtime_error("Unsupported solution quantity in DirichletConditionParameters::setValueSI");
     }
     value = valueSI;

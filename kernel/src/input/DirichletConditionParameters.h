@@ -1,14 +1,15 @@
 #pragma once
 
 #include "input/BaseConditionParameters.h"
+#include "model/Vocabulary.h"
 
 namespace input {
 
 // Fixed value on a boundary.
 class DirichletConditionParameters {
 public:
-    DirichletConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier, fem::PdeType pdeType,
-                                 fem::SolutionQuantity solutionQuantity);
+    DirichletConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier,
+                                 model::PdeType pdeType, model::SolutionQuantity solutionQuantity);
     virtual ~DirichletConditionParameters() = default;
 
     void validate(MeshFormatType meshFormatType) const;
@@ -16,7 +17,7 @@ public:
     void setValueSI(double valueSI);
 
     BaseConditionParameters base;
-    fem::BoundaryGeomType geomtype = fem::BoundaryGeomType::None;
+    model::BoundaryGeomType geomtype = model::BoundaryGeomType::None;
     int priority = 0;
     double value = 0.0;
     std::string unit;

@@ -3,36 +3,6 @@
 // Choices of the simulation input. Every enumeration is a signed 32-bit value;
 // where the keywords start at 1, 0 marks a choice that was never made.
 
-namespace fem {
-
-enum class PdeType : int { None = 0, ElectricTransfer = 1, ThermalTransfer = 2 };
-
-enum class SolutionQuantity : int { None = 0, Potential = 1, Temperature = 2 };
-
-enum class BoundaryGeomType : int { None = 0, Vertex = 1, Line = 2, Surface = 3 };
-
-enum class CharacterizationQuantity : int {
-    None = 0,
-    FluxCurrentTopElectrode = 1,
-    FluxCurrentBottomElectrode = 2,
-    SourceCurrentTopElectrode = 3,
-    SourceCurrentBottomElectrode = 4,
-    DissipationTopElectrode = 5,
-    DissipationBottomElectrode = 6,
-    DissipationSemiconductor = 7,
-    ElectrodeArea = 8,
-    PowerPerArea = 9,
-    SourcePower = 10,
-    TotalPower = 11,
-    BcElectricCurrentTopElectrode = 12,
-    BcElectricCurrentBottomElectrode = 13,
-    BcThermalFluxTopElectrode = 14,
-    BcThermalFluxBottomElectrode = 15,
-    Luminance = 16
-};
-
-} // namespace fem
-
 namespace input {
 
 enum class NonlinearSolverType : int { Newton = 0, PowellDogLeg = 1, LevenbergMarquardt = 2 };

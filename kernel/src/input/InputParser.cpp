@@ -13,18 +13,18 @@ namespace input {
 
 namespace {
 
-std::shared_ptr<ParseInterface> makeParser(InputFormat format)
+std::shared_ptr<ParseInterface> makeParser(core::InputFormat format)
 {
     switch (format) {
-    case InputFormat::json: return std::make_shared<json::SimulationParser>();
-    case InputFormat::xml: return std::make_shared<XMLParser>();
+    case core::InputFormat::json: return std::make_shared<json::SimulationParser>();
+    case core::InputFormat::xml: return std::make_shared<XMLParser>();
     }
     throw std::invalid_argument("unsupported input format");
 }
 
 } // namespace
 
-InputParser::InputParser(InputFormat format) : parser(makeParser(format)) {}
+InputParser::InputParser(core::InputFormat format) : parser(makeParser(format)) {}
 
 InputParser::~InputParser() = default;
 

@@ -16,7 +16,7 @@ class ParseInterface;
 class InputParser {
 public:
     // Throws std::invalid_argument "unsupported input format" for a format without reader.
-    explicit InputParser(InputFormat format);
+    explicit InputParser(core::InputFormat format);
     virtual ~InputParser();
 
     // Does not validate. Every std::exception of the reader arrives as one std::runtime_error

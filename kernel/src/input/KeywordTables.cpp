@@ -1,19 +1,20 @@
 #include "input/KeywordTables.h"
+#include "model/Vocabulary.h"
 
 #include <stdexcept>
 
-namespace fem {
-const std::map<std::string, PdeType> pdeTypeKeywords = {{"electricTransfer", PdeType::ElectricTransfer},
-                                                        {"thermalTransfer", PdeType::ThermalTransfer}};
-
-const std::map<std::string, SolutionQuantity> solutionQuantityKeywords = {
-    {"potential", SolutionQuantity::Potential}, {"temperature", SolutionQuantity::Temperature}};
-
-const std::map<std::string, BoundaryGeomType> boundaryGeomTypeKeywords = {
-    {"vertex", BoundaryGeomType::Vertex}, {"line", BoundaryGeomType::Line}, {"surface", BoundaryGeomType::Surface}};
-} // namespace fem
-
 namespace input {
+const std::map<std::string, model::PdeType> pdeTypeKeywords = {{"electricTransfer", model::PdeType::ElectricTransfer},
+                                                               {"thermalTransfer", model::PdeType::ThermalTransfer}};
+
+const std::map<std::string, model::SolutionQuantity> solutionQuantityKeywords = {
+    {"potential", model::SolutionQuantity::Potential}, {"temperature", model::SolutionQuantity::Temperature}};
+
+const std::map<std::string, model::BoundaryGeomType> boundaryGeomTypeKeywords = {
+    {"vertex", model::BoundaryGeomType::Vertex},
+    {"line", model::BoundaryGeomType::Line},
+    {"surface", model::BoundaryGeomType::Surface}};
+
 const std::map<std::string, NonlinearSolverType> nonlinearSolverTypeKeywords = {
     {"newton", NonlinearSolverType::Newton},
     {"powell-dog-leg", NonlinearSolverType::PowellDogLeg},
@@ -254,11 +255,11 @@ void readRobinBCFunctionType(const std::string& keyword, RobinBCFunctionType& ou
     readRobinBCFunctionType("robin bc function type", keyword, out);
 }
 
-void readBoundaryGeomType(const std::string& label, const std::string& keyword, fem::BoundaryGeomType& out)
+void readBoundaryGeomType(const std::string& label, const std::string& keyword, model::BoundaryGeomType& out)
 {
-    lookUp(fem::boundaryGeomTypeKeywords, label, keyword, out);
+    lookUp(input::boundaryGeomTypeKeywords, label, keyword, out);
 }
-void readBoundaryGeomType(const std::string& keyword, fem::BoundaryGeomType& out)
+void readBoundaryGeomType(const std::string& keyword, model::BoundaryGeomType& out)
 {
     readBoundaryGeomType("boundary geometry type", keyword, out);
 }

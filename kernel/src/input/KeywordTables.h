@@ -1,19 +1,18 @@
 #pragma once
 
 #include "input/Enumerations.h"
+#include "model/Vocabulary.h"
 
 #include <map>
 #include <string>
 
 // Keyword tables of the input layer: built once before main, read-only afterwards.
 
-namespace fem {
-extern const std::map<std::string, PdeType> pdeTypeKeywords;
-extern const std::map<std::string, SolutionQuantity> solutionQuantityKeywords;
-extern const std::map<std::string, BoundaryGeomType> boundaryGeomTypeKeywords;
-} // namespace fem
-
 namespace input {
+extern const std::map<std::string, model::PdeType> pdeTypeKeywords;
+extern const std::map<std::string, model::SolutionQuantity> solutionQuantityKeywords;
+extern const std::map<std::string, model::BoundaryGeomType> boundaryGeomTypeKeywords;
+
 extern const std::map<std::string, NonlinearSolverType> nonlinearSolverTypeKeywords;
 extern const std::map<std::string, CouplingMethod> couplingMethodKeywords;
 extern const std::map<std::string, ElectricCouplingLaw> electricCouplingLawKeywords;
@@ -73,8 +72,8 @@ void readRobinBCFluxType(const std::string& label, const std::string& keyword, R
 void readRobinBCFluxType(const std::string& keyword, RobinBCFluxType& out);
 void readRobinBCFunctionType(const std::string& label, const std::string& keyword, RobinBCFunctionType& out);
 void readRobinBCFunctionType(const std::string& keyword, RobinBCFunctionType& out);
-void readBoundaryGeomType(const std::string& label, const std::string& keyword, fem::BoundaryGeomType& out);
-void readBoundaryGeomType(const std::string& keyword, fem::BoundaryGeomType& out);
+void readBoundaryGeomType(const std::string& label, const std::string& keyword, model::BoundaryGeomType& out);
+void readBoundaryGeomType(const std::string& keyword, model::BoundaryGeomType& out);
 void readCouplingConditionType(const std::string& label, const std::string& keyword, CouplingConditionType& out);
 void readCouplingConditionType(const std::string& keyword, CouplingConditionType& out);
 void readMaterialConditionType(const std::string& label, const std::string& keyword, MaterialConditionType& out);

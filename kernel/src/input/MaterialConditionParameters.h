@@ -1,14 +1,15 @@
 #pragma once
 
 #include "input/BaseConditionParameters.h"
+#include "model/Vocabulary.h"
 
 namespace input {
 
 // Metal grid region with its own sheet resistance (electric or thermal).
 class MaterialConditionParameters {
 public:
-    MaterialConditionParameters(int type, const std::string& identifier, int meshIdentifier, fem::PdeType pdeType,
-                                fem::SolutionQuantity solutionQuantity);
+    MaterialConditionParameters(int type, const std::string& identifier, int meshIdentifier, model::PdeType pdeType,
+                                model::SolutionQuantity solutionQuantity);
     virtual ~MaterialConditionParameters() = default;
 
     void validate() const;

@@ -1,5 +1,6 @@
 #include "input/NeumannConditionParameters.h"
 
+#include "model/Vocabulary.h"
 #include "units/CurrentUnit.h"
 #include "units/LinCurrentDensityUnit.h"
 #include "units/PowerPerLengthUnit.h"
@@ -35,9 +36,9 @@ bool hasNonZeroValue(const std::vector<double>& values)
 } // namespace
 
 NeumannConditionParameters::NeumannConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier,
-                                                       fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity)
+                                                       model::PdeType pdeType, model::SolutionQuantity solutionQuantity)
     : base(identifier, meshIdentifier, pdeType, solutionQuantity),
-      geomtype(static_cast<fem::BoundaryGeomType>(geomtype))
+      geomtype(static_cast<model::BoundaryGeomType>(geomtype))
 {
 }
 
@@ -53,10 +54,10 @@ void NeumannConditionParameters::validate(MeshFormatType meshFormatType) const
         throw std::invalid_argument("Neumann boundary conditions do not support flux per area values");
 
     if (hasNonZeroValue(values)) {
-        const bool electric =
-            base.pdeType == fem::PdeType::ElectricTransfer && base.solutionQuantity == fem::SolutionQuantity::Potential;
-        const bool thermal = base.pdeType == fem::PdeType::ThermalTransfer &&
-                             base.solutionQuantity == fem::SolutionQuantity::Temperature;
+        const bool electric = base.pdeType == model::PdeType::ElectricTransfer &&
+                              base.solutionQuantity == model::SolutionQuantity::Potential;
+        const bool thermal = base.pdeType == model::PdeType::ThermalTransfer &&
+                             base.solutionQuantity == model::SolutionQuantity::Temperature;
         bool accepted = true;
         if (fluxType == RobinBCFluxType::TotalFlux && electric)
             accepted = acceptsUnit<units::CurrentUnit>(unit);
@@ -74,7 +75,7 @@ void NeumannConditionParameters::validate(MeshFormatType meshFormatType) const
     if (meshFormatType == MeshFormatType::Gmsh && priority == 0)
         throw std::invalid_argument("missing priority for neumann condition '" + id + "' - " +
                                     "is required for gmsh mesh type");
-    if (meshFormatType == MeshFormatType::SalomeUnv && geomtype == fem::BoundaryGeomType::None)
+    if (meshFormatType == MeshFormatType::SalomeUnv && geomtype == model::BoundaryGeomType::None)
         throw std::invalid_argument("missing 'geomtype' for neumann condition '" + id + "' - " +
                                     "is required for unv mesh type");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "input/BaseConditionParameters.h"
+#include "model/Vocabulary.h"
 
 #include <vector>
 
@@ -9,14 +10,14 @@ namespace input {
 // Flux on a boundary: one value, or two for a vector flux.
 class NeumannConditionParameters {
 public:
-    NeumannConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier, fem::PdeType pdeType,
-                               fem::SolutionQuantity solutionQuantity);
+    NeumannConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier, model::PdeType pdeType,
+                               model::SolutionQuantity solutionQuantity);
     virtual ~NeumannConditionParameters() = default;
 
     void validate(MeshFormatType meshFormatType) const;
 
     BaseConditionParameters base;
-    fem::BoundaryGeomType geomtype = fem::BoundaryGeomType::None;
+    model::BoundaryGeomType geomtype = model::BoundaryGeomType::None;
     RobinBCFluxType fluxType = RobinBCFluxType::FluxPerLength;
     int priority = 0;
     std::vector<double> values;

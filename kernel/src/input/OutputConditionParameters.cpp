@@ -1,11 +1,12 @@
 #include "input/OutputConditionParameters.h"
+#include "model/Vocabulary.h"
 
 #include <stdexcept>
 
 namespace input {
 
 OutputConditionParameters::OutputConditionParameters(int type, const std::string& identifier, int meshIdentifier,
-                                                     fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity)
+                                                     model::PdeType pdeType, model::SolutionQuantity solutionQuantity)
     : base(identifier, meshIdentifier, pdeType, solutionQuantity), type(static_cast<OutputConditionType>(type))
 {
 }

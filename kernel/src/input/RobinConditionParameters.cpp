@@ -1,20 +1,21 @@
 #include "input/RobinConditionParameters.h"
+#include "model/Vocabulary.h"
 
 #include <stdexcept>
 
 namespace input {
 
 RobinConditionParameters::RobinConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier,
-                                                   fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity)
+                                                   model::PdeType pdeType, model::SolutionQuantity solutionQuantity)
     : base(identifier, meshIdentifier, pdeType, solutionQuantity),
-      geomtype(static_cast<fem::BoundaryGeomType>(geomtype))
+      geomtype(static_cast<model::BoundaryGeomType>(geomtype))
 {
 }
 
 void RobinConditionParameters::validate() const
 {
     base.validate();
-    if (geomtype == fem::BoundaryGeomType::None)
+    if (geomtype == model::BoundaryGeomType::None)
         throw std::invalid_argument("missing 'geomtype' for robin condition '" + base.identifier + "'");
     if (fluxType == RobinBCFluxType::FluxPerArea && stackThickness.getValueSI() == 0.0)
         throw std::invalid_argument(

@@ -3,6 +3,7 @@
 #include "input/BaseConditionParameters.h"
 #include "input/DiodeModelParameters.h"
 #include "input/ExpressionSingleParameter.h"
+#include "model/Vocabulary.h"
 #include "units/LengthUnit.h"
 
 #include <vector>
@@ -36,14 +37,14 @@ public:
         std::vector<SingleParameter> parameters;
     };
 
-    RobinConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier, fem::PdeType pdeType,
-                             fem::SolutionQuantity solutionQuantity);
+    RobinConditionParameters(int geomtype, const std::string& identifier, int meshIdentifier, model::PdeType pdeType,
+                             model::SolutionQuantity solutionQuantity);
     virtual ~RobinConditionParameters() = default;
 
     void validate() const;
 
     BaseConditionParameters base;
-    fem::BoundaryGeomType geomtype = fem::BoundaryGeomType::None;
+    model::BoundaryGeomType geomtype = model::BoundaryGeomType::None;
     RobinBCFunctionType type = RobinBCFunctionType::Linear;
     RobinBCFluxType fluxType = RobinBCFluxType::FluxPerLength;
     units::LengthUnit stackThickness;

@@ -23,7 +23,7 @@ AsciiExporter::~AsciiExporter() = default;
 
 void AsciiExporter::exportMeshData(const ContainerQuery&, fem::Discretization&) {}
 
-void printContainerValues(std::ostream& out, const fem::Container& container)
+void printContainerValues(std::ostream& out, const storage::Container& container)
 {
     const auto& values = container.values;
     if (values.empty())
@@ -46,7 +46,7 @@ void AsciiExporter::writeGroups(std::vector<ContainerQuery>& groups, std::ostrea
     for (ContainerQuery& group : groups) {
         group.sort(compareContainersByTime);
         const auto& results = group.results;
-        const fem::Container& first = *results.front();
+        const storage::Container& first = *results.front();
         bool iterationColumn = false;
         for (const auto& c : results)
             if (c->iteration != first.iteration)
@@ -83,12 +83,12 @@ void AsciiExporter::writeSection(const ContainerQuery& containers, int32_t quant
 
 void AsciiExporter::writeSolutionSection(const ContainerQuery& containers, std::ostream& out)
 {
-    writeSection(containers, fem::QUANTITY_SOLUTION, "# Solution", out);
+    writeSection(containers, storage::QUANTITY_SOLUTION, "# Solution", out);
 }
 
 void AsciiExporter::writeCharacterizationSection(const ContainerQuery& containers, std::ostream& out)
 {
-    writeSection(containers, fem::QUANTITY_CHARACTERIZATION, "# Characterization", out);
+    writeSection(containers, storage::QUANTITY_CHARACTERIZATION, "# Characterization", out);
 }
 
 void AsciiExporter::exportGlobalData(const ContainerQuery& query, fem::Discretization&)

@@ -28,6 +28,6 @@ private:
                       std::ostream& out);
 };
 
-void printContainerValues(std::ostream& out, const fem::Container& container);
+void printContainerValues(std::ostream& out, const storage::Container& container);
 
 } // namespace output

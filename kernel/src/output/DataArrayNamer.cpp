@@ -8,7 +8,7 @@ namespace output {
 
 DataArrayNamer::DataArrayNamer(const std::string& exporterClass) : exporterClass(exporterClass) {}
 
-std::string DataArrayNamer::nameFor(const fem::Container& container, ExportedFileDetails* record)
+std::string DataArrayNamer::nameFor(const storage::Container& container, ExportedFileDetails* record)
 {
     std::string text = container.name + " Iteration " + std::to_string(container.iteration);
     if (std::find(usedNames.begin(), usedNames.end(), text) != usedNames.end()) {

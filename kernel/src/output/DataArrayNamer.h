@@ -15,7 +15,7 @@ public:
     explicit DataArrayNamer(const std::string& exporterClass);
 
     // The array name; appends the matching data item to the record when one is given.
-    std::string nameFor(const fem::Container& container, ExportedFileDetails* record);
+    std::string nameFor(const storage::Container& container, ExportedFileDetails* record);
 
 private:
     std::string exporterClass;

@@ -13,7 +13,7 @@
 
 namespace output {
 
-ExportManager::ExportManager(const input::Config* configuration, const boost::filesystem::path& outputDirectory,
+ExportManager::ExportManager(const core::Config* configuration, const boost::filesystem::path& outputDirectory,
                              SimulationInfo* simulationInfo)
     : configuration(configuration), outputDirectory(outputDirectory), simulationInfo(simulationInfo)
 {
@@ -25,7 +25,7 @@ void ExportManager::exportResults(StorageManager& storage, fem::Discretization& 
 {
     createDirectory(outputDirectory);
     const auto& exporters = configuration->exporter;
-    const bool vtk = std::find(exporters.begin(), exporters.end(), input::ExporterType::vtk) != exporters.end();
+    const bool vtk = std::find(exporters.begin(), exporters.end(), core::ExporterType::vtk) != exporters.end();
     const std::set<int> meshData{MESH_DATA};
     const std::set<int> globalData{GLOBAL_DATA};
 

@@ -9,23 +9,23 @@ namespace fem {
 class Discretization;
 }
 
-namespace input {
+namespace core {
 class Config;
-}
+} // namespace core
 
 namespace output {
 
 // Runs the exporters of one finished task over its stored results, in a fixed order.
 class ExportManager {
 public:
-    ExportManager(const input::Config* configuration, const boost::filesystem::path& outputDirectory,
+    ExportManager(const core::Config* configuration, const boost::filesystem::path& outputDirectory,
                   SimulationInfo* simulationInfo);
     virtual ~ExportManager();
 
     void exportResults(StorageManager& storage, fem::Discretization& discretization);
 
 private:
-    const input::Config* configuration;
+    const core::Config* configuration;
     boost::filesystem::path outputDirectory;
     SimulationInfo* simulationInfo;
 };

@@ -23,7 +23,7 @@ namespace {
 // The meshing layer dispatches by mesh tool but sits below this one, so the
 // factory registers itself at start-up (the library is linked whole).
 const bool registered = [] {
-    fem::registerSalomeDiscretizationFactory([]() -> std::unique_ptr<fem::DiscretizationFactory> {
+    meshing::registerSalomeDiscretizationFactory([]() -> std::unique_ptr<meshing::DiscretizationFactory> {
         return std::make_unique<SalomeDiscretizationFactory>();
     });
     return true;

@@ -21,7 +21,7 @@ class SalomeMeshData;
 
 // The discretisation factory of the salome mesh tool: every enabled electrode
 // imports its mesh from the .unv file its mesh parameters name.
-class SalomeDiscretizationFactory : public fem::DiscretizationFactory {
+class SalomeDiscretizationFactory : public meshing::DiscretizationFactory {
 public:
     // Refinement steps do not change an imported mesh: each step imports it again
     // and only the top mesh's node coordinates go into the refinement state.

@@ -14,7 +14,7 @@ namespace salome {
 // of that electrode to the file's groups by name. Node label k is node k-1;
 // element label k is boundary element k-1 or, past the L line elements,
 // element k-1-L, which is the base's index space.
-class SalomeMeshBinder : public fem::MeshBinderBase {
+class SalomeMeshBinder : public meshing::MeshBinderBase {
 public:
     SalomeMeshBinder(std::shared_ptr<SalomeMeshData> meshData, std::shared_ptr<fem::ConditionMap> conditionMap);
     ~SalomeMeshBinder() override = default;

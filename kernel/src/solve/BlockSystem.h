@@ -12,13 +12,13 @@ namespace input {
 class SimulationParameters;
 } // namespace input
 
-namespace fem {
+namespace storage {
 class Container;
-} // namespace fem
+} // namespace storage
 
 namespace solve {
 
-using Containers = std::vector<std::shared_ptr<fem::Container>>;
+using Containers = std::vector<std::shared_ptr<storage::Container>>;
 
 // One solver block's system as its block solver sees it: the problem at a point, and where the
 // block's values and their last update are kept between solves.

@@ -71,7 +71,7 @@ bool isElectrothermal(input::CouplingMethod method)
 }
 
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
-                                             const input::SimulationParameters& parameters, const input::Config& config,
+                                             const input::SimulationParameters& parameters, const core::Config& config,
                                              Discretization& discretization,
                                              std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
                                              meshing::MeshRefinementDefinition& refinementState,
@@ -99,12 +99,10 @@ std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const Solv
     return records;
 }
 
-std::vector<ConvergenceInfo>
-solvePiccardCoupled(const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                    const input::Config& config, Discretization& discretization,
-                    std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
-                    meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap,
-                    SimulationInfo* simulationInfo)
+std::vector<ConvergenceInfo> solvePiccardCoupled(
+    const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters, const core::Config& config,
+    Discretization& discretization, std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
+    meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
     ElPiccardSolver solver(structure, parameters, config, discretization, postProcessing, &refinementState,
                            transferLawMap, simulationInfo);

@@ -9,8 +9,11 @@
 
 class SimulationInfo;
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class SimulationParameters;
 } // namespace input
 
@@ -41,14 +44,14 @@ bool isElectrothermal(input::CouplingMethod method);
 enum class MonolithicScheme { SingleElectrode, FullNewtonCoupled };
 
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const fem::SolverBlockStructurePtr& structure,
-                                             const input::SimulationParameters& parameters, const input::Config& config,
+                                             const input::SimulationParameters& parameters, const core::Config& config,
                                              fem::Discretization& discretization,
                                              std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
                                              meshing::MeshRefinementDefinition& refinementState,
                                              fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
 std::vector<ConvergenceInfo>
 solvePiccardCoupled(const fem::SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                    const input::Config& config, fem::Discretization& discretization,
+                    const core::Config& config, fem::Discretization& discretization,
                     std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
                     meshing::MeshRefinementDefinition& refinementState, fem::TransferLawMap* transferLawMap,
                     SimulationInfo* simulationInfo);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "fem/MeshRefinementDefinition.h"
+#include "fem/Vocabulary.h"
 #include "info/ConvergenceInfo.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
@@ -18,7 +19,7 @@ namespace solve {
 using namespace fem;
 
 ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
-                                 const input::SimulationParameters& parameters, const input::Config& config,
+                                 const input::SimulationParameters& parameters, const core::Config& config,
                                  Discretization& discretization,
                                  std::shared_ptr<characterization::PostProcessingManager> postProcessing_,
                                  meshing::MeshRefinementDefinition* refinementState_, TransferLawMap* transferLawMap,

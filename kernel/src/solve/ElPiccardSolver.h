@@ -10,8 +10,11 @@
 
 class SimulationInfo;
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class SimulationParameters;
 } // namespace input
 
@@ -37,7 +40,7 @@ class NonlinearSolver;
 class ElPiccardSolver {
 public:
     ElPiccardSolver(const fem::SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                    const input::Config& config, fem::Discretization& discretization,
+                    const core::Config& config, fem::Discretization& discretization,
                     std::shared_ptr<characterization::PostProcessingManager> postProcessing,
                     meshing::MeshRefinementDefinition* refinementState, fem::TransferLawMap* transferLawMap,
                     SimulationInfo* simulationInfo);

@@ -37,7 +37,7 @@ const char* const frame = "::===================================================
 std::shared_ptr<characterization::PostProcessingManager>
 makePostProcessing(const SolverBlockStructurePtr& structure, Discretization& discretization,
                    const input::SimulationParameters& parameters, std::shared_ptr<StorageManager>& storageManager,
-                   const input::Config& config, TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
+                   const core::Config& config, TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
                    meshing::MeshRefinementDefinition& refinement)
 {
     auto manager = std::make_shared<characterization::CharacterizationManager>(
@@ -84,7 +84,7 @@ bool lastRecordConverged(const SimulationInfo* simulationInfo,
 } // namespace
 
 void runElecTransferSimulation(const input::SimulationParameters& parameters, Discretization& discretization,
-                               std::shared_ptr<StorageManager>& storageManager, const input::Config& config,
+                               std::shared_ptr<StorageManager>& storageManager, const core::Config& config,
                                TransferLawMap* transferLawMap, SimulationInfo* simulationInfo, SweepStep* sweepStep,
                                meshing::MeshRefinementDefinition& refinementDefinition)
 {

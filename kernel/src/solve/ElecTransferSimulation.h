@@ -6,8 +6,11 @@
 class SimulationInfo;
 class StorageManager;
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class SimulationParameters;
 } // namespace input
 
@@ -40,7 +43,7 @@ public:
 // coupling-scheme driver, hands a converged step to the sweep and leaves the block solutions
 // in the refinement state. Nothing is caught.
 void runElecTransferSimulation(const input::SimulationParameters& parameters, fem::Discretization& discretization,
-                               std::shared_ptr<StorageManager>& storageManager, const input::Config& config,
+                               std::shared_ptr<StorageManager>& storageManager, const core::Config& config,
                                fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
                                SweepStep* sweepStep, meshing::MeshRefinementDefinition& refinementDefinition);
 

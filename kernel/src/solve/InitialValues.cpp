@@ -11,6 +11,7 @@
 #include "fem/Mesh.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/Node.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "input/SimulationParameters.h"
 #include "meshing/resample/MeshResampleHelper.h"
@@ -69,7 +70,7 @@ std::vector<std::shared_ptr<DirichletCondition>> dirichletOf(const ConditionMap&
 } // namespace
 
 void initializeBlockFromConfig(unsigned blockIndex, const BlockData& data, Discretization& discretization,
-                               const input::Config& config, const input::SimulationParameters& parameters)
+                               const core::Config& config, const input::SimulationParameters& parameters)
 {
     const Segment s1 = segmentOf(*discretization.getSolution(1), blockIndex, data);
     const Segment s2 = segmentOf(*discretization.getSolution(2), blockIndex, data);
@@ -172,7 +173,7 @@ void initializeBlockFromPrevious(unsigned blockIndex, const BlockData& data, Dis
 }
 
 void initializeSolution(const SolverBlockStructurePtr& structure, Discretization& discretization,
-                        const input::Config& config, const input::SimulationParameters& parameters,
+                        const core::Config& config, const input::SimulationParameters& parameters,
                         const meshing::MeshRefinementDefinition& refinement)
 {
     std::unique_ptr<meshing::MeshResampleHelper> resampler;

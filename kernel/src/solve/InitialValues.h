@@ -5,8 +5,11 @@
 
 #include "fem/BlockData.h"
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class SimulationParameters;
 } // namespace input
 
@@ -25,11 +28,11 @@ namespace solve {
 // Start values of both solutions: the configured mode at the first mesh, else resampled from the
 // previous refinement step; then the step-0 Dirichlet values into the first solution.
 void initializeSolution(const fem::SolverBlockStructurePtr& structure, fem::Discretization& discretization,
-                        const input::Config& config, const input::SimulationParameters& parameters,
+                        const core::Config& config, const input::SimulationParameters& parameters,
                         const meshing::MeshRefinementDefinition& refinement);
 
 void initializeBlockFromConfig(unsigned blockIndex, const fem::BlockData& data, fem::Discretization& discretization,
-                               const input::Config& config, const input::SimulationParameters& parameters);
+                               const core::Config& config, const input::SimulationParameters& parameters);
 void initializeBlockFromPrevious(unsigned blockIndex, const fem::BlockData& data, fem::Discretization& discretization,
                                  const meshing::MeshRefinementDefinition& refinement, unsigned k,
                                  const meshing::MeshResampleHelper& resampler);

@@ -138,7 +138,7 @@ double NonlinearSolver::computeNorm(unsigned timeStep, const input::SimulationPa
 
 std::unique_ptr<NonlinearSolver> createNonlinearSolver(int blockIndex, const fem::SolverBlock& blockData,
                                                        const input::SimulationParameters& parameters,
-                                                       const input::Config& config, fem::Discretization& discretization,
+                                                       const core::Config& config, fem::Discretization& discretization,
                                                        const fem::TransferLawMap* transferLawMap)
 {
     const input::NonlinearSolverType type = parameters.nonlinearSolverParameters.nonlinearSolverType;

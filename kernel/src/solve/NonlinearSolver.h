@@ -13,8 +13,11 @@
 
 class SimulationInfo;
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class ConvergenceParameters;
 class SimulationParameters;
 } // namespace input
@@ -143,7 +146,7 @@ private:
 // input's, with the model's diagnosis of a failed direct solve.
 std::unique_ptr<NonlinearSolver> createNonlinearSolver(int blockIndex, const fem::SolverBlock& blockData,
                                                        const input::SimulationParameters& parameters,
-                                                       const input::Config& config, fem::Discretization& discretization,
+                                                       const core::Config& config, fem::Discretization& discretization,
                                                        const fem::TransferLawMap* transferLawMap);
 
 } // namespace solve

@@ -12,13 +12,13 @@ namespace characterization {
 class PostProcessingManager;
 } // namespace characterization
 
-namespace fem {
+namespace storage {
 class Container;
-} // namespace fem
+} // namespace storage
 
 namespace solve {
 
-using fem::Container;
+using storage::Container;
 
 // Whether the refinement state is at the task's last mesh (only that one stores results).
 bool isLastRefinementStep(const meshing::MeshRefinementDefinition* refinement);

@@ -1,6 +1,6 @@
 #include "storage/Container.h"
 
-namespace fem {
+namespace storage {
 
 Container::Container() : quantityIdentifier(QUANTITY_SOLUTION, 0, 0) {}
 
@@ -12,4 +12,4 @@ Container::Container(const std::string& name, const QuantityIdentifier& quantity
 
 Container::~Container() = default;
 
-} // namespace fem
+} // namespace storage

@@ -13,7 +13,7 @@
 #include "storage/MeshDataType.h"
 #include "storage/QuantityIdentifier.h"
 
-namespace fem {
+namespace storage {
 
 // One stored result: the values of one quantity on one mesh at one time step and iteration.
 class Container {
@@ -58,6 +58,6 @@ public:
     std::string unitStr;
 };
 
-} // namespace fem
+} // namespace storage
 
-CEREAL_CLASS_VERSION(fem::Container, 1)
+CEREAL_CLASS_VERSION(storage::Container, 1)

@@ -126,4 +126,4 @@ Query<T> FileStorage<T>::queryByQuantityType(int32_t quantityType)
     return readFiles(positions, false, quantityType);
 }
 
-template class FileStorage<fem::Container>;
+template class FileStorage<storage::Container>;

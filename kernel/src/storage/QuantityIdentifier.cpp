@@ -1,6 +1,6 @@
 #include "storage/QuantityIdentifier.h"
 
-namespace fem {
+namespace storage {
 
 const std::map<int32_t, std::string> quantityTypeNames = {
     {QUANTITY_NONE, "none"},
@@ -11,4 +11,4 @@ const std::map<int32_t, std::string> quantityTypeNames = {
 
 QuantityIdentifier::~QuantityIdentifier() = default;
 
-} // namespace fem
+} // namespace storage

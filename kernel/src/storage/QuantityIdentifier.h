@@ -6,7 +6,7 @@
 
 #include <cereal/cereal.hpp>
 
-namespace fem {
+namespace storage {
 
 enum QuantityType : int32_t {
     QUANTITY_NONE = 0,
@@ -53,4 +53,4 @@ void load(Archive& ar, QuantityIdentifier& q, const std::uint32_t /*version*/)
     ar(q.quantityType, q.solutionQuantity, q.characterizationQuantity);
 }
 
-} // namespace fem
+} // namespace storage

@@ -11,20 +11,19 @@
 // The result storage of one task: the backend that producers store into and exporters read from.
 class StorageManager {
 public:
-    StorageManager(const input::StorageType& storageType, const boost::filesystem::path& outputDirectory);
+    StorageManager(const core::StorageType& storageType, const boost::filesystem::path& outputDirectory);
     virtual ~StorageManager();
 
-    static std::shared_ptr<Storage<fem::Container>> createStorage(const input::StorageType& storageType,
-                                                                  const boost::filesystem::path& directory);
+    static std::shared_ptr<Storage<storage::Container>> createStorage(const core::StorageType& storageType,
+                                                                      const boost::filesystem::path& directory);
 
-    std::shared_ptr<Storage<fem::Container>> getStorage() const { return storage; }
+    std::shared_ptr<Storage<storage::Container>> getStorage() const { return storage; }
     // Drops what the backend holds and removes every stored-result file in the storage directory.
     void emptyStorage();
-    const boost::filesystem::path& getDirectory() const { return directory; }
-    Query<fem::Container> querySolutions();
-    Query<fem::Container> queryCharacterizations();
+    Query<storage::Container> querySolutions();
+    Query<storage::Container> queryCharacterizations();
 
 private:
     boost::filesystem::path directory;
-    std::shared_ptr<Storage<fem::Container>> storage;
+    std::shared_ptr<Storage<storage::Container>> storage;
 };

@@ -4,6 +4,7 @@
 
 #include "characterization/AggregateCharacterizer.h"
 #include "characterization/SweepTable.h"
+#include "fem/Vocabulary.h"
 
 namespace {
 

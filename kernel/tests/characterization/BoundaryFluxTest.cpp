@@ -7,6 +7,7 @@
 #include "CharacterizationFixture.h"
 #include "characterization/CharacterizationElLocalAssembler.h"
 #include "fem/ConditionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/NeumannCondition.h"

@@ -8,6 +8,7 @@
 #include "CharacterizationFixture.h"
 #include "characterization/CharacterizationElLocalAssembler.h"
 #include "fem/Mesh.h"
+#include "fem/Vocabulary.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "characterization/CharacterizationFindMPP.h"
 #include "characterization/SweepTable.h"
+#include "fem/Vocabulary.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 

@@ -17,6 +17,7 @@
 #include "fem/Mesh.h"
 #include "fem/Node.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "input/SimulationParameters.h"

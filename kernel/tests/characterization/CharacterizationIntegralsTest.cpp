@@ -8,6 +8,7 @@
 #include "CharacterizationFixture.h"
 #include "characterization/CharacterizationElLocalAssembler.h"
 #include "fem/ConditionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/MaterialCondition.h"
 
 namespace {

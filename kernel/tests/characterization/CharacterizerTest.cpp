@@ -16,6 +16,7 @@
 #include "characterization/PostProcessingManager.h"
 #include "fem/ConditionMap.h"
 #include "fem/MeshRefinementDefinition.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "input/KeywordTables.h"
 #include "storage/StorageManager.h"
@@ -30,7 +31,7 @@ constexpr double a = 3.0;
 std::shared_ptr<StorageManager> memoryStorage()
 {
     static const auto dir = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("char-%%%%%%%%");
-    return std::make_shared<StorageManager>(input::StorageType::memory, dir);
+    return std::make_shared<StorageManager>(core::StorageType::memory, dir);
 }
 
 void request(SolvedSheets& s, std::initializer_list<int> quantities)
@@ -39,9 +40,9 @@ void request(SolvedSheets& s, std::initializer_list<int> quantities)
         s.parameters.characterizations.characterizations.insert({q, true, true});
 }
 
-std::map<int, std::shared_ptr<fem::Container>> byQuantity(StorageManager& storage)
+std::map<int, std::shared_ptr<storage::Container>> byQuantity(StorageManager& storage)
 {
-    std::map<int, std::shared_ptr<fem::Container>> result;
+    std::map<int, std::shared_ptr<storage::Container>> result;
     for (const auto& c : storage.queryCharacterizations().results)
         result[c->quantityIdentifier.characterizationQuantity] = c;
     return result;
@@ -112,10 +113,10 @@ TEST(ElCharacterizer, ContainersPerQuantity)
           Expect{8, 0, ELEMENT_SET, "m^2", 2.0}, Expect{10, 1, ELEMENT_SET, "W", power},
           Expect{11, 1, ELEMENT_SET, "W", dissipation + power}, Expect{12, 1, BOUNDARY_ELEMENT_SET, "A", 0.0},
           Expect{16, 1, ELEMENT_SET, "cd", 0.1 * 0.5 * a * 2.0}}) {
-        const fem::Container& k = *c.at(e.quantity);
+        const storage::Container& k = *c.at(e.quantity);
         SCOPED_TRACE(k.name);
         EXPECT_EQ(k.name, characterizationQuantityNames.at(e.quantity));
-        EXPECT_EQ(k.quantityIdentifier, fem::QuantityIdentifier(2, 0, e.quantity));
+        EXPECT_EQ(k.quantityIdentifier, storage::QuantityIdentifier(2, 0, e.quantity));
         EXPECT_EQ(k.meshId, e.meshId);
         EXPECT_EQ(k.meshDataType, e.meshDataType);
         EXPECT_EQ(k.pdeType, 1);
@@ -245,8 +246,8 @@ TEST(PostProcessingManager, StampsByIndexAndCharacterisesAtTime)
     meshing::MeshRefinementDefinition refinement;
     characterization::PostProcessingManager post(manager, s.parameters, storage, &refinement, "out");
     EXPECT_EQ(post.getTimeStepSize(), 0.5);
-    auto solution = std::make_shared<fem::Container>();
-    solution->quantityIdentifier = fem::QuantityIdentifier(1, 1, 0);
+    auto solution = std::make_shared<storage::Container>();
+    solution->quantityIdentifier = storage::QuantityIdentifier(1, 1, 0);
     solution->iteration = 7;
     post.storeResults(3, {solution});
     post.getCharacterizationManager()->characterize(3 * post.getTimeStepSize(), 0.0, post.getStorageManager());

@@ -45,18 +45,18 @@ protected:
 
 struct FemTaskFixture : ::testing::Test {
     TempDir dir;
-    input::Config config;
+    core::Config config;
     input::SimulationParameters parameters;
     SimulationInfo info;
     void SetUp() override
     {
         testLogFile();
         config.outputDirectory = dir.path;
-        config.meshTool = input::MeshTool::geometry;
+        config.meshTool = core::MeshTool::geometry;
         config.meshCachePath = dir.path / "cache.db";
-        config.storageType = input::StorageType::memory;
+        config.storageType = core::StorageType::memory;
         parameters =
-            input::InputParser(input::InputFormat::json).parse(std::string(VANTO_TEST_DATA_DIR) + "/strip.json");
+            input::InputParser(core::InputFormat::json).parse(std::string(VANTO_TEST_DATA_DIR) + "/strip.json");
         parameters.copyTopMeshSettingsToBottom();
     }
 };
@@ -119,13 +119,13 @@ TEST_F(FemTaskFixture, ChangeRequestsGoToTheTaskCopyAndQuietTaskPrintsNothing)
 
 TEST_F(FemTaskFixture, FailuresBeforeTheSolveStopTheTask)
 {
-    config.meshTool = input::MeshTool::gmsh;
+    config.meshTool = core::MeshTool::gmsh;
     RecordingFemTask gmsh(config, parameters, {}, nullptr, &info);
     EXPECT_THROW(stdoutDuring([&] { gmsh.run(); }), std::runtime_error);
     EXPECT_TRUE(gmsh.solvedSteps.empty());
     EXPECT_FALSE(gmsh.getDiscretization());
 
-    config.meshTool = input::MeshTool::geometry;
+    config.meshTool = core::MeshTool::geometry;
     parameters.topElectrode.mesh.meshRefinementParameters.meshRefinementIterations = -1;
     RecordingFemTask negative(config, parameters, {}, nullptr, &info);
     EXPECT_THROW(stdoutDuring([&] { negative.run(); }), std::invalid_argument);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmd/Modifier.h"
+#include "fem/Vocabulary.h"
 
 namespace {
 

@@ -26,18 +26,18 @@ input::SimulationParameters twoSheets(unsigned timeSteps, int characterizations)
 TEST(RunLimits, FilesPerTimeStepFollowStorageAndExporters)
 {
     struct Case {
-        input::StorageType storage;
-        std::vector<input::ExporterType> exporters;
+        core::StorageType storage;
+        std::vector<core::ExporterType> exporters;
         std::uint64_t files;
     };
     const Case cases[] = {
-        {input::StorageType::file, {input::ExporterType::cereal}, 5 + 3},
-        {input::StorageType::file, {input::ExporterType::cereal, input::ExporterType::vtk}, 5 + 3 + 3},
-        {input::StorageType::memory, {input::ExporterType::vtk}, 3},
-        {input::StorageType::memory, {}, 1},
+        {core::StorageType::file, {core::ExporterType::cereal}, 5 + 3},
+        {core::StorageType::file, {core::ExporterType::cereal, core::ExporterType::vtk}, 5 + 3 + 3},
+        {core::StorageType::memory, {core::ExporterType::vtk}, 3},
+        {core::StorageType::memory, {}, 1},
     };
     for (const auto& c : cases) {
-        input::Config config;
+        core::Config config;
         config.storageType = c.storage;
         config.exporter = c.exporters;
         EXPECT_EQ(cmd::estimateFilesPerTimeStep(twoSheets(1, 3), config), c.files);
@@ -46,9 +46,9 @@ TEST(RunLimits, FilesPerTimeStepFollowStorageAndExporters)
 
 TEST(RunLimits, LongRunsAndLargeSweepsAreRefusedWithTheirSize)
 {
-    input::Config config;
-    config.storageType = input::StorageType::file;
-    config.exporter = {input::ExporterType::cereal};
+    core::Config config;
+    config.storageType = core::StorageType::file;
+    config.exporter = {core::ExporterType::cereal};
     EXPECT_NO_THROW(cmd::checkRunSize(twoSheets(125000, 3), config));
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { cmd::checkRunSize(twoSheets(1000000, 3), config); }),
               "the run would write at least 8000000 files (1000000 time steps of 8 files each), more than the "

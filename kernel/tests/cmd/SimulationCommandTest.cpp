@@ -24,17 +24,17 @@ std::string inputWithTopMesh(const std::string& mesh)
            mesh + "}}";
 }
 
-input::MeshTool meshToolAfterRun(const std::string& name, const std::string& mesh)
+core::MeshTool meshToolAfterRun(const std::string& name, const std::string& mesh)
 {
     const fs::path dir = fs::path(::testing::TempDir()) / ("vanto_simulation_command_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir / "out");
     std::ofstream(dir.string() + "/input.json") << inputWithTopMesh(mesh);
 
-    auto config = std::make_shared<input::Config>();
+    auto config = std::make_shared<core::Config>();
     config->inputFile = dir / "input.json";
     config->outputDirectory = dir / "out";
-    config->meshTool = input::MeshTool::salome;
+    config->meshTool = core::MeshTool::salome;
     SimulationCommand command(config);
     EXPECT_THROW(command.execute(), std::invalid_argument);
     EXPECT_TRUE(fs::exists(dir / "out" / "simulationInfo.json"));
@@ -46,8 +46,8 @@ TEST(SimulationCommand, GeometrySourceOfTheTopElectrodeSelectsTheGeometryMeshToo
     EXPECT_EQ(meshToolAfterRun("geometry", R"({"geometry": {"type": "predefinedgeom", "meshLengthUnit": "mm",
         "meshTool": "netgen", "hmin": 0, "hmax": 1, "maxnodes": 100, "predefinedGeometryName": "rectangle",
         "predefinedGeometryParameters": ["x1=1"]}})"),
-              input::MeshTool::geometry);
-    EXPECT_EQ(meshToolAfterRun("generate", R"({"generate": {}})"), input::MeshTool::salome);
+              core::MeshTool::geometry);
+    EXPECT_EQ(meshToolAfterRun("generate", R"({"generate": {}})"), core::MeshTool::salome);
 }
 
 } // namespace

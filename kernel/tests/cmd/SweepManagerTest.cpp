@@ -52,7 +52,7 @@ public:
 // A task that stores one top-electrode current per step (0.01 A per volt) and fails on request.
 class ScriptedTask : public cmd::SimulationTask {
 public:
-    ScriptedTask(const input::Config& config, const input::SimulationParameters& parameters,
+    ScriptedTask(const core::Config& config, const input::SimulationParameters& parameters,
                  const std::vector<ChangeRequest>& requests, cmd::SweepDirMapping* mapping, SimulationInfo* info,
                  Journal& journal, std::set<double> failing)
         : SimulationTask(config, parameters, requests, mapping, info), journal(journal), failing(std::move(failing))
@@ -68,7 +68,7 @@ public:
         }
         if (failing.count(v))
             throw StepFailure("step failed at " + std::to_string(v));
-        auto c = std::make_shared<fem::Container>("c", fem::QuantityIdentifier(2, 0, 13), 0, 1, 1);
+        auto c = std::make_shared<storage::Container>("c", storage::QuantityIdentifier(2, 0, 13), 0, 1, 1);
         c->values = {0.01 * v};
         storageManager->getStorage()->store(c);
     }
@@ -85,7 +85,7 @@ private:
 class ScriptedFactory : public cmd::AbstractTaskFactory {
 public:
     ScriptedFactory(Journal& journal, std::set<double> failing) : journal(journal), failing(std::move(failing)) {}
-    std::shared_ptr<cmd::SimulationTask> createTask(const input::Config& config,
+    std::shared_ptr<cmd::SimulationTask> createTask(const core::Config& config,
                                                     const input::SimulationParameters& parameters,
                                                     const std::vector<ChangeRequest>& requests,
                                                     cmd::SweepDirMapping* mapping, SimulationInfo* info) override
@@ -114,7 +114,7 @@ std::shared_ptr<input::SimulationParameters> potentialSweep(const std::vector<do
 
 struct SweepFixture : ::testing::Test {
     TempDir dir;
-    input::Config config;
+    core::Config config;
     Journal journal;
     cmd::SweepDirMapping mapping;
     SimulationInfo info;
@@ -122,7 +122,7 @@ struct SweepFixture : ::testing::Test {
     {
         testLogFile();
         config.outputDirectory = dir.path / "out";
-        config.storageType = input::StorageType::memory;
+        config.storageType = core::StorageType::memory;
     }
     cmd::SweepManager manager(const std::vector<double>& values, std::shared_ptr<cmd::Sweeper> sweeper,
                               std::set<double> failing = {})
@@ -169,18 +169,18 @@ TEST_F(SweepFixture, TaskPreparesItsStepDirectoryOnceAndEqualSetsShareIt)
 
     // A directory that cannot be made fails the construction.
     std::ofstream(dir.path / "file").put('x');
-    input::Config blocked = config;
+    core::Config blocked = config;
     blocked.outputDirectory = dir.path / "file";
     EXPECT_ANY_THROW(ScriptedTask(blocked, parameters, {potential(1)}, &mapping, &info, journal, {}));
 }
 
 TEST_F(SweepFixture, CreateSweeperByType)
 {
-    config.sweeperType = input::SweeperType::simple;
+    config.sweeperType = core::SweeperType::simple;
     EXPECT_NE(dynamic_cast<cmd::SimpleSweeper*>(cmd::createSweeper(config).get()), nullptr);
-    config.sweeperType = input::SweeperType::thread;
+    config.sweeperType = core::SweeperType::thread;
     EXPECT_NE(dynamic_cast<cmd::ThreadSweeper*>(cmd::createSweeper(config).get()), nullptr);
-    config.sweeperType = input::SweeperType::mpi;
+    config.sweeperType = core::SweeperType::mpi;
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { cmd::createSweeper(config); }),
               "MPI is not enabled in this Vanto build");
     EXPECT_THROW(cmd::createSweeper(config), std::invalid_argument);

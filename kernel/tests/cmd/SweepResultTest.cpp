@@ -11,6 +11,7 @@
 #include "cmd/SweepResult.h"
 #include "cmd/SweepResultExporter.h"
 #include "cmd/SweepStepDirectory.h"
+#include "fem/Vocabulary.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "storage/StorageManager.h"
@@ -24,7 +25,8 @@ using Type = ChangeRequest::Type;
 
 ContainerPtr total(Q quantity, double value, double timeStep = 0.0, std::uint32_t iteration = 0)
 {
-    auto c = std::make_shared<fem::Container>("c", fem::QuantityIdentifier(2, 0, static_cast<int>(quantity)), 0, 1, 1);
+    auto c = std::make_shared<storage::Container>("c", storage::QuantityIdentifier(2, 0, static_cast<int>(quantity)), 0,
+                                                  1, 1);
     c->values = {value};
     c->timeStep = timeStep;
     c->iteration = iteration;
@@ -160,9 +162,9 @@ TEST(SweepResult, LastConvergenceRecordOfAStepDecides)
 TEST(SweepResult, RowsFromATaskStorage)
 {
     TempDir dir;
-    StorageManager storage(input::StorageType::memory, dir.path);
+    StorageManager storage(core::StorageType::memory, dir.path);
     storage.getStorage()->store(total(Q::ElectrodeArea, 1e-4));
-    auto solution = std::make_shared<fem::Container>("u", fem::QuantityIdentifier(1, 1, 0), 1, 1, 1);
+    auto solution = std::make_shared<storage::Container>("u", storage::QuantityIdentifier(1, 1, 0), 1, 1, 1);
     storage.getStorage()->store(solution);
     const auto row = cmd::SweepResult::makeRow({potential(0.5)}, storage);
     EXPECT_EQ(row.changeRequests.size(), 1u);

@@ -61,7 +61,7 @@ TEST(CombinationGenerator, OdometerOrderFirstListFastest)
 // Records what the builder hands over and prepares the step directory as a task does.
 class RecordingFactory : public cmd::AbstractTaskFactory {
 public:
-    std::shared_ptr<cmd::SimulationTask> createTask(const input::Config& config,
+    std::shared_ptr<cmd::SimulationTask> createTask(const core::Config& config,
                                                     const input::SimulationParameters& parameters,
                                                     const std::vector<ChangeRequest>& requests,
                                                     cmd::SweepDirMapping* mapping, SimulationInfo* info) override
@@ -85,7 +85,7 @@ struct FreshPath {
 TEST(TaskListBuilder, OneTaskPerCombinationWithStepDirectories)
 {
     FreshPath dir;
-    input::Config config;
+    core::Config config;
     config.outputDirectory = dir.path;
     auto parameters = std::make_shared<input::SimulationParameters>();
     parameters->sweeps = {sweep("Condition.Dirichlet.Potential", "top", {0.5, 0}),
@@ -118,7 +118,7 @@ TEST(TaskListBuilder, OneTaskPerCombinationWithStepDirectories)
 TEST(TaskListBuilder, TooManyCombinationsAreRefusedBeforeAnythingIsMade)
 {
     FreshPath dir;
-    input::Config config;
+    core::Config config;
     config.outputDirectory = dir.path;
     std::vector<double> hundred, hundredAndOne;
     for (int i = 0; i <= 100; ++i) {
@@ -148,7 +148,7 @@ TEST(TaskListBuilder, TooManyCombinationsAreRefusedBeforeAnythingIsMade)
 
 TEST(TaskListBuilder, Refusals)
 {
-    input::Config config;
+    core::Config config;
     auto parameters = std::make_shared<input::SimulationParameters>();
     auto factory = std::make_shared<RecordingFactory>();
     cmd::TaskListBuilder empty(config, parameters, factory, nullptr, nullptr);

@@ -32,13 +32,13 @@ protected:
 
 TEST(ConfigKeywords, SettersMapKeywordsAndRejectOthersListingTheTableInByteOrder)
 {
-    input::Config config;
+    core::Config config;
     config.setInputFormat("xml");
     config.setStorageType("memory");
     config.setSweeperType("thread");
-    EXPECT_EQ(input::InputFormat::xml, config.inputFormat);
-    EXPECT_EQ(input::StorageType::memory, config.storageType);
-    EXPECT_EQ(input::SweeperType::thread, config.sweeperType);
+    EXPECT_EQ(core::InputFormat::xml, config.inputFormat);
+    EXPECT_EQ(core::StorageType::memory, config.storageType);
+    EXPECT_EQ(core::SweeperType::thread, config.sweeperType);
 
     EXPECT_EQ("invalid 'input format' instance (JSON), valid instances are { json xml }",
               messageOf<std::invalid_argument>([&] { config.setInputFormat("JSON"); }));
@@ -48,26 +48,26 @@ TEST(ConfigKeywords, SettersMapKeywordsAndRejectOthersListingTheTableInByteOrder
               messageOf<std::invalid_argument>([&] { config.setSweeperType(""); }));
     EXPECT_EQ("invalid 'exporter' instance (vtu), valid instances are { cereal vtk }",
               messageOf<std::invalid_argument>([&] { config.addExporter("vtu"); }));
-    input::DofInitializationType dof = input::DofInitializationType::zero;
+    core::DofInitializationType dof = core::DofInitializationType::zero;
     EXPECT_EQ("invalid 'dof initilization type' instance (one), valid instances are "
               "{ bcrange random_1 random_bcrange zero }",
               messageOf<std::invalid_argument>(
-                  [&] { input::json::readDofInitializationType("dof initilization type", "one", dof); }));
-    input::json::readDofInitializationType("dof initilization type", "random_bcrange", dof);
-    EXPECT_EQ(input::DofInitializationType::random_bcrange, dof);
+                  [&] { core::readDofInitializationType("dof initilization type", "one", dof); }));
+    core::readDofInitializationType("dof initilization type", "random_bcrange", dof);
+    EXPECT_EQ(core::DofInitializationType::random_bcrange, dof);
 
     // A failed lookup leaves the field alone.
-    EXPECT_EQ(input::InputFormat::xml, config.inputFormat);
-    EXPECT_EQ(input::StorageType::memory, config.storageType);
-    EXPECT_EQ(input::SweeperType::thread, config.sweeperType);
+    EXPECT_EQ(core::InputFormat::xml, config.inputFormat);
+    EXPECT_EQ(core::StorageType::memory, config.storageType);
+    EXPECT_EQ(core::SweeperType::thread, config.sweeperType);
     EXPECT_TRUE(config.exporter.empty());
 
     config.addExporter("vtk");
     config.addExporter("vtk");
     config.addExporter("cereal");
-    EXPECT_EQ((std::vector<input::ExporterType>{input::ExporterType::vtk, input::ExporterType::vtk,
-                                                input::ExporterType::cereal}),
-              config.exporter);
+    EXPECT_EQ(
+        (std::vector<core::ExporterType>{core::ExporterType::vtk, core::ExporterType::vtk, core::ExporterType::cereal}),
+        config.exporter);
 }
 
 TEST_F(ConfigOnDisk, ValidateChecksInOrderAndNamesTheOffendingValue)
@@ -79,52 +79,51 @@ TEST_F(ConfigOnDisk, ValidateChecksInOrderAndNamesTheOffendingValue)
 
     struct Case {
         std::string name;
-        std::function<void(input::Config&)> change;
+        std::function<void(core::Config&)> change;
         std::string message; // empty: valid
     };
     const std::vector<Case> cases = {
-        {"defaults", [](input::Config&) {}, ""},
+        {"defaults", [](core::Config&) {}, ""},
         {"zero limits",
-         [](input::Config& c) {
+         [](core::Config& c) {
              c.minEntries = 0;
              c.maxSize = 0;
          },
          ""},
-        {"input missing", [&](input::Config& c) { c.inputFile = dir / "nope.json"; },
+        {"input missing", [&](core::Config& c) { c.inputFile = dir / "nope.json"; },
          "invalid input file (" + (dir / "nope.json").string() + ")"},
-        {"input a directory", [&](input::Config& c) { c.inputFile = dir; },
-         "invalid input file (" + dir.string() + ")"},
+        {"input a directory", [&](core::Config& c) { c.inputFile = dir; }, "invalid input file (" + dir.string() + ")"},
         {"gmsh dir is a file",
-         [&](input::Config& c) {
-             c.meshTool = input::MeshTool::gmsh;
+         [&](core::Config& c) {
+             c.meshTool = core::MeshTool::gmsh;
              c.executablePath = input;
          },
          "directory " + input.string() + " does not exist"},
         {"gmsh executable missing",
-         [&](input::Config& c) {
-             c.meshTool = input::MeshTool::gmsh;
+         [&](core::Config& c) {
+             c.meshTool = core::MeshTool::gmsh;
              c.executablePath = toolDir;
              c.executableName = "x";
          },
          "mesh tool executable " + (toolDir / "x").string() + " does not exist"},
         {"gmsh executable present",
-         [&](input::Config& c) {
-             c.meshTool = input::MeshTool::gmsh;
+         [&](core::Config& c) {
+             c.meshTool = core::MeshTool::gmsh;
              c.executablePath = toolDir;
              c.executableName = "gmsh";
          },
          ""},
-        {"salome skips executable", [&](input::Config& c) { c.executablePath = dir / "none"; }, ""},
-        {"min equals max", [](input::Config& c) { c.minEntries = 100; },
+        {"salome skips executable", [&](core::Config& c) { c.executablePath = dir / "none"; }, ""},
+        {"min equals max", [](core::Config& c) { c.minEntries = 100; },
          "mesh cache minEntries (100) must be smaller than maxEntries (100)"},
-        {"min negative", [](input::Config& c) { c.minEntries = -2; }, "mesh cache minEntries (-2) must be positive"},
-        {"max size negative", [](input::Config& c) { c.maxSize = -5; }, "mesh cache maxSize (-5) must be positive"},
+        {"min negative", [](core::Config& c) { c.minEntries = -2; }, "mesh cache minEntries (-2) must be positive"},
+        {"max size negative", [](core::Config& c) { c.maxSize = -5; }, "mesh cache maxSize (-5) must be positive"},
     };
     for (const auto& c : cases) {
-        input::Config config;
+        core::Config config;
         config.inputFile = input;
         c.change(config);
-        const input::Config before = config;
+        const core::Config before = config;
         if (c.message.empty()) {
             EXPECT_NO_THROW(config.validate()) << c.name;
         } else {

@@ -8,6 +8,7 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/Node.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/CouplingCondition.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"

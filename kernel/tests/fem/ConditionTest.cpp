@@ -10,6 +10,7 @@
 #include "fem/EleLine2.h"
 #include "fem/EleTri3.h"
 #include "fem/Node.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/CouplingCondition.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"

@@ -16,6 +16,7 @@
 #include "fem/EleQuad8.h"
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/SolverBlockStructure.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "fem/Dof.h"
 #include "fem/DofContainers.h"
 #include "fem/Mesh.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/SolverBlockStructure.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST(Dof, DataBlocksAndContainers)
     const auto containers = fem::createBlockContainers(dof, 1);
     ASSERT_EQ(containers.size(), 2u);
     EXPECT_EQ(containers[0]->name, "Temperature_1");
-    EXPECT_EQ(containers[0]->quantityIdentifier, fem::QuantityIdentifier(1, 2, 0));
+    EXPECT_EQ(containers[0]->quantityIdentifier, storage::QuantityIdentifier(1, 2, 0));
     EXPECT_EQ(containers[0]->meshDataType, 1);
     EXPECT_EQ(containers[0]->meshId, 1);
     EXPECT_EQ(containers[0]->pdeType, 2);

@@ -23,6 +23,7 @@
 #include "../AllocationCounting.h"
 #include "GridMesh.h"
 #include "assembly/AssemblyFixture.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
 #include "laws/LawRecords.h"

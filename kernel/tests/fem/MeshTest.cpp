@@ -12,6 +12,7 @@
 #include "fem/EleQuad4.h"
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
+#include "fem/Vocabulary.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fem/Vocabulary.h"
 #include "fem/physics/RobinCondition.h"
 #include "fem/physics/RobinExpressionFunction.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fem/Vocabulary.h"
 #include "fem/physics/SolverBlockStructure.h"
 
 namespace {

@@ -22,7 +22,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Reads text as the configuration file; returns the error text, empty on success.
-    std::string read(const std::string& text, input::Config& config)
+    std::string read(const std::string& text, core::Config& config)
     {
         std::ofstream(file.string()) << text;
         try {
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(ConfigFileReader, FullFileSetsEveryField)
 {
-    input::Config config;
+    core::Config config;
     const std::string text = R"({
         "inputFormat": "xml", "storageType": "memory", "sweeperType": "thread",
         "meshTool": {"gmsh": {"executablePath": "/opt/gmsh", "executableName": "gmsh4"}},
@@ -49,21 +49,21 @@ TEST_F(ConfigFileReader, FullFileSetsEveryField)
         "enableSweepStepCache": false
     })";
     ASSERT_EQ("", read(text, config));
-    EXPECT_EQ(input::InputFormat::xml, config.inputFormat);
-    EXPECT_EQ(input::StorageType::memory, config.storageType);
-    EXPECT_EQ(input::SweeperType::thread, config.sweeperType);
-    EXPECT_EQ(input::MeshTool::gmsh, config.meshTool);
+    EXPECT_EQ(core::InputFormat::xml, config.inputFormat);
+    EXPECT_EQ(core::StorageType::memory, config.storageType);
+    EXPECT_EQ(core::SweeperType::thread, config.sweeperType);
+    EXPECT_EQ(core::MeshTool::gmsh, config.meshTool);
     EXPECT_EQ(fs::path("/opt/gmsh"), config.executablePath);
     EXPECT_EQ("gmsh4", config.executableName);
-    EXPECT_EQ((std::vector<input::ExporterType>{input::ExporterType::vtk, input::ExporterType::cereal,
-                                                input::ExporterType::vtk}),
-              config.exporter);
+    EXPECT_EQ(
+        (std::vector<core::ExporterType>{core::ExporterType::vtk, core::ExporterType::cereal, core::ExporterType::vtk}),
+        config.exporter);
     EXPECT_EQ(9000000000LL, config.maxSize);
     EXPECT_EQ(0, config.minEntries);
     EXPECT_EQ(7, config.maxEntries);
     EXPECT_EQ(dir / "cache/m.db", config.meshCachePath);
     EXPECT_TRUE(config.precalculateStiffnessMatrices);
-    EXPECT_EQ(input::DofInitializationType::bcrange, config.dofInitialization);
+    EXPECT_EQ(core::DofInitializationType::bcrange, config.dofInitialization);
     EXPECT_FALSE(config.enableSweepStepCache);
 }
 
@@ -71,28 +71,27 @@ TEST_F(ConfigFileReader, MeshToolKeysRunInDocumentOrderAndPathsResolveAgainstThe
 {
     struct Case {
         std::string text;
-        std::function<void(const input::Config&)> check;
+        std::function<void(const core::Config&)> check;
     };
     const std::vector<Case> cases = {
         {"{}",
-         [](const input::Config& c) {
+         [](const core::Config& c) {
              EXPECT_TRUE(c.exporter.empty());
              EXPECT_EQ(fs::path("meshcache.db"), c.meshCachePath);
              EXPECT_EQ(10485760, c.maxSize);
          }},
         {R"({"meshTool": {"salome": null}})",
-         [](const input::Config& c) { EXPECT_EQ(input::MeshTool::salome, c.meshTool); }},
+         [](const core::Config& c) { EXPECT_EQ(core::MeshTool::salome, c.meshTool); }},
         {R"({"meshTool": {"gmsh": {"executableName": "g"}, "geometry": 1}})",
-         [](const input::Config& c) { EXPECT_EQ(input::MeshTool::geometry, c.meshTool); }},
-        {R"({"sweeperType": "mpi"})",
-         [](const input::Config& c) { EXPECT_EQ(input::SweeperType::mpi, c.sweeperType); }},
+         [](const core::Config& c) { EXPECT_EQ(core::MeshTool::geometry, c.meshTool); }},
+        {R"({"sweeperType": "mpi"})", [](const core::Config& c) { EXPECT_EQ(core::SweeperType::mpi, c.sweeperType); }},
         {R"({"meshCacheConfig": {"meshCachePath": "/abs/cache.db"}})",
-         [](const input::Config& c) { EXPECT_EQ(fs::path("/abs/cache.db"), c.meshCachePath); }},
+         [](const core::Config& c) { EXPECT_EQ(fs::path("/abs/cache.db"), c.meshCachePath); }},
         {R"({"meshCacheConfig": {"meshCachePath": ""}})",
-         [this](const input::Config& c) { EXPECT_EQ(dir, c.meshCachePath); }},
+         [this](const core::Config& c) { EXPECT_EQ(dir, c.meshCachePath); }},
     };
     for (const auto& c : cases) {
-        input::Config config;
+        core::Config config;
         ASSERT_EQ("", read(c.text, config)) << c.text;
         c.check(config);
     }
@@ -139,14 +138,14 @@ TEST_F(ConfigFileReader, FailuresCarryTheBinderAndTypeMessages)
          "range for a 64-bit integer"},
     };
     for (const auto& [text, message] : cases) {
-        input::Config config;
+        core::Config config;
         EXPECT_EQ(message, read(text, config)) << text;
     }
 }
 
 TEST_F(ConfigFileReader, MalformedTextAndMissingFileFailAsTheReaderReports)
 {
-    input::Config config;
+    core::Config config;
     EXPECT_EQ(0u, read(R"({"inputFormat": "xml",)", config).rfind("error parsing json, line 1 col ", 0));
     EXPECT_EQ(0u, read("", config).rfind("error parsing json, line ", 0));
     fs::remove(file);

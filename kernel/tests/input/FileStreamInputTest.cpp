@@ -67,7 +67,7 @@ TEST_F(FileStreamInputTest, DocumentEndingAtTheLastByteReadsWithoutStreamFailure
     const fs::path file = write("input.json", "{\"a\": {\"b\": [1, 2]}}");
     input::FileStreamInput input(file);
     EXPECT_EQ(input.path, file);
-    json_spirit::Value value;
+    input::json::Value value;
     input::json::readJsonValue(value, input.stream);
     EXPECT_EQ(value.get_obj()[0].value_.get_obj()[0].name_, "b");
 }
@@ -76,7 +76,7 @@ TEST_F(FileStreamInputTest, DocumentCutShortIsMalformedText)
 {
     const fs::path file = write("cut.json", "{\"a\": {\"b\": [1, 2]");
     input::FileStreamInput input(file);
-    json_spirit::Value value;
+    input::json::Value value;
     EXPECT_THROW(input::json::readJsonValue(value, input.stream), std::ios_base::failure);
 }
 

@@ -1,4 +1,5 @@
 #include "input/KeywordTables.h"
+#include "model/Vocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -148,15 +149,15 @@ std::vector<TableCase> allTables()
                              [](const std::string& k, MeshRefinementCombinationMethod& o) {
                                  j::readMeshRefinementCombinationMethod(k, o);
                              }));
-    cases.push_back(makeCase("pde type", fem::pdeTypeKeywords, "pde type",
+    cases.push_back(makeCase("pde type", input::pdeTypeKeywords, "pde type",
                              {{"electricTransfer", 1}, {"thermalTransfer", 2}}, "electricTransfer thermalTransfer ",
-                             tableReader(fem::pdeTypeKeywords, "pde type")));
-    cases.push_back(makeCase("solution quantity", fem::solutionQuantityKeywords, "solution quantity",
+                             tableReader(input::pdeTypeKeywords, "pde type")));
+    cases.push_back(makeCase("solution quantity", input::solutionQuantityKeywords, "solution quantity",
                              {{"potential", 1}, {"temperature", 2}}, "potential temperature ",
-                             tableReader(fem::solutionQuantityKeywords, "solution quantity")));
-    cases.push_back(makeCase("boundary geometry", fem::boundaryGeomTypeKeywords, "boundary geometry type",
+                             tableReader(input::solutionQuantityKeywords, "solution quantity")));
+    cases.push_back(makeCase("boundary geometry", input::boundaryGeomTypeKeywords, "boundary geometry type",
                              {{"vertex", 1}, {"line", 2}, {"surface", 3}}, "line surface vertex ",
-                             [](const std::string& k, fem::BoundaryGeomType& o) { j::readBoundaryGeomType(k, o); }));
+                             [](const std::string& k, model::BoundaryGeomType& o) { j::readBoundaryGeomType(k, o); }));
     cases.push_back(makeCase("mesh format", meshFormatTypeKeywords, "mesh format type",
                              {{"gmsh", 1}, {"salome_unv", 2}}, "gmsh salome_unv ",
                              [](const std::string& k, MeshFormatType& o) { j::readMeshFormatType(k, o); }));

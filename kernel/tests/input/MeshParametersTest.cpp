@@ -1,4 +1,5 @@
 #include "input/MeshParameters.h"
+#include "model/Vocabulary.h"
 
 #include "InputTestSupport.h"
 
@@ -9,9 +10,9 @@
 
 namespace {
 
-using fem::PdeType;
-using fem::SolutionQuantity;
 using input::MeshFormatType;
+using model::PdeType;
+using model::SolutionQuantity;
 
 constexpr int line = 2;
 const PdeType electric = PdeType::ElectricTransfer;
@@ -292,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                  with(unvMesh(),
                       [](auto& m) {
                           auto n = neumann({1}, "mA/cm");
-                          n.geomtype = fem::BoundaryGeomType::None;
+                          n.geomtype = model::BoundaryGeomType::None;
                           m.conditionParameters.neumann.push_back(n);
                       }),
                  "missing 'geomtype' for neumann condition 'inflow' - is required for unv mesh type"},

@@ -1,6 +1,7 @@
 #include "input/SimulationParameters.h"
 
 #include "core/logging/LogService.h"
+#include "model/Vocabulary.h"
 
 #include "InputTestSupport.h"
 
@@ -11,8 +12,8 @@
 
 namespace {
 
-using fem::PdeType;
-using fem::SolutionQuantity;
+using model::PdeType;
+using model::SolutionQuantity;
 
 input::SimulationParameters validParameters()
 {

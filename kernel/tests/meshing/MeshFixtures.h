@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fem/ConditionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/CouplingCondition.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"

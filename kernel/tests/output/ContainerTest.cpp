@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string saveToBytes(const fem::Container& c)
+std::string saveToBytes(const storage::Container& c)
 {
     std::ostringstream os(std::ios::binary);
     {
@@ -19,11 +19,11 @@ std::string saveToBytes(const fem::Container& c)
     return os.str();
 }
 
-fem::Container loadFromBytes(const std::string& bytes)
+storage::Container loadFromBytes(const std::string& bytes)
 {
     std::istringstream is(bytes, std::ios::binary);
     cereal::BinaryInputArchive ar(is);
-    fem::Container c;
+    storage::Container c;
     ar(c);
     return c;
 }
@@ -44,7 +44,7 @@ void putString(std::string& out, const std::string& s)
 
 TEST(Container, EmptyContainerArchiveIs92BytesWithVersion1)
 {
-    fem::Container c("", fem::QuantityIdentifier(1, 0, 0), 1, 0, 0);
+    storage::Container c("", storage::QuantityIdentifier(1, 0, 0), 1, 0, 0);
     const std::string bytes = saveToBytes(c);
     std::string expected;
     put<uint32_t>(expected, 1); // Container version
@@ -69,7 +69,7 @@ TEST(Container, EmptyContainerArchiveIs92BytesWithVersion1)
 
 TEST(Container, FilledContainerLayoutPutsUnitBeforeMap)
 {
-    fem::Container c("Luminance", fem::QuantityIdentifier(2, 0, 16), 2, 2, 1);
+    storage::Container c("Luminance", storage::QuantityIdentifier(2, 0, 16), 2, 2, 1);
     c.timeStep = 0.5;
     c.iteration = 7;
     c.fieldValues = {1.5, -2.0};
@@ -103,7 +103,7 @@ TEST(Container, FilledContainerLayoutPutsUnitBeforeMap)
     put<double>(expected, 9.0);
     EXPECT_EQ(saveToBytes(c), expected);
 
-    const fem::Container back = loadFromBytes(expected);
+    const storage::Container back = loadFromBytes(expected);
     EXPECT_EQ(back.name, c.name);
     EXPECT_EQ(back.quantityIdentifier, c.quantityIdentifier);
     EXPECT_EQ(back.meshDataType, 2);
@@ -120,13 +120,13 @@ TEST(Container, FilledContainerLayoutPutsUnitBeforeMap)
 
 TEST(Container, Version0ArchiveLoadsWithoutMapAndDuplicateKeysKeepFirst)
 {
-    fem::Container c("x", fem::QuantityIdentifier(2, 0, 3), 1, 1, 1);
+    storage::Container c("x", storage::QuantityIdentifier(2, 0, 3), 1, 1, 1);
     c.unitStr = "A";
     std::string bytes = saveToBytes(c);
     std::string v0 = bytes.substr(0, bytes.size() - 8); // drop the empty map count
     const uint32_t zero = 0;
     std::memcpy(&v0[0], &zero, 4);
-    const fem::Container old = loadFromBytes(v0);
+    const storage::Container old = loadFromBytes(v0);
     EXPECT_EQ(old.unitStr, "A");
     EXPECT_TRUE(old.valuesPerSubdomain.empty());
 
@@ -136,14 +136,14 @@ TEST(Container, Version0ArchiveLoadsWithoutMapAndDuplicateKeysKeepFirst)
     put<double>(dup, 1.0);
     putString(dup, "k");
     put<double>(dup, 2.0);
-    const fem::Container d = loadFromBytes(dup);
+    const storage::Container d = loadFromBytes(dup);
     ASSERT_EQ(d.valuesPerSubdomain.size(), 1u);
     EXPECT_EQ(d.valuesPerSubdomain.at("k"), 1.0);
 }
 
 TEST(Container, ShortArchiveFailsWithReadText)
 {
-    const std::string bytes = saveToBytes(fem::Container()).substr(0, 50);
+    const std::string bytes = saveToBytes(storage::Container()).substr(0, 50);
     try {
         loadFromBytes(bytes);
         FAIL() << "expected a read failure";
@@ -154,16 +154,16 @@ TEST(Container, ShortArchiveFailsWithReadText)
 
 TEST(Container, DefaultIsSolutionAndCopyIsDeep)
 {
-    fem::Container d;
-    EXPECT_EQ(d.quantityIdentifier, fem::QuantityIdentifier(1, 0, 0));
+    storage::Container d;
+    EXPECT_EQ(d.quantityIdentifier, storage::QuantityIdentifier(1, 0, 0));
     EXPECT_EQ(d.meshDataType, 1);
     EXPECT_EQ(d.meshId, 0);
     EXPECT_EQ(d.pdeType, 0);
 
-    fem::Container src("a", fem::QuantityIdentifier(2, 0, 1), 2, 1, 1);
+    storage::Container src("a", storage::QuantityIdentifier(2, 0, 1), 2, 1, 1);
     src.fieldValues = {1.0};
     src.valuesPerSubdomain["s"] = 1.0;
-    fem::Container copy(src);
+    storage::Container copy(src);
     copy.fieldValues.push_back(2.0);
     copy.valuesPerSubdomain["t"] = 2.0;
     EXPECT_EQ(src.fieldValues.size(), 1u);

@@ -30,10 +30,10 @@ struct ExportRun {
     std::vector<std::string> messages;
 };
 
-void runExport(const fs::path& out, input::StorageType storageType, std::vector<input::ExporterType> exporters,
+void runExport(const fs::path& out, core::StorageType storageType, std::vector<core::ExporterType> exporters,
                ExportRun& run, bool withCharacterization = true)
 {
-    input::Config config;
+    core::Config config;
     config.exporter = std::move(exporters);
     StorageManager storage(storageType, out);
     storeResults(storage, withCharacterization);
@@ -61,7 +61,7 @@ TEST_F(ExportManagerTest, FixedOrderWithVtk)
 {
     ExportRun run;
     const fs::path out = dir / "task";
-    runExport(out, input::StorageType::file, {input::ExporterType::vtk}, run);
+    runExport(out, core::StorageType::file, {core::ExporterType::vtk}, run);
     const std::vector<std::string> expected = {
         "vtk_solution_TopElectrode_0_p.vtu",          "vtk_solution_TopElectrode_1_p.vtu",
         "cereal_solution_TopElectrode_0.bin",         "cereal_solution_TopElectrode_1.bin",
@@ -82,7 +82,7 @@ TEST_F(ExportManagerTest, FixedOrderWithVtk)
 
 TEST_F(ExportManagerTest, VtkOnlyWhenConfiguredAndOncePerStep)
 {
-    using E = input::ExporterType;
+    using E = core::ExporterType;
     struct Case {
         std::vector<E> exporters;
         size_t files;
@@ -92,7 +92,7 @@ TEST_F(ExportManagerTest, VtkOnlyWhenConfiguredAndOncePerStep)
     for (const auto& c : cases) {
         ExportRun run;
         const fs::path out = dir / std::to_string(k++);
-        runExport(out, input::StorageType::memory, c.exporters, run);
+        runExport(out, core::StorageType::memory, c.exporters, run);
         EXPECT_EQ(run.info.exportedFileDetailsList.size(), c.files);
         EXPECT_EQ(fs::exists(out / "vtk_solution_TopElectrode_0_p.vtu"), c.vtk);
         EXPECT_TRUE(fs::exists(out / "cereal_characterization_TopElectrode_1.bin"));
@@ -102,8 +102,8 @@ TEST_F(ExportManagerTest, VtkOnlyWhenConfiguredAndOncePerStep)
 TEST_F(ExportManagerTest, MemoryAndFileStorageExportTheSame)
 {
     ExportRun memoryRun, fileRun;
-    runExport(dir / "m", input::StorageType::memory, {input::ExporterType::vtk}, memoryRun);
-    runExport(dir / "f", input::StorageType::file, {input::ExporterType::vtk}, fileRun);
+    runExport(dir / "m", core::StorageType::memory, {core::ExporterType::vtk}, memoryRun);
+    runExport(dir / "f", core::StorageType::file, {core::ExporterType::vtk}, fileRun);
     for (const auto& f : recordedFiles(memoryRun.info))
         EXPECT_EQ(readFile(dir / "m" / f), readFile(dir / "f" / f)) << f;
     EXPECT_EQ(readFile(dir / "m" / "characterization_globaldata.txt"),
@@ -113,7 +113,7 @@ TEST_F(ExportManagerTest, MemoryAndFileStorageExportTheSame)
 TEST_F(ExportManagerTest, NoCharacterizationResultsGiveNoTableAndNoGlobalRecord)
 {
     ExportRun run;
-    runExport(dir, input::StorageType::file, {}, run, false);
+    runExport(dir, core::StorageType::file, {}, run, false);
     EXPECT_EQ(run.info.exportedFileDetailsList.size(), 2u);
     EXPECT_TRUE(run.info.globalDataInfos.empty());
     EXPECT_FALSE(fs::exists(dir / "characterization_globaldata.txt"));
@@ -124,7 +124,7 @@ TEST_F(ExportManagerTest, FailingTableStopsTheLaterSteps)
     // A directory in the table's place cannot be opened as a file.
     fs::create_directories(dir / "characterization_globaldata.txt");
     ExportRun run;
-    EXPECT_THROW(runExport(dir, input::StorageType::file, {}, run), std::runtime_error);
+    EXPECT_THROW(runExport(dir, core::StorageType::file, {}, run), std::runtime_error);
     EXPECT_EQ(run.info.exportedFileDetailsList.size(), 4u);
     EXPECT_TRUE(run.info.globalDataInfos.empty());
 }

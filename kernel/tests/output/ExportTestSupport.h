@@ -130,12 +130,12 @@ public:
     void getShapeFunctionGradient(unsigned, const fem::LocalPoint&, Eigen::VectorXd&) const override {}
 };
 
-inline std::shared_ptr<fem::Container> container(const std::string& name, int32_t quantityType, int32_t meshDataType,
-                                                 int32_t meshId, double time, std::vector<double> fieldValues,
-                                                 uint32_t iteration = 0)
+inline std::shared_ptr<storage::Container> container(const std::string& name, int32_t quantityType,
+                                                     int32_t meshDataType, int32_t meshId, double time,
+                                                     std::vector<double> fieldValues, uint32_t iteration = 0)
 {
-    auto c = std::make_shared<fem::Container>(
-        name, fem::QuantityIdentifier(quantityType, quantityType == 1 ? 1 : 0, quantityType == 2 ? 16 : 0),
+    auto c = std::make_shared<storage::Container>(
+        name, storage::QuantityIdentifier(quantityType, quantityType == 1 ? 1 : 0, quantityType == 2 ? 16 : 0),
         meshDataType, meshId, 1);
     c->timeStep = time;
     c->iteration = iteration;

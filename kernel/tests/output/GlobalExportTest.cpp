@@ -16,8 +16,8 @@ namespace {
 ContainerPtr global(const std::string& name, int32_t type, int32_t quantity, const std::string& unit, double time,
                     std::vector<double> values, uint32_t iteration = 0)
 {
-    auto c =
-        std::make_shared<fem::Container>(name, fem::QuantityIdentifier(type, type == 1 ? 1 : 0, quantity), 2, 1, 1);
+    auto c = std::make_shared<storage::Container>(name, storage::QuantityIdentifier(type, type == 1 ? 1 : 0, quantity),
+                                                  2, 1, 1);
     c->unitStr = unit;
     c->timeStep = time;
     c->iteration = iteration;

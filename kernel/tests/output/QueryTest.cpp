@@ -11,7 +11,7 @@ namespace {
 
 ContainerPtr make(double time, uint32_t iteration = 0, int32_t meshId = 1, int32_t quantity = 0, int32_t type = 2)
 {
-    auto c = std::make_shared<fem::Container>("c", fem::QuantityIdentifier(type, 0, quantity), 1, meshId, 1);
+    auto c = std::make_shared<storage::Container>("c", storage::QuantityIdentifier(type, 0, quantity), 1, meshId, 1);
     c->timeStep = time;
     c->iteration = iteration;
     return c;
@@ -140,7 +140,7 @@ TEST(Query, FilterKeepsOrderAndSortedLeavesSource)
 
 TEST(MemoryStorage, StoresSnapshotsAndQueriesShareObjects)
 {
-    MemoryStorage<fem::Container> storage;
+    MemoryStorage<storage::Container> storage;
     auto c = make(1.0);
     storage.store(c);
     c->timeStep = 99.0;

@@ -34,8 +34,8 @@ protected:
 
 ContainerPtr make(const std::string& name, int32_t type, double time = 0.0)
 {
-    auto c = std::make_shared<fem::Container>(name, fem::QuantityIdentifier(type, type == 1 ? 1 : 0, type == 2 ? 4 : 0),
-                                              1, 1, 1);
+    auto c = std::make_shared<storage::Container>(
+        name, storage::QuantityIdentifier(type, type == 1 ? 1 : 0, type == 2 ? 4 : 0), 1, 1, 1);
     c->timeStep = time;
     c->fieldValues = {1.0, 2.0};
     c->valuesPerSubdomain["electrode"] = 3.0;
@@ -57,7 +57,7 @@ using StorageManagerTest = TempDir;
 
 TEST_F(FileStorageTest, NamesFilesByCounterAndClearRestartsIt)
 {
-    FileStorage<fem::Container> storage(dir);
+    FileStorage<storage::Container> storage(dir);
     for (int k = 1; k <= 10; ++k)
         storage.store(make("r" + std::to_string(k), 1));
     EXPECT_TRUE(fs::exists(dir / "storageObject_1.bin"));
@@ -75,7 +75,7 @@ TEST_F(FileStorageTest, NamesFilesByCounterAndClearRestartsIt)
 
 TEST_F(FileStorageTest, QueriesGiveFreshCopiesInStoreOrder)
 {
-    FileStorage<fem::Container> storage(dir);
+    FileStorage<storage::Container> storage(dir);
     auto a = make("a", 1, 1.0);
     storage.store(a);
     a->name = "changed";
@@ -93,7 +93,7 @@ TEST_F(FileStorageTest, QueriesGiveFreshCopiesInStoreOrder)
 
 TEST_F(FileStorageTest, IndexSkipsFilesOfOtherTypes)
 {
-    FileStorage<fem::Container> storage(dir);
+    FileStorage<storage::Container> storage(dir);
     storage.store(make("sol", 1));
     storage.store(make("chr", 2));
     // Same size, unreadable content: only a query that needs the file may notice.
@@ -110,7 +110,7 @@ TEST_F(FileStorageTest, IndexSkipsFilesOfOtherTypes)
 
 TEST_F(FileStorageTest, MissingFileFailsEveryQuery)
 {
-    FileStorage<fem::Container> storage(dir);
+    FileStorage<storage::Container> storage(dir);
     storage.store(make("sol", 1));
     storage.store(make("chr", 2));
     fs::remove(dir / "storageObject_2.bin");
@@ -126,7 +126,7 @@ TEST_F(FileStorageTest, MissingFileFailsEveryQuery)
 
 TEST_F(FileStorageTest, UnwritableDirectoryFailsStoreButKeepsCounting)
 {
-    FileStorage<fem::Container> storage(dir / "gone");
+    FileStorage<storage::Container> storage(dir / "gone");
     EXPECT_EQ(messageOf<std::runtime_error>([&] { storage.store(make("a", 1)); }),
               "unable to open file " + (dir / "gone" / "storageObject_1.bin").string() +
                   " (No such file or directory)");
@@ -137,7 +137,7 @@ TEST_F(FileStorageTest, UnwritableDirectoryFailsStoreButKeepsCounting)
 
 TEST_F(FileStorageTest, FullDiskNamesTheFileAndLeavesNoPartialOne)
 {
-    FileStorage<fem::Container> storage(dir);
+    FileStorage<storage::Container> storage(dir);
     {
         const FileSizeLimit limit(16);
         EXPECT_EQ(messageOf<std::runtime_error>([&] { storage.store(make("a", 1)); }),
@@ -152,7 +152,7 @@ TEST_F(StorageManagerTest, EmptyingRemovesWhatAnEarlierRunLeftAndNothingElse)
     for (const std::string name : {"storageObject_1.bin", "storageObject_49000.bin", ".storageObject_7.bin.123.4.tmp",
                                    "notes.txt", "storageObject_x.bin", "storageObject_1.binx"})
         std::ofstream(dir / "storage" / name) << "x";
-    StorageManager manager(input::StorageType::file, dir);
+    StorageManager manager(core::StorageType::file, dir);
     manager.getStorage()->store(make("mine", 1));
     manager.emptyStorage();
     std::vector<std::string> left;
@@ -167,7 +167,7 @@ TEST_F(StorageManagerTest, LinkInPlaceOfTheStorageDirectoryIsReplaced)
 {
     fs::create_directories(dir / "elsewhere");
     fs::create_symlink(dir / "elsewhere", dir / "storage");
-    StorageManager manager(input::StorageType::file, dir);
+    StorageManager manager(core::StorageType::file, dir);
     manager.getStorage()->store(make("mine", 1));
     EXPECT_FALSE(fs::is_symlink(dir / "storage"));
     EXPECT_TRUE(fs::exists(dir / "storage" / "storageObject_1.bin"));
@@ -177,7 +177,7 @@ TEST_F(StorageManagerTest, LinkInPlaceOfTheStorageDirectoryIsReplaced)
 TEST_F(FileStorageTest, DestructorRemovesFilesAndNeverThrows)
 {
     {
-        FileStorage<fem::Container> storage(dir);
+        FileStorage<storage::Container> storage(dir);
         storage.store(make("a", 1));
         storage.store(make("b", 2));
     }
@@ -185,7 +185,7 @@ TEST_F(FileStorageTest, DestructorRemovesFilesAndNeverThrows)
     EXPECT_FALSE(fs::exists(dir / "storageObject_2.bin"));
     EXPECT_TRUE(fs::exists(dir));
 
-    auto storage = std::make_unique<FileStorage<fem::Container>>(dir);
+    auto storage = std::make_unique<FileStorage<storage::Container>>(dir);
     storage->store(make("a", 1));
     // A non-empty directory in place of the file cannot be removed.
     fs::remove(dir / "storageObject_1.bin");
@@ -198,7 +198,7 @@ TEST_F(FileStorageTest, DestructorRemovesFilesAndNeverThrows)
 
 TEST_F(StorageManagerTest, BackendsByTypeAndQuantityQueries)
 {
-    for (auto type : {input::StorageType::memory, input::StorageType::file}) {
+    for (auto type : {core::StorageType::memory, core::StorageType::file}) {
         const fs::path out = dir / ("out" + std::to_string(static_cast<int>(type)));
         StorageManager manager(type, out);
         EXPECT_TRUE(fs::is_directory(out / "storage"));
@@ -211,7 +211,7 @@ TEST_F(StorageManagerTest, BackendsByTypeAndQuantityQueries)
         EXPECT_EQ(names(manager.querySolutions()), (std::vector<std::string>{"s1", "s2"}));
         EXPECT_EQ(names(manager.queryCharacterizations()), (std::vector<std::string>{"c1"}));
     }
-    StorageManager onlyChar(input::StorageType::file, dir / "c");
+    StorageManager onlyChar(core::StorageType::file, dir / "c");
     onlyChar.getStorage()->store(make("c", 2));
     EXPECT_TRUE(onlyChar.querySolutions().results.empty());
 }
@@ -219,14 +219,14 @@ TEST_F(StorageManagerTest, BackendsByTypeAndQuantityQueries)
 TEST_F(StorageManagerTest, UnsupportedTypesFailAfterCreatingTheDirectory)
 {
     try {
-        StorageManager manager(input::StorageType::database, dir / "db");
+        StorageManager manager(core::StorageType::database, dir / "db");
         FAIL();
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "database storage is not yet supported");
     }
     EXPECT_TRUE(fs::is_directory(dir / "db" / "storage"));
     try {
-        StorageManager manager(static_cast<input::StorageType>(7), dir / "x");
+        StorageManager manager(static_cast<core::StorageType>(7), dir / "x");
         FAIL();
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "unsupported storage type (7)");

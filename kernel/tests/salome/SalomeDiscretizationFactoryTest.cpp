@@ -13,6 +13,7 @@
 #include "fem/Discretization.h"
 #include "fem/Mesh.h"
 #include "fem/MeshRefinementDefinition.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/NeumannCondition.h"
@@ -38,9 +39,9 @@ void importFrom(input::ElectrodeParameters& electrode, const std::string& path)
 std::unique_ptr<fem::Discretization> build(const input::SimulationParameters& parameters,
                                            meshing::MeshRefinementDefinition& refinement)
 {
-    input::Config config;
-    config.meshTool = input::MeshTool::salome;
-    const auto factory = fem::createDiscretizationFactory(config);
+    core::Config config;
+    config.meshTool = core::MeshTool::salome;
+    const auto factory = meshing::createDiscretizationFactory(config);
     EXPECT_NE(dynamic_cast<SalomeDiscretizationFactory*>(factory.get()), nullptr);
     return factory->createDiscretization(parameters, refinement);
 }

@@ -9,6 +9,7 @@
 #include "UnvText.h"
 #include "fem/ConditionMap.h"
 #include "fem/Mesh.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/NeumannCondition.h"
@@ -72,7 +73,7 @@ protected:
     }
     void addConditions(const input::ConditionParameters& records)
     {
-        fem::DiscretizationFactory::createConditions(records, input::TimeIntegrationParameters(), *conditions);
+        meshing::DiscretizationFactory::createConditions(records, input::TimeIntegrationParameters(), *conditions);
     }
     static constexpr auto electric = fem::PdeType::ElectricTransfer;
     static constexpr auto potential = fem::SolutionQuantity::Potential;

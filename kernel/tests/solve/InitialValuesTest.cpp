@@ -11,6 +11,7 @@
 #include "cmd/CachedSweepStep.h"
 #include "cmd/SweepStepResultCache.h"
 #include "fem/DiscretizationLayout.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "solve/InitialValues.h"
 
@@ -20,7 +21,7 @@ using fem::MeshIdentifier;
 using solvetest::Device;
 using solvetest::Law;
 using solvetest::Method;
-using Mode = input::DofInitializationType;
+using Mode = core::DofInitializationType;
 
 constexpr auto top = MeshIdentifier::TopElectrode;
 

@@ -215,7 +215,7 @@ TEST(NonlinearSolverFactory, UnknownTypeIsRefused)
     const auto structure = fem::makeSolverBlockStructure(0, 0);
     input::SimulationParameters p;
     p.nonlinearSolverParameters.nonlinearSolverType = static_cast<input::NonlinearSolverType>(3);
-    input::Config config;
+    core::Config config;
     EXPECT_EQ(messageOf<std::runtime_error>(
                   [&] { solve::createNonlinearSolver(0, *(*structure)[0], p, config, d, nullptr); }),
               "Unsupported nonlinear solver requested");

@@ -19,6 +19,7 @@
 #include "fem/Mesh.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/NeumannCondition.h"
 #include "fem/physics/StartupCurve.h"
@@ -69,7 +70,7 @@ inline std::shared_ptr<fem::Mesh> rectangle(fem::MeshIdentifier id, int nx, int 
 
 struct Device {
     input::SimulationParameters parameters;
-    input::Config config;
+    core::Config config;
     fem::Discretization discretization;
     std::unique_ptr<fem::TransferLawMap> laws;
     SimulationInfo info;
@@ -88,7 +89,7 @@ struct Device {
             discretization.addMesh(rectangle(fem::MeshIdentifier::BottomElectrode, nx, ny, length, width));
         laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
         config.outputDirectory = "/tmp/unused-output";
-        storage = std::make_shared<StorageManager>(input::StorageType::memory, config.outputDirectory);
+        storage = std::make_shared<StorageManager>(core::StorageType::memory, config.outputDirectory);
     }
 
     fem::Mesh& mesh(fem::MeshIdentifier id) { return *discretization.getMesh(id); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SolveFixture.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
 #include "fem/physics/SolverBlockStructure.h"

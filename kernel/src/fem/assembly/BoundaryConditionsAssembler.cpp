@@ -7,6 +7,7 @@
 #include "fem/Element.h"
 #include "fem/Node.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/NeumannCondition.h"
 #include "fem/physics/RobinCondition.h"
 #include "la/SparsityPattern.h"
@@ -27,8 +28,7 @@ double halfLength(const Element& line)
 BoundaryConditionsAssembler::BoundaryConditionsAssembler(int blockIndex, const SolverBlock& groups,
                                                          std::shared_ptr<SolutionMap> solutionMap,
                                                          std::shared_ptr<ConditionMap> conditionMap)
-    : blockIndex(blockIndex), groups(groups), solutionMap(std::move(solutionMap)),
-      conditionMap(std::move(conditionMap))
+    : blockIndex(blockIndex), groups(groups), solutionMap(std::move(solutionMap)), conditionMap(std::move(conditionMap))
 {
 }
 

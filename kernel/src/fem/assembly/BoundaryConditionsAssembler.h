@@ -6,6 +6,7 @@
 #include <Eigen/SparseCore>
 
 #include "fem/BlockData.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/LocalAssembler.h"
 
 namespace la {

@@ -11,6 +11,7 @@
 #include "fem/Element.h"
 #include "fem/Node.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/laws/ThermTransferLaw.h"
 #include "fem/physics/laws/TransferLawMap.h"
@@ -40,7 +41,7 @@ ElectrodeLocalAssembler::ElectrodeLocalAssembler(int blockIndex, const BlockData
                                                  const input::ElectrodeParameters& electrode,
                                                  const input::CouplingParameters& coupling,
                                                  const input::TimeIntegrationParameters& timeIntegration,
-                                                 const input::Config* config, const TransferLawMap* transferLawMap)
+                                                 const core::Config* config, const TransferLawMap* transferLawMap)
     : CrdLocalAssembler(element, std::move(solutionMap), std::move(conditionMap), config), blockIndex(blockIndex),
       block(&block), meshIdentifier(block.meshIdentifier),
       sign(block.meshIdentifier == MeshIdentifier::BottomElectrode ? -1.0 : 1.0),
@@ -260,10 +261,9 @@ void ElectrodeLocalAssembler::computeLawAtGaussPoints(SolutionQuantity q)
 {
     const int m = static_cast<int>(meshIdentifier);
     for (int g = 0; g < nG; ++g)
-        lawAtGauss[static_cast<std::size_t>(g)] =
-            thermTransferLaw->evaluateWithDerivatives(gaussPotentialTop(g), gaussPotentialBottom(g),
-                                                      gaussTemperatureTop(g), gaussTemperatureBottom(g), m,
-                                                      static_cast<int>(q));
+        lawAtGauss[static_cast<std::size_t>(g)] = thermTransferLaw->evaluateWithDerivatives(
+            gaussPotentialTop(g), gaussPotentialBottom(g), gaussTemperatureTop(g), gaussTemperatureBottom(g), m,
+            static_cast<int>(q));
     lawQuantity = q;
 }
 
@@ -403,8 +403,8 @@ void ElectrodeLocalAssembler::computeCouplingDerivative(LocalMatrix& coupling, S
     bool mirrored = lawDerivativeFactorValid && q == lawQuantity && lawDerivativeFactor.size() == nG;
     for (int g = 0; g < nG; ++g) {
         factor(g) = weight(g) * lawDerivative(g, q, otherMesh, otherQuantity) * jacobianDeterminants(g);
-        mirrored = mirrored && std::bit_cast<std::uint64_t>(factor(g)) ==
-                                   std::bit_cast<std::uint64_t>(-lawDerivativeFactor(g));
+        mirrored = mirrored &&
+                   std::bit_cast<std::uint64_t>(factor(g)) == std::bit_cast<std::uint64_t>(-lawDerivativeFactor(g));
     }
     if (mirrored) {
         coupling.noalias() = -lawDerivativeMatrix;
@@ -438,7 +438,7 @@ void ElectrodeLocalAssembler::assembleCouplingMatrix(LocalMatrix& coupling, PdeT
 std::unique_ptr<LocalAssembler>
 ElLocalAssemblerFactory::create(int blockIndex, const BlockData& block, Element* element,
                                 std::shared_ptr<SolutionMap> solutionMap, std::shared_ptr<ConditionMap> conditionMap,
-                                const input::SimulationParameters& parameters, const input::Config* config,
+                                const input::SimulationParameters& parameters, const core::Config* config,
                                 const TransferLawMap* transferLawMap)
 {
     const input::ElectrodeParameters* electrode = nullptr;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "fem/Vocabulary.h"
 #include "fem/assembly/LocalAssembler.h"
 #include "fem/physics/laws/ThermTransferLaw.h"
 
@@ -30,7 +31,7 @@ public:
     ElectrodeLocalAssembler(int blockIndex, const BlockData& block, Element* element,
                             std::shared_ptr<SolutionMap> solutionMap, std::shared_ptr<ConditionMap> conditionMap,
                             const input::ElectrodeParameters& electrode, const input::CouplingParameters& coupling,
-                            const input::TimeIntegrationParameters& timeIntegration, const input::Config* config,
+                            const input::TimeIntegrationParameters& timeIntegration, const core::Config* config,
                             const TransferLawMap* transferLawMap);
 
     void bind(Element* element) override;
@@ -53,20 +54,6 @@ public:
                                    SolutionQuantity otherQuantity);
 
     double getSign() const { return sign; }
-    const std::string& getSubdomainName() const { return *subdomainName; }
-    double getSheetResistance() const { return sheetResistance; }
-    TimeWeights getTimeWeights() const { return weights; }
-    const LocalMatrix& getLawDerivativeMatrix() const { return lawDerivativeMatrix; }
-    const LocalVector& getLawLoad() const { return lawLoad; }
-    const LocalMatrix& getJouleDerivativeMatrix() const { return jouleDerivativeMatrix; }
-    const LocalVector& getVoltageDifferenceCurrent() const { return voltageDifferenceCurrent; }
-    const LocalVector& getVoltageDifferencePrevious() const { return voltageDifferencePrevious; }
-    const GaussVector& getGaussPotentialTop() const { return gaussPotentialTop; }
-    const GaussVector& getGaussPotentialBottom() const { return gaussPotentialBottom; }
-    const GaussVector& getGaussTemperatureTop() const { return gaussTemperatureTop; }
-    const GaussVector& getGaussTemperatureBottom() const { return gaussTemperatureBottom; }
-    bool hasThermalCoupling() const { return thermalCoupling; }
-    bool hasBothElectrodes() const { return bothElectrodes; }
 
 protected:
     bool needsGradients() const override;
@@ -147,7 +134,7 @@ public:
     virtual std::unique_ptr<LocalAssembler>
     create(int blockIndex, const BlockData& block, Element* element, std::shared_ptr<SolutionMap> solutionMap,
            std::shared_ptr<ConditionMap> conditionMap, const input::SimulationParameters& parameters,
-           const input::Config* config, const TransferLawMap* transferLawMap) = 0;
+           const core::Config* config, const TransferLawMap* transferLawMap) = 0;
 };
 
 class ElLocalAssemblerFactory : public LocalAssemblerFactory {
@@ -156,7 +143,7 @@ public:
     std::unique_ptr<LocalAssembler> create(int blockIndex, const BlockData& block, Element* element,
                                            std::shared_ptr<SolutionMap> solutionMap,
                                            std::shared_ptr<ConditionMap> conditionMap,
-                                           const input::SimulationParameters& parameters, const input::Config* config,
+                                           const input::SimulationParameters& parameters, const core::Config* config,
                                            const TransferLawMap* transferLawMap) override;
 };
 

@@ -14,6 +14,7 @@
 #include "fem/Mesh.h"
 #include "fem/Node.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
 #include "input/ElectrodeParameters.h"
@@ -49,7 +50,7 @@ std::shared_ptr<const GlobalAssembler::SharedPattern> lastSharedPattern;
 } // namespace
 
 GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
-                                 const input::Config& config, const TransferLawMap& transferLawMap)
+                                 const core::Config& config, const TransferLawMap& transferLawMap)
     : boundaryConditionsAssembler(blockIndex, groups, discretization.getSolutionMap(),
                                   discretization.getConditionMap()),
       blockIndex(blockIndex), groups(groups), meshes(discretization.getMeshes()),
@@ -448,13 +449,6 @@ void GlobalAssembler::applyDirichletToSystem()
     constraints->apply(*matrix, la::ConstraintEntries::Clear::RowsAndColumns);
     constraints->applyToVector(*rhs, 0.0);
     matrix->makeCompressed();
-}
-
-void GlobalAssembler::clearConstrainedDofs(PdeType p, SolutionQuantity q, const NodeCondition::Entities& nodes)
-{
-    const la::ConstraintEntries entries(*pattern, constrainedUnknowns(p, q, nodes));
-    entries.apply(*matrix, la::ConstraintEntries::Clear::RowsAndColumns);
-    entries.applyToVector(*rhs, 0.0);
 }
 
 } // namespace fem

@@ -8,13 +8,17 @@
 
 #include "fem/BlockData.h"
 #include "fem/Dof.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/BoundaryConditionsAssembler.h"
 #include "fem/assembly/LocalAssembler.h"
 #include "fem/physics/NodeCondition.h"
 #include "la/ElementColouring.h"
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class SimulationParameters;
 } // namespace input
 
@@ -44,7 +48,7 @@ public:
     using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
     GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
-                    const input::Config& config, const TransferLawMap& transferLawMap);
+                    const core::Config& config, const TransferLawMap& transferLawMap);
     GlobalAssembler(const GlobalAssembler&) = delete;
     GlobalAssembler& operator=(const GlobalAssembler&) = delete;
     virtual ~GlobalAssembler();
@@ -68,7 +72,6 @@ public:
                                    const DirichletCondition& condition);
     // Constrained rows and columns keep only their diagonal, their right-hand side becomes 0.
     void applyDirichletToSystem();
-    void clearConstrainedDofs(PdeType pde, SolutionQuantity quantity, const NodeCondition::Entities& nodes);
 
     unsigned getNumberOfDofs() const { return numberOfDofs; }
     const la::SparsityPattern& getPattern() const { return *pattern; }
@@ -119,7 +122,7 @@ private:
     std::shared_ptr<std::map<MeshIdentifier, std::shared_ptr<Mesh>>> meshes;
     std::shared_ptr<SolutionMap> solutionMap;
     std::shared_ptr<ConditionMap> conditionMap;
-    const input::Config& config;
+    const core::Config& config;
     Matrix* matrix = nullptr;
     Eigen::VectorXd* rhs = nullptr;
     const TransferLawMap& transferLawMap;

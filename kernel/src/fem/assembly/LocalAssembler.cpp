@@ -7,6 +7,7 @@
 #include "core/Config.h"
 #include "fem/Element.h"
 #include "fem/Node.h"
+#include "fem/Vocabulary.h"
 #include "input/TimeIntegrationParameters.h"
 
 namespace fem {
@@ -21,7 +22,7 @@ TimeWeights timeWeightsOf(const input::TimeIntegrationParameters& timeIntegratio
 }
 
 LocalAssembler::LocalAssembler(Element* element, std::shared_ptr<SolutionMap> solutionMap,
-                               std::shared_ptr<ConditionMap> conditionMap, const input::Config* config)
+                               std::shared_ptr<ConditionMap> conditionMap, const core::Config* config)
     : element(nullptr), solutionMap(std::move(solutionMap)), conditionMap(std::move(conditionMap)), config(config)
 {
     LocalAssembler::bind(element);
@@ -142,7 +143,7 @@ std::ostream& LocalAssembler::printRhs(std::ostream& out) const
 }
 
 CrdLocalAssembler::CrdLocalAssembler(Element* element, std::shared_ptr<SolutionMap> solutionMap,
-                                     std::shared_ptr<ConditionMap> conditionMap, const input::Config* config)
+                                     std::shared_ptr<ConditionMap> conditionMap, const core::Config* config)
     : LocalAssembler(element, std::move(solutionMap), std::move(conditionMap), config)
 {
     stiffnessMatrix.setZero(n, n);

@@ -8,10 +8,13 @@
 
 #include "fem/BlockData.h"
 #include "fem/ShapeTable.h"
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
+
+namespace core {
+class Config;
+} // namespace core
 
 namespace input {
-class Config;
 class TimeIntegrationParameters;
 } // namespace input
 
@@ -50,13 +53,11 @@ enum class ElementTerms { All, FixedCurrent, FixedPrevious, State };
 class LocalAssembler {
 public:
     LocalAssembler(Element* element, std::shared_ptr<SolutionMap> solutionMap,
-                   std::shared_ptr<ConditionMap> conditionMap, const input::Config* config);
+                   std::shared_ptr<ConditionMap> conditionMap, const core::Config* config);
     LocalAssembler(const LocalAssembler&) = delete;
     LocalAssembler& operator=(const LocalAssembler&) = delete;
     virtual ~LocalAssembler();
 
-    virtual double getSystemMatrixEntry(unsigned row, unsigned column) const { return systemMatrix(row, column); }
-    virtual double getRhsEntry(unsigned i) const { return rhs(i); }
     virtual void assembleLocalSystem(PdeType pde, SolutionQuantity quantity) = 0;
     // Derivative of this element's equation by the unknowns (otherMesh, otherQuantity) at the same nodes.
     virtual void assembleCouplingMatrix(LocalMatrix& coupling, PdeType pde, SolutionQuantity quantity,
@@ -71,18 +72,11 @@ public:
     // Whether setTerms may select anything but ElementTerms::All.
     virtual bool splitsTerms() const { return false; }
     void setTerms(ElementTerms t) { terms = t; }
-    ElementTerms getTerms() const { return terms; }
 
     const LocalMatrix& getSystemMatrix() const { return systemMatrix; }
     const LocalVector& getRhs() const { return rhs; }
-    Element* getElement() const { return element; }
     int nodeCount() const { return n; }
-    int gaussPointCount() const { return nG; }
     double weight(int g) const { return table->weights[static_cast<std::size_t>(g)]; }
-    const GaussShapeMatrix& getShapeValues() const { return shapeValues; }
-    const GaussVector& getJacobianDeterminants() const { return jacobianDeterminants; }
-    // Physical gradients (column per local node) at Gauss point g.
-    const ShapeGradients& getGradients(int g) const { return gradients[static_cast<std::size_t>(g)]; }
 
 protected:
     // out = sum over Gauss points g of factor(g) * N(g)^T N(g); the mass-type matrices of the
@@ -92,7 +86,7 @@ protected:
     Element* element;
     std::shared_ptr<SolutionMap> solutionMap;
     std::shared_ptr<ConditionMap> conditionMap;
-    const input::Config* config;
+    const core::Config* config;
     LocalMatrix systemMatrix;
     LocalVector rhs;
     GaussShapeMatrix shapeValues;
@@ -124,7 +118,7 @@ private:
 class CrdLocalAssembler : public LocalAssembler {
 public:
     CrdLocalAssembler(Element* element, std::shared_ptr<SolutionMap> solutionMap,
-                      std::shared_ptr<ConditionMap> conditionMap, const input::Config* config);
+                      std::shared_ptr<ConditionMap> conditionMap, const core::Config* config);
 
     virtual std::ostream& printStiffnessMatrix(std::ostream& out) const;
     virtual std::ostream& printMassMatrix(std::ostream& out) const;

@@ -10,7 +10,7 @@ namespace {
 class GlobalSystemAssembly : public SystemAssembly {
 public:
     GlobalSystemAssembly(int blockIndex, const SolverBlock& blockData, Discretization& discretization,
-                         const input::Config& config, const TransferLawMap* transferLawMap)
+                         const core::Config& config, const TransferLawMap* transferLawMap)
         : factory(std::make_shared<ElLocalAssemblerFactory>()),
           assembler(std::make_unique<GlobalAssembler>(blockIndex, blockData, discretization, config, *transferLawMap))
     {
@@ -30,7 +30,7 @@ private:
 } // namespace
 
 std::unique_ptr<SystemAssembly> createGlobalSystemAssembly(int blockIndex, const SolverBlock& blockData,
-                                                           Discretization& discretization, const input::Config& config,
+                                                           Discretization& discretization, const core::Config& config,
                                                            const TransferLawMap* transferLawMap)
 {
     return std::make_unique<GlobalSystemAssembly>(blockIndex, blockData, discretization, config, transferLawMap);

@@ -7,8 +7,11 @@
 
 #include "fem/BlockData.h"
 
-namespace input {
+namespace core {
 class Config;
+} // namespace core
+
+namespace input {
 class SimulationParameters;
 } // namespace input
 
@@ -33,7 +36,7 @@ public:
 
 // The block's global assembler with its own local-assembler factory.
 std::unique_ptr<SystemAssembly> createGlobalSystemAssembly(int blockIndex, const SolverBlock& blockData,
-                                                           Discretization& discretization, const input::Config& config,
+                                                           Discretization& discretization, const core::Config& config,
                                                            const TransferLawMap* transferLawMap);
 
 } // namespace fem

@@ -11,6 +11,7 @@
 #include "fem/Dof.h"
 #include "fem/Mesh.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/NeumannCondition.h"
 #include "fem/physics/RobinCondition.h"
@@ -188,8 +189,7 @@ std::string singularSystemCause(const Discretization& discretization, int blockI
 }
 
 std::string describeNonFiniteEntry(const Discretization& discretization, int blockIndex,
-                                   const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& a,
-                                   const Eigen::VectorXd& b)
+                                   const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& a, const Eigen::VectorXd& b)
 {
     using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
     long badRow = -1, badColumn = -1;
@@ -241,13 +241,13 @@ std::string describeNonFiniteEntry(const Discretization& discretization, int blo
         if (source.empty())
             source = "an element term";
         return "the assembled system holds a non-finite entry (matrix " + where(discretization, blockIndex, badRow) +
-               ", column " + std::to_string(badColumn) + "); it comes from " + source +
-               ": a parameter is out of range";
+               ", column " + std::to_string(badColumn) + "); it comes from " + source + ": a parameter is out of range";
     }
     const std::string source =
         boundary.empty() ? "the coupling law's current or the sheet currents at the present potentials" : boundary;
     return "the assembled system holds a non-finite entry (right-hand side " +
-           where(discretization, blockIndex, badRhsRow) + "); it comes from " + source + ": a parameter is out of range";
+           where(discretization, blockIndex, badRhsRow) + "); it comes from " + source +
+           ": a parameter is out of range";
 }
 
 bool blockHasTemperature(const Discretization& discretization, int blockIndex)

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "fem/Vocabulary.h"
 #include "units/TemperatureUnit.h"
 #include "units/VoltageUnit.h"
 

@@ -1,5 +1,6 @@
 #include "fem/physics/MaterialCondition.h"
 
+#include "fem/Vocabulary.h"
 #include "units/ElectricalResistanceUnit.h"
 #include "units/ThermalSheetResistanceUnit.h"
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "fem/Vocabulary.h"
 #include "units/CurrentDensityUnit.h"
 #include "units/CurrentUnit.h"
 #include "units/LinCurrentDensityUnit.h"

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "fem/Vocabulary.h"
 #include "fem/physics/PhysicsType.h"
 #include "input/Enumerations.h"
 

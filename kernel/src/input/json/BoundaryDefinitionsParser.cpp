@@ -11,6 +11,7 @@
 #include "input/KeywordTables.h"
 #include "input/json/CouplingParametersBinder.h"
 #include "input/json/JsonBinder.h"
+#include "model/Vocabulary.h"
 #include "units/TemperatureUnit.h"
 #include "units/VoltageUnit.h"
 
@@ -34,22 +35,22 @@ struct DirichletPart {
 };
 
 // The written number back from SI, so the record holds it in the unit it was given in.
-void readDirichletValue(const json_spirit::Value& v, units::BaseUnit& unit, DirichletPart& part)
+void readDirichletValue(const input::json::Value& v, units::BaseUnit& unit, DirichletPart& part)
 {
     readValueWithUnit(v.get_obj(), unit);
     part.value = unit.getConverter().fromSI(unit.getValueSI(), unit.getUnit());
     part.unit = unit.getUnit();
 }
 
-DirichletPart parseDirichlet(const json_spirit::Object& object)
+DirichletPart parseDirichlet(const input::json::Object& object)
 {
     DirichletPart part;
     JsonBinder<DirichletPart> binder;
-    binder.bind("potential", false, [](DirichletPart& p, const json_spirit::Value& v) {
+    binder.bind("potential", false, [](DirichletPart& p, const input::json::Value& v) {
         units::VoltageUnit voltage;
         readDirichletValue(v, voltage, p);
     });
-    binder.bind("temperature", false, [](DirichletPart& p, const json_spirit::Value& v) {
+    binder.bind("temperature", false, [](DirichletPart& p, const input::json::Value& v) {
         units::TemperatureUnit temperature;
         readDirichletValue(v, temperature, p);
     });
@@ -57,7 +58,7 @@ DirichletPart parseDirichlet(const json_spirit::Object& object)
     return part;
 }
 
-FluxValue parseFluxValue(const json_spirit::Object& object)
+FluxValue parseFluxValue(const input::json::Object& object)
 {
     struct Scratch {
         bool scalar = false;
@@ -65,22 +66,22 @@ FluxValue parseFluxValue(const json_spirit::Object& object)
         FluxValue flux;
     } scratch;
     JsonBinder<Scratch> binder;
-    binder.bind("scalar", false, [](Scratch& s, const json_spirit::Value& v) {
+    binder.bind("scalar", false, [](Scratch& s, const input::json::Value& v) {
         std::tuple<double, std::string> read;
         JsonBinder<std::tuple<double, std::string>> inner;
-        inner.bind("value", true, [](auto& t, const json_spirit::Value& x) { std::get<0>(t) = x.get_real(); });
-        inner.bind("unit", true, [](auto& t, const json_spirit::Value& x) { std::get<1>(t) = x.get_str(); });
+        inner.bind("value", true, [](auto& t, const input::json::Value& x) { std::get<0>(t) = x.get_real(); });
+        inner.bind("unit", true, [](auto& t, const input::json::Value& x) { std::get<1>(t) = x.get_str(); });
         inner.parse(read, v.get_obj());
         s.flux.values = {std::get<0>(read)};
         s.flux.unit = std::get<1>(read);
         s.scalar = true;
     });
-    binder.bind("vector", false, [](Scratch& s, const json_spirit::Value& v) {
+    binder.bind("vector", false, [](Scratch& s, const input::json::Value& v) {
         std::tuple<double, double, std::string> read;
         JsonBinder<std::tuple<double, double, std::string>> inner;
-        inner.bind("x", true, [](auto& t, const json_spirit::Value& x) { std::get<0>(t) = x.get_real(); });
-        inner.bind("y", true, [](auto& t, const json_spirit::Value& x) { std::get<1>(t) = x.get_real(); });
-        inner.bind("unit", true, [](auto& t, const json_spirit::Value& x) { std::get<2>(t) = x.get_str(); });
+        inner.bind("x", true, [](auto& t, const input::json::Value& x) { std::get<0>(t) = x.get_real(); });
+        inner.bind("y", true, [](auto& t, const input::json::Value& x) { std::get<1>(t) = x.get_real(); });
+        inner.bind("unit", true, [](auto& t, const input::json::Value& x) { std::get<2>(t) = x.get_str(); });
         inner.parse(read, v.get_obj());
         s.flux.values = {std::get<0>(read), std::get<1>(read)};
         s.flux.unit = std::get<2>(read);
@@ -94,61 +95,61 @@ FluxValue parseFluxValue(const json_spirit::Object& object)
     return scratch.flux;
 }
 
-NeumannPart parseNeumann(const json_spirit::Object& object)
+NeumannPart parseNeumann(const input::json::Object& object)
 {
     NeumannPart part;
     JsonBinder<NeumannPart> binder;
-    const JsonBinder<NeumannPart>::Setter readFlux = [](NeumannPart& p, const json_spirit::Value& v) {
+    const JsonBinder<NeumannPart>::Setter readFlux = [](NeumannPart& p, const input::json::Value& v) {
         p.flux = parseFluxValue(v.get_obj());
     };
     binder.bind("current", false, readFlux);
     binder.bind("heatFluxDensity", false, readFlux);
-    binder.bind("fluxType", false, [](NeumannPart& p, const json_spirit::Value& v) {
+    binder.bind("fluxType", false, [](NeumannPart& p, const input::json::Value& v) {
         readRobinBCFluxType("robin bc flux type", v.get_str(), p.fluxType);
     });
     binder.parse(part, object);
     return part;
 }
 
-RobinConditionParameters::LinearFunctionParameters parseLinear(const json_spirit::Object& object)
+RobinConditionParameters::LinearFunctionParameters parseLinear(const input::json::Object& object)
 {
     using Record = RobinConditionParameters::LinearFunctionParameters;
     Record linear;
-    const auto readCoefficient = [](const json_spirit::Value& v, double& number, std::string& unit) {
+    const auto readCoefficient = [](const input::json::Value& v, double& number, std::string& unit) {
         std::tuple<double, std::string> read;
         JsonBinder<std::tuple<double, std::string>> inner;
-        inner.bind("value", true, [](auto& t, const json_spirit::Value& x) { std::get<0>(t) = x.get_real(); });
-        inner.bind("unit", true, [](auto& t, const json_spirit::Value& x) { std::get<1>(t) = x.get_str(); });
+        inner.bind("value", true, [](auto& t, const input::json::Value& x) { std::get<0>(t) = x.get_real(); });
+        inner.bind("unit", true, [](auto& t, const input::json::Value& x) { std::get<1>(t) = x.get_str(); });
         inner.parse(read, v.get_obj());
         number = std::get<0>(read);
         unit = std::get<1>(read);
     };
     JsonBinder<Record> binder;
     binder.bind("a", true,
-                [readCoefficient](Record& r, const json_spirit::Value& v) { readCoefficient(v, r.a, r.aUnit); });
+                [readCoefficient](Record& r, const input::json::Value& v) { readCoefficient(v, r.a, r.aUnit); });
     binder.bind("b", true,
-                [readCoefficient](Record& r, const json_spirit::Value& v) { readCoefficient(v, r.b, r.bUnit); });
+                [readCoefficient](Record& r, const input::json::Value& v) { readCoefficient(v, r.b, r.bUnit); });
     binder.parse(linear, object);
     return linear;
 }
 
-RobinConditionParameters::ExpressionParameters parseExpression(const json_spirit::Object& object)
+RobinConditionParameters::ExpressionParameters parseExpression(const input::json::Object& object)
 {
     using Record = RobinConditionParameters::ExpressionParameters;
     using Single = Record::SingleParameter;
     Record expression;
     JsonBinder<Record> binder;
-    binder.bind("expression", true, [](Record& r, const json_spirit::Value& v) { r.expression = v.get_str(); });
+    binder.bind("expression", true, [](Record& r, const input::json::Value& v) { r.expression = v.get_str(); });
     binder.bind("solutionParamName", true,
-                [](Record& r, const json_spirit::Value& v) { r.solutionParamName = v.get_str(); });
-    binder.bind("parameters", false, [](Record& r, const json_spirit::Value& v) {
-        for (const json_spirit::Value& element : v.get_array()) {
+                [](Record& r, const input::json::Value& v) { r.solutionParamName = v.get_str(); });
+    binder.bind("parameters", false, [](Record& r, const input::json::Value& v) {
+        for (const input::json::Value& element : v.get_array()) {
             Single single;
             JsonBinder<Single> inner;
             inner.bind("parametername", true,
-                       [](Single& s, const json_spirit::Value& x) { s.parametername = x.get_str(); });
-            inner.bind("value", true, [](Single& s, const json_spirit::Value& x) { s.value = x.get_real(); });
-            inner.bind("unit", false, [](Single& s, const json_spirit::Value& x) { s.unit = x.get_str(); });
+                       [](Single& s, const input::json::Value& x) { s.parametername = x.get_str(); });
+            inner.bind("value", true, [](Single& s, const input::json::Value& x) { s.value = x.get_real(); });
+            inner.bind("unit", false, [](Single& s, const input::json::Value& x) { s.unit = x.get_str(); });
             inner.parse(single, element.get_obj());
             r.parameters.push_back(single);
         }
@@ -187,7 +188,7 @@ void BoundaryDefinitionsParser::parseFile(const boost::filesystem::path& path, C
     try {
         FileStreamInput input(path);
         logging::LogService::log("parsing boundary conditions from '" + path.string() + "'");
-        json_spirit::Value document;
+        input::json::Value document;
         readJsonValue(document, input.stream);
         parseObject(document.get_obj(), conditions);
     } catch (const std::exception& e) {
@@ -197,75 +198,76 @@ void BoundaryDefinitionsParser::parseFile(const boost::filesystem::path& path, C
     }
 }
 
-void BoundaryDefinitionsParser::parseObject(const json_spirit::Object& object, ConditionParameters& conditions)
+void BoundaryDefinitionsParser::parseObject(const input::json::Object& object, ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
-    for (const auto& [keyword, pdeType] : fem::pdeTypeKeywords) {
-        const fem::PdeType pde = pdeType;
-        binder.bind(keyword, false, [this, pde](ConditionParameters& c, const json_spirit::Value& v) {
-            for (const json_spirit::Value& element : v.get_array())
+    for (const auto& [keyword, pdeType] : input::pdeTypeKeywords) {
+        const model::PdeType pde = pdeType;
+        binder.bind(keyword, false, [this, pde](ConditionParameters& c, const input::json::Value& v) {
+            for (const input::json::Value& element : v.get_array())
                 parseQuantityLevel(element.get_obj(), pde, c);
         });
     }
     binder.parse(conditions, object);
 }
 
-void BoundaryDefinitionsParser::parseQuantityLevel(const json_spirit::Object& object, fem::PdeType pdeType,
+void BoundaryDefinitionsParser::parseQuantityLevel(const input::json::Object& object, model::PdeType pdeType,
                                                    ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
-    for (const auto& [keyword, quantity] : fem::solutionQuantityKeywords) {
-        const fem::SolutionQuantity q = quantity;
-        binder.bind(keyword, false, [this, pdeType, q](ConditionParameters& c, const json_spirit::Value& v) {
+    for (const auto& [keyword, quantity] : input::solutionQuantityKeywords) {
+        const model::SolutionQuantity q = quantity;
+        binder.bind(keyword, false, [this, pdeType, q](ConditionParameters& c, const input::json::Value& v) {
             parseBoundaries(v.get_obj(), pdeType, q, c);
         });
     }
     binder.parse(conditions, object);
 }
 
-void BoundaryDefinitionsParser::parseBoundaries(const json_spirit::Object& object, fem::PdeType pdeType,
-                                                fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
+void BoundaryDefinitionsParser::parseBoundaries(const input::json::Object& object, model::PdeType pdeType,
+                                                model::SolutionQuantity solutionQuantity,
+                                                ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("boundaries", true,
-                [this, pdeType, solutionQuantity](ConditionParameters& c, const json_spirit::Value& v) {
-                    for (const json_spirit::Value& element : v.get_array())
+                [this, pdeType, solutionQuantity](ConditionParameters& c, const input::json::Value& v) {
+                    for (const input::json::Value& element : v.get_array())
                         parseEntry(element.get_obj(), pdeType, solutionQuantity, c);
                 });
     binder.parse(conditions, object);
 }
 
-void BoundaryDefinitionsParser::parseEntry(const json_spirit::Object& object, fem::PdeType pdeType,
-                                           fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
+void BoundaryDefinitionsParser::parseEntry(const input::json::Object& object, model::PdeType pdeType,
+                                           model::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
 {
     struct Entry {
         std::string identifier;
         int priority = 0;
-        fem::BoundaryGeomType geomtype = fem::BoundaryGeomType::None;
+        model::BoundaryGeomType geomtype = model::BoundaryGeomType::None;
         bool dirichletSeen = false;
         bool neumannSeen = false;
         bool robinSeen = false;
         DirichletPart dirichlet;
         NeumannPart neumann;
-        RobinConditionParameters robin{0, std::string(), 0, fem::PdeType::None, fem::SolutionQuantity::None};
+        RobinConditionParameters robin{0, std::string(), 0, model::PdeType::None, model::SolutionQuantity::None};
     } entry;
     entry.neumann.fluxType = RobinBCFluxType::TotalFlux;
 
     JsonBinder<Entry> binder;
-    binder.bind("id", true, [](Entry& e, const json_spirit::Value& v) { e.identifier = v.get_str(); });
-    binder.bind("priority", false, [](Entry& e, const json_spirit::Value& v) { e.priority = v.get_int(); });
-    binder.bind("geomtype", false, [](Entry& e, const json_spirit::Value& v) {
+    binder.bind("id", true, [](Entry& e, const input::json::Value& v) { e.identifier = v.get_str(); });
+    binder.bind("priority", false, [](Entry& e, const input::json::Value& v) { e.priority = v.get_int(); });
+    binder.bind("geomtype", false, [](Entry& e, const input::json::Value& v) {
         readBoundaryGeomType("boundary geometry type", v.get_str(), e.geomtype);
     });
-    binder.bind("dirichlet", false, [](Entry& e, const json_spirit::Value& v) {
+    binder.bind("dirichlet", false, [](Entry& e, const input::json::Value& v) {
         e.dirichlet = parseDirichlet(v.get_obj());
         e.dirichletSeen = true;
     });
-    binder.bind("neumann", false, [](Entry& e, const json_spirit::Value& v) {
+    binder.bind("neumann", false, [](Entry& e, const input::json::Value& v) {
         e.neumann = parseNeumann(v.get_obj());
         e.neumannSeen = true;
     });
-    binder.bind("robin", false, [this](Entry& e, const json_spirit::Value& v) {
+    binder.bind("robin", false, [this](Entry& e, const input::json::Value& v) {
         e.robin = parseRobin(v.get_obj());
         e.robinSeen = true;
     });
@@ -309,44 +311,44 @@ void BoundaryDefinitionsParser::parseEntry(const json_spirit::Object& object, fe
     }
 }
 
-RobinConditionParameters BoundaryDefinitionsParser::parseRobin(const json_spirit::Object& object)
+RobinConditionParameters BoundaryDefinitionsParser::parseRobin(const input::json::Object& object)
 {
     using Record = RobinConditionParameters;
-    Record robin(0, std::string(), meshIdentifier, fem::PdeType::None, fem::SolutionQuantity::None);
+    Record robin(0, std::string(), meshIdentifier, model::PdeType::None, model::SolutionQuantity::None);
     robin.fluxType = RobinBCFluxType::TotalFlux;
 
     JsonBinder<Record> binder;
-    binder.bind("type", true, [](Record& r, const json_spirit::Value& v) {
+    binder.bind("type", true, [](Record& r, const input::json::Value& v) {
         readRobinBCFunctionType("robin bc function type", v.get_str(), r.type);
     });
-    binder.bind("fluxType", true, [](Record& r, const json_spirit::Value& v) {
+    binder.bind("fluxType", true, [](Record& r, const input::json::Value& v) {
         readRobinBCFluxType("robin bc flux type", v.get_str(), r.fluxType);
     });
     binder.bind("stackThickness", false,
-                [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.stackThickness); });
+                [](Record& r, const input::json::Value& v) { readValueWithUnit(v.get_obj(), r.stackThickness); });
     binder.bind("linearParameters", false,
-                [](Record& r, const json_spirit::Value& v) { r.linearParameters = parseLinear(v.get_obj()); });
-    binder.bind("diodeModelParameters", false, [](Record& r, const json_spirit::Value& v) {
+                [](Record& r, const input::json::Value& v) { r.linearParameters = parseLinear(v.get_obj()); });
+    binder.bind("diodeModelParameters", false, [](Record& r, const input::json::Value& v) {
         r.diodeModelParameters = readDiodeModelParameters(v.get_obj());
     });
-    binder.bind("tabularValues", false, [this](Record& r, const json_spirit::Value& v) {
+    binder.bind("tabularValues", false, [this](Record& r, const input::json::Value& v) {
         using Tabular = RobinConditionParameters::TabularValues;
         Tabular tabular;
         JsonBinder<Tabular> inner;
         inner.bind("tabularValuesFile", true,
-                   [this](Tabular& t, const json_spirit::Value& x) { readTabularValuesFile(x, t); });
-        inner.bind("xUnit", true, [](Tabular& t, const json_spirit::Value& x) { t.xUnit = x.get_str(); });
-        inner.bind("yUnit", true, [](Tabular& t, const json_spirit::Value& x) { t.yUnit = x.get_str(); });
+                   [this](Tabular& t, const input::json::Value& x) { readTabularValuesFile(x, t); });
+        inner.bind("xUnit", true, [](Tabular& t, const input::json::Value& x) { t.xUnit = x.get_str(); });
+        inner.bind("yUnit", true, [](Tabular& t, const input::json::Value& x) { t.yUnit = x.get_str(); });
         inner.parse(tabular, v.get_obj());
         r.tabularValues = tabular;
     });
     binder.bind("expressionParameters", false,
-                [](Record& r, const json_spirit::Value& v) { r.expressionParameters = parseExpression(v.get_obj()); });
+                [](Record& r, const input::json::Value& v) { r.expressionParameters = parseExpression(v.get_obj()); });
     binder.parse(robin, object);
     return robin;
 }
 
-void BoundaryDefinitionsParser::readTabularValuesFile(const json_spirit::Value& value,
+void BoundaryDefinitionsParser::readTabularValuesFile(const input::json::Value& value,
                                                       RobinConditionParameters::TabularValues& tabular)
 {
     // Names are taken from the simulation input's directory, not the boundary file's.

@@ -5,6 +5,7 @@
 #include "input/ConditionParameters.h"
 #include "input/Enumerations.h"
 #include "input/json/JsonValue.h"
+#include "model/Vocabulary.h"
 
 namespace input::json {
 
@@ -20,18 +21,18 @@ public:
     // Every failure leaves as std::runtime_error
     // "failed to parse boundary definitions (<path>) : <inner text>", logged.
     void parseFile(const boost::filesystem::path& path, ConditionParameters& conditions);
-    void parseObject(const json_spirit::Object& object, ConditionParameters& conditions);
+    void parseObject(const input::json::Object& object, ConditionParameters& conditions);
 
-    void parseEntry(const json_spirit::Object& object, fem::PdeType pdeType, fem::SolutionQuantity solutionQuantity,
+    void parseEntry(const input::json::Object& object, model::PdeType pdeType, model::SolutionQuantity solutionQuantity,
                     ConditionParameters& conditions);
-    RobinConditionParameters parseRobin(const json_spirit::Object& object);
+    RobinConditionParameters parseRobin(const input::json::Object& object);
     // Setter of "tabularValuesFile": resolves the name and reads the two-column table.
-    void readTabularValuesFile(const json_spirit::Value& value, RobinConditionParameters::TabularValues& tabular);
+    void readTabularValuesFile(const input::json::Value& value, RobinConditionParameters::TabularValues& tabular);
 
 private:
-    void parseQuantityLevel(const json_spirit::Object& object, fem::PdeType pdeType, ConditionParameters& conditions);
-    void parseBoundaries(const json_spirit::Object& object, fem::PdeType pdeType,
-                         fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
+    void parseQuantityLevel(const input::json::Object& object, model::PdeType pdeType, ConditionParameters& conditions);
+    void parseBoundaries(const input::json::Object& object, model::PdeType pdeType,
+                         model::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
 
     int meshIdentifier;
     boost::filesystem::path inputFilePath;

@@ -9,6 +9,7 @@
 #include "input/FileStreamInput.h"
 #include "input/KeywordTables.h"
 #include "input/json/JsonBinder.h"
+#include "model/Vocabulary.h"
 #include "units/ConductivityUnit.h"
 #include "units/ElectricalResistanceUnit.h"
 #include "units/ThermalSheetResistanceUnit.h"
@@ -32,8 +33,8 @@ struct NameAndType {
 template <class T>
 void bindNameAndType(JsonBinder<T>& binder)
 {
-    binder.bind("name", true, [](T& r, const json_spirit::Value& v) { r.name = v.get_str(); });
-    binder.bind("type", true, [](T& r, const json_spirit::Value& v) { r.type = v.get_str(); });
+    binder.bind("name", true, [](T& r, const input::json::Value& v) { r.name = v.get_str(); });
+    binder.bind("type", true, [](T& r, const input::json::Value& v) { r.type = v.get_str(); });
 }
 
 } // namespace
@@ -48,7 +49,7 @@ void ConditionsParser::parseFile(const boost::filesystem::path& path, ConditionP
     try {
         FileStreamInput input(path);
         logging::LogService::log("parsing conditions from '" + path.string() + "'");
-        json_spirit::Value document;
+        input::json::Value document;
         readJsonValue(document, input.stream);
         parseObject(document.get_obj(), conditions);
     } catch (const std::exception& e) {
@@ -58,65 +59,66 @@ void ConditionsParser::parseFile(const boost::filesystem::path& path, ConditionP
     }
 }
 
-void ConditionsParser::parseObject(const json_spirit::Object& object, ConditionParameters& conditions)
+void ConditionsParser::parseObject(const input::json::Object& object, ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
-    binder.bind("electricTransfer", false, [this](ConditionParameters& c, const json_spirit::Value& v) {
-        parsePdeConditions(v.get_obj(), fem::PdeType::ElectricTransfer, c);
+    binder.bind("electricTransfer", false, [this](ConditionParameters& c, const input::json::Value& v) {
+        parsePdeConditions(v.get_obj(), model::PdeType::ElectricTransfer, c);
     });
-    binder.bind("thermalTransfer", false, [this](ConditionParameters& c, const json_spirit::Value& v) {
-        parsePdeConditions(v.get_obj(), fem::PdeType::ThermalTransfer, c);
+    binder.bind("thermalTransfer", false, [this](ConditionParameters& c, const input::json::Value& v) {
+        parsePdeConditions(v.get_obj(), model::PdeType::ThermalTransfer, c);
     });
     binder.parse(conditions, object);
 }
 
-void ConditionsParser::parsePdeConditions(const json_spirit::Object& object, fem::PdeType pdeType,
+void ConditionsParser::parsePdeConditions(const input::json::Object& object, model::PdeType pdeType,
                                           ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
-    binder.bind("potential", false, [this, pdeType](ConditionParameters& c, const json_spirit::Value& v) {
-        parseQuantityConditions(v.get_obj(), pdeType, fem::SolutionQuantity::Potential, c);
+    binder.bind("potential", false, [this, pdeType](ConditionParameters& c, const input::json::Value& v) {
+        parseQuantityConditions(v.get_obj(), pdeType, model::SolutionQuantity::Potential, c);
     });
-    binder.bind("temperature", false, [this, pdeType](ConditionParameters& c, const json_spirit::Value& v) {
-        parseQuantityConditions(v.get_obj(), pdeType, fem::SolutionQuantity::Temperature, c);
+    binder.bind("temperature", false, [this, pdeType](ConditionParameters& c, const input::json::Value& v) {
+        parseQuantityConditions(v.get_obj(), pdeType, model::SolutionQuantity::Temperature, c);
     });
     binder.parse(conditions, object);
 }
 
-void ConditionsParser::parseQuantityConditions(const json_spirit::Object& object, fem::PdeType pdeType,
-                                               fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
+void ConditionsParser::parseQuantityConditions(const input::json::Object& object, model::PdeType pdeType,
+                                               model::SolutionQuantity solutionQuantity,
+                                               ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("conditions", true,
-                [this, pdeType, solutionQuantity](ConditionParameters& c, const json_spirit::Value& v) {
-                    for (const json_spirit::Value& element : v.get_array())
+                [this, pdeType, solutionQuantity](ConditionParameters& c, const input::json::Value& v) {
+                    for (const input::json::Value& element : v.get_array())
                         parseConditionEntry(element.get_obj(), pdeType, solutionQuantity, c);
                 });
     binder.parse(conditions, object);
 }
 
-void ConditionsParser::parseConditionEntry(const json_spirit::Object& object, fem::PdeType pdeType,
-                                           fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
+void ConditionsParser::parseConditionEntry(const input::json::Object& object, model::PdeType pdeType,
+                                           model::SolutionQuantity solutionQuantity, ConditionParameters& conditions)
 {
     JsonBinder<ConditionParameters> binder;
     binder.bind("coupling", false,
-                [this, pdeType, solutionQuantity](ConditionParameters& c, const json_spirit::Value& v) {
+                [this, pdeType, solutionQuantity](ConditionParameters& c, const input::json::Value& v) {
                     c.coupling.push_back(parseCouplingCondition(v.get_obj(), pdeType, solutionQuantity));
                 });
     binder.bind("material", false,
-                [this, pdeType, solutionQuantity](ConditionParameters& c, const json_spirit::Value& v) {
+                [this, pdeType, solutionQuantity](ConditionParameters& c, const input::json::Value& v) {
                     c.material.push_back(parseMaterialCondition(v.get_obj(), pdeType, solutionQuantity));
                 });
     binder.bind("output", false,
-                [this, pdeType, solutionQuantity](ConditionParameters& c, const json_spirit::Value& v) {
+                [this, pdeType, solutionQuantity](ConditionParameters& c, const input::json::Value& v) {
                     c.output.push_back(parseOutputCondition(v.get_obj(), pdeType, solutionQuantity));
                 });
     binder.parse(conditions, object);
 }
 
-CouplingConditionParameters ConditionsParser::parseCouplingCondition(const json_spirit::Object& object,
-                                                                     fem::PdeType pdeType,
-                                                                     fem::SolutionQuantity solutionQuantity)
+CouplingConditionParameters ConditionsParser::parseCouplingCondition(const input::json::Object& object,
+                                                                     model::PdeType pdeType,
+                                                                     model::SolutionQuantity solutionQuantity)
 {
     struct Working : NameAndType {
         units::ConductivityUnit conductivity;
@@ -124,7 +126,7 @@ CouplingConditionParameters ConditionsParser::parseCouplingCondition(const json_
     JsonBinder<Working> binder;
     bindNameAndType(binder);
     binder.bind("conductivity", false,
-                [](Working& w, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), w.conductivity); });
+                [](Working& w, const input::json::Value& v) { readValueWithUnit(v.get_obj(), w.conductivity); });
     binder.parse(working, object);
 
     CouplingConditionType type = CouplingConditionType::None;
@@ -135,9 +137,9 @@ CouplingConditionParameters ConditionsParser::parseCouplingCondition(const json_
     return record;
 }
 
-MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_spirit::Object& object,
-                                                                     fem::PdeType pdeType,
-                                                                     fem::SolutionQuantity solutionQuantity)
+MaterialConditionParameters ConditionsParser::parseMaterialCondition(const input::json::Object& object,
+                                                                     model::PdeType pdeType,
+                                                                     model::SolutionQuantity solutionQuantity)
 {
     struct Working : NameAndType {
         units::ConductivityUnit conductivity;
@@ -146,14 +148,14 @@ MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_
         bool conductivityGiven = false;
         bool sheetResistanceGiven = false;
     } working;
-    const bool thermal = pdeType == fem::PdeType::ThermalTransfer;
+    const bool thermal = pdeType == model::PdeType::ThermalTransfer;
     JsonBinder<Working> binder;
     bindNameAndType(binder);
-    binder.bind("conductivity", false, [](Working& w, const json_spirit::Value& v) {
+    binder.bind("conductivity", false, [](Working& w, const input::json::Value& v) {
         readValueWithUnit(v.get_obj(), w.conductivity);
         w.conductivityGiven = true;
     });
-    binder.bind("rSquare", false, [thermal](Working& w, const json_spirit::Value& v) {
+    binder.bind("rSquare", false, [thermal](Working& w, const input::json::Value& v) {
         if (thermal)
             readValueWithUnit(v.get_obj(), w.thermalSheetResistance);
         else
@@ -193,9 +195,9 @@ MaterialConditionParameters ConditionsParser::parseMaterialCondition(const json_
     return record;
 }
 
-OutputConditionParameters ConditionsParser::parseOutputCondition(const json_spirit::Object& object,
-                                                                 fem::PdeType pdeType,
-                                                                 fem::SolutionQuantity solutionQuantity)
+OutputConditionParameters ConditionsParser::parseOutputCondition(const input::json::Object& object,
+                                                                 model::PdeType pdeType,
+                                                                 model::SolutionQuantity solutionQuantity)
 {
     NameAndType working;
     JsonBinder<NameAndType> binder;

@@ -5,6 +5,7 @@
 #include "input/ConditionParameters.h"
 #include "input/Enumerations.h"
 #include "input/json/JsonValue.h"
+#include "model/Vocabulary.h"
 
 namespace input::json {
 
@@ -20,20 +21,20 @@ public:
     // Every failure leaves as std::runtime_error
     // "failed to parse conditions (<path>) : <inner text>", logged.
     void parseFile(const boost::filesystem::path& path, ConditionParameters& conditions);
-    void parseObject(const json_spirit::Object& object, ConditionParameters& conditions);
+    void parseObject(const input::json::Object& object, ConditionParameters& conditions);
 
-    void parsePdeConditions(const json_spirit::Object& object, fem::PdeType pdeType, ConditionParameters& conditions);
-    void parseQuantityConditions(const json_spirit::Object& object, fem::PdeType pdeType,
-                                 fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
-    void parseConditionEntry(const json_spirit::Object& object, fem::PdeType pdeType,
-                             fem::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
+    void parsePdeConditions(const input::json::Object& object, model::PdeType pdeType, ConditionParameters& conditions);
+    void parseQuantityConditions(const input::json::Object& object, model::PdeType pdeType,
+                                 model::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
+    void parseConditionEntry(const input::json::Object& object, model::PdeType pdeType,
+                             model::SolutionQuantity solutionQuantity, ConditionParameters& conditions);
 
-    CouplingConditionParameters parseCouplingCondition(const json_spirit::Object& object, fem::PdeType pdeType,
-                                                       fem::SolutionQuantity solutionQuantity);
-    MaterialConditionParameters parseMaterialCondition(const json_spirit::Object& object, fem::PdeType pdeType,
-                                                       fem::SolutionQuantity solutionQuantity);
-    OutputConditionParameters parseOutputCondition(const json_spirit::Object& object, fem::PdeType pdeType,
-                                                   fem::SolutionQuantity solutionQuantity);
+    CouplingConditionParameters parseCouplingCondition(const input::json::Object& object, model::PdeType pdeType,
+                                                       model::SolutionQuantity solutionQuantity);
+    MaterialConditionParameters parseMaterialCondition(const input::json::Object& object, model::PdeType pdeType,
+                                                       model::SolutionQuantity solutionQuantity);
+    OutputConditionParameters parseOutputCondition(const input::json::Object& object, model::PdeType pdeType,
+                                                   model::SolutionQuantity solutionQuantity);
 
 private:
     int meshIdentifier;

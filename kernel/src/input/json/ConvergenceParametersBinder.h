@@ -10,7 +10,7 @@ class ConvergenceParametersBinder {
 public:
     virtual ~ConvergenceParametersBinder() = default;
 
-    ConvergenceParameters parse(const json_spirit::Object& object);
+    ConvergenceParameters parse(const input::json::Object& object);
 };
 
 } // namespace input::json

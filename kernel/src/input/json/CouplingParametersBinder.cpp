@@ -50,7 +50,7 @@ struct Field {
 template <class Record, class Member>
 typename JsonBinder<Record>::Setter into(Member Record::*member)
 {
-    return [member](Record& r, const json_spirit::Value& v) {
+    return [member](Record& r, const input::json::Value& v) {
         if constexpr (std::is_same_v<Member, double>)
             r.*member = v.get_real();
         else if constexpr (std::is_same_v<Member, std::string>)
@@ -66,7 +66,7 @@ typename JsonBinder<Record>::Setter into(Member Record::*member)
 template <class Record, class Member, class Read>
 typename JsonBinder<Record>::Setter nested(Member Record::*member, const CouplingParametersBinder* binder, Read read)
 {
-    return [member, binder, read](Record& r, const json_spirit::Value& v) { r.*member = (binder->*read)(v.get_obj()); };
+    return [member, binder, read](Record& r, const input::json::Value& v) { r.*member = (binder->*read)(v.get_obj()); };
 }
 
 // An optional top-level law record written into the first subdomain, read before the subdomain is
@@ -75,14 +75,14 @@ template <class Member, class Read>
 Field<CouplingParameters> firstSubdomainField(const char* key, Member Subdomain::*member,
                                               const CouplingParametersBinder* binder, Read read)
 {
-    return {key, false, [key, member, binder, read](CouplingParameters& c, const json_spirit::Value& v) {
+    return {key, false, [key, member, binder, read](CouplingParameters& c, const input::json::Value& v) {
                 const auto record = (binder->*read)(v.get_obj());
                 firstSubdomain(c, key).*member = record;
             }};
 }
 
 template <class Record>
-Record readFields(const json_spirit::Object& object, std::initializer_list<Field<Record>> fields,
+Record readFields(const input::json::Object& object, std::initializer_list<Field<Record>> fields,
                   Record record = Record())
 {
     JsonBinder<Record> binder;
@@ -99,7 +99,7 @@ CouplingParametersBinder::CouplingParametersBinder(const boost::filesystem::path
 {
 }
 
-CouplingParameters CouplingParametersBinder::parse(const json_spirit::Object& object) const
+CouplingParameters CouplingParametersBinder::parse(const input::json::Object& object) const
 {
     CouplingParameters coupling;
     Subdomain defaultSubdomain;
@@ -111,15 +111,15 @@ CouplingParameters CouplingParametersBinder::parse(const json_spirit::Object& ob
         object,
         {
             {"method", true,
-             [](C& c, const json_spirit::Value& v) { readCouplingMethod("coupling method", v.get_str(), c.method); }},
+             [](C& c, const input::json::Value& v) { readCouplingMethod("coupling method", v.get_str(), c.method); }},
             {"sourceTerm", false,
-             [](C& c, const json_spirit::Value& v) {
+             [](C& c, const input::json::Value& v) {
                  const std::string& keyword = v.get_str();
                  readElectricCouplingLaw("electric source term", keyword,
                                          firstSubdomain(c, "sourceTerm").electricCouplingLaw);
              }},
             {"convergenceParameters", true,
-             [](C& c, const json_spirit::Value& v) {
+             [](C& c, const input::json::Value& v) {
                  c.convergenceParameters = ConvergenceParametersBinder().parse(v.get_obj());
              }},
             firstSubdomainField("mottGurneyParameters", &Subdomain::mottGurneyParameters, this,
@@ -129,8 +129,8 @@ CouplingParameters CouplingParametersBinder::parse(const json_spirit::Object& ob
             firstSubdomainField("diodeModelParameters", &Subdomain::diodeModelParameters, this,
                                 &CouplingParametersBinder::parseDiodeModelParameters),
             {"localJVFileParameters", false,
-             [this](C& c, const json_spirit::Value& v) {
-                 for (const json_spirit::Value& element : v.get_array()) {
+             [this](C& c, const input::json::Value& v) {
+                 for (const input::json::Value& element : v.get_array()) {
                      const auto record = parseLocalJVFileParameters(element.get_obj());
                      bool attached = false;
                      for (Subdomain& subdomain : c.subdomainCouplingParameters) {
@@ -149,10 +149,10 @@ CouplingParameters CouplingParametersBinder::parse(const json_spirit::Object& ob
                  }
              }},
             {"subdomainCouplingParameters", false,
-             [this](C& c, const json_spirit::Value& v) {
-                 const json_spirit::Array& elements = v.get_array();
+             [this](C& c, const input::json::Value& v) {
+                 const input::json::Array& elements = v.get_array();
                  c.subdomainCouplingParameters.clear();
-                 for (const json_spirit::Value& element : elements) {
+                 for (const input::json::Value& element : elements) {
                      const Subdomain read = parseSubdomainCouplingParameters(element.get_obj());
                      for (const Subdomain& existing : c.subdomainCouplingParameters)
                          if (existing.subdomainName == read.subdomainName)
@@ -165,18 +165,18 @@ CouplingParameters CouplingParametersBinder::parse(const json_spirit::Object& ob
         coupling);
 }
 
-Subdomain CouplingParametersBinder::parseSubdomainCouplingParameters(const json_spirit::Object& object) const
+Subdomain CouplingParametersBinder::parseSubdomainCouplingParameters(const input::json::Object& object) const
 {
     using S = Subdomain;
     return readFields<S>(
         object,
         {
             {"electricCouplingLaw", true,
-             [](S& s, const json_spirit::Value& v) {
+             [](S& s, const input::json::Value& v) {
                  readElectricCouplingLaw("electric coupling law", v.get_str(), s.electricCouplingLaw);
              }},
             {"thermalCouplingLaw", false,
-             [](S& s, const json_spirit::Value& v) {
+             [](S& s, const input::json::Value& v) {
                  readThermalCouplingLaw("thermal coupling law", v.get_str(), s.thermalCouplingLaw);
              }},
             {"subdomainName", true, into(&S::subdomainName)},
@@ -201,7 +201,7 @@ Subdomain CouplingParametersBinder::parseSubdomainCouplingParameters(const json_
 }
 
 CouplingParameters::MottGurneyParameters
-CouplingParametersBinder::parseMottGurneyParameters(const json_spirit::Object& object) const
+CouplingParametersBinder::parseMottGurneyParameters(const input::json::Object& object) const
 {
     using R = CouplingParameters::MottGurneyParameters;
     return readFields<R>(object, {
@@ -211,7 +211,7 @@ CouplingParametersBinder::parseMottGurneyParameters(const json_spirit::Object& o
                                  });
 }
 
-CouplingParameters::OhmParameters CouplingParametersBinder::parseOhmParameters(const json_spirit::Object& object) const
+CouplingParameters::OhmParameters CouplingParametersBinder::parseOhmParameters(const input::json::Object& object) const
 {
     using R = CouplingParameters::OhmParameters;
     return readFields<R>(object, {
@@ -220,7 +220,7 @@ CouplingParameters::OhmParameters CouplingParametersBinder::parseOhmParameters(c
                                  });
 }
 
-DiodeModelParameters readDiodeModelParameters(const json_spirit::Object& object)
+DiodeModelParameters readDiodeModelParameters(const input::json::Object& object)
 {
     using R = DiodeModelParameters;
     return readFields<R>(object, {
@@ -233,13 +233,13 @@ DiodeModelParameters readDiodeModelParameters(const json_spirit::Object& object)
 }
 
 CouplingParameters::DiodeModelParameters
-CouplingParametersBinder::parseDiodeModelParameters(const json_spirit::Object& object) const
+CouplingParametersBinder::parseDiodeModelParameters(const input::json::Object& object) const
 {
     return readDiodeModelParameters(object);
 }
 
 CouplingParameters::JouleHeatingParameters
-CouplingParametersBinder::parseJouleHeatingParameters(const json_spirit::Object& object) const
+CouplingParametersBinder::parseJouleHeatingParameters(const input::json::Object& object) const
 {
     using R = CouplingParameters::JouleHeatingParameters;
     return readFields<R>(object, {
@@ -254,7 +254,7 @@ CouplingParametersBinder::parseJouleHeatingParameters(const json_spirit::Object&
 }
 
 CouplingParameters::ThermalToElectricCouplingParameters
-CouplingParametersBinder::parseThermalToElectricCouplingParameters(const json_spirit::Object& object) const
+CouplingParametersBinder::parseThermalToElectricCouplingParameters(const input::json::Object& object) const
 {
     using R = CouplingParameters::ThermalToElectricCouplingParameters;
     return readFields<R>(object, {
@@ -267,7 +267,7 @@ CouplingParametersBinder::parseThermalToElectricCouplingParameters(const json_sp
 }
 
 CouplingParameters::MathExprParameters
-CouplingParametersBinder::parseMathExprParameters(const json_spirit::Object& object) const
+CouplingParametersBinder::parseMathExprParameters(const input::json::Object& object) const
 {
     using R = CouplingParameters::MathExprParameters;
     return readFields<R>(object, {
@@ -275,15 +275,15 @@ CouplingParametersBinder::parseMathExprParameters(const json_spirit::Object& obj
                                      {"mathExpressionDark", false, into(&R::mathExpressionDark)},
                                      {"potentialParamName", true, into(&R::potentialParamName)},
                                      {"parameters", true,
-                                      [this](R& r, const json_spirit::Value& v) {
-                                          for (const json_spirit::Value& element : v.get_array())
+                                      [this](R& r, const input::json::Value& v) {
+                                          for (const input::json::Value& element : v.get_array())
                                               r.parameters.push_back(parseMathExprSingleParameter(element.get_obj()));
                                       }},
                                  });
 }
 
 CouplingParameters::MathExprSingleParameter
-CouplingParametersBinder::parseMathExprSingleParameter(const json_spirit::Object& object) const
+CouplingParametersBinder::parseMathExprSingleParameter(const input::json::Object& object) const
 {
     using R = CouplingParameters::MathExprSingleParameter;
     return readFields<R>(object, {
@@ -294,14 +294,14 @@ CouplingParametersBinder::parseMathExprSingleParameter(const json_spirit::Object
 }
 
 CouplingParameters::LocalJVFileParameters
-CouplingParametersBinder::parseLocalJVFileParameters(const json_spirit::Object& object) const
+CouplingParametersBinder::parseLocalJVFileParameters(const input::json::Object& object) const
 {
     using R = CouplingParameters::LocalJVFileParameters;
     return readFields<R>(object,
                          {
                              {"materialName", true, into(&R::materialName)},
                              {"localJVFile", true,
-                              [this](R& r, const json_spirit::Value& v) {
+                              [this](R& r, const input::json::Value& v) {
                                   const boost::filesystem::path path =
                                       resolvePath(boost::filesystem::path(v.get_str()), inputFilePath);
                                   r.localJVFile = path.string();
@@ -325,18 +325,18 @@ CouplingParametersBinder::parseLocalJVFileParameters(const json_spirit::Object& 
 }
 
 CouplingParameters::LocalTempJVFileParameters
-CouplingParametersBinder::parseLocalTempJVFileParameters(const json_spirit::Object& object) const
+CouplingParametersBinder::parseLocalTempJVFileParameters(const input::json::Object& object) const
 {
     using R = CouplingParameters::LocalTempJVFileParameters;
     R record = readFields<R>(
         object, {
                     {"localTempJVFileName", true,
-                     [this](R& r, const json_spirit::Value& v) {
+                     [this](R& r, const input::json::Value& v) {
                          r.localTempJVFileName =
                              resolvePath(boost::filesystem::path(v.get_str()), inputFilePath).string();
                      }},
                     {"importedJVTFileType", true,
-                     [](R& r, const json_spirit::Value& v) {
+                     [](R& r, const input::json::Value& v) {
                          readImportedJVTFileType("imported JVT file type", v.get_str(), r.importedJVTFileType);
                      }},
                     {"measuredCellArea", true, into(&R::measuredCellArea)},

@@ -17,23 +17,23 @@ public:
     explicit CouplingParametersBinder(const boost::filesystem::path& inputFilePath);
     virtual ~CouplingParametersBinder() = default;
 
-    CouplingParameters parse(const json_spirit::Object& object) const;
+    CouplingParameters parse(const input::json::Object& object) const;
 
-    CouplingParameters::MottGurneyParameters parseMottGurneyParameters(const json_spirit::Object& object) const;
-    CouplingParameters::OhmParameters parseOhmParameters(const json_spirit::Object& object) const;
-    CouplingParameters::DiodeModelParameters parseDiodeModelParameters(const json_spirit::Object& object) const;
-    Subdomain parseSubdomainCouplingParameters(const json_spirit::Object& object) const;
-    CouplingParameters::JouleHeatingParameters parseJouleHeatingParameters(const json_spirit::Object& object) const;
+    CouplingParameters::MottGurneyParameters parseMottGurneyParameters(const input::json::Object& object) const;
+    CouplingParameters::OhmParameters parseOhmParameters(const input::json::Object& object) const;
+    CouplingParameters::DiodeModelParameters parseDiodeModelParameters(const input::json::Object& object) const;
+    Subdomain parseSubdomainCouplingParameters(const input::json::Object& object) const;
+    CouplingParameters::JouleHeatingParameters parseJouleHeatingParameters(const input::json::Object& object) const;
     CouplingParameters::ThermalToElectricCouplingParameters
-    parseThermalToElectricCouplingParameters(const json_spirit::Object& object) const;
-    CouplingParameters::MathExprParameters parseMathExprParameters(const json_spirit::Object& object) const;
-    CouplingParameters::MathExprSingleParameter parseMathExprSingleParameter(const json_spirit::Object& object) const;
+    parseThermalToElectricCouplingParameters(const input::json::Object& object) const;
+    CouplingParameters::MathExprParameters parseMathExprParameters(const input::json::Object& object) const;
+    CouplingParameters::MathExprSingleParameter parseMathExprSingleParameter(const input::json::Object& object) const;
 
     // Read their data file: a J-V curve (CSV, two or three columns of equal length) while
     // "localJVFile" is read; a temperature table (CSV, Dulem or Torvik) after all keys.
-    CouplingParameters::LocalJVFileParameters parseLocalJVFileParameters(const json_spirit::Object& object) const;
+    CouplingParameters::LocalJVFileParameters parseLocalJVFileParameters(const input::json::Object& object) const;
     CouplingParameters::LocalTempJVFileParameters
-    parseLocalTempJVFileParameters(const json_spirit::Object& object) const;
+    parseLocalTempJVFileParameters(const input::json::Object& object) const;
 
 private:
     // Base of the data files that the J-V records name.
@@ -41,6 +41,6 @@ private:
 };
 
 // The diode law keys, shared by the electric coupling law and the diode Robin condition.
-DiodeModelParameters readDiodeModelParameters(const json_spirit::Object& object);
+DiodeModelParameters readDiodeModelParameters(const input::json::Object& object);
 
 } // namespace input::json

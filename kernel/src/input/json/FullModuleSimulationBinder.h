@@ -10,8 +10,8 @@ class FullModuleSimulationBinder {
 public:
     virtual ~FullModuleSimulationBinder() = default;
 
-    FullModuleSimulation parse(const json_spirit::Object& object);
-    void parseCellCountRange(const json_spirit::Object& object, FullModuleSimulation& module);
+    FullModuleSimulation parse(const input::json::Object& object);
+    void parseCellCountRange(const input::json::Object& object, FullModuleSimulation& module);
 };
 
 } // namespace input::json

@@ -28,12 +28,12 @@ void throwMissing(const std::string& key) { throw std::invalid_argument("missing
 
 } // namespace detail
 
-void readJsonValue(json_spirit::Value& value, std::istream& stream)
+void readJsonValue(input::json::Value& value, std::istream& stream)
 {
-    value = json_spirit::Value();
+    value = input::json::Value();
     try {
-        json_spirit::read_stream_or_throw(stream, value);
-    } catch (const json_spirit::Error_position& e) {
+        input::json::read_stream_or_throw(stream, value);
+    } catch (const input::json::Error_position& e) {
         const std::string message = "error parsing json, line " + std::to_string(e.line_) + " col " +
                                     std::to_string(e.column_) + " \"" + e.reason_ + "\"";
         logging::LogService::log("caught exception: " + message);
@@ -41,14 +41,14 @@ void readJsonValue(json_spirit::Value& value, std::istream& stream)
     }
 }
 
-void readValueWithUnit(const json_spirit::Object& object, units::BaseUnit& unit)
+void readValueWithUnit(const input::json::Object& object, units::BaseUnit& unit)
 {
     std::tuple<double, std::string> given{0.0, std::string()};
     JsonBinder<std::tuple<double, std::string>> binder;
     binder.bind("value", true,
-                [](std::tuple<double, std::string>& t, const json_spirit::Value& v) { std::get<0>(t) = v.get_real(); });
+                [](std::tuple<double, std::string>& t, const input::json::Value& v) { std::get<0>(t) = v.get_real(); });
     binder.bind("unit", true,
-                [](std::tuple<double, std::string>& t, const json_spirit::Value& v) { std::get<1>(t) = v.get_str(); });
+                [](std::tuple<double, std::string>& t, const input::json::Value& v) { std::get<1>(t) = v.get_str(); });
     binder.parse(given, object);
     // Converted outside the scratch binder, so only the enclosing binders wrap its error.
     unit.setValue(std::get<0>(given), std::get<1>(given));

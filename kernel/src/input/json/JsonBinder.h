@@ -31,7 +31,7 @@ namespace detail {
 template <class T>
 class JsonBinder {
 public:
-    using Setter = std::function<void(T&, const json_spirit::Value&)>;
+    using Setter = std::function<void(T&, const input::json::Value&)>;
 
     struct Binding {
         Setter setter;
@@ -51,9 +51,9 @@ public:
         bindings.emplace(std::move(key), Binding{std::move(setter), required, false});
     }
 
-    void parse(T& record, const json_spirit::Object& object)
+    void parse(T& record, const input::json::Object& object)
     {
-        for (const json_spirit::Pair& member : object) {
+        for (const input::json::Pair& member : object) {
             // Only the key lookup may report an unknown variable; a setter's own
             // std::out_of_range passes through as it is.
             const auto it = bindings.find(member.name_);
@@ -89,9 +89,9 @@ private:
 
 // Reads one JSON document from the stream into value (null first). Malformed text is logged
 // and raised as std::ios_base::failure "error parsing json, line l col c \"reason\"".
-void readJsonValue(json_spirit::Value& value, std::istream& stream);
+void readJsonValue(input::json::Value& value, std::istream& stream);
 
 // Reads {"value": number, "unit": text} into the unit object, converted to SI.
-void readValueWithUnit(const json_spirit::Object& object, units::BaseUnit& unit);
+void readValueWithUnit(const input::json::Object& object, units::BaseUnit& unit);
 
 } // namespace input::json

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace json_spirit {
+namespace input::json {
 
 const char* valueTypeName(Value_type type)
 {
@@ -393,4 +393,4 @@ void read_stream_or_throw(std::istream& stream, Value& value)
     read_string_or_throw(text, value);
 }
 
-} // namespace json_spirit
+} // namespace input::json

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace json_spirit {
+namespace input::json {
 
 enum Value_type { obj_type, array_type, str_type, bool_type, int_type, real_type, null_type };
 
@@ -153,4 +153,4 @@ constexpr unsigned maxNestingDepth = 512;
 void read_string_or_throw(const std::string& text, Value& value);
 void read_stream_or_throw(std::istream& stream, Value& value);
 
-} // namespace json_spirit
+} // namespace input::json

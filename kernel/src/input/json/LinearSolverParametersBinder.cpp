@@ -4,12 +4,12 @@
 
 namespace input::json {
 
-LinearSolverParameters LinearSolverParametersBinder::parse(const json_spirit::Object& object)
+LinearSolverParameters LinearSolverParametersBinder::parse(const input::json::Object& object)
 {
     LinearSolverParameters record;
     JsonBinder<LinearSolverParameters> binder;
     binder.bind("solverName", true,
-                [](LinearSolverParameters& r, const json_spirit::Value& v) { r.solverName = v.get_str(); });
+                [](LinearSolverParameters& r, const input::json::Value& v) { r.solverName = v.get_str(); });
     binder.parse(record, object);
     return record;
 }

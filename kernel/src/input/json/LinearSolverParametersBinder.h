@@ -10,7 +10,7 @@ class LinearSolverParametersBinder {
 public:
     virtual ~LinearSolverParametersBinder() = default;
 
-    LinearSolverParameters parse(const json_spirit::Object& object);
+    LinearSolverParameters parse(const input::json::Object& object);
 };
 
 } // namespace input::json

@@ -15,13 +15,13 @@ public:
     MeshParametersBinder(const boost::filesystem::path& inputFilePath, int meshIdentifier, double electrodeThickness);
     virtual ~MeshParametersBinder() = default;
 
-    MeshParameters parse(const json_spirit::Object& object);
-    void parseImport(const json_spirit::Object& object, MeshParameters& mesh);
-    void parseGeometry(const json_spirit::Object& object, MeshParameters& mesh);
+    MeshParameters parse(const input::json::Object& object);
+    void parseImport(const input::json::Object& object, MeshParameters& mesh);
+    void parseGeometry(const input::json::Object& object, MeshParameters& mesh);
 
 private:
     // A path of the input, taken relative to the input file's directory.
-    boost::filesystem::path resolved(const json_spirit::Value& value) const;
+    boost::filesystem::path resolved(const input::json::Value& value) const;
 
     boost::filesystem::path inputFilePath;
     int meshIdentifier;

@@ -39,24 +39,24 @@ void checkSettings(const MeshRefinementParameters& p)
 
 } // namespace
 
-void MeshRefinementParametersBinder::parse(const json_spirit::Object& object, MeshRefinementParameters& parameters)
+void MeshRefinementParametersBinder::parse(const input::json::Object& object, MeshRefinementParameters& parameters)
 {
     using Record = MeshRefinementParameters;
     JsonBinder<Record> binder;
     binder.bind("meshRefinementIterations", true,
-                [](Record& r, const json_spirit::Value& v) { r.meshRefinementIterations = v.get_int(); });
+                [](Record& r, const input::json::Value& v) { r.meshRefinementIterations = v.get_int(); });
     binder.bind("meshRefinementFactor", true,
-                [](Record& r, const json_spirit::Value& v) { r.meshRefinementFactor = v.get_real(); });
+                [](Record& r, const input::json::Value& v) { r.meshRefinementFactor = v.get_real(); });
     binder.bind("mapToZeroPercentile", false,
-                [](Record& r, const json_spirit::Value& v) { r.mapToZeroPercentile = v.get_real(); });
+                [](Record& r, const input::json::Value& v) { r.mapToZeroPercentile = v.get_real(); });
     binder.bind("mapToOnePercentile", false,
-                [](Record& r, const json_spirit::Value& v) { r.mapToOnePercentile = v.get_real(); });
-    binder.bind("combinationMethod", false, [](Record& r, const json_spirit::Value& v) {
+                [](Record& r, const input::json::Value& v) { r.mapToOnePercentile = v.get_real(); });
+    binder.bind("combinationMethod", false, [](Record& r, const input::json::Value& v) {
         readMeshRefinementCombinationMethod("Mesh refinement combination method", v.get_str(), r.combinationMethod);
     });
-    binder.bind("useResiduum", false, [](Record& r, const json_spirit::Value& v) { r.useResiduum = v.get_bool(); });
+    binder.bind("useResiduum", false, [](Record& r, const input::json::Value& v) { r.useResiduum = v.get_bool(); });
     binder.bind("residuumCutoffValue", false,
-                [](Record& r, const json_spirit::Value& v) { r.residuumCutoffValue = v.get_real(); });
+                [](Record& r, const input::json::Value& v) { r.residuumCutoffValue = v.get_real(); });
     binder.parse(parameters, object);
     checkSettings(parameters);
 }

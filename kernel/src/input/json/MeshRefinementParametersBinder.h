@@ -13,7 +13,7 @@ public:
     // Keys not given keep the record's values. After the walk the settings are checked
     // (iterations >= 0, factor > 0, 0 <= zero percentile < one percentile <= 1); a bad one
     // is an std::invalid_argument naming its key.
-    void parse(const json_spirit::Object& object, MeshRefinementParameters& parameters);
+    void parse(const input::json::Object& object, MeshRefinementParameters& parameters);
 };
 
 } // namespace input::json

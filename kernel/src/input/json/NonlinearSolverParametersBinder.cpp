@@ -5,17 +5,17 @@
 
 namespace input::json {
 
-NonlinearSolverParameters NonlinearSolverParametersBinder::parse(const json_spirit::Object& object)
+NonlinearSolverParameters NonlinearSolverParametersBinder::parse(const input::json::Object& object)
 {
     NonlinearSolverParameters record;
     JsonBinder<NonlinearSolverParameters> binder;
-    binder.bind("nonlinearSolverType", true, [](NonlinearSolverParameters& r, const json_spirit::Value& v) {
+    binder.bind("nonlinearSolverType", true, [](NonlinearSolverParameters& r, const input::json::Value& v) {
         readNonlinearSolverType(v.get_str(), r.nonlinearSolverType);
     });
     binder.bind("initialDelta", true,
-                [](NonlinearSolverParameters& r, const json_spirit::Value& v) { r.initialDelta = v.get_real(); });
+                [](NonlinearSolverParameters& r, const input::json::Value& v) { r.initialDelta = v.get_real(); });
     // Older inputs still carry it; no solver reads it any more.
-    binder.bind("lmTau", false, [](NonlinearSolverParameters&, const json_spirit::Value&) {});
+    binder.bind("lmTau", false, [](NonlinearSolverParameters&, const input::json::Value&) {});
     binder.parse(record, object);
     return record;
 }

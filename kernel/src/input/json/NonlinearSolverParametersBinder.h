@@ -10,7 +10,7 @@ class NonlinearSolverParametersBinder {
 public:
     virtual ~NonlinearSolverParametersBinder() = default;
 
-    NonlinearSolverParameters parse(const json_spirit::Object& object);
+    NonlinearSolverParameters parse(const input::json::Object& object);
 };
 
 } // namespace input::json

@@ -29,38 +29,38 @@ void SimulationParser::parse(FileStreamInput& input, SimulationParameters& param
     using Record = SimulationParameters;
     inputFilePath = input.path;
 
-    json_spirit::Value document;
+    input::json::Value document;
     readJsonValue(document, input.stream);
 
     JsonBinder<Record> binder;
     binder.bind("topElectrode", false,
-                [this](Record& p, const json_spirit::Value& v) { p.topElectrode = parseElectrode(v.get_obj(), 1); });
+                [this](Record& p, const input::json::Value& v) { p.topElectrode = parseElectrode(v.get_obj(), 1); });
     binder.bind("bottomElectrode", false,
-                [this](Record& p, const json_spirit::Value& v) { p.bottomElectrode = parseElectrode(v.get_obj(), 2); });
-    binder.bind("couplingElectric", false, [this](Record& p, const json_spirit::Value& v) {
-        const json_spirit::Object& object = v.get_obj();
+                [this](Record& p, const input::json::Value& v) { p.bottomElectrode = parseElectrode(v.get_obj(), 2); });
+    binder.bind("couplingElectric", false, [this](Record& p, const input::json::Value& v) {
+        const input::json::Object& object = v.get_obj();
         const CouplingParameters coupling = CouplingParametersBinder(inputFilePath).parse(object);
         p.couplingElectric.method = coupling.method;
         p.couplingElectric.convergenceParameters = coupling.convergenceParameters;
         p.couplingElectric.subdomainCouplingParameters = coupling.subdomainCouplingParameters;
     });
-    binder.bind("timeIntegration", true, [](Record& p, const json_spirit::Value& v) {
+    binder.bind("timeIntegration", true, [](Record& p, const input::json::Value& v) {
         p.timeIntegration = TimeIntegrationParametersBinder().parse(v.get_obj());
     });
-    binder.bind("characterizations", false, [](Record& p, const json_spirit::Value& v) {
+    binder.bind("characterizations", false, [](Record& p, const input::json::Value& v) {
         CharacterizationParameters collected;
-        for (const json_spirit::Value& element : v.get_array()) {
+        for (const input::json::Value& element : v.get_array()) {
             if (!collected.characterizations.insert(parseCharacterizationProperty(element.get_obj())).second)
                 throw std::logic_error("found duplicate characterization");
         }
         p.characterizations.characterizations = collected.characterizations;
     });
     binder.bind("simulationTools", false,
-                [this](Record& p, const json_spirit::Value& v) { parseSimulationTools(p, v.get_obj()); });
-    binder.bind("linearSolverParameters", false, [](Record& p, const json_spirit::Value& v) {
+                [this](Record& p, const input::json::Value& v) { parseSimulationTools(p, v.get_obj()); });
+    binder.bind("linearSolverParameters", false, [](Record& p, const input::json::Value& v) {
         p.linearSolverParameters.solverName = LinearSolverParametersBinder().parse(v.get_obj()).solverName;
     });
-    binder.bind("nonlinearSolverParameters", false, [](Record& p, const json_spirit::Value& v) {
+    binder.bind("nonlinearSolverParameters", false, [](Record& p, const input::json::Value& v) {
         const NonlinearSolverParameters read = NonlinearSolverParametersBinder().parse(v.get_obj());
         p.nonlinearSolverParameters.nonlinearSolverType = read.nonlinearSolverType;
         p.nonlinearSolverParameters.initialDelta = read.initialDelta;
@@ -69,17 +69,17 @@ void SimulationParser::parse(FileStreamInput& input, SimulationParameters& param
     binder.parse(parameters, document.get_obj());
 }
 
-ElectrodeParameters SimulationParser::parseElectrode(const json_spirit::Object& object, int meshIdentifier)
+ElectrodeParameters SimulationParser::parseElectrode(const input::json::Object& object, int meshIdentifier)
 {
     using Record = ElectrodeParameters;
     Record electrode;
     electrode.enabled = true;
 
-    const JsonBinder<Record>::Setter readThickness = [](Record& e, const json_spirit::Value& v) {
+    const JsonBinder<Record>::Setter readThickness = [](Record& e, const input::json::Value& v) {
         readValueWithUnit(v.get_obj(), e.thickness);
     };
     // The sheet resistance and the mesh conditions need the thickness wherever it stands.
-    for (const json_spirit::Pair& member : object) {
+    for (const input::json::Pair& member : object) {
         if (member.name_ != "thickness")
             continue;
         try {
@@ -92,26 +92,26 @@ ElectrodeParameters SimulationParser::parseElectrode(const json_spirit::Object& 
     const double thickness = electrode.thickness.getValueSI();
     // Without a thickness the walk reports the missing key; the sheet resistance then has no base.
     const bool thicknessGiven = std::any_of(
-        object.begin(), object.end(), [](const json_spirit::Pair& member) { return member.name_ == "thickness"; });
+        object.begin(), object.end(), [](const input::json::Pair& member) { return member.name_ == "thickness"; });
     const double transferThickness = thicknessGiven ? thickness : std::numeric_limits<double>::quiet_NaN();
 
     JsonBinder<Record> binder;
     binder.bind("thickness", true, readThickness);
-    binder.bind("electricTransfer", false, [this, transferThickness](Record& e, const json_spirit::Value& v) {
+    binder.bind("electricTransfer", false, [this, transferThickness](Record& e, const input::json::Value& v) {
         e.electricTransfer = parseElectricTransfer(v.get_obj(), transferThickness);
     });
-    binder.bind("thermalTransfer", false, [this](Record& e, const json_spirit::Value& v) {
+    binder.bind("thermalTransfer", false, [this](Record& e, const input::json::Value& v) {
         e.thermalTransfer = parseThermalTransfer(v.get_obj());
     });
-    binder.bind("mesh", true, [this, meshIdentifier, thickness](Record& e, const json_spirit::Value& v) {
-        const json_spirit::Object& mesh = v.get_obj();
+    binder.bind("mesh", true, [this, meshIdentifier, thickness](Record& e, const input::json::Value& v) {
+        const input::json::Object& mesh = v.get_obj();
         e.mesh = MeshParametersBinder(inputFilePath, meshIdentifier, thickness).parse(mesh);
     });
     binder.parse(electrode, object);
     return electrode;
 }
 
-ElectricTransferParameters SimulationParser::parseElectricTransfer(const json_spirit::Object& object, double thickness)
+ElectricTransferParameters SimulationParser::parseElectricTransfer(const input::json::Object& object, double thickness)
 {
     using Record = ElectricTransferParameters;
     Record transfer;
@@ -120,7 +120,7 @@ ElectricTransferParameters SimulationParser::parseElectricTransfer(const json_sp
     material.materialType = 0;
 
     JsonBinder<Record> binder;
-    binder.bind("electrodeConductivity", false, [&material, thickness](Record& t, const json_spirit::Value& v) {
+    binder.bind("electrodeConductivity", false, [&material, thickness](Record& t, const input::json::Value& v) {
         units::ConductivityUnit conductivity;
         readValueWithUnit(v.get_obj(), conductivity);
         const double rSquare = 1.0 / (conductivity.getValueSI() * thickness);
@@ -134,42 +134,42 @@ ElectricTransferParameters SimulationParser::parseElectricTransfer(const json_sp
         material.rSquare.setValue(rSquare, "ohm");
         t.addMaterialParameters(material);
     });
-    binder.bind("rSquare", false, [&material](Record& t, const json_spirit::Value& v) {
+    binder.bind("rSquare", false, [&material](Record& t, const input::json::Value& v) {
         units::ElectricalResistanceUnit rSquare;
         readValueWithUnit(v.get_obj(), rSquare);
         material.rSquare = rSquare;
         t.addMaterialParameters(material);
     });
-    binder.bind("convergenceParameters", true, [](Record& t, const json_spirit::Value& v) {
+    binder.bind("convergenceParameters", true, [](Record& t, const input::json::Value& v) {
         t.convergenceParameters = ConvergenceParametersBinder().parse(v.get_obj());
     });
     binder.parse(transfer, object);
     return transfer;
 }
 
-ThermalTransferParameters SimulationParser::parseThermalTransfer(const json_spirit::Object& object)
+ThermalTransferParameters SimulationParser::parseThermalTransfer(const input::json::Object& object)
 {
     using Record = ThermalTransferParameters;
     Record transfer;
     transfer.enabled = true;
     JsonBinder<Record> binder;
     binder.bind("rThermal", false,
-                [](Record& t, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), t.rThermal); });
+                [](Record& t, const input::json::Value& v) { readValueWithUnit(v.get_obj(), t.rThermal); });
     binder.parse(transfer, object);
     return transfer;
 }
 
-void SimulationParser::parseSimulationTools(SimulationParameters& parameters, const json_spirit::Object& object)
+void SimulationParser::parseSimulationTools(SimulationParameters& parameters, const input::json::Object& object)
 {
     using Record = SimulationParameters;
     JsonBinder<Record> binder;
     binder.bind("sweep", false,
-                [](Record& p, const json_spirit::Value& v) { p.sweeps.push_back(parseSweepParameters(v.get_obj())); });
-    binder.bind("sweeps", false, [](Record& p, const json_spirit::Value& v) {
-        for (const json_spirit::Value& element : v.get_array())
+                [](Record& p, const input::json::Value& v) { p.sweeps.push_back(parseSweepParameters(v.get_obj())); });
+    binder.bind("sweeps", false, [](Record& p, const input::json::Value& v) {
+        for (const input::json::Value& element : v.get_array())
             p.sweeps.push_back(parseSweepParameters(element.get_obj()));
     });
-    binder.bind("fullModuleSimulation", false, [](Record& p, const json_spirit::Value& v) {
+    binder.bind("fullModuleSimulation", false, [](Record& p, const input::json::Value& v) {
         p.fullModuleSimulation = FullModuleSimulationBinder().parse(v.get_obj());
     });
     binder.parse(parameters, object);

@@ -18,11 +18,11 @@ public:
     void parse(FileStreamInput& input, SimulationParameters& parameters) override;
 
     // meshIdentifier: 1 top, 2 bottom electrode.
-    ElectrodeParameters parseElectrode(const json_spirit::Object& object, int meshIdentifier);
+    ElectrodeParameters parseElectrode(const input::json::Object& object, int meshIdentifier);
     // thickness: the electrode's thickness in metres.
-    ElectricTransferParameters parseElectricTransfer(const json_spirit::Object& object, double thickness);
-    ThermalTransferParameters parseThermalTransfer(const json_spirit::Object& object);
-    void parseSimulationTools(SimulationParameters& parameters, const json_spirit::Object& object);
+    ElectricTransferParameters parseElectricTransfer(const input::json::Object& object, double thickness);
+    ThermalTransferParameters parseThermalTransfer(const input::json::Object& object);
+    void parseSimulationTools(SimulationParameters& parameters, const input::json::Object& object);
 
 private:
     // Base of every relative file name in the document.

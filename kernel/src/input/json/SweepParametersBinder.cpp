@@ -7,39 +7,39 @@
 
 namespace input::json {
 
-SweepParameters parseSweepParameters(const json_spirit::Object& object)
+SweepParameters parseSweepParameters(const input::json::Object& object)
 {
     SweepParameters sweep;
     JsonBinder<SweepParameters> binder;
-    binder.bind("id", true, [](SweepParameters& s, const json_spirit::Value& v) { s.id = v.get_str(); });
-    binder.bind("target", true, [](SweepParameters& s, const json_spirit::Value& v) { s.target = v.get_str(); });
-    binder.bind("conditions", false, [](SweepParameters& s, const json_spirit::Value& v) {
-        for (const json_spirit::Value& element : v.get_array())
+    binder.bind("id", true, [](SweepParameters& s, const input::json::Value& v) { s.id = v.get_str(); });
+    binder.bind("target", true, [](SweepParameters& s, const input::json::Value& v) { s.target = v.get_str(); });
+    binder.bind("conditions", false, [](SweepParameters& s, const input::json::Value& v) {
+        for (const input::json::Value& element : v.get_array())
             s.conditions.push_back(element.get_str());
     });
     binder.bind("values", true,
-                [](SweepParameters& s, const json_spirit::Value& v) { parseSweepValues(v.get_obj(), s); });
+                [](SweepParameters& s, const input::json::Value& v) { parseSweepValues(v.get_obj(), s); });
     binder.parse(sweep, object);
     return sweep;
 }
 
-void parseSweepValues(const json_spirit::Object& object, SweepParameters& sweep)
+void parseSweepValues(const input::json::Object& object, SweepParameters& sweep)
 {
     JsonBinder<SweepParameters> binder;
     binder.bind("range", true,
-                [](SweepParameters& s, const json_spirit::Value& v) { parseSweepRange(v.get_obj(), s); });
-    binder.bind("unit", false, [](SweepParameters& s, const json_spirit::Value& v) { s.unit = v.get_str(); });
+                [](SweepParameters& s, const input::json::Value& v) { parseSweepRange(v.get_obj(), s); });
+    binder.bind("unit", false, [](SweepParameters& s, const input::json::Value& v) { s.unit = v.get_str(); });
     binder.parse(sweep, object);
 }
 
-void parseSweepRange(const json_spirit::Object& object, SweepParameters& sweep)
+void parseSweepRange(const input::json::Object& object, SweepParameters& sweep)
 {
     using Range = std::tuple<double, double, double>;
     Range range{0.0, 0.0, 0.0};
     JsonBinder<Range> binder;
-    binder.bind("start", true, [](Range& r, const json_spirit::Value& v) { std::get<0>(r) = v.get_real(); });
-    binder.bind("end", true, [](Range& r, const json_spirit::Value& v) { std::get<1>(r) = v.get_real(); });
-    binder.bind("step", true, [](Range& r, const json_spirit::Value& v) { std::get<2>(r) = v.get_real(); });
+    binder.bind("start", true, [](Range& r, const input::json::Value& v) { std::get<0>(r) = v.get_real(); });
+    binder.bind("end", true, [](Range& r, const input::json::Value& v) { std::get<1>(r) = v.get_real(); });
+    binder.bind("step", true, [](Range& r, const input::json::Value& v) { std::get<2>(r) = v.get_real(); });
     binder.parse(range, object);
 
     const auto [start, end, step] = range;

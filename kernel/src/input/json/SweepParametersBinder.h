@@ -7,9 +7,9 @@ namespace input::json {
 
 // One sweep object: the swept parameter, its target and conditions, and a value range that is
 // expanded here (the values stay in the given unit).
-SweepParameters parseSweepParameters(const json_spirit::Object& object);
+SweepParameters parseSweepParameters(const input::json::Object& object);
 
-void parseSweepValues(const json_spirit::Object& object, SweepParameters& sweep);
-void parseSweepRange(const json_spirit::Object& object, SweepParameters& sweep);
+void parseSweepValues(const input::json::Object& object, SweepParameters& sweep);
+void parseSweepRange(const input::json::Object& object, SweepParameters& sweep);
 
 } // namespace input::json

@@ -5,47 +5,47 @@
 
 namespace input::json {
 
-TimeIntegrationParameters TimeIntegrationParametersBinder::parse(const json_spirit::Object& object)
+TimeIntegrationParameters TimeIntegrationParametersBinder::parse(const input::json::Object& object)
 {
     using Record = TimeIntegrationParameters;
     Record record;
     JsonBinder<Record> binder;
-    binder.bind("mode", true, [](Record& r, const json_spirit::Value& v) {
+    binder.bind("mode", true, [](Record& r, const input::json::Value& v) {
         readTimeIntegrationMode("time integration mode", v.get_str(), r.mode);
     });
-    binder.bind("maxTimeSteps", true, [](Record& r, const json_spirit::Value& v) { r.maxTimeSteps = v.get_uint(); });
+    binder.bind("maxTimeSteps", true, [](Record& r, const input::json::Value& v) { r.maxTimeSteps = v.get_uint(); });
     binder.bind("steadyStateTolerance", false,
-                [](Record& r, const json_spirit::Value& v) { r.steadyStateTolerance = v.get_real(); });
+                [](Record& r, const input::json::Value& v) { r.steadyStateTolerance = v.get_real(); });
     binder.bind("oneStepTheta", true,
-                [this](Record& r, const json_spirit::Value& v) { r.oneStepTheta = parseOneStepTheta(v.get_obj()); });
-    binder.bind("startupCurve", false, [this](Record& r, const json_spirit::Value& v) {
+                [this](Record& r, const input::json::Value& v) { r.oneStepTheta = parseOneStepTheta(v.get_obj()); });
+    binder.bind("startupCurve", false, [this](Record& r, const input::json::Value& v) {
         r.startupCurveEnabled = true;
         r.startupCurve.numSteps = parseStartupCurve(v.get_obj());
     });
     binder.bind("iterationStepsExport", false,
-                [](Record& r, const json_spirit::Value& v) { r.iterationStepsExport = v.get_bool(); });
+                [](Record& r, const input::json::Value& v) { r.iterationStepsExport = v.get_bool(); });
     binder.parse(record, object);
     return record;
 }
 
 TimeIntegrationParameters::OneStepThetaParameters
-TimeIntegrationParametersBinder::parseOneStepTheta(const json_spirit::Object& object)
+TimeIntegrationParametersBinder::parseOneStepTheta(const input::json::Object& object)
 {
     using Record = TimeIntegrationParameters::OneStepThetaParameters;
     Record record;
     JsonBinder<Record> binder;
-    binder.bind("theta", true, [](Record& r, const json_spirit::Value& v) { r.theta = v.get_real(); });
-    binder.bind("dt", true, [](Record& r, const json_spirit::Value& v) { readValueWithUnit(v.get_obj(), r.dt); });
+    binder.bind("theta", true, [](Record& r, const input::json::Value& v) { r.theta = v.get_real(); });
+    binder.bind("dt", true, [](Record& r, const input::json::Value& v) { readValueWithUnit(v.get_obj(), r.dt); });
     binder.parse(record, object);
     return record;
 }
 
-int TimeIntegrationParametersBinder::parseStartupCurve(const json_spirit::Object& object)
+int TimeIntegrationParametersBinder::parseStartupCurve(const input::json::Object& object)
 {
     using Record = TimeIntegrationParameters::StartupCurveParameters;
     Record record;
     JsonBinder<Record> binder;
-    binder.bind("numSteps", true, [](Record& r, const json_spirit::Value& v) { r.numSteps = v.get_int(); });
+    binder.bind("numSteps", true, [](Record& r, const input::json::Value& v) { r.numSteps = v.get_int(); });
     binder.parse(record, object);
     return record.numSteps;
 }

@@ -11,10 +11,10 @@ class TimeIntegrationParametersBinder {
 public:
     virtual ~TimeIntegrationParametersBinder() = default;
 
-    TimeIntegrationParameters parse(const json_spirit::Object& object);
-    TimeIntegrationParameters::OneStepThetaParameters parseOneStepTheta(const json_spirit::Object& object);
+    TimeIntegrationParameters parse(const input::json::Object& object);
+    TimeIntegrationParameters::OneStepThetaParameters parseOneStepTheta(const input::json::Object& object);
     // The number of start-up steps.
-    int parseStartupCurve(const json_spirit::Object& object);
+    int parseStartupCurve(const input::json::Object& object);
 };
 
 } // namespace input::json

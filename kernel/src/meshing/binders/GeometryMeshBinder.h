@@ -13,7 +13,7 @@ namespace meshing {
 // Binder of generated meshes: node and element ids of the definition are their
 // positions, and all line elements precede the area elements, so element ids
 // are the base's element indices.
-class GeometryMeshBinder : public fem::MeshBinderBase {
+class GeometryMeshBinder : public meshing::MeshBinderBase {
 public:
     GeometryMeshBinder(MeshDefinition definition, fem::ConditionMap& conditions);
 

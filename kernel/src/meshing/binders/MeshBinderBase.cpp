@@ -13,7 +13,7 @@
 #include "fem/physics/OutputCondition.h"
 #include "fem/physics/RobinCondition.h"
 
-namespace fem {
+namespace meshing {
 
 namespace {
 
@@ -55,7 +55,7 @@ std::vector<T*> atPositions(std::vector<std::size_t> positions, const std::vecto
 
 } // namespace
 
-void MeshBinderBase::bindBoundaryConditions(Mesh& mesh, ConditionMap& conditions) const
+void MeshBinderBase::bindBoundaryConditions(fem::Mesh& mesh, fem::ConditionMap& conditions) const
 {
     const int meshId = static_cast<int>(mesh.getMeshIdentifier());
     auto nodes = [&](const std::string& name) { return getNodeSet(mesh, name); };
@@ -70,7 +70,7 @@ void MeshBinderBase::bindBoundaryConditions(Mesh& mesh, ConditionMap& conditions
     bindList(conditions.getNodeOutputConditionList(), meshId, "output", nodes);
 }
 
-std::vector<Node*> MeshBinderBase::getNodeSet(Mesh& mesh, const std::string& region) const
+std::vector<fem::Node*> MeshBinderBase::getNodeSet(fem::Mesh& mesh, const std::string& region) const
 {
     auto& nodes = mesh.getNodes();
     std::vector<std::size_t> positions;
@@ -84,7 +84,7 @@ std::vector<Node*> MeshBinderBase::getNodeSet(Mesh& mesh, const std::string& reg
     return atPositions(std::move(positions), nodes);
 }
 
-std::vector<Element*> MeshBinderBase::getElementSet(Mesh& mesh, const std::string& region) const
+std::vector<fem::Element*> MeshBinderBase::getElementSet(fem::Mesh& mesh, const std::string& region) const
 {
     auto& elements = mesh.getElements();
     const auto nb = static_cast<long>(mesh.getBoundaryElements().size());
@@ -103,7 +103,7 @@ std::vector<Element*> MeshBinderBase::getElementSet(Mesh& mesh, const std::strin
     return atPositions(std::move(positions), elements);
 }
 
-std::vector<Element*> MeshBinderBase::getBoundaryElementSet(Mesh& mesh, const std::string& region) const
+std::vector<fem::Element*> MeshBinderBase::getBoundaryElementSet(fem::Mesh& mesh, const std::string& region) const
 {
     auto& boundary = mesh.getBoundaryElements();
     const auto total = boundary.size() + mesh.getElements().size();
@@ -122,4 +122,4 @@ std::vector<Element*> MeshBinderBase::getBoundaryElementSet(Mesh& mesh, const st
     return atPositions(std::move(positions), boundary);
 }
 
-} // namespace fem
+} // namespace meshing

@@ -42,7 +42,7 @@ MeshCacheKey makeKey(const GeometryDefinition& geometry, const input::MeshParame
 
 } // namespace
 
-GeometryMesherDiscretizationFactory::GeometryMesherDiscretizationFactory(const input::Config& config) : config_(config)
+GeometryMesherDiscretizationFactory::GeometryMesherDiscretizationFactory(const core::Config& config) : config_(config)
 {
 }
 
@@ -80,7 +80,8 @@ void GeometryMesherDiscretizationFactory::generateMeshes(const input::Simulation
         discretization.addMesh(bindMesh(bottomElectrodeMeshName, fem::BottomElectrode, bottom.mesh, conditions));
     }
     if (top.enabled && bottom.enabled) {
-        for (const auto& [mesh, name] : {std::pair{fem::TopElectrode, "top"}, std::pair{fem::BottomElectrode, "bottom"}}) {
+        for (const auto& [mesh, name] :
+             {std::pair{fem::TopElectrode, "top"}, std::pair{fem::BottomElectrode, "bottom"}}) {
             if (!conditions.hasElectricContact(static_cast<int>(mesh))) {
                 conditions.warn(std::string("the ") + name +
                                 " electrode has no contact (no Dirichlet, Neumann or Robin condition on its mesh): no "

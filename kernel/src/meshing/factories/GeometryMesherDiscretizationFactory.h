@@ -27,9 +27,9 @@ extern std::mutex mesherMutex;
 
 // The discretisation factory of generated meshes: geometry (DXF or a predefined
 // layout), mesh (mesh cache or mesher), then the geometry mesh binder.
-class GeometryMesherDiscretizationFactory : public fem::DiscretizationFactory {
+class GeometryMesherDiscretizationFactory : public meshing::DiscretizationFactory {
 public:
-    explicit GeometryMesherDiscretizationFactory(const input::Config& config);
+    explicit GeometryMesherDiscretizationFactory(const core::Config& config);
     ~GeometryMesherDiscretizationFactory() override;
 
     void generateMeshes(const input::SimulationParameters& parameters, fem::Discretization& discretization,
@@ -54,7 +54,7 @@ private:
     bool lookupCache(const GeometryDefinition& geometry, const input::MeshParameters& parameters);
     void insertCache(const GeometryDefinition& geometry, const input::MeshParameters& parameters) const;
 
-    const input::Config& config_;
+    const core::Config& config_;
     MeshDefinition meshDefinition_;
 };
 

@@ -1,4 +1,5 @@
 #include "output/storage/QueryFunctors.h"
+#include "fem/Vocabulary.h"
 
 #include <cfloat>
 #include <cmath>

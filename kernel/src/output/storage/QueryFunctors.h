@@ -6,12 +6,12 @@
 
 #include "core/AlmostEqual.h"
 #include "fem/MeshIdentifier.h"
-#include "input/Enumerations.h"
+#include "fem/Vocabulary.h"
 #include "storage/Container.h"
 #include "storage/Query.h"
 
-using ContainerPtr = std::shared_ptr<fem::Container>;
-using ContainerQuery = Query<fem::Container>;
+using ContainerPtr = std::shared_ptr<storage::Container>;
+using ContainerQuery = Query<storage::Container>;
 
 // Strict "less" by time step, then by iteration; NaN time steps order after every number.
 bool compareContainersByTime(const ContainerPtr& a, const ContainerPtr& b);

@@ -15,6 +15,7 @@
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"
 #include "fem/SolutionMap.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/GlobalAssembler.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
@@ -68,7 +69,7 @@ inline std::shared_ptr<fem::Mesh> gridMesh(fem::MeshIdentifier id, int k, bool t
 
 struct Cell {
     input::SimulationParameters parameters;
-    input::Config config;
+    core::Config config;
     fem::Discretization discretization;
     fem::SolverBlockStructurePtr structure;
     std::unique_ptr<fem::TransferLawMap> laws;

@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include "AssemblyFixture.h"
+#include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/assembly/GlobalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
@@ -436,7 +437,7 @@ public:
     std::unique_ptr<fem::LocalAssembler> create(int block, const fem::BlockData& b, fem::Element* e,
                                                 std::shared_ptr<fem::SolutionMap> s,
                                                 std::shared_ptr<fem::ConditionMap> c,
-                                                const input::SimulationParameters& p, const input::Config* config,
+                                                const input::SimulationParameters& p, const core::Config* config,
                                                 const fem::TransferLawMap* laws) override
     {
         throw std::runtime_error("element failed");

@@ -1,4 +1,5 @@
 #include "input/json/BoundaryDefinitionsParser.h"
+#include "model/Vocabulary.h"
 
 #include "InputFilesTestSupport.h"
 
@@ -48,11 +49,11 @@ TEST(BoundaryDefinitionsParser, EntriesBecomeRecordsInDocumentOrderWithValuesAsW
 
     ASSERT_EQ(conditions.dirichlet.size(), 2u);
     EXPECT_EQ(conditions.dirichlet[0].base.identifier, "hot");
-    EXPECT_EQ(conditions.dirichlet[0].base.pdeType, fem::PdeType::ThermalTransfer);
-    EXPECT_EQ(conditions.dirichlet[0].base.solutionQuantity, fem::SolutionQuantity::Temperature);
+    EXPECT_EQ(conditions.dirichlet[0].base.pdeType, model::PdeType::ThermalTransfer);
+    EXPECT_EQ(conditions.dirichlet[0].base.solutionQuantity, model::SolutionQuantity::Temperature);
     const auto& anode = conditions.dirichlet[1];
     EXPECT_EQ(anode.base.meshIdentifier, 2);
-    EXPECT_EQ(anode.geomtype, fem::BoundaryGeomType::Line);
+    EXPECT_EQ(anode.geomtype, model::BoundaryGeomType::Line);
     EXPECT_EQ(anode.priority, -2);
     EXPECT_NEAR(anode.value, 500.0, 1e-9); // kept in mV, not 0.5
     EXPECT_EQ(anode.unit, "mV");
@@ -66,7 +67,7 @@ TEST(BoundaryDefinitionsParser, EntriesBecomeRecordsInDocumentOrderWithValuesAsW
 
     ASSERT_EQ(conditions.robin.size(), 4u);
     const auto& lin = conditions.robin[0];
-    EXPECT_EQ(lin.geomtype, fem::BoundaryGeomType::Vertex);
+    EXPECT_EQ(lin.geomtype, model::BoundaryGeomType::Vertex);
     EXPECT_EQ(lin.fluxType, input::RobinBCFluxType::FluxPerArea);
     EXPECT_DOUBLE_EQ(lin.stackThickness.getValueSI(), 1e-7);
     EXPECT_EQ(lin.stackThickness.getUnit(), "nm");

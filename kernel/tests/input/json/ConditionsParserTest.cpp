@@ -1,4 +1,5 @@
 #include "input/json/ConditionsParser.h"
+#include "model/Vocabulary.h"
 
 #include "InputFilesTestSupport.h"
 
@@ -45,7 +46,7 @@ TEST(ConditionsParser, EntriesAppendCouplingMaterialAndOutputRecordsInOrder)
                        conditions);
     ASSERT_EQ(conditions.output.size(), 2u);
     EXPECT_EQ(conditions.output[0].base.identifier, "probe");
-    EXPECT_EQ(conditions.output[0].base.pdeType, fem::PdeType::ThermalTransfer);
+    EXPECT_EQ(conditions.output[0].base.pdeType, model::PdeType::ThermalTransfer);
     EXPECT_EQ(conditions.output[0].type, input::OutputConditionType::SolutionVertexNode);
     EXPECT_EQ(conditions.output[1].type, input::OutputConditionType::SolutionLineNode);
     ASSERT_EQ(conditions.coupling.size(), 2u);

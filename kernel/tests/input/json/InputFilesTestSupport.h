@@ -12,10 +12,10 @@
 
 namespace inputfilestest {
 
-inline json_spirit::Object object(const std::string& text)
+inline input::json::Object object(const std::string& text)
 {
-    json_spirit::Value value;
-    json_spirit::read_string_or_throw(text, value);
+    input::json::Value value;
+    input::json::read_string_or_throw(text, value);
     return value.get_obj();
 }
 

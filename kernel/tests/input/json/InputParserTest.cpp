@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string messageOf(const boost::filesystem::path& file, input::InputFormat format = input::InputFormat::json)
+std::string messageOf(const boost::filesystem::path& file, core::InputFormat format = core::InputFormat::json)
 {
     try {
         input::InputParser(format).parse(file);
@@ -21,7 +21,7 @@ std::string messageOf(const boost::filesystem::path& file, input::InputFormat fo
 TEST(InputParser, UnknownFormatFailsBeforeAnyFileIsTouched)
 {
     try {
-        input::InputParser parser(static_cast<input::InputFormat>(2));
+        input::InputParser parser(static_cast<core::InputFormat>(2));
         FAIL();
     } catch (const std::invalid_argument& e) {
         EXPECT_EQ(std::string(e.what()), "unsupported input format");
@@ -46,7 +46,7 @@ TEST(InputParser, ReturnsTheParsedRecordUnvalidated)
     // mode direct with 5 steps would fail validation; parsing alone accepts it
     std::ofstream(file.string())
         << R"({"timeIntegration": {"mode": "direct", "maxTimeSteps": 5, "oneStepTheta": {"theta": 0.5, "dt": {"value": 1, "unit": "s"}}}})";
-    const input::SimulationParameters p = input::InputParser(input::InputFormat::json).parse(file);
+    const input::SimulationParameters p = input::InputParser(core::InputFormat::json).parse(file);
     EXPECT_EQ(p.timeIntegration.maxTimeSteps, 5u);
 }
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 using input::json::JsonBinder;
-using json_spirit::Object;
-using json_spirit::Value;
+using input::json::Object;
+using input::json::Value;
 
 namespace {
 
 Object object(const std::string& text)
 {
     Value value;
-    json_spirit::read_string_or_throw(text, value);
+    input::json::read_string_or_throw(text, value);
     return value.get_obj();
 }
 

@@ -8,22 +8,22 @@
 #include <stdexcept>
 #include <string>
 
-using json_spirit::Value;
+using input::json::Value;
 
 namespace {
 
 Value parse(const std::string& text)
 {
     Value value;
-    json_spirit::read_string_or_throw(text, value);
+    input::json::read_string_or_throw(text, value);
     return value;
 }
 
-json_spirit::Error_position parseError(const std::string& text)
+input::json::Error_position parseError(const std::string& text)
 {
     try {
         parse(text);
-    } catch (const json_spirit::Error_position& e) {
+    } catch (const input::json::Error_position& e) {
         return e;
     }
     ADD_FAILURE() << "no parse error for: " << text;
@@ -35,15 +35,15 @@ json_spirit::Error_position parseError(const std::string& text)
 TEST(JsonValue, ObjectKeepsDocumentOrderAndDuplicates)
 {
     const Value root = parse(R"({"b": 1, "a": "x", "b": 2.5, "c": [true, null, {}]})");
-    const json_spirit::Object& members = root.get_obj();
+    const input::json::Object& members = root.get_obj();
     ASSERT_EQ(members.size(), 4u);
     EXPECT_EQ(members[0].name_, "b");
     EXPECT_EQ(members[1].name_, "a");
     EXPECT_EQ(members[2].name_, "b");
     EXPECT_EQ(members[0].value_.get_int(), 1);
     EXPECT_EQ(members[1].value_.get_str(), "x");
-    EXPECT_EQ(members[2].value_.type(), json_spirit::real_type);
-    const json_spirit::Array& list = members[3].value_.get_array();
+    EXPECT_EQ(members[2].value_.type(), input::json::real_type);
+    const input::json::Array& list = members[3].value_.get_array();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_TRUE(list[0].get_bool());
     EXPECT_TRUE(list[1].is_null());
@@ -54,12 +54,12 @@ TEST(JsonValue, NumberKinds)
 {
     struct Case {
         const char* text;
-        json_spirit::Value_type type;
+        input::json::Value_type type;
     };
     const Case cases[] = {
-        {"5", json_spirit::int_type},     {"-5", json_spirit::int_type},
-        {"5.0", json_spirit::real_type},  {"5e0", json_spirit::real_type},
-        {"-0.5", json_spirit::real_type}, {"18446744073709551615", json_spirit::int_type},
+        {"5", input::json::int_type},     {"-5", input::json::int_type},
+        {"5.0", input::json::real_type},  {"5e0", input::json::real_type},
+        {"-0.5", input::json::real_type}, {"18446744073709551615", input::json::int_type},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parse(c.text).type(), c.type) << c.text;
@@ -147,7 +147,7 @@ TEST(JsonValue, MalformedTextGivesLineAndColumnOfTheOffendingCharacter)
         {"[-9223372036854775809]", 1, 2},
     };
     for (const Case& c : cases) {
-        const json_spirit::Error_position e = parseError(c.text);
+        const input::json::Error_position e = parseError(c.text);
         EXPECT_EQ(e.line_, c.line) << c.text;
         EXPECT_EQ(e.column_, c.column) << c.text;
         EXPECT_FALSE(e.reason_.empty());
@@ -167,15 +167,15 @@ TEST(JsonValue, BlankTextAroundTheDocumentIsAccepted)
 TEST(JsonValue, NestingDepthIsLimited)
 {
     const std::string deepest =
-        std::string(json_spirit::maxNestingDepth, '[') + std::string(json_spirit::maxNestingDepth, ']');
-    EXPECT_EQ(parse(deepest).type(), json_spirit::array_type);
+        std::string(input::json::maxNestingDepth, '[') + std::string(input::json::maxNestingDepth, ']');
+    EXPECT_EQ(parse(deepest).type(), input::json::array_type);
 
     // One level more: the offending bracket is the first one past the limit, on line 2.
-    const std::string tooDeep = "{\"x\":\n" + std::string(json_spirit::maxNestingDepth, '[') +
-                                std::string(json_spirit::maxNestingDepth, ']') + "}";
-    const json_spirit::Error_position e = parseError(tooDeep);
+    const std::string tooDeep = "{\"x\":\n" + std::string(input::json::maxNestingDepth, '[') +
+                                std::string(input::json::maxNestingDepth, ']') + "}";
+    const input::json::Error_position e = parseError(tooDeep);
     EXPECT_EQ(e.line_, 2u);
-    EXPECT_EQ(e.column_, json_spirit::maxNestingDepth);
+    EXPECT_EQ(e.column_, input::json::maxNestingDepth);
     EXPECT_NE(e.reason_.find("512"), std::string::npos);
 
     // Brackets inside strings do not count.
@@ -187,17 +187,17 @@ TEST(JsonValue, StreamReaderReadsTheWholeStream)
 {
     std::istringstream good("{\"a\": \"\\u00e9\"}");
     Value value;
-    json_spirit::read_stream_or_throw(good, value);
+    input::json::read_stream_or_throw(good, value);
     EXPECT_EQ(value.get_obj()[0].value_.get_str(), "\xc3\xa9");
 
     std::istringstream trailing("[1] 2");
-    EXPECT_THROW(json_spirit::read_stream_or_throw(trailing, value), json_spirit::Error_position);
+    EXPECT_THROW(input::json::read_stream_or_throw(trailing, value), input::json::Error_position);
     EXPECT_TRUE(value.is_null());
 
     // A NUL byte ends nothing: the text after it is trailing text like any other.
     for (const std::string text : {std::string("[1]\0 2", 6), std::string("[1]\n\0", 5)}) {
         std::istringstream afterNul(text);
-        EXPECT_THROW(json_spirit::read_stream_or_throw(afterNul, value), json_spirit::Error_position);
+        EXPECT_THROW(input::json::read_stream_or_throw(afterNul, value), input::json::Error_position);
         EXPECT_TRUE(value.is_null());
     }
 }

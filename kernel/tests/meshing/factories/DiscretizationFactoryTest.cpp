@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "fem/Discretization.h"
 #include "fem/MeshRefinementDefinition.h"
+#include "fem/Vocabulary.h"
 #include "input/SimulationParameters.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "meshing/factories/GeometryMesherDiscretizationFactory.h"
@@ -26,19 +27,19 @@ std::string messageOf(const std::function<void()>& f)
 
 TEST(DiscretizationFactory, ChoosesByMeshTool)
 {
-    input::Config config;
-    config.meshTool = input::MeshTool::gmsh;
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { fem::createDiscretizationFactory(config); }),
+    core::Config config;
+    config.meshTool = core::MeshTool::gmsh;
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { meshing::createDiscretizationFactory(config); }),
               "invalid request for gmsh discretization: this version of Vanto is built without gmsh support, run "
               "build with '--enable-gmsh'");
-    config.meshTool = static_cast<input::MeshTool>(7);
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] { fem::createDiscretizationFactory(config); }),
+    config.meshTool = static_cast<core::MeshTool>(7);
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { meshing::createDiscretizationFactory(config); }),
               "unsupported mesh tool type (7)");
     // the salome layer registers its factory at start-up
-    config.meshTool = input::MeshTool::salome;
-    EXPECT_NE(fem::createDiscretizationFactory(config), nullptr);
-    config.meshTool = input::MeshTool::geometry;
-    const auto factory = fem::createDiscretizationFactory(config);
+    config.meshTool = core::MeshTool::salome;
+    EXPECT_NE(meshing::createDiscretizationFactory(config), nullptr);
+    config.meshTool = core::MeshTool::geometry;
+    const auto factory = meshing::createDiscretizationFactory(config);
     EXPECT_NE(dynamic_cast<GeometryMesherDiscretizationFactory*>(factory.get()), nullptr);
 }
 
@@ -65,10 +66,11 @@ TEST(DiscretizationFactory, ConvertsTheRecordsOfBothElectrodes)
     bottom.coupling.emplace_back(1, "k", 2, fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential);
 
     // both electrodes disabled: conditions, no mesh
-    input::Config config;
-    config.meshTool = input::MeshTool::geometry;
+    core::Config config;
+    config.meshTool = core::MeshTool::geometry;
     MeshRefinementDefinition refinement;
-    const auto discretization = fem::createDiscretizationFactory(config)->createDiscretization(parameters, refinement);
+    const auto discretization =
+        meshing::createDiscretizationFactory(config)->createDiscretization(parameters, refinement);
     EXPECT_TRUE(discretization->getMeshes()->empty());
     auto& map = *discretization->getConditionMap();
     const auto& dirichlet = map.getDirichletConditionList();

@@ -13,10 +13,10 @@ namespace meshing::test {
 
 // The geometry mesher with its output and mesh cache in dir; both electrodes the predefined basic
 // rectangle in mm, only the top one enabled.
-inline void useBasicRect(input::Config& config, input::SimulationParameters& parameters,
+inline void useBasicRect(core::Config& config, input::SimulationParameters& parameters,
                          const std::filesystem::path& dir, const std::vector<std::string>& geometryParameters)
 {
-    config.meshTool = input::MeshTool::geometry;
+    config.meshTool = core::MeshTool::geometry;
     config.outputDirectory = dir.string();
     config.meshCachePath = (dir / "cache.db").string();
     for (auto* electrode : {&parameters.topElectrode, &parameters.bottomElectrode}) {
@@ -30,7 +30,7 @@ inline void useBasicRect(input::Config& config, input::SimulationParameters& par
     parameters.topElectrode.enabled = true;
 }
 
-inline int meshCacheRows(const input::Config& config)
+inline int meshCacheRows(const core::Config& config)
 {
     sqlite3* db = nullptr;
     sqlite3_open(config.meshCachePath.string().c_str(), &db);

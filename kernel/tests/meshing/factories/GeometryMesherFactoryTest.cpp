@@ -81,7 +81,7 @@ protected:
     int cacheRows() { return meshCacheRows(config); }
 
     TempDir dir;
-    input::Config config;
+    core::Config config;
     input::SimulationParameters parameters;
     MeshRefinementDefinition refinement;
 };

@@ -14,6 +14,7 @@
 #include "fem/Discretization.h"
 #include "fem/Mesh.h"
 #include "fem/MeshRefinementDefinition.h"
+#include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"
 #include "fem/physics/NeumannCondition.h"
@@ -42,7 +43,7 @@ protected:
     // One refinement step as the task runs it: a new factory, one discretisation.
     std::unique_ptr<fem::Discretization> run(MeshDefinition* definition = nullptr)
     {
-        const auto factory = fem::createDiscretizationFactory(config);
+        const auto factory = meshing::createDiscretizationFactory(config);
         auto discretization = factory->createDiscretization(parameters, refinement);
         if (definition != nullptr) {
             *definition = dynamic_cast<GeometryMesherDiscretizationFactory&>(*factory).meshDefinition();
@@ -65,7 +66,7 @@ protected:
     std::filesystem::path dxf() const { return dir.path() / "geometry.dxf"; }
 
     TempDir dir;
-    input::Config config;
+    core::Config config;
     input::SimulationParameters parameters;
     MeshRefinementDefinition refinement;
 };
