@@ -36,7 +36,7 @@ MeshCacheKey makeKey(const GeometryDefinition& geometry, const input::MeshParame
     key.hmax = parameters.hmax;
     key.maxnumvert = parameters.maxnodes;
     // BAMG meshes stored before version 3 leave the corners out of their edge sets; Netgen meshes
-    // above 2e5 nodes before version 3 were made at another size and refined fewer times
+    // of 2e4 to 2e5 nodes before version 3 were made directly, larger ones refined once only
     key.version = parameters.meshTool == "bamg" || parameters.meshTool == "netgen" ? 3 : 2;
     return key;
 }

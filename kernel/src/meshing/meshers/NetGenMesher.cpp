@@ -251,8 +251,10 @@ std::string NetGenMesher::buildGeometryText(double& hmin) const
 
 namespace {
 
-// Estimated node count above which Netgen meshes coarser and refines uniformly.
-constexpr double kNetgenHalvingNodes = 2e5;
+// Estimated node count above which Netgen meshes coarser and refines uniformly: a node of its
+// direct mesh costs about fifty times one made by halving, and above this size the coarse mesh
+// still has hundreds of nodes.
+constexpr double kNetgenHalvingNodes = 2e4;
 // Most uniform refinements of one mesh (the mesher helper accepts no more).
 constexpr int kNetgenMostRefinements = 3;
 

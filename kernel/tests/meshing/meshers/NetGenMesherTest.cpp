@@ -122,8 +122,8 @@ TEST(NetGenMesher, RefinementsGrowWithTheMeshAndStopAtSmallFeatures)
         double estimate, hmax, shortest;
         int refinements;
     };
-    for (const Case& c : {Case{1e5, 0.01, 100, 0}, Case{2e5, 0.01, 100, 0}, Case{NAN, 0.01, 100, 0},
-                          Case{2.1e5, 0.03, 10, 3}, Case{5e6, 0.05, 1e4, 3}, Case{5e5, 0.01, 0.2, 2},
+    for (const Case& c : {Case{1e4, 0.01, 100, 0}, Case{2e4, 0.01, 100, 0}, Case{NAN, 0.01, 100, 0},
+                          Case{2.1e4, 0.03, 10, 3}, Case{5e6, 0.05, 1e4, 3}, Case{5e5, 0.01, 0.2, 2},
                           Case{5e5, 0.01, 0.17, 2}, Case{5e5, 0.01, 0.15, 1}, Case{5e5, 0.01, 1e-6, 1}}) {
         EXPECT_EQ(netgenRefinements(c.estimate, c.hmax, c.shortest), c.refinements)
             << c.estimate << " nodes, hmax " << c.hmax << ", shortest edge " << c.shortest;
