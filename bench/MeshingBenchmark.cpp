@@ -2,9 +2,13 @@
 // uses a structured triangulation of the unit square; its times are printed
 // as ratios against a floor measured in this run: one pass over the node
 // coordinates. The second meshes "basicrect" with Netgen up to about a
-// million nodes and prints seconds, with a cache hit against meshing again.
+// million nodes and prints seconds, with a cache hit against meshing again, the node count
+// against the estimate the maxnodes check uses, and the smallest angle and largest aspect ratio
+// (circumradius over twice the inradius, 1 for an equilateral triangle) of the triangles.
 // Usage: bench_meshing [smallest hmax of the second table, default 0.00107]
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,14 +71,41 @@ meshing::MeshDefinition gridMesh(int n)
     return m;
 }
 
+struct Shape {
+    double minAngle = 180.0;
+    double maxAspect = 0.0;
+};
+
+Shape shapeOf(const meshing::MeshDefinition& mesh)
+{
+    Shape shape;
+    for (const auto& e : mesh.elements) {
+        if (e.type != 1)
+            continue;
+        const auto& p = mesh.nodes[e.nodes[0]];
+        const auto& q = mesh.nodes[e.nodes[1]];
+        const auto& r = mesh.nodes[e.nodes[2]];
+        const double a = std::hypot(q.x - r.x, q.y - r.y), b = std::hypot(p.x - r.x, p.y - r.y),
+                     c = std::hypot(p.x - q.x, p.y - q.y);
+        const double area = std::abs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) / 2;
+        const double angle = std::min({std::acos((b * b + c * c - a * a) / (2 * b * c)),
+                                       std::acos((a * a + c * c - b * b) / (2 * a * c)),
+                                       std::acos((a * a + b * b - c * c) / (2 * a * b))});
+        shape.minAngle = std::min(shape.minAngle, angle * 180.0 / M_PI);
+        // R / (2 r) = a b c (a + b + c) / (16 area^2)
+        shape.maxAspect = std::max(shape.maxAspect, a * b * c * (a + b + c) / (16.0 * area * area));
+    }
+    return shape;
+}
+
 void netgenTable(const std::filesystem::path& dir, double smallest)
 {
     const auto geometry = meshing::PredefinedGeometryBasicRect().generateGeometry({"x1=1", "x2=1"});
     input::MeshParameters parameters;
     parameters.meshLengthUnit = "mm";
     std::printf("\nnetgen \"basicrect\" 1 x 1 mm, seconds\n");
-    std::printf("%8s %10s %10s %10s %10s %10s %10s %10s\n", "hmax", "nodes", "mesh", "bind", "insert", "hit",
-                "blob[MB]", "hit/mesh");
+    std::printf("%8s %10s %8s %10s %10s %10s %10s %10s %10s %8s %8s\n", "hmax", "nodes", "nodes/est", "mesh", "bind",
+                "insert", "hit", "blob[MB]", "hit/mesh", "minAngle", "maxAspct");
     for (double hmax : {0.01, 0.0033, 0.0015, 0.00107}) {
         if (hmax < smallest * (1.0 - 1e-9))
             break;
@@ -110,8 +141,11 @@ void netgenTable(const std::filesystem::path& dir, double smallest)
             found = cache.lookup(key, cached);
         });
         const double blob = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-        std::printf("%8.5f %10zu %10.3f %10.3f %10.3f %10.3f %10.1f %10.3f%s\n", hmax, definition.nodes.size(), mesh,
-                    bind, insert, hit, blob, hit / mesh, found && cached == definition ? "" : "  (no hit!)");
+        const Shape shape = shapeOf(definition);
+        const double estimate = meshing::kNetgenNodesPerCell / (hmax * hmax);
+        std::printf("%8.5f %10zu %8.3f %10.3f %10.3f %10.3f %10.3f %10.1f %10.3f %8.2f %8.3f%s\n", hmax,
+                    definition.nodes.size(), definition.nodes.size() / estimate, mesh, bind, insert, hit, blob,
+                    hit / mesh, shape.minAngle, shape.maxAspect, found && cached == definition ? "" : "  (no hit!)");
     }
 }
 

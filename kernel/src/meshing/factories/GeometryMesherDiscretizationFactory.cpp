@@ -35,8 +35,9 @@ MeshCacheKey makeKey(const GeometryDefinition& geometry, const input::MeshParame
     key.hmin = parameters.hmin;
     key.hmax = parameters.hmax;
     key.maxnumvert = parameters.maxnodes;
-    // BAMG meshes stored before version 3 leave the corners out of their edge sets
-    key.version = parameters.meshTool == "bamg" ? 3 : 2;
+    // BAMG meshes stored before version 3 leave the corners out of their edge sets; Netgen meshes
+    // of 2e4 to 2e5 nodes before version 3 were made directly, larger ones refined once only
+    key.version = parameters.meshTool == "bamg" || parameters.meshTool == "netgen" ? 3 : 2;
     return key;
 }
 

@@ -251,10 +251,42 @@ std::string NetGenMesher::buildGeometryText(double& hmin) const
 
 namespace {
 
-// Estimated node count above which Netgen meshes coarser and refines uniformly.
-constexpr double kNetgenHalvingNodes = 2e5;
+// Estimated node count above which Netgen meshes coarser and refines uniformly: a node of its
+// direct mesh costs about fifty times one made by halving, and above this size the coarse mesh
+// still has hundreds of nodes.
+constexpr double kNetgenHalvingNodes = 2e4;
+// Most uniform refinements of one mesh (the mesher helper accepts no more).
+constexpr int kNetgenMostRefinements = 3;
+
+double shortestEdge(const GeometryDefinition& geometry)
+{
+    double shortest = HUGE_VAL;
+    for (const auto& edge : geometry.edges) {
+        const auto& a = geometry.vertices.at(static_cast<std::size_t>(edge.nodes[0]));
+        const auto& b = geometry.vertices.at(static_cast<std::size_t>(edge.nodes[1]));
+        shortest = std::min(shortest, std::hypot(b.x - a.x, b.y - a.y));
+    }
+    return shortest;
+}
 
 } // namespace
+
+int netgenRefinements(double estimate, double hmax, double shortestEdgeLength)
+{
+    if (!(estimate > kNetgenHalvingNodes)) {
+        return 0;
+    }
+    // Netgen's time per node grows with the mesh and most of it goes into the optimisation passes;
+    // uniform halving keeps the optimised shapes. The coarse size stays at most a quarter of the
+    // shortest geometry edge beyond the first halving, so that small features keep a mesh of their
+    // own instead of a few flat triangles halved into many.
+    int refinements = 1;
+    while (refinements < kNetgenMostRefinements &&
+           hmax * std::ldexp(1.0, refinements + 1) <= 0.25 * shortestEdgeLength) {
+        ++refinements;
+    }
+    return refinements;
+}
 
 NetGenMesher::NetGenMesher(const platform::ProcessLimits& limits) : limits_(limits) {}
 
@@ -262,10 +294,8 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
 {
     const double estimate = checkNodeEstimate("Netgen", *this, hmax, maxNodes, kNetgenNodesPerCell);
     geometryText = buildGeometryText(hmin);
-    // Netgen's time per node grows with the mesh; a large mesh made at twice the size and halved
-    // uniformly keeps the density and the element shapes for about half the mesher's time at 1e6
-    // nodes. Small meshes, and the graded meshes of refinement steps, keep the direct route.
-    const bool halve = estimate > kNetgenHalvingNodes && !refinement_.refinedStep;
+    // Small meshes, and the graded meshes of refinement steps, keep the direct route.
+    const int refinements = refinement_.refinedStep ? 0 : netgenRefinements(estimate, hmax, shortestEdge(geometry_));
     const GeometryTables tables(*this);
 
     NetgenMesh netgen;
@@ -281,8 +311,9 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
             }
         }
         const platform::ProcessResult run = platform::runHelper(
-            halve ? std::vector<std::string>{"netgen", file, realText(hmin), realText(hmax), resultFile, "1"}
-                  : std::vector<std::string>{"netgen", file, realText(hmin), realText(hmax), resultFile},
+            refinements > 0 ? std::vector<std::string>{"netgen", file, realText(hmin), realText(hmax), resultFile,
+                                                       std::to_string(refinements)}
+                            : std::vector<std::string>{"netgen", file, realText(hmin), realText(hmax), resultFile},
             directory.path(), limits_);
         const std::string console = run.output.empty() ? "" : "\n" + lastLines(run.output, 10);
         if (run.timedOut) {
@@ -310,6 +341,13 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
         if (netgen.status != 0) {
             logging::LogService::log("Netgen could not mesh the geometry: " + netgen.failure + console);
             return {};
+        }
+        if (refinements > 0) {
+            std::ostringstream note;
+            note << std::setprecision(3) << "Netgen: " << netgen.coarsePoints << " points at " << (1 << refinements)
+                 << " x hmax in " << netgen.meshSeconds << " s, halved " << refinements << " times to "
+                 << netgen.points.size() / 2 << " points in " << netgen.refineSeconds << " s";
+            logging::LogService::log(note.str());
         }
     }
 

@@ -9,6 +9,11 @@
 
 namespace meshing {
 
+// How many times Netgen meshes at twice the size and halves every triangle, for a mesh of about
+// estimate nodes at hmax: none up to 2e4 nodes, else one to three, the coarse size at most a
+// quarter of the shortest geometry edge beyond the first.
+int netgenRefinements(double estimate, double hmax, double shortestEdgeLength);
+
 // Meshes the held geometry with Netgen's 2D spline mesher. Netgen runs in the
 // mesher helper, a process of its own with a memory and a time limit: the
 // library keeps global state, writes to the console and cannot release a 2D

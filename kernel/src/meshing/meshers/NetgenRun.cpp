@@ -1,5 +1,6 @@
 #include "meshing/meshers/NetgenRun.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -78,6 +79,9 @@ std::string encodeNetgenMesh(const NetgenMesh& mesh)
     putVector(out, mesh.points);
     putVector(out, mesh.segments);
     putVector(out, mesh.triangles);
+    put(out, mesh.coarsePoints);
+    put(out, mesh.meshSeconds);
+    put(out, mesh.refineSeconds);
     return out;
 }
 
@@ -91,6 +95,9 @@ NetgenMesh decodeNetgenMesh(const std::string& data)
     mesh.points = in.getVector<double>();
     mesh.segments = in.getVector<int32_t>();
     mesh.triangles = in.getVector<int32_t>();
+    mesh.coarsePoints = in.get<int32_t>();
+    mesh.meshSeconds = in.get<double>();
+    mesh.refineSeconds = in.get<double>();
     if (!in.atEnd()) {
         throw std::runtime_error("Netgen mesher: damaged result from the meshing process");
     }
@@ -118,15 +125,24 @@ NetgenMesh runNetgen(const std::string& geometryFile, double hmin, double hmax, 
 
     NetgenMesh result;
     Ng_Mesh* mesh = nullptr;
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
     try {
+        const auto start = Clock::now();
         const Ng_Result status = Ng_GenerateMesh_2D(geometry, &mesh, &parameters);
         if (status != NG_OK || mesh == nullptr) {
             result.status = status != NG_OK ? static_cast<int32_t>(status) : -1;
             result.failure = "Netgen reported failure " + std::to_string(result.status);
             return result;
         }
+        result.meshSeconds = since(start);
+        result.coarsePoints = Ng_GetNP_2D(mesh);
+        const auto refined = Clock::now();
         for (int i = 0; i < refinements; ++i)
             Ng_2D_Uniform_Refinement(geometry, mesh);
+        result.refineSeconds = since(refined);
     } catch (const std::bad_alloc&) {
         throw; // the helper reports its memory limit
     } catch (const std::exception& e) {

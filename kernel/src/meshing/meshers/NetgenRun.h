@@ -13,6 +13,9 @@ struct NetgenMesh {
     std::vector<double> points;     // x, y per point
     std::vector<int32_t> segments;  // p1, p2, geometry segment number
     std::vector<int32_t> triangles; // p1, p2, p3, domain number
+    int32_t coarsePoints = 0;       // before the uniform refinements
+    double meshSeconds = 0.0;       // Netgen's meshing with its optimisation passes
+    double refineSeconds = 0.0;     // the uniform refinements
 };
 
 // Meshes the Netgen geometry file in this process. Only the mesher helper

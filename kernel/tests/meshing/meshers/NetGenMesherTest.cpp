@@ -114,8 +114,25 @@ TEST(NetGenMesher, BasicRectMeshHasNamedVerticesEdgesAndNoSubdomain)
     EXPECT_GE(lineCount, 12);
 }
 
+// Refinements by size: none up to the threshold; above it as many as the shortest edge allows
+// (a quarter of it at most for the coarse size beyond the first halving), never more than three.
+TEST(NetGenMesher, RefinementsGrowWithTheMeshAndStopAtSmallFeatures)
+{
+    struct Case {
+        double estimate, hmax, shortest;
+        int refinements;
+    };
+    for (const Case& c : {Case{1e4, 0.01, 100, 0}, Case{2e4, 0.01, 100, 0}, Case{NAN, 0.01, 100, 0},
+                          Case{2.1e4, 0.03, 10, 3}, Case{5e6, 0.05, 1e4, 3}, Case{5e5, 0.01, 0.2, 2},
+                          Case{5e5, 0.01, 0.17, 2}, Case{5e5, 0.01, 0.15, 1}, Case{5e5, 0.01, 1e-6, 1}}) {
+        EXPECT_EQ(netgenRefinements(c.estimate, c.hmax, c.shortest), c.refinements)
+            << c.estimate << " nodes, hmax " << c.hmax << ", shortest edge " << c.shortest;
+    }
+}
+
 // Above its node threshold the mesh is made coarser and halved uniformly: it must still have
-// about the asked density, cover the area, keep its corners and edges, and well-shaped triangles.
+// about the asked density, cover the area, keep its corners and edges, and well-shaped triangles
+// (Netgen's own mesh at this size has no angle below 35 degrees).
 TEST(NetGenMesher, LargeMeshMadeCoarserAndHalvedKeepsSizeShapeAndBoundary)
 {
     NetGenMesher mesher = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=20", "x2=10"}));
@@ -143,7 +160,7 @@ TEST(NetGenMesher, LargeMeshMadeCoarserAndHalvedKeepsSizeShapeAndBoundary)
         worst = std::min(worst, 180 - (angles[0] + angles[1]) * 180 / M_PI);
     }
     EXPECT_NEAR(area, 200.0, 1e-9);
-    EXPECT_GT(worst, 20.0);
+    EXPECT_GT(worst, 30.0);
     const auto* corner = findCondition(mesh, "vertex3", 0);
     ASSERT_EQ(corner->indices.size(), 1u);
     EXPECT_EQ(mesh.nodes[corner->indices[0]].x, 20.0);
