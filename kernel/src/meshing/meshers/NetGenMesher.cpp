@@ -15,7 +15,7 @@
 #include "core/AlmostEqual.h"
 #include "core/logging/LogService.h"
 #include "meshing/meshers/MesherLimits.h"
-#include "meshing/meshers/NetgenRun.h"
+#include "meshing/meshers/NetgenMesh.h"
 #include "platform/ChildProcess.h"
 
 namespace meshing {
