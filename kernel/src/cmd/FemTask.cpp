@@ -135,6 +135,17 @@ void FemTask::exportResults()
 void FemTask::solveStep(meshing::MeshRefinementDefinition& refinement)
 {
     CachedSweepStep sweepStep(sweepStepResultCache, config, changeRequests);
+    // The laws' counts reach the run record also when the step fails.
+    struct FlushRecords {
+        const fem::TransferLawMap& laws;
+        ~FlushRecords()
+        {
+            try {
+                laws.flushRecords();
+            } catch (...) {
+            }
+        }
+    } flush{*transferLawMap};
     solve::runElecTransferSimulation(*parameters, *discretization, storageManager, config, transferLawMap.get(),
                                      simulationInfo, &sweepStep, refinement);
 }

@@ -35,22 +35,30 @@ void SimulationInfo::addExportedFileDetails(const ExportedFileDetails& details)
 
 void SimulationInfo::addImportedJVCurveOOB(const std::string& materialName, double value)
 {
+    addImportedJVCurveOOBs(materialName, value, value, value, 1);
+}
+
+void SimulationInfo::addImportedJVCurveOOBs(const std::string& materialName, double first, double lowest,
+                                            double highest, long long count)
+{
+    if (count <= 0)
+        return;
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find_if(importedJVCurveOOBs.begin(), importedJVCurveOOBs.end(),
                            [&](const ImportedJVCurveOOB& e) { return e.materialName == materialName; });
     if (it == importedJVCurveOOBs.end()) {
         ImportedJVCurveOOB entry;
         entry.materialName = materialName;
-        entry.firstOOBValue = value;
-        entry.lowestOOBValue = value;
-        entry.highestOOBValue = value;
+        entry.firstOOBValue = first;
+        entry.lowestOOBValue = lowest;
+        entry.highestOOBValue = highest;
         entry.oobCount = 0;
         importedJVCurveOOBs.push_back(entry);
         it = importedJVCurveOOBs.end() - 1;
     }
-    ++it->oobCount;
-    it->lowestOOBValue = std::min(it->lowestOOBValue, value);
-    it->highestOOBValue = std::max(it->highestOOBValue, value);
+    it->oobCount += static_cast<decltype(it->oobCount)>(count);
+    it->lowestOOBValue = std::min(it->lowestOOBValue, lowest);
+    it->highestOOBValue = std::max(it->highestOOBValue, highest);
 }
 
 void SimulationInfo::addSweepStepInfo(const SweepStepInfo& info) { lockedAppend(mutex_, sweepStepInfos, info); }

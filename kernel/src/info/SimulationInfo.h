@@ -29,6 +29,9 @@ public:
     void addExportedFileDetails(const ExportedFileDetails& details);
     // Keeps one entry per material (exact name): first, lowest and highest value and the count.
     void addImportedJVCurveOOB(const std::string& materialName, double value);
+    // `count` such values at once, `first` the earliest of them: what `count` single calls give.
+    void addImportedJVCurveOOBs(const std::string& materialName, double first, double lowest, double highest,
+                                long long count);
     void addSweepStepInfo(const SweepStepInfo& info);
     void addGlobalDataInfo(const GlobalDataInfo& info);
     void addSolarCellCharacterizationData(const SolarCellCharacterizationData& data);

@@ -159,6 +159,51 @@ TEST(ElTransferLaw, TableLookupsOutsideTheTableAreReported)
     EXPECT_DOUBLE_EQ(make(record(Law::LocalJvFile))->getCurrentDensity(-3.0, 0.0, 1), -5.0);
 }
 
+TEST(ElTransferLaw, LookupsOutsideTheTableInsideAParallelRegionAreAllCounted)
+{
+    SimulationInfo info;
+    auto law = make(record(Law::LocalJvFile, Thermal::None, "cathode"), input::TimeIntegrationMode::Direct, &info);
+    const int n = 4000;
+#pragma omp parallel for num_threads(4) schedule(static, 7)
+    for (int i = 0; i < n; ++i) {
+        double j = 0.0, dj = 0.0;
+        law->evaluate(3.0 + 0.001 * i, 0.0, 1, j, dj);
+        law->getCurrentDensity(0.5, 0.0, 1); // inside: not counted
+    }
+    law->flushRecords();
+    ASSERT_EQ(info.importedJVCurveOOBs.size(), 1u);
+    const auto& oob = info.importedJVCurveOOBs.front();
+    EXPECT_EQ(oob.oobCount, 2 * n);
+    EXPECT_EQ(oob.lowestOOBValue, 3.0);
+    EXPECT_EQ(oob.highestOOBValue, 3.0 + 0.001 * (n - 1));
+    EXPECT_GE(oob.firstOOBValue, 3.0);
+    EXPECT_LE(oob.firstOOBValue, oob.highestOOBValue);
+    // A serial look-up goes in at once, after what the region counted.
+    law->getCurrentDensity(-3.0, 0.0, 1);
+    EXPECT_EQ(oob.oobCount, 2 * n + 1);
+    EXPECT_EQ(oob.lowestOOBValue, -3.0);
+    // Nothing left over: a second flush adds nothing.
+    law->flushRecords();
+    EXPECT_EQ(oob.oobCount, 2 * n + 1);
+}
+
+// The record is the same whether the look-ups ran in a team or one by one.
+TEST(ElTransferLaw, LookupsCountedInAParallelRegionReachTheRecordWhenTheLawGoes)
+{
+    SimulationInfo info;
+    {
+        auto law = make(record(Law::LocalJvFile, Thermal::None, "anode"), input::TimeIntegrationMode::Direct, &info);
+#pragma omp parallel for num_threads(3)
+        for (int i = 0; i < 300; ++i)
+            law->getCurrentDensityDerivative(-2.0 - i, 1);
+        EXPECT_TRUE(info.importedJVCurveOOBs.empty() || info.importedJVCurveOOBs.front().oobCount <= 300);
+    }
+    ASSERT_EQ(info.importedJVCurveOOBs.size(), 1u);
+    EXPECT_EQ(info.importedJVCurveOOBs.front().oobCount, 300);
+    EXPECT_EQ(info.importedJVCurveOOBs.front().lowestOOBValue, -301.0);
+    EXPECT_EQ(info.importedJVCurveOOBs.front().highestOOBValue, -2.0);
+}
+
 TEST(ElTransferLaw, DarkCopies)
 {
     const auto ti = timeIntegration();

@@ -32,6 +32,8 @@ public:
                           double& derivative) const;
     // cd/m^2.
     virtual double getLuminance(double voltage) const;
+    // Hands what the law counted inside parallel regions over to the run record.
+    virtual void flushRecords() const {}
     // This law without its light-generated part, for the full electrothermal coupling; a measured
     // law takes its dark table from the subdomain. std::runtime_error "Configuration error: No dark
     // transfer law found" for a law without a dark form.

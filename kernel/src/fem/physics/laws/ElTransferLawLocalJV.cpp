@@ -1,5 +1,7 @@
 #include "fem/physics/laws/ElTransferLawLocalJV.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -48,7 +50,8 @@ bool strictlyRising(const std::vector<double>& x)
 ElTransferLawLocalJV::ElTransferLawLocalJV(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                                            const input::TimeIntegrationParameters& timeIntegration,
                                            SimulationInfo* info)
-    : ElTransferLaw(subdomain, timeIntegration, info), subdomainName(subdomain.subdomainName)
+    : ElTransferLaw(subdomain, timeIntegration, info), subdomainName(subdomain.subdomainName),
+      outOfTable(static_cast<std::size_t>(std::max(omp_get_max_threads(), 1)))
 {
     const auto& table = subdomain.localJVFileParameters;
     if (!isDirect)
@@ -84,10 +87,73 @@ void ElTransferLawLocalJV::buildCurrentSpline(const input::CouplingParameters::L
         throw std::invalid_argument(name + ": no spline through the table");
 }
 
+ElTransferLawLocalJV::ElTransferLawLocalJV(const ElTransferLawLocalJV& other)
+    : ElTransferLaw(other), currentSpline(other.currentSpline), luminanceSpline(other.luminanceSpline),
+      subdomainName(other.subdomainName), outOfTable(other.outOfTable.size())
+{
+}
+
+ElTransferLawLocalJV::~ElTransferLawLocalJV()
+{
+    try {
+        flushRecords();
+    } catch (...) {
+    }
+}
+
 void ElTransferLawLocalJV::reportOutOfRange(double voltage) const
 {
-    if (simulationInfo && (voltage < currentSpline.getFirstX() || voltage > currentSpline.getLastX()))
+    if (!simulationInfo || !(voltage < currentSpline.getFirstX() || voltage > currentSpline.getLastX()))
+        return;
+    if (!omp_in_parallel()) {
+        // Outside a parallel region the values go in one by one, in their order.
+        flushRecords();
         simulationInfo->addImportedJVCurveOOB(subdomainName, voltage);
+        return;
+    }
+    const int thread = omp_get_thread_num();
+    if (thread < 0 || static_cast<std::size_t>(thread) >= outOfTable.size()) {
+        simulationInfo->addImportedJVCurveOOB(subdomainName, voltage);
+        return;
+    }
+    OutOfTableSlot& slot = outOfTable[static_cast<std::size_t>(thread)];
+    if (slot.count == 0) {
+        slot.ticket = nextTicket.fetch_add(1, std::memory_order_relaxed);
+        slot.first = slot.lowest = slot.highest = voltage;
+    } else {
+        slot.lowest = std::min(slot.lowest, voltage);
+        slot.highest = std::max(slot.highest, voltage);
+    }
+    ++slot.count;
+}
+
+// Called outside parallel regions only (after an assembly, at the end of a step, on destruction).
+void ElTransferLawLocalJV::flushRecords() const
+{
+    if (!simulationInfo)
+        return;
+    const OutOfTableSlot* earliest = nullptr;
+    long long count = 0;
+    double lowest = 0.0;
+    double highest = 0.0;
+    for (const OutOfTableSlot& slot : outOfTable) {
+        if (slot.count == 0)
+            continue;
+        if (earliest == nullptr) {
+            lowest = slot.lowest;
+            highest = slot.highest;
+        }
+        if (earliest == nullptr || slot.ticket < earliest->ticket)
+            earliest = &slot;
+        count += slot.count;
+        lowest = std::min(lowest, slot.lowest);
+        highest = std::max(highest, slot.highest);
+    }
+    if (earliest == nullptr)
+        return;
+    simulationInfo->addImportedJVCurveOOBs(subdomainName, earliest->first, lowest, highest, count);
+    for (OutOfTableSlot& slot : outOfTable)
+        slot = OutOfTableSlot{};
 }
 
 double ElTransferLawLocalJV::getCurrentDensity(double voltage, double voltageChange, int meshIdentifier) const

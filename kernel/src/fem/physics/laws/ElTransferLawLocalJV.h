@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fem/physics/laws/ElTransferLaw.h"
 #include "interpolation/SplineInterpolation.h"
@@ -16,6 +19,8 @@ public:
     // the unit layer's error for an unknown unit text.
     ElTransferLawLocalJV(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                          const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* simulationInfo);
+    ElTransferLawLocalJV(const ElTransferLawLocalJV& other);
+    ~ElTransferLawLocalJV() override;
 
     double getCurrentDensity(double voltage, double voltageChange, int meshIdentifier) const override;
     double getCurrentDensityDerivative(double voltage, int meshIdentifier) const override;
@@ -23,6 +28,7 @@ public:
                   double& derivative) const override;
     // The luminance spline (never negative) when there is one, else the efficiency rule.
     double getLuminance(double voltage) const override;
+    void flushRecords() const override;
 
     // This law with its current curve replaced by the dark record's; the luminance stays.
     std::unique_ptr<ElTransferLawLocalJV>
@@ -36,8 +42,21 @@ public:
     std::string subdomainName;
 
 private:
+    // Look-ups outside the table made inside a parallel region, one slot per OpenMP thread:
+    // counting them under the run record's lock at every Gauss point serialised the assembly.
+    struct alignas(64) OutOfTableSlot {
+        long long count = 0;
+        std::uint64_t ticket = 0; // order of the slot's first value among the slots
+        double first = 0.0;
+        double lowest = 0.0;
+        double highest = 0.0;
+    };
+
     void buildCurrentSpline(const input::CouplingParameters::LocalJVFileParameters& table);
     void reportOutOfRange(double voltage) const;
+
+    mutable std::vector<OutOfTableSlot> outOfTable;
+    mutable std::atomic<std::uint64_t> nextTicket{1};
 };
 
 } // namespace fem

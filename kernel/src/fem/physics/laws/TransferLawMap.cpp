@@ -103,4 +103,10 @@ createThermTransferLaw(const input::CouplingParameters::SubdomainCouplingParamet
     }
 }
 
+void TransferLawMap::flushRecords() const
+{
+    for (const auto& entry : elTransferLaws)
+        entry.second->flushRecords();
+}
+
 } // namespace fem

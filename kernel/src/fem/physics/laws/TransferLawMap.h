@@ -23,6 +23,8 @@ public:
 
     // Never null; std::invalid_argument for a name without laws.
     ElTransferLaw* getElTransferLaw(const std::string& name) const;
+    // What the laws counted inside parallel regions, into the run record.
+    void flushRecords() const;
     ThermTransferLaw* getThermTransferLaw(const std::string& name) const;
 
     // Declared in this order so that the thermal laws are released first.
