@@ -47,6 +47,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CellInputFile.h"
+#include "CellSystem.h"
 
 #include "core/Config.h"
 #include "core/logging/LogService.h"
@@ -254,62 +255,33 @@ double bestOf(int n, F&& f)
 Floor measureFloor(const fs::path& dir)
 {
     Floor floor;
-    core::Config config;
-    config.inputFile = (dir / "input.json").string();
-    config.outputDirectory = (dir / "floor").string();
-    config.meshCachePath = (dir / "meshcache.db").string();
-    fs::create_directories(dir / "floor");
-    input::InputParser parser(config.inputFormat);
-    auto parameters = parser.parse(config.inputFile);
-    parameters.copyTopMeshSettingsToBottom();
-    parameters.validate();
-    if (parameters.topElectrode.mesh.meshSource == input::MeshSource::Geometry)
-        config.meshTool = core::MeshTool::geometry;
-
-    meshing::MeshRefinementDefinition refinement;
-    refinement.refinementIterations = 0;
-    std::unique_ptr<fem::Discretization> d;
-    auto t = clock_type::now();
-    {
-        auto factory = meshing::createDiscretizationFactory(config);
-        d = factory->createDiscretization(parameters, refinement);
-        d->checkMeshes();
-    }
-    floor.cacheHit = since(t);
-
-    const int method = static_cast<int>(parameters.couplingElectric.method);
-    auto structure = fem::makeSolverBlockStructure(static_cast<int>(PhysicsType::ElectricTransfer), method);
-    d->setupSolverBlocks(structure);
-    d->getLayout()->initialize(structure, *d->getMeshes());
-    d->getSolutionMap()->initialize(structure, *d->getMeshes());
-    d->getDof()->initialize(structure, *d->getMeshes());
-    solve::initializeSolution(structure, *d, config, parameters, refinement);
-    fem::TransferLawMap laws(parameters, nullptr);
-
-    auto matrix = std::make_shared<fem::SparseSystemMatrix>();
-    auto rhs = std::make_shared<Eigen::VectorXd>();
-    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], *d, config, &laws);
-    assembly->assemble(0, parameters, *matrix, *rhs); // the first one builds the pattern
-    floor.assembly = bestOf(3, [&] { assembly->assemble(0, parameters, *matrix, *rhs); });
-    floor.unknowns = matrix->rows();
-    matrix->makeCompressed();
+    const auto cell = bench::setUpCell(dir, "floor");
+    floor.cacheHit = cell->meshingSeconds;
+    fem::SparseSystemMatrix matrix;
+    Eigen::VectorXd rhs;
+    auto& assembly = *cell->assembly;
+    const auto& parameters = cell->parameters;
+    assembly.assemble(0, parameters, matrix, rhs); // the first one builds the pattern
+    floor.assembly = bestOf(3, [&] { assembly.assemble(0, parameters, matrix, rhs); });
+    floor.unknowns = matrix.rows();
+    matrix.makeCompressed();
 
     Eigen::VectorXd x;
     platform::CholeskySolver cholesky;
-    floor.analysis = bestOf(1, [&] { cholesky.analyze(*matrix); });
-    if (cholesky.factorize(*matrix) == platform::SparseSolverStatus::Ok) {
+    floor.analysis = bestOf(1, [&] { cholesky.analyze(matrix); });
+    if (cholesky.factorize(matrix) == platform::SparseSolverStatus::Ok) {
         floor.factor = bestOf(2, [&] {
-            cholesky.factorize(*matrix);
-            cholesky.solve(*rhs, x);
+            cholesky.factorize(matrix);
+            cholesky.solve(rhs, x);
         });
         floor.factorBytes = static_cast<double>(cholesky.factorBytes());
     } else {
         floor.cholesky = false;
         platform::LUSolver lu;
-        floor.analysis = bestOf(1, [&] { lu.analyze(*matrix); });
+        floor.analysis = bestOf(1, [&] { lu.analyze(matrix); });
         floor.factor = bestOf(2, [&] {
-            lu.factorize(*matrix);
-            lu.solve(*matrix, *rhs, x);
+            lu.factorize(matrix);
+            lu.solve(matrix, rhs, x);
         });
         floor.factorBytes = static_cast<double>(lu.factorBytes());
     }

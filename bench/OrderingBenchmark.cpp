@@ -36,6 +36,7 @@
 #include <cholmod.h>
 
 #include "CellInputFile.h"
+#include "CellSystem.h"
 
 #include "core/Config.h"
 #include "core/logging/LogService.h"
@@ -75,48 +76,17 @@ void writeInput(const fs::path& file, double hmax)
 }
 
 struct System {
-    std::unique_ptr<fem::Discretization> discretization;
-    std::shared_ptr<fem::SparseSystemMatrix> matrix = std::make_shared<fem::SparseSystemMatrix>();
-    std::shared_ptr<Eigen::VectorXd> rhs = std::make_shared<Eigen::VectorXd>();
-    double meshing = 0;
+    std::unique_ptr<bench::CellSystem> cell;
+    fem::SparseSystemMatrix matrix;
+    Eigen::VectorXd rhs;
 };
 
 System assembleCell(const fs::path& dir)
 {
     System s;
-    core::Config config;
-    config.inputFile = (dir / "input.json").string();
-    config.outputDirectory = (dir / "out").string();
-    config.meshCachePath = (dir / "meshcache.db").string();
-    fs::create_directories(dir / "out");
-    input::InputParser parser(config.inputFormat);
-    auto parameters = parser.parse(config.inputFile);
-    parameters.copyTopMeshSettingsToBottom();
-    parameters.validate();
-    if (parameters.topElectrode.mesh.meshSource == input::MeshSource::Geometry)
-        config.meshTool = core::MeshTool::geometry;
-
-    meshing::MeshRefinementDefinition refinement;
-    refinement.refinementIterations = 0;
-    auto t = clock_type::now();
-    {
-        auto factory = meshing::createDiscretizationFactory(config);
-        s.discretization = factory->createDiscretization(parameters, refinement);
-        s.discretization->checkMeshes();
-    }
-    s.meshing = since(t);
-    auto& d = *s.discretization;
-    const int method = static_cast<int>(parameters.couplingElectric.method);
-    auto structure = fem::makeSolverBlockStructure(static_cast<int>(PhysicsType::ElectricTransfer), method);
-    d.setupSolverBlocks(structure);
-    d.getLayout()->initialize(structure, *d.getMeshes());
-    d.getSolutionMap()->initialize(structure, *d.getMeshes());
-    d.getDof()->initialize(structure, *d.getMeshes());
-    solve::initializeSolution(structure, d, config, parameters, refinement);
-    fem::TransferLawMap laws(parameters, nullptr);
-    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], d, config, &laws);
-    assembly->assemble(0, parameters, *s.matrix, *s.rhs);
-    s.matrix->makeCompressed();
+    s.cell = bench::setUpCell(dir, "out");
+    s.cell->assembly->assemble(0, s.cell->parameters, s.matrix, s.rhs);
+    s.matrix.makeCompressed();
     return s;
 }
 
@@ -275,9 +245,9 @@ struct Around {
 
 void measureAround(System& s, int repeats, const Strategy& strategy, Around& r)
 {
-    const auto& a = *s.matrix;
-    const auto& b = *s.rhs;
-    fem::DiagnosedSolver kernelSolver(std::make_unique<la::DirectSolver>(), *s.discretization, 0);
+    const auto& a = s.matrix;
+    const auto& b = s.rhs;
+    fem::DiagnosedSolver kernelSolver(std::make_unique<la::DirectSolver>(), *s.cell->discretization, 0);
     Eigen::VectorXd x = kernelSolver.solve(a, b); // analyses once; every later solver reuses it
 
     cholmod_common c;
@@ -331,8 +301,8 @@ void printSize(double target, int repeats, const fs::path& work)
     fs::create_directories(dir);
     writeInput(dir / "input.json", hmaxFor(target));
     System s = assembleCell(dir);
-    const auto& a = *s.matrix;
-    const auto& b = *s.rhs;
+    const auto& a = s.matrix;
+    const auto& b = s.rhs;
     const long n = a.rows();
     long lower = 0;
     for (int c = 0; c < a.outerSize(); ++c)
@@ -359,7 +329,7 @@ void printSize(double target, int repeats, const fs::path& work)
     const std::string loadAfter = bench::loadAverage();
 
     std::printf("\n%ld unknowns (hmax %.4f mm), nnz(tril A) %ld, mesh %.1f s, %d repeats, load %s -> %s\n", n,
-                hmaxFor(target), lower, s.meshing, repeats, loadBefore.c_str(), loadAfter.c_str());
+                hmaxFor(target), lower, s.cell->meshingSeconds, repeats, loadBefore.c_str(), loadAfter.c_str());
     std::printf("%-8s %-7s %11s %8s %9s %17s %17s %17s %9s %9s %9s\n", "strategy", "chose", "nnz(L)", "L/A", "GFlop",
                 "analysis s min/med", "factor s min/med", "solve s min/med", "factor MB", "peak MB", "residual");
     double bestLnz = 1e300, bestFlops = 1e300, bestAnalysis = 1e300, bestFactor = 1e300, bestSolve = 1e300,
