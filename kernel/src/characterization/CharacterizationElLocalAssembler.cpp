@@ -198,6 +198,10 @@ void CharacterizationElLocalAssembler::addElementEnergy(const Element& element, 
             u[rows++] = ownValue(static_cast<unsigned>(dof));
         }
     u.conservativeResize(rows);
+    // K 1 = 0: less the element mean, u K u is the same, without the cancellation that leaves
+    // rounding noise of either sign where the potential is large against its variation.
+    if (rows > 0)
+        u.array() -= u.mean();
 
     const auto energy = [&](const auto& k) {
         if (k.rows() != rows || k.cols() != rows)
