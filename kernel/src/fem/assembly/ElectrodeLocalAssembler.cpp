@@ -124,10 +124,11 @@ void ElectrodeLocalAssembler::bindMaterial()
     const SolutionQuantity q = block->solutionQuantity;
     const std::string* name = &::defaultSubdomainName;
     sheetResistance = baseSheetResistance;
-    if (const MaterialCondition* c = conditionMap->findMaterialCondition(element, meshIdentifier, p, q)) {
-        name = &c->getIdentifier();
+    if (const MaterialCondition* c = conditionMap->findMaterialCondition(element, meshIdentifier, p, q))
         sheetResistance = c->getSheetResistance();
-    }
+    // The law is the stack's at this place, which a condition on either sheet may set.
+    if (const MaterialCondition* c = conditionMap->findStackCondition(element, meshIdentifier, p, q))
+        name = &c->getIdentifier();
     if (!thermTransferLaw || *name != *subdomainName) {
         subdomainName = name;
         elTransferLaw = transferLawMap->getElTransferLaw(*subdomainName);
