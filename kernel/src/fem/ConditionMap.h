@@ -79,6 +79,8 @@ public:
     // sheet then sets the law there for both; two conditions of different names at one place are
     // refused (std::invalid_argument naming both). Sheets meshed apart stay unpaired.
     void pairSheets(const Mesh& top, const Mesh& bottom);
+    // Whether findStackCondition can differ from findMaterialCondition.
+    bool hasPairedSheets() const { return !oppositeElements.empty(); }
     // Per element of the mesh, the position in getMaterialConditionList() of the condition that
     // findMaterialCondition gives it, or -1: one pass, for the assembly loops.
     std::vector<std::int32_t> getMaterialIndices(const Mesh& mesh, PdeType pde, SolutionQuantity quantity) const;
