@@ -7,5 +7,5 @@ set ylabel "current density [A/m^2]"
 set y2label "power per area [W/m^2]"
 set y2tics
 set grid
-plot out.'/sweepResult.txt' using 1:(-$2/$3) with linespoints title "J", \
-     '' using 1:(-$4) axes x1y2 with linespoints title "P/A"
+plot out.'/sweepResult.txt' using 1:(-$2/$4) with linespoints title "J", \
+     '' using 1:(-$5) axes x1y2 with linespoints title "P/A"

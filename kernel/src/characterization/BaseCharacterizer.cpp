@@ -60,7 +60,7 @@ void BaseCharacterizer::run(double time, double iteration, const std::shared_ptr
         const Mesh& top = *meshes.at(MeshIdentifier::TopElectrode);
         r.total = top.getTotalArea();
         for (const auto& element : top.getElements()) {
-            const MaterialCondition* condition = conditionMap->findMaterialCondition(
+            const MaterialCondition* condition = conditionMap->findStackCondition(
                 element.get(), MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential);
             r.valuesPerSubdomain[condition ? condition->getIdentifier() : defaultSubdomainName] +=
                 element->computeMeasure();

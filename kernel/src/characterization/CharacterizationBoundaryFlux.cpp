@@ -85,7 +85,7 @@ double halfLength(const Element& line)
 
 } // namespace
 
-void CharacterizationElLocalAssembler::integrateBoundaryFlux(
+double CharacterizationElLocalAssembler::integrateBoundaryFlux(
     MeshIdentifier meshIdentifier, const std::shared_ptr<Mesh>& mesh,
     const std::shared_ptr<const input::ElectrodeParameters>& electrodeParameters,
     const std::shared_ptr<ConditionMap>& conditionMap, ValuesPerSubdomain& valuesPerSubdomain,
@@ -105,24 +105,41 @@ void CharacterizationElLocalAssembler::integrateBoundaryFlux(
     for (const auto& condition : conditionMap->getDirichletConditionList())
         if (belongsTo(*condition, meshIdentifier, blockData) && condition->getEntities().size() > 1)
             contacts.push_back(condition.get());
+    // The names in the order they were first booked, and whether each is a flux through the boundary.
+    std::vector<std::pair<std::string, bool>> booked;
+    const auto book = [&](const std::string& name, double value, bool boundary) {
+        valuesPerSubdomain[name] = value;
+        const auto found = std::find_if(booked.begin(), booked.end(), [&](const auto& b) { return b.first == name; });
+        if (found == booked.end())
+            booked.emplace_back(name, boundary);
+        else
+            found->second = boundary;
+    };
     if (!contacts.empty()) {
         const std::vector<double> reactions =
             computeDirichletReactions(contacts, *mesh, *electrodeParameters, conditionMap);
         for (std::size_t c = 0; c < contacts.size(); ++c)
-            valuesPerSubdomain[contacts[c]->getIdentifier()] = reactions[c];
+            book(contacts[c]->getIdentifier(), reactions[c], true);
     }
     for (const auto& condition : conditionMap->getNeumannConditionList()) {
         if (!belongsTo(*condition, meshIdentifier, blockData) || condition->getEntities().empty())
             continue;
         // An unloaded line inside the sheet passes what the solution carries across it.
-        const double value = condition->getValueSI() == 0.0 && isInternalLine(*condition, *mesh)
-                                 ? computeLineFlux(*condition, *mesh, *electrodeParameters, *conditionMap)
-                                 : computePrescribedFlux(condition.get(), nullptr);
-        valuesPerSubdomain[condition->getIdentifier()] = value;
+        const bool internal = condition->getValueSI() == 0.0 && isInternalLine(*condition, *mesh);
+        const double value = internal ? computeLineFlux(*condition, *mesh, *electrodeParameters, *conditionMap)
+                                      : computePrescribedFlux(condition.get(), nullptr);
+        book(condition->getIdentifier(), value, !internal);
     }
     for (const auto& condition : conditionMap->getRobinConditionList())
         if (belongsTo(*condition, meshIdentifier, blockData) && !condition->getEntities().empty())
-            valuesPerSubdomain[condition->getIdentifier()] = computePrescribedFlux(nullptr, condition.get());
+            book(condition->getIdentifier(), computePrescribedFlux(nullptr, condition.get()), true);
+
+    double total = 0.0;
+    double compensation = 0.0;
+    for (const auto& [name, boundary] : booked)
+        if (boundary)
+            kahanAdd(valuesPerSubdomain.at(name), total, compensation);
+    return total;
 }
 
 double CharacterizationElLocalAssembler::recordResistance(const Element& element, const ConditionMap& conditionMap,

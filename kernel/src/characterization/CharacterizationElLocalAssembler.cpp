@@ -107,8 +107,8 @@ void CharacterizationElLocalAssembler::requireLength(const LocalValues& localVal
 const CharacterizationElLocalAssembler::Subdomain&
 CharacterizationElLocalAssembler::subdomainOf(const Element& element, const ConditionMap& conditionMap)
 {
-    const MaterialCondition* condition = conditionMap.findMaterialCondition(
-        &element, blockData.meshIdentifier, blockData.pdeType, blockData.solutionQuantity);
+    const MaterialCondition* condition = conditionMap.findStackCondition(&element, blockData.meshIdentifier,
+                                                                         blockData.pdeType, blockData.solutionQuantity);
     const auto found = subdomains.find(condition);
     if (found != subdomains.end())
         return found->second;
@@ -198,6 +198,10 @@ void CharacterizationElLocalAssembler::addElementEnergy(const Element& element, 
             u[rows++] = ownValue(static_cast<unsigned>(dof));
         }
     u.conservativeResize(rows);
+    // K 1 = 0: less the element mean, u K u is the same, without the cancellation that leaves
+    // rounding noise of either sign where the potential is large against its variation.
+    if (rows > 0)
+        u.array() -= u.mean();
 
     const auto energy = [&](const auto& k) {
         if (k.rows() != rows || k.cols() != rows)
@@ -300,7 +304,7 @@ void CharacterizationElLocalAssembler::integratePerSubdomain(const LocalValues& 
     requireLength(localValues, elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const Element& e = *elements[i];
-        const MaterialCondition* condition = conditionMap.findMaterialCondition(
+        const MaterialCondition* condition = conditionMap.findStackCondition(
             &e, blockData.meshIdentifier, blockData.pdeType, blockData.solutionQuantity);
         const std::string& name = condition ? condition->getIdentifier() : defaultSubdomainName;
         valuesPerSubdomain[name] += e.computeMeasure() * (*localValues)[static_cast<Eigen::Index>(i)];

@@ -80,11 +80,12 @@ public:
     // Current (A) or heat flow (W) into the sheet through every Dirichlet, Neumann and Robin
     // condition of the block, by condition identifier; a later identifier replaces an earlier one.
     // A Dirichlet contact books the residual of its nodes' equations, the current the discrete
-    // solution draws there, so that all contacts and the stack balance on any mesh.
-    void integrateBoundaryFlux(fem::MeshIdentifier meshIdentifier, const std::shared_ptr<fem::Mesh>& mesh,
-                               const std::shared_ptr<const input::ElectrodeParameters>& electrodeParameters,
-                               const std::shared_ptr<fem::ConditionMap>& conditionMap,
-                               ValuesPerSubdomain& valuesPerSubdomain, std::shared_ptr<units::BaseUnit>& unit);
+    // solution draws there, so that all contacts and the stack balance on any mesh. Returns the
+    // sheet's net boundary flux: the sum of those values, less the unloaded lines inside the sheet.
+    double integrateBoundaryFlux(fem::MeshIdentifier meshIdentifier, const std::shared_ptr<fem::Mesh>& mesh,
+                                 const std::shared_ptr<const input::ElectrodeParameters>& electrodeParameters,
+                                 const std::shared_ptr<fem::ConditionMap>& conditionMap,
+                                 ValuesPerSubdomain& valuesPerSubdomain, std::shared_ptr<units::BaseUnit>& unit);
 
     // Top potential, bottom potential, top temperature, bottom temperature of local unknown k.
     std::array<double, 4> getNodalUnknowns(unsigned k);

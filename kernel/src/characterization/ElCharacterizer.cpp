@@ -191,9 +191,8 @@ void ElCharacterizer::computeBoundaryConditionFlux(const BlockData&, MeshIdentif
                       : byMesh(meshIdentifier, Q::BcThermalFluxTopElectrode, Q::BcThermalFluxBottomElectrode));
     if (!r)
         return;
-    r->total = 0.0;
-    localAssembler->integrateBoundaryFlux(meshIdentifier, mesh, electrodeParameters(meshIdentifier), conditionMap,
-                                          r->valuesPerSubdomain, r->unit);
+    r->total = localAssembler->integrateBoundaryFlux(meshIdentifier, mesh, electrodeParameters(meshIdentifier),
+                                                     conditionMap, r->valuesPerSubdomain, r->unit);
 }
 
 void ElCharacterizer::computeTotalPower()

@@ -14,7 +14,8 @@ PostProcessingManager::PostProcessingManager(const std::shared_ptr<Characterizat
                                              const boost::filesystem::path& outputDirectory)
     : characterizationManager(characterizationManager), storageManager(storageManager),
       refinementDefinition(refinementDefinition), outputDirectory(outputDirectory),
-      timeStepSize(parameters.timeIntegration.oneStepTheta.dt.getValueSI())
+      timeStepSize(parameters.timeIntegration.oneStepTheta.dt.getValueSI()),
+      direct(parameters.timeIntegration.mode == input::TimeIntegrationMode::Direct)
 {
 }
 

@@ -41,8 +41,10 @@ public:
     const std::shared_ptr<StorageManager>& getStorageManager() const { return storageManager; }
     meshing::MeshRefinementDefinition* getRefinementDefinition() const { return refinementDefinition; }
     const boost::filesystem::path& getOutputDirectory() const { return outputDirectory; }
-    // dt in seconds; a characterisation after time step k runs at time k * dt.
+    // dt in seconds.
     double getTimeStepSize() const { return timeStepSize; }
+    // The time of the state after time step k (from 0): (k + 1) * dt, and 0 for a direct solve.
+    double timeAfterStep(unsigned timeStep) const { return direct ? 0.0 : (timeStep + 1.0) * timeStepSize; }
 
 private:
     std::shared_ptr<CharacterizationManager> characterizationManager;
@@ -50,6 +52,7 @@ private:
     meshing::MeshRefinementDefinition* refinementDefinition;
     boost::filesystem::path outputDirectory;
     double timeStepSize;
+    bool direct;
 };
 
 } // namespace characterization

@@ -1,9 +1,11 @@
 #include "fem/ConditionMap.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "fem/Mesh.h"
+#include "fem/Node.h"
 
 #include "fem/ErrorReporting.h"
 #include "fem/Vocabulary.h"
@@ -95,7 +97,8 @@ void ConditionMap::MaterialTables::invalidate()
 
 const ConditionMap::MaterialTables::Table* ConditionMap::MaterialTables::get(const ConditionMap& map,
                                                                              MeshIdentifier mesh, PdeType pde,
-                                                                             SolutionQuantity quantity) const
+                                                                             SolutionQuantity quantity,
+                                                                             bool stack) const
 {
     const auto m = static_cast<std::size_t>(mesh), p = static_cast<std::size_t>(pde),
                q = static_cast<std::size_t>(quantity);
@@ -106,11 +109,11 @@ const ConditionMap::MaterialTables::Table* ConditionMap::MaterialTables::get(con
         return entry && entry->bindings == ElementCondition::getBindingCount();
     };
     if (const Entry* entry = slot.load(std::memory_order_acquire); fresh(entry))
-        return &entry->table;
+        return stack ? &entry->stack : &entry->table;
 
     const std::lock_guard<std::mutex> lock(building);
     if (const Entry* entry = slot.load(std::memory_order_acquire); fresh(entry))
-        return &entry->table;
+        return stack ? &entry->stack : &entry->table;
     auto entry = std::make_unique<Entry>();
     entry->bindings = ElementCondition::getBindingCount();
     for (std::size_t c = 0; c < map.materialConditions.size(); ++c) {
@@ -122,19 +125,33 @@ const ConditionMap::MaterialTables::Table* ConditionMap::MaterialTables::get(con
         for (const Element* element : condition.getEntities())
             entry->table.emplace(element, static_cast<std::int32_t>(c));
     }
+    entry->stack = entry->table;
+    if (!map.oppositeElements.empty()) {
+        const MeshIdentifier other = getOppositeMeshIdentifier(mesh);
+        for (std::size_t c = 0; c < map.materialConditions.size(); ++c) {
+            const MaterialCondition& condition = *map.materialConditions[c];
+            if (condition.getBoundaryGeomType() != static_cast<int>(input::MaterialConditionType::MetalGridSurface) ||
+                !matches(condition, other, pde, quantity))
+                continue;
+            // The sheet's own condition keeps its places (pairSheets refused a different name there).
+            for (const Element* element : condition.getEntities())
+                if (const auto it = map.oppositeElements.find(element); it != map.oppositeElements.end())
+                    entry->stack.emplace(it->second, static_cast<std::int32_t>(c));
+        }
+    }
     slot.store(entry.get(), std::memory_order_release);
     built.push_back(std::move(entry));
-    return &built.back()->table;
+    return stack ? &built.back()->stack : &built.back()->table;
 }
 
 std::int32_t ConditionMap::findMaterialIndex(const Element* element, MeshIdentifier mesh, PdeType pde,
-                                             SolutionQuantity quantity) const
+                                             SolutionQuantity quantity, bool stack) const
 {
-    if (const MaterialTables::Table* table = materialTables.get(*this, mesh, pde, quantity)) {
+    if (const MaterialTables::Table* table = materialTables.get(*this, mesh, pde, quantity, stack)) {
         const auto it = table->find(element);
         return it == table->end() ? -1 : it->second;
     }
-    // Identifiers outside the enumerations get no table; search as the table would.
+    // Identifiers outside the enumerations get no table, and no opposite sheet; search as the table would.
     for (std::size_t c = 0; c < materialConditions.size(); ++c) {
         const MaterialCondition& condition = *materialConditions[c];
         if (condition.getBoundaryGeomType() == static_cast<int>(input::MaterialConditionType::MetalGridSurface) &&
@@ -149,6 +166,63 @@ MaterialCondition* ConditionMap::findMaterialCondition(const Element* element, M
 {
     const std::int32_t c = findMaterialIndex(element, mesh, pde, quantity);
     return c < 0 ? nullptr : materialConditions[static_cast<std::size_t>(c)].get();
+}
+
+MaterialCondition* ConditionMap::findStackCondition(const Element* element, MeshIdentifier mesh, PdeType pde,
+                                                    SolutionQuantity quantity) const
+{
+    const std::int32_t c = findMaterialIndex(element, mesh, pde, quantity, true);
+    return c < 0 ? nullptr : materialConditions[static_cast<std::size_t>(c)].get();
+}
+
+void ConditionMap::pairSheets(const Mesh& top, const Mesh& bottom)
+{
+    oppositeElements.clear();
+    materialTables.invalidate();
+    const auto& upper = top.getElements();
+    const auto& lower = bottom.getElements();
+    // Sheets meshed apart share no places.
+    if (upper.size() != lower.size())
+        return;
+    for (std::size_t e = 0; e < upper.size(); ++e) {
+        const auto a = static_cast<const Element&>(*upper[e]).getNodes();
+        const auto b = static_cast<const Element&>(*lower[e]).getNodes();
+        if (a.size() != b.size())
+            return;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (a[k]->getX() != b[k]->getX() || a[k]->getY() != b[k]->getY())
+                return;
+    }
+    std::vector<std::pair<PdeType, SolutionQuantity>> fields;
+    for (const auto& condition : materialConditions) {
+        if (condition->getBoundaryGeomType() != static_cast<int>(input::MaterialConditionType::MetalGridSurface))
+            continue;
+        const std::pair field{static_cast<PdeType>(condition->getPdeType()),
+                              static_cast<SolutionQuantity>(condition->getSolutionQuantity())};
+        if (std::find(fields.begin(), fields.end(), field) == fields.end())
+            fields.push_back(field);
+    }
+    for (const auto& [pde, quantity] : fields)
+        for (std::size_t e = 0; e < upper.size(); ++e) {
+            const MaterialCondition* a =
+                findMaterialCondition(upper[e].get(), MeshIdentifier::TopElectrode, pde, quantity);
+            const MaterialCondition* b =
+                findMaterialCondition(lower[e].get(), MeshIdentifier::BottomElectrode, pde, quantity);
+            if (a && b && a->getIdentifier() != b->getIdentifier())
+                throw std::invalid_argument(
+                    "the top electrode's material condition '" + a->getIdentifier() + "' and the bottom electrode's '" +
+                    b->getIdentifier() +
+                    "' cover one place of the stack, which has one coupling law: give both sheets the same "
+                    "condition there, or only one of them");
+        }
+    if (fields.empty())
+        return;
+    oppositeElements.reserve(2 * upper.size());
+    for (std::size_t e = 0; e < upper.size(); ++e) {
+        oppositeElements.emplace(upper[e].get(), lower[e].get());
+        oppositeElements.emplace(lower[e].get(), upper[e].get());
+    }
+    materialTables.invalidate();
 }
 
 std::vector<std::int32_t> ConditionMap::getMaterialIndices(const Mesh& mesh, PdeType pde,

@@ -69,6 +69,18 @@ public:
     // table built at the first call after the conditions were bound or changed.
     MaterialCondition* findMaterialCondition(const Element* element, MeshIdentifier mesh, PdeType pde,
                                              SolutionQuantity quantity) const;
+    // The condition whose subdomain sets the stack's coupling law at the element: the sheet's own
+    // (as findMaterialCondition), else the one the opposite sheet has at the same place once
+    // pairSheets has paired them, or null. The sheet resistance stays the sheet's own.
+    MaterialCondition* findStackCondition(const Element* element, MeshIdentifier mesh, PdeType pde,
+                                          SolutionQuantity quantity) const;
+    // Where both sheets come from one mesh (element e of one over element e of the other, node by
+    // node), pairs their elements: one stack, one law per place. A material condition on either
+    // sheet then sets the law there for both; two conditions of different names at one place are
+    // refused (std::invalid_argument naming both). Sheets meshed apart stay unpaired.
+    void pairSheets(const Mesh& top, const Mesh& bottom);
+    // Whether findStackCondition can differ from findMaterialCondition.
+    bool hasPairedSheets() const { return !oppositeElements.empty(); }
     // Per element of the mesh, the position in getMaterialConditionList() of the condition that
     // findMaterialCondition gives it, or -1: one pass, for the assembly loops.
     std::vector<std::int32_t> getMaterialIndices(const Mesh& mesh, PdeType pde, SolutionQuantity quantity) const;
@@ -105,13 +117,16 @@ private:
         }
 
         void invalidate();
-        // Null for a key outside the enumerations.
-        const Table* get(const ConditionMap& map, MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity) const;
+        // Null for a key outside the enumerations. The stack table adds to the sheet's own table the
+        // places that only the opposite sheet's conditions cover.
+        const Table* get(const ConditionMap& map, MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity,
+                         bool stack = false) const;
 
     private:
         struct Entry {
             std::uint64_t bindings;
             Table table;
+            Table stack;
         };
         static constexpr std::size_t axis = 3;
 
@@ -120,8 +135,8 @@ private:
         mutable std::mutex building;
     };
 
-    std::int32_t findMaterialIndex(const Element* element, MeshIdentifier mesh, PdeType pde,
-                                   SolutionQuantity quantity) const;
+    std::int32_t findMaterialIndex(const Element* element, MeshIdentifier mesh, PdeType pde, SolutionQuantity quantity,
+                                   bool stack = false) const;
 
     std::vector<std::shared_ptr<DirichletCondition>> dirichletConditions;
     std::vector<std::shared_ptr<NeumannCondition>> neumannConditions;
@@ -132,6 +147,8 @@ private:
     std::vector<std::shared_ptr<NodeOutputCondition>> nodeOutputConditions;
     std::vector<std::string> warnings;
     MaterialTables materialTables;
+    // Each element of a paired sheet to the element at the same place of the other sheet.
+    std::unordered_map<const Element*, const Element*> oppositeElements;
 };
 
 } // namespace fem

@@ -108,6 +108,10 @@ void Discretization::setupSolverBlocks(const SolverBlockStructurePtr& structure)
     Dof::numberNodes(structure, *meshes);
     for (const auto& [id, mesh] : *meshes)
         mesh->buildFlatArrays();
+    const auto top = meshes->find(MeshIdentifier::TopElectrode);
+    const auto bottom = meshes->find(MeshIdentifier::BottomElectrode);
+    if (top != meshes->end() && bottom != meshes->end())
+        conditionMap->pairSheets(*top->second, *bottom->second);
 }
 
 void Discretization::printInfo() const

@@ -39,6 +39,12 @@ void TimeIntegrationParameters::validate() const
     const double theta = oneStepTheta.theta;
     if (theta <= 0.0 || theta > 1.0)
         throw std::invalid_argument("'theta' must be ]0:1] (is " + text(theta) + ")");
+    // A step with theta < 1 does not damp the stack's charging over a long step: the sheets swing
+    // from step to step, and the state reached is no steady state.
+    if (mode == TimeIntegrationMode::SteadyState && !isOne(theta))
+        throw std::invalid_argument("in steadyState mode, 'theta' must be 1.0 (is " + text(theta) +
+                                    "): with theta < 1 a long time step does not damp and the potentials alternate "
+                                    "from step to step instead of settling; use transient mode for theta < 1");
     if (startupCurve.numSteps < 0)
         throw std::invalid_argument("startup curve 'numSteps' must be >= 0 (is " + text(startupCurve.numSteps) + ")");
     if (mode == TimeIntegrationMode::Direct && !(maxTimeSteps == 1 && startupCurve.numSteps == 1 && isOne(theta)))

@@ -36,7 +36,7 @@ void storeAndCharacterize(characterization::PostProcessingManager* postProcessin
         return;
     const phase::Scope timing(phase::Characterisation);
     postProcessing->storeResults(timeStep, containers);
-    postProcessing->getCharacterizationManager()->characterize(timeStep * postProcessing->getTimeStepSize(), 0.0,
+    postProcessing->getCharacterizationManager()->characterize(postProcessing->timeAfterStep(timeStep), 0.0,
                                                                postProcessing->getStorageManager());
 }
 

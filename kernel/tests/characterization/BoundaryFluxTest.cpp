@@ -62,7 +62,8 @@ std::shared_ptr<fem::NeumannCondition> neumann(const std::string& id, double val
     return c;
 }
 
-Values fluxes(SolvedSheets& s, fem::BlockData block, std::shared_ptr<units::BaseUnit>* unitOut = nullptr)
+Values fluxes(SolvedSheets& s, fem::BlockData block, std::shared_ptr<units::BaseUnit>* unitOut = nullptr,
+              double* totalOut = nullptr)
 {
     characterization::CharacterizationElLocalAssembler la(
         0, block, s.discretization.getSolutionMap(),
@@ -70,11 +71,14 @@ Values fluxes(SolvedSheets& s, fem::BlockData block, std::shared_ptr<units::Base
         std::make_shared<const input::TimeIntegrationParameters>(s.parameters.timeIntegration), s.laws.get());
     Values values{{"stale", 9.0}};
     std::shared_ptr<units::BaseUnit> unit;
-    la.integrateBoundaryFlux(block.meshIdentifier, s.discretization.getMesh(block.meshIdentifier),
-                             std::make_shared<const input::ElectrodeParameters>(s.parameters.topElectrode),
-                             s.discretization.getConditionMap(), values, unit);
+    const double total =
+        la.integrateBoundaryFlux(block.meshIdentifier, s.discretization.getMesh(block.meshIdentifier),
+                                 std::make_shared<const input::ElectrodeParameters>(s.parameters.topElectrode),
+                                 s.discretization.getConditionMap(), values, unit);
     if (unitOut)
         *unitOut = unit;
+    if (totalOut)
+        *totalOut = total;
     return values;
 }
 
@@ -112,6 +116,28 @@ TEST(BoundaryFlux, DirichletCurrentFromTheResidual)
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(unit->getSIUnit(), "A");
     }
+}
+
+// A node held by a surface and a line contact belongs to the line, whatever their input order:
+// the line's value is written after the surface's. With u = a x the right edge carries a / R per
+// length and the inner column of the surface patch nothing; booked the other way round, the
+// patch would take the edge's current and the line none.
+TEST(BoundaryFlux, LineContactOwnsTheNodesItSharesWithASurfaceContact)
+{
+    const double hx = lx / 4.0;
+    SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 4, 3, lx, ly), nullptr, {ohmSubdomain("electrode", 0.0)});
+    const fem::Mesh& mesh = *s.discretization.getMesh(MeshIdentifier::TopElectrode);
+    auto& list = s.discretization.getConditionMap()->getDirichletConditionList();
+    list.push_back(dirichlet("right", mesh, [](const fem::Node& n) { return atX(n, lx); }));
+    list.push_back(dirichlet(
+        "patch", mesh, [&](const fem::Node& n) { return n.getX() > lx - hx - 1e-12; }, fem::BoundaryGeomType::Surface));
+    s.setUp();
+    s.setPotential(MeshIdentifier::TopElectrode, [](double x, double) { return a * x; });
+    double total = 0.0;
+    const Values v = fluxes(s, electric, nullptr, &total);
+    EXPECT_NEAR(v.at("right"), a * ly / R, 1e-12);
+    EXPECT_NEAR(v.at("patch"), 0.0, 1e-12);
+    EXPECT_NEAR(total, a * ly / R, 1e-12);
 }
 
 // A contact on every node books the whole residual: the stack current under the time scheme's
@@ -198,7 +224,10 @@ TEST(BoundaryFlux, NeumannPrescribedOrFromTheSolutionOnInternalLines)
     list.push_back(neumann("twice", 0.7, right));
     s.setUp();
     s.setPotential(MeshIdentifier::TopElectrode, [](double x, double) { return a * std::abs(x - 1.0); });
-    const Values v = fluxes(s, electric);
+    double total = 0.0;
+    const Values v = fluxes(s, electric, nullptr, &total);
+    // The sheet's net boundary current: every condition's value but the line inside the sheet.
+    EXPECT_NEAR(total, 2.0 * 0.7 * ly, 1e-12);
     EXPECT_NEAR(v.at("load"), 0.7 * ly, 1e-12);
     EXPECT_EQ(v.at("open"), 0.0);
     // Both sides draw a / R per length into the line.

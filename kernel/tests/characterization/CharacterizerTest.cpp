@@ -107,12 +107,12 @@ TEST(ElCharacterizer, ContainersPerQuantity)
     };
     const double dissipation = a * a / 2.0 * 2.0;
     const double power = 0.5 * a * a * 8.0 / 3.0;
-    for (const Expect& e :
-         {Expect{1, 1, ELEMENT_VECTOR, "A/m", 0.0}, Expect{3, 1, ELEMENT_SET, "A", 0.5 * a * 2.0},
-          Expect{5, 1, ELEMENT_SET, "W", dissipation}, Expect{7, 0, ELEMENT_SET, "", 0.0},
-          Expect{8, 0, ELEMENT_SET, "m^2", 2.0}, Expect{10, 1, ELEMENT_SET, "W", power},
-          Expect{11, 1, ELEMENT_SET, "W", dissipation + power}, Expect{12, 1, BOUNDARY_ELEMENT_SET, "A", 0.0},
-          Expect{16, 1, ELEMENT_SET, "cd", 0.1 * 0.5 * a * 2.0}}) {
+    for (const Expect& e : {Expect{1, 1, ELEMENT_VECTOR, "A/m", 0.0}, Expect{3, 1, ELEMENT_SET, "A", 0.5 * a * 2.0},
+                            Expect{5, 1, ELEMENT_SET, "W", dissipation}, Expect{7, 0, ELEMENT_SET, "", 0.0},
+                            Expect{8, 0, ELEMENT_SET, "m^2", 2.0}, Expect{10, 1, ELEMENT_SET, "W", power},
+                            Expect{11, 1, ELEMENT_SET, "W", dissipation + power},
+                            Expect{12, 1, BOUNDARY_ELEMENT_SET, "A", a * 1.0 / 2.0 + 0.6875},
+                            Expect{16, 1, ELEMENT_SET, "cd", 0.1 * 0.5 * a * 2.0}}) {
         const storage::Container& k = *c.at(e.quantity);
         SCOPED_TRACE(k.name);
         EXPECT_EQ(k.name, characterizationQuantityNames.at(e.quantity));
@@ -234,7 +234,8 @@ TEST(CharacterizationManager, RefusesOtherPhysicsTypes)
               std::string::npos);
 }
 
-// Solution containers carry the time-step index, characterisation containers index * dt.
+// Solution containers carry the time-step index, characterisation containers the time the step
+// reached, (index + 1) * dt; a direct solve is characterised at 0.
 TEST(PostProcessingManager, StampsByIndexAndCharacterisesAtTime)
 {
     SolvedSheets s(0, rectangle(MeshIdentifier::TopElectrode, 1, 1, 1.0, 1.0));
@@ -244,16 +245,22 @@ TEST(PostProcessingManager, StampsByIndexAndCharacterisesAtTime)
     auto manager = std::make_shared<characterization::CharacterizationManager>(0, s.structure, s.discretization,
                                                                                s.parameters, s.laws.get());
     meshing::MeshRefinementDefinition refinement;
-    characterization::PostProcessingManager post(manager, s.parameters, storage, &refinement, "out");
+    input::SimulationParameters transient = s.parameters;
+    transient.timeIntegration.mode = input::TimeIntegrationMode::Transient;
+    characterization::PostProcessingManager post(manager, transient, storage, &refinement, "out");
     EXPECT_EQ(post.getTimeStepSize(), 0.5);
     auto solution = std::make_shared<storage::Container>();
     solution->quantityIdentifier = storage::QuantityIdentifier(1, 1, 0);
     solution->iteration = 7;
     post.storeResults(3, {solution});
-    post.getCharacterizationManager()->characterize(3 * post.getTimeStepSize(), 0.0, post.getStorageManager());
+    EXPECT_EQ(post.timeAfterStep(0), 0.5);
+    post.getCharacterizationManager()->characterize(post.timeAfterStep(3), 0.0, post.getStorageManager());
     EXPECT_EQ(storage->querySolutions().results.at(0)->timeStep, 3.0);
     EXPECT_EQ(storage->querySolutions().results.at(0)->iteration, 0u);
-    EXPECT_EQ(storage->queryCharacterizations().results.at(0)->timeStep, 1.5);
+    EXPECT_EQ(storage->queryCharacterizations().results.at(0)->timeStep, 2.0);
+
+    const characterization::PostProcessingManager once(manager, s.parameters, storage, &refinement, "out");
+    EXPECT_EQ(once.timeAfterStep(0), 0.0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 Usage: check_vtu.py FILE [ARRAY ...]. Every point, cell and data array the XML declares must be
 what the reader finds (counts, names, components, values); each ARRAY name must be among them.
+An ARRAY written "NAME>=BOUND" must also hold no value below BOUND.
 Run with Debian's python3, which has python3-vtk9.
 """
 import sys
@@ -53,6 +54,7 @@ def check(path, required):
     if not close(written, read, 1e-6, 1e-12):
         failures.append("point coordinates differ")
     names = []
+    values = {}
     for section, data in (("PointData", grid.GetPointData()), ("CellData", grid.GetCellData())):
         for name, array in xml_arrays(piece, section).items():
             names.append(name)
@@ -61,14 +63,23 @@ def check(path, required):
                 failures.append("%s array %r not found by the reader" % (section, name))
                 continue
             expected = values_of(array)
+            values[name] = expected
             if not close(expected, read_values(got), 1e-12, 0.0):
                 failures.append("%s array %r: values differ" % (section, name))
             tuples = points if section == "PointData" else cells
             if got.GetNumberOfTuples() != tuples:
                 failures.append("%s array %r has %d tuples, expected %d" % (section, name, got.GetNumberOfTuples(), tuples))
     for name in required:
+        bound = None
+        if ">=" in name:
+            name, bound = name.split(">=")
+            bound = float(bound)
         if name not in names:
             failures.append("no array %r (has %s)" % (name, names))
+        elif bound is not None:
+            below = [v for v in values[name] if v < bound]
+            if below:
+                failures.append("array %r has %d values below %g (least %g)" % (name, len(below), bound, min(below)))
     return failures
 
 

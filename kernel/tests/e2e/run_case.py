@@ -22,7 +22,8 @@ A case folder holds its input files and a case.json:
                   the second within a relative tolerance (balances between two results of one run)
   setup           {relative path below "{work}": text} written before the run
   vtu             {glob below "{out}": [array names]}: every match is read back with VTK's reader
-                  (check_vtu.py under Debian's python3); each glob must match at least one file
+                  (check_vtu.py under Debian's python3); each glob must match at least one file;
+                  a name written "NAME>=BOUND" also needs every value of the array at least BOUND
   second_run      {"args": [...]} run after the first; "{out2}" is its fresh output folder
   numbers_equal   [[path, path, rtol]]: the numbers in both files agree (other text identical);
                   paths may start with "{out}" or "{out2}"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "../TestLog.h"
@@ -133,6 +134,73 @@ TEST(ConditionMap, MaterialTableFollowsRebindingAndListChanges)
     map.getMaterialConditionList() = {b, a};
     EXPECT_EQ(map.findMaterialCondition(e2, MeshIdentifier::TopElectrode, elec, pot), b.get());
     EXPECT_EQ(map.getMaterialIndices(mesh, elec, pot), (std::vector<std::int32_t>{1, -1, 0}));
+}
+
+// Two sheets of three elements each, element e of one over element e of the other.
+struct PairedSheets {
+    PairedSheets()
+    {
+        for (fem::Mesh* mesh : {&top, &bottom}) {
+            for (int k = 0; k < 3; ++k)
+                mesh->getNodes().push_back(std::make_unique<fem::Node>(k, k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0, 0.0));
+            std::vector<fem::Node*> corners{mesh->getNodes()[0].get(), mesh->getNodes()[1].get(),
+                                            mesh->getNodes()[2].get()};
+            for (int e = 0; e < 3; ++e)
+                mesh->getElements().push_back(std::make_unique<fem::EleTri3>(2, corners));
+        }
+    }
+    fem::Element* upper(int e) { return top.getElements()[static_cast<std::size_t>(e)].get(); }
+    fem::Element* lower(int e) { return bottom.getElements()[static_cast<std::size_t>(e)].get(); }
+
+    fem::Mesh top{"top", MeshIdentifier::TopElectrode};
+    fem::Mesh bottom{"bottom", MeshIdentifier::BottomElectrode};
+};
+
+// One stack, one law per place: a condition on one sheet sets the law on both; the sheet
+// resistance stays each sheet's own.
+TEST(ConditionMap, PairedSheetsShareTheStackLawOfEitherSheet)
+{
+    PairedSheets s;
+    const auto surface = input::MaterialConditionType::MetalGridSurface;
+    fem::ConditionMap map;
+    auto metal = material("metal", surface, s.upper(0), 1);
+    auto finger = material("finger", surface, s.lower(1), 2);
+    auto same = material("metal", surface, s.lower(0), 2);
+    map.getMaterialConditionList() = {metal, finger, same};
+    // Before pairing each sheet sees only its own.
+    EXPECT_EQ(map.findStackCondition(s.lower(1), MeshIdentifier::BottomElectrode, elec, pot), finger.get());
+    EXPECT_EQ(map.findStackCondition(s.upper(1), MeshIdentifier::TopElectrode, elec, pot), nullptr);
+    map.pairSheets(s.top, s.bottom);
+    EXPECT_EQ(map.findStackCondition(s.upper(0), MeshIdentifier::TopElectrode, elec, pot), metal.get());
+    EXPECT_EQ(map.findStackCondition(s.lower(0), MeshIdentifier::BottomElectrode, elec, pot), same.get());
+    EXPECT_EQ(map.findStackCondition(s.upper(1), MeshIdentifier::TopElectrode, elec, pot), finger.get());
+    EXPECT_EQ(map.findStackCondition(s.lower(1), MeshIdentifier::BottomElectrode, elec, pot), finger.get());
+    EXPECT_EQ(map.findStackCondition(s.upper(2), MeshIdentifier::TopElectrode, elec, pot), nullptr);
+    EXPECT_EQ(map.findStackCondition(s.lower(2), MeshIdentifier::BottomElectrode, elec, pot), nullptr);
+    EXPECT_EQ(map.findMaterialCondition(s.upper(1), MeshIdentifier::TopElectrode, elec, pot), nullptr);
+    EXPECT_EQ(map.findMaterialCondition(s.lower(1), MeshIdentifier::BottomElectrode, elec, pot), finger.get());
+    // Another field keeps its own conditions.
+    EXPECT_EQ(map.findStackCondition(s.upper(1), MeshIdentifier::TopElectrode, PdeType::ThermalTransfer,
+                                     SolutionQuantity::Temperature),
+              nullptr);
+}
+
+TEST(ConditionMap, PairedSheetsRefuseTwoLawsAtOnePlace)
+{
+    PairedSheets s;
+    const auto surface = input::MaterialConditionType::MetalGridSurface;
+    fem::ConditionMap map;
+    map.getMaterialConditionList() = {material("metal", surface, s.upper(2), 1),
+                                      material("busbar", surface, s.lower(2), 2)};
+    try {
+        map.pairSheets(s.top, s.bottom);
+        FAIL() << "two conditions at one place were accepted";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "the top electrode's material condition 'metal' and the bottom electrode's 'busbar' cover one "
+                  "place of the stack, which has one coupling law: give both sheets the same condition there, or "
+                  "only one of them");
+    }
 }
 
 fem::ConditionMap oneOfEach()

@@ -74,6 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "time integration dt (time) must be a positive value (is -0.002)."},
         TimeCase{"theta_zero", [](auto& t) { t.oneStepTheta.theta = 0; }, "'theta' must be ]0:1] (is 0)"},
         TimeCase{"theta_above_one", [](auto& t) { t.oneStepTheta.theta = 1.0000001; }, "'theta' must be ]0:1] (is 1)"},
+        TimeCase{"steady_state_theta_half",
+                 [](auto& t) {
+                     t.mode = Mode::SteadyState;
+                     t.oneStepTheta.theta = 0.5;
+                 },
+                 "in steadyState mode, 'theta' must be 1.0 (is 0.5): with theta < 1 a long time step does not damp "
+                 "and the potentials alternate from step to step instead of settling; use transient mode for theta "
+                 "< 1"},
+        TimeCase{"steady_state_theta_within_rounding",
+                 [](auto& t) {
+                     t.mode = Mode::SteadyState;
+                     t.oneStepTheta.theta = 0.9999999999999999;
+                 },
+                 ""},
+        TimeCase{"transient_theta_half",
+                 [](auto& t) {
+                     t.mode = Mode::Transient;
+                     t.oneStepTheta.theta = 0.5;
+                     t.maxTimeSteps = 6;
+                     t.startupCurve.numSteps = 0;
+                 },
+                 ""},
         TimeCase{"num_steps", [](auto& t) { t.startupCurve.numSteps = -3; },
                  "startup curve 'numSteps' must be >= 0 (is -3)"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -124,10 +124,14 @@ void ElectrodeLocalAssembler::bindMaterial()
     const SolutionQuantity q = block->solutionQuantity;
     const std::string* name = &::defaultSubdomainName;
     sheetResistance = baseSheetResistance;
-    if (const MaterialCondition* c = conditionMap->findMaterialCondition(element, meshIdentifier, p, q)) {
-        name = &c->getIdentifier();
-        sheetResistance = c->getSheetResistance();
-    }
+    const MaterialCondition* own = conditionMap->findMaterialCondition(element, meshIdentifier, p, q);
+    if (own)
+        sheetResistance = own->getSheetResistance();
+    // The law is the stack's at this place, which a condition on either sheet may set.
+    const MaterialCondition* stack =
+        conditionMap->hasPairedSheets() ? conditionMap->findStackCondition(element, meshIdentifier, p, q) : own;
+    if (stack)
+        name = &stack->getIdentifier();
     if (!thermTransferLaw || *name != *subdomainName) {
         subdomainName = name;
         elTransferLaw = transferLawMap->getElTransferLaw(*subdomainName);
