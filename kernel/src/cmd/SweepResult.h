@@ -41,7 +41,7 @@ public:
                        std::string stepName = {});
 
     // Fills the columns and the validity bits (a row is valid when its task converged), in time
-    // linear in the rows; simulationInfo may be null. Checks for an interruption between rows.
+    // linear in the rows; simulationInfo may be null. Stops on an interruption between columns.
     void collect(const input::SimulationParameters& parameters, SimulationInfo* simulationInfo);
 
     std::vector<double> getParameterColumn(const std::string& extendedId) const;
