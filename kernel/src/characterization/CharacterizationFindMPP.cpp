@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <tuple>
 #include <utility>
 
@@ -23,6 +24,10 @@ using namespace fem;
 namespace {
 
 const std::string potentialPrefix = "Condition.Dirichlet.Potential";
+
+// The spline through the converged points needs three of them.
+constexpr std::size_t minimumInterpolatedPoints = 3;
+const std::string notInterpolated = "not found (fewer than 3 converged points)";
 
 double splineValue(const interpolation::SplineInterpolation& spline, double at)
 {
@@ -204,6 +209,12 @@ void CharacterizationFindMPP::setup(const SweepTable& result)
 
     combinations.clear();
     combinationRows.clear();
+    // Exact comparison, looked up in a map so that many curves stay linear; a NaN starts a
+    // combination of its own every time.
+    std::map<std::vector<double>, std::size_t> groupOf;
+    const auto hasNaN = [](const std::vector<double>& values) {
+        return std::any_of(values.begin(), values.end(), [](double x) { return std::isnan(x); });
+    };
     if (!otherColumns.empty()) {
         const std::size_t rows = otherColumns.front()->size();
         for (std::size_t r = 0; r < rows; ++r) {
@@ -211,16 +222,17 @@ void CharacterizationFindMPP::setup(const SweepTable& result)
             combination.reserve(otherColumns.size());
             for (const auto* column : otherColumns)
                 combination.push_back(column->at(r));
-            // Exact comparison: a NaN starts a combination of its own every time.
-            std::size_t g = 0;
-            for (; g < combinations.size(); ++g)
-                if (combinations[g] == combination)
-                    break;
-            if (g == combinations.size()) {
-                combinations.push_back(combination);
-                combinationRows.emplace_back();
+            std::size_t g = combinations.size();
+            if (!hasNaN(combination)) {
+                const auto [it, added] = groupOf.emplace(combination, g);
+                g = it->second;
+                if (!added) {
+                    combinationRows[g].push_back(static_cast<int>(r));
+                    continue;
+                }
             }
-            combinationRows[g].push_back(static_cast<int>(r));
+            combinations.push_back(combination);
+            combinationRows.emplace_back(1, static_cast<int>(r));
         }
     }
 
@@ -240,22 +252,26 @@ void CharacterizationFindMPP::setup(const SweepTable& result)
     stepPaths.clear();
     combinationStepPaths.clear();
     if (simulationInfo) {
-        for (const auto& step : simulationInfo->sweepStepInfos)
+        combinationStepPaths.assign(combinations.size(), {});
+        for (const auto& step : simulationInfo->sweepStepInfos) {
             stepPaths.push_back(step.path);
-        for (const auto& combination : combinations) {
-            std::vector<std::string> paths;
-            for (const auto& step : simulationInfo->sweepStepInfos) {
-                bool belongs = true;
-                for (std::size_t j = 0; j < parameterNames.size() && belongs; ++j) {
-                    belongs = std::any_of(
-                        step.changeRequests.begin(), step.changeRequests.end(), [&](const ChangeRequestInfo& request) {
-                            return request.extendedId == parameterNames[j] && request.value == combination[j];
-                        });
-                }
-                if (belongs)
-                    paths.push_back(step.path);
+            if (combinations.empty())
+                continue;
+            // The step's value of each other parameter; a step without one belongs to no curve.
+            std::vector<double> combination;
+            combination.reserve(parameterNames.size());
+            for (const auto& name : parameterNames) {
+                const auto request =
+                    std::find_if(step.changeRequests.begin(), step.changeRequests.end(),
+                                 [&](const ChangeRequestInfo& candidate) { return candidate.extendedId == name; });
+                if (request == step.changeRequests.end())
+                    break;
+                combination.push_back(request->value);
             }
-            combinationStepPaths.push_back(paths);
+            if (combination.size() != parameterNames.size())
+                continue;
+            if (const auto group = groupOf.find(combination); group != groupOf.end())
+                combinationStepPaths[group->second].push_back(step.path);
         }
     }
 
@@ -298,6 +314,13 @@ SolarCellCharacterizationData makeRecord(const std::vector<std::string>& paths, 
 
 void CharacterizationFindMPP::write(std::ostream& out)
 {
+    // Curves that lost steps say so; a complete sweep keeps its lines as they were.
+    const bool stepsLeftOut =
+        std::find(rowValid.begin(), rowValid.end(), false) != rowValid.end() || rowValid.size() < voltages.size();
+    const auto fromSteps = [](std::size_t used, std::size_t all) {
+        return "from " + std::to_string(used) + " of " + std::to_string(all) + " steps";
+    };
+
     if (combinations.empty()) {
         std::vector<double> v;
         std::vector<double> i;
@@ -310,13 +333,17 @@ void CharacterizationFindMPP::write(std::ostream& out)
             return;
         const CurveFigures f = evaluate(v, i);
         const double area = areas.front();
+        const std::string source = stepsLeftOut ? "\t(" + fromSteps(v.size(), voltages.size()) + ")" : "";
         out << "\n";
         out << "Maximum Power Point (discrete): " << f.vMpp << "\t"
-            << "(power: " << f.pMpp << " W, power/area: " << f.pMpp / area << " W/m2)"
-            << "\n";
-        out << "Maximum Power Point (interpolated): " << f.vMppInterpolated << "\t"
-            << "(power: " << f.pMppInterpolated << " W, power/area: " << f.pMppInterpolated / area << " W/m2)"
-            << "\n";
+            << "(power: " << f.pMpp << " W, power/area: " << f.pMpp / area << " W/m2)" << source << "\n";
+        out << "Maximum Power Point (interpolated): ";
+        if (v.size() < minimumInterpolatedPoints)
+            out << notInterpolated;
+        else
+            out << f.vMppInterpolated << "\t"
+                << "(power: " << f.pMppInterpolated << " W, power/area: " << f.pMppInterpolated / area << " W/m2)";
+        out << source << "\n";
         if (simulationInfo)
             simulationInfo->addSolarCellCharacterizationData(makeRecord(stepPaths, f, area));
         return;
@@ -329,7 +356,7 @@ void CharacterizationFindMPP::write(std::ostream& out)
         out << name << "\t";
     out << "Maximum Power Point (discrete)\tPower (W)\tPower/area (W/m2)\tMaximum Power Point (interpolated)\tPower "
            "(W)\tPower/area (W/m2)"
-        << "\n";
+        << (stepsLeftOut ? "\tSteps" : "") << "\n";
     for (std::size_t g = 0; g < combinations.size(); ++g) {
         std::vector<double> v;
         std::vector<double> i;
@@ -349,8 +376,14 @@ void CharacterizationFindMPP::write(std::ostream& out)
         const CurveFigures f = evaluate(v, i);
         for (const double value : combinations[g])
             out << value << "\t";
-        out << f.vMpp << "\t" << f.pMpp << "\t" << f.pMpp / area << "\t" << f.vMppInterpolated << "\t"
-            << f.pMppInterpolated << "\t" << f.pMppInterpolated / area << "\n";
+        out << f.vMpp << "\t" << f.pMpp << "\t" << f.pMpp / area << "\t";
+        if (v.size() < minimumInterpolatedPoints)
+            out << notInterpolated << "\t-\t-";
+        else
+            out << f.vMppInterpolated << "\t" << f.pMppInterpolated << "\t" << f.pMppInterpolated / area;
+        if (stepsLeftOut)
+            out << "\t" << fromSteps(v.size(), combinationRows[g].size());
+        out << "\n";
         if (simulationInfo)
             simulationInfo->addSolarCellCharacterizationData(makeRecord(
                 g < combinationStepPaths.size() ? combinationStepPaths[g] : std::vector<std::string>{}, f, area));

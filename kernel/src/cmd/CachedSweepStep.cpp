@@ -82,6 +82,7 @@ void CachedSweepStep::warmStart(fem::Discretization& discretization)
 
 void CachedSweepStep::storeConverged(fem::Discretization& discretization)
 {
+    converged = true;
     storeSweepStepResult(cache, discretization, config, changeRequests);
 }
 

@@ -34,7 +34,11 @@ public:
     void storeConverged(fem::Discretization& discretization) override;
     std::string changes() const override;
 
+    // The solve handed a converged step over to be cached.
+    bool reachedConvergence() const { return converged; }
+
 private:
+    bool converged = false;
     SweepStepResultCache* cache;
     const core::Config& config;
     const std::vector<ChangeRequest>& changeRequests;

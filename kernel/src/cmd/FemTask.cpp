@@ -148,6 +148,8 @@ void FemTask::solveStep(meshing::MeshRefinementDefinition& refinement)
     } flush{*transferLawMap};
     solve::runElecTransferSimulation(*parameters, *discretization, storageManager, config, transferLawMap.get(),
                                      simulationInfo, &sweepStep, refinement);
+    // The solve hands only a converged step to the sweep cache; the last refinement step decides.
+    converged = sweepStep.reachedConvergence();
 }
 
 void FemTask::estimateError(meshing::MeshRefinementDefinition& refinement)

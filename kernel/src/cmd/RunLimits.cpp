@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "output/ExportManager.h"
+
 namespace cmd {
 
 namespace {
@@ -34,22 +36,17 @@ std::uint64_t estimateFilesPerTimeStep(const input::SimulationParameters& parame
     std::uint64_t files = 0;
     if (config.storageType == core::StorageType::file)
         files += meshes + characterizations;
-    const auto& exporters = config.exporter;
-    for (const core::ExporterType type : {core::ExporterType::vtk, core::ExporterType::cereal})
-        if (std::find(exporters.begin(), exporters.end(), type) != exporters.end())
-            files += meshes + (characterizations > 0 ? 1 : 0);
+    // What the export makes, from the export's own list: a file per mesh and time step.
+    for (const auto& entry : output::exporterEntries())
+        if (entry.files == output::ExporterEntry::Files::perMeshAndTimeStep && output::isExported(entry, config))
+            files +=
+                entry.results == output::ExporterEntry::Results::solutions ? meshes : (characterizations > 0 ? 1 : 0);
     return std::max<std::uint64_t>(1, files);
 }
 
 void checkSweepCombinations(const input::SimulationParameters& parameters)
 {
-    const std::uint64_t combinations = countSweepCombinations(parameters);
-    if (combinations > maxSweepCombinations)
-        throw std::invalid_argument(
-            "the sweep has " +
-            (combinations == std::numeric_limits<std::uint64_t>::max() ? std::string("too many")
-                                                                       : std::to_string(combinations)) +
-            " combinations of values, more than the limit of " + std::to_string(maxSweepCombinations) + " per run");
+    input::checkSweepCombinationCount(countSweepCombinations(parameters));
 }
 
 void checkRunSize(const input::SimulationParameters& parameters, const core::Config& config)

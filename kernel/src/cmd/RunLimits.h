@@ -7,9 +7,9 @@
 
 namespace cmd {
 
-// Most combinations of swept values one run may hold: every combination is a task with its own
-// parameter copy and step directory, all made before the first step.
-constexpr std::uint64_t maxSweepCombinations = 10000;
+// Most combinations of swept values one run may hold; the input reader checks it before it
+// expands any range.
+using input::maxSweepCombinations;
 
 // Most files one run may be expected to write (stored results and exported mesh files).
 constexpr std::uint64_t maxRunOutputFiles = 1000000;
@@ -18,8 +18,8 @@ constexpr std::uint64_t maxRunOutputFiles = 1000000;
 std::uint64_t countSweepCombinations(const input::SimulationParameters& parameters);
 
 // Files one time step leaves: a stored result per electrode and characterisation (file
-// storage only) and an exported mesh file per electrode, and one for the characterisations,
-// per mesh exporter. A lower bound: a run may write a few more.
+// storage only) and, for each exporter run of the export that writes mesh files, one per
+// electrode and one for the characterisations. A lower bound: a run may write a few more.
 std::uint64_t estimateFilesPerTimeStep(const input::SimulationParameters& parameters, const core::Config& config);
 
 // Throws std::invalid_argument before anything is made when the sweep has more combinations

@@ -1,9 +1,13 @@
 #include "cmd/SimulationCommand.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <boost/exception/diagnostic_information.hpp>
 
@@ -27,6 +31,29 @@ std::string quoted(const boost::filesystem::path& path)
     std::ostringstream text;
     text << path;
     return text.str();
+}
+
+// Empty when every solved time step converged. A sweep counts its steps (by step directory)
+// and the time steps within them: "2 of 5 sweep steps did not converge (3 of 30 time steps)".
+std::string notConvergedText(const std::vector<ConvergenceInfo>& records, bool sweep)
+{
+    std::size_t timeSteps = 0;
+    std::unordered_map<std::string, bool> stepConverged;
+    for (const auto& record : records) {
+        if (!record.convergenceReached)
+            ++timeSteps;
+        auto [entry, added] = stepConverged.emplace(record.path, true);
+        entry->second = entry->second && record.convergenceReached;
+    }
+    if (timeSteps == 0)
+        return {};
+    const std::string ofTimeSteps = std::to_string(timeSteps) + " of " + std::to_string(records.size()) + " time steps";
+    if (!sweep)
+        return ofTimeSteps + " did not converge";
+    const auto steps = static_cast<std::size_t>(
+        std::count_if(stepConverged.begin(), stepConverged.end(), [](const auto& entry) { return !entry.second; }));
+    return std::to_string(steps) + " of " + std::to_string(stepConverged.size()) + " sweep steps did not converge (" +
+           ofTimeSteps + ")";
 }
 
 } // namespace
@@ -62,7 +89,10 @@ void SimulationCommand::execute()
                                       cmd::createSweeper(*config), &dirMapping, &simulationInfo);
             manager.run();
         }
+        // The phases after the steps stop on an interruption too: the run then fails as during a step.
+        throwIfInterrupted();
         dirMapping.write(config->outputDirectory / sweepDirMappingFileName);
+        throwIfInterrupted();
     } catch (const VANTOException& e) {
         logging::LogService::log("caught exception: (" + boost::diagnostic_information(e) + ") in simulation command");
         ExceptionInfo info;
@@ -87,18 +117,22 @@ void SimulationCommand::execute()
     std::cout << std::endl << elapsed.str() << std::endl;
 
     writeSimulationInfo();
+    // A signal during the last writes: the record is written again, naming it.
+    if (interruptionSignal() != 0) {
+        const RunInterrupted interrupted(interruptionSignal());
+        logging::LogService::log("caught exception: (" + std::string(interrupted.what()) + ") in simulation command");
+        ExceptionInfo info;
+        info.what = interrupted.what();
+        simulationInfo.addExceptionInfo(info);
+        writeSimulationInfoAfterFailure();
+        throw interrupted;
+    }
 
     // Everything is written; a step that did not converge still makes the run a failure.
-    std::size_t notConverged = 0;
-    for (const auto& info : simulationInfo.convergenceInfos)
-        if (!info.convergenceReached)
-            ++notConverged;
-    if (notConverged > 0) {
-        const std::string text = std::to_string(notConverged) + " of " +
-                                 std::to_string(simulationInfo.convergenceInfos.size()) +
-                                 " solved steps did not converge";
-        logging::LogService::log(text);
-        throw std::runtime_error(text);
+    const std::string notConverged = notConvergedText(simulationInfo.convergenceInfos, !parameters->sweeps.empty());
+    if (!notConverged.empty()) {
+        logging::LogService::log(notConverged);
+        throw std::runtime_error(notConverged);
     }
 }
 

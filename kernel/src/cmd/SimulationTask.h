@@ -40,6 +40,8 @@ public:
     virtual void prepareOutputDirectory();
     virtual void release() = 0;
 
+    // Whether the task's last solved step converged; true until a run says otherwise.
+    bool hasConverged() const { return converged; }
     std::int32_t getId() const { return taskId; }
     bool isVerbose() const { return verbose; }
     const core::Config& getConfig() const { return config; }
@@ -49,6 +51,7 @@ protected:
     std::int32_t taskId = 0;
     bool verbose = true;
     bool prepared = false;
+    bool converged = true;
     core::Config config;
     std::vector<ChangeRequest> changeRequests;
     std::shared_ptr<input::SimulationParameters> parameters;

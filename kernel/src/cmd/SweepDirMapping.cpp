@@ -1,6 +1,8 @@
 #include "cmd/SweepDirMapping.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +23,31 @@ bool sameSet(const std::vector<ChangeRequest>& entry, const std::vector<ChangeRe
     });
 }
 
+// Equal for sets that sameSet takes as equal: each request's fields with its condition names
+// sorted, the requests sorted, the value's bits with -0 as 0.
+std::string setKey(const std::vector<ChangeRequest>& requests)
+{
+    std::vector<std::string> keys;
+    keys.reserve(requests.size());
+    for (const auto& request : requests) {
+        std::vector<std::string> conditions = request.conditions;
+        std::sort(conditions.begin(), conditions.end());
+        const double value = request.value == 0.0 ? 0.0 : request.value;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        std::string key = std::to_string(static_cast<int>(request.type)) + '\x1f' + request.identifier + '\x1f' +
+                          request.target + '\x1f' + std::to_string(bits);
+        for (const auto& name : conditions)
+            key += '\x1f' + name;
+        keys.push_back(std::move(key));
+    }
+    std::sort(keys.begin(), keys.end());
+    std::string key;
+    for (const auto& k : keys)
+        key += k + '\x1e';
+    return key;
+}
+
 [[noreturn]] void fail(const std::string& text)
 {
     logging::LogService::log(text);
@@ -32,11 +59,13 @@ bool sameSet(const std::vector<ChangeRequest>& entry, const std::vector<ChangeRe
 std::string SweepDirMapping::getDirectoryName(const std::vector<ChangeRequest>& requests)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    for (const auto& [name, entryRequests] : entries)
-        if (sameSet(entryRequests, requests))
-            return name;
+    auto& candidates = entriesByKey[setKey(requests)];
+    for (const std::size_t index : candidates)
+        if (sameSet(entries[index].second, requests))
+            return entries[index].first;
     std::string name = "sweep_" + std::to_string(counter);
     ++counter;
+    candidates.push_back(entries.size());
     entries.emplace_back(name, requests);
     return name;
 }

@@ -14,6 +14,7 @@
 #include "cmd/Sweeper.h"
 #include "cmd/TaskListBuilder.h"
 #include "core/Banner.h"
+#include "core/Interruption.h"
 #include "core/VANTOException.h"
 #include "core/logging/LogService.h"
 #include "info/SimulationInfo.h"
@@ -68,18 +69,26 @@ void SweepManager::run()
     sweeper->sweepStepResultCache = &cache;
     sweeper->run(tasks);
 
+    // Every phase after the steps stops on an interruption as the steps do.
+    throwIfInterrupted();
     std::vector<SweepResult::Row> rows;
     rows.reserve(tasks.size());
-    for (const auto& task : tasks)
-        rows.push_back(SweepResult::makeRow(task->getChangeRequests(), *task->getStorageManager()));
+    for (const auto& task : tasks) {
+        throwIfInterrupted();
+        rows.push_back(SweepResult::makeRow(task->getChangeRequests(), *task->getStorageManager(), task->hasConverged(),
+                                            task->getConfig().outputDirectory.filename().string()));
+    }
     SweepResult result(std::move(rows));
 
     try {
-        result.collect(*parameters, dirMapping, simulationInfo);
+        result.collect(*parameters, simulationInfo);
+        throwIfInterrupted();
         const SweepResultExporter exporter(parameters.get(), config.outputDirectory);
         exporter.write(result, "sweepResult.txt", simulationInfo);
         logging::LogService::log("sweep manager shutdown after successful run");
     } catch (const SweepResultFileError&) {
+        throw;
+    } catch (const RunInterrupted&) {
         throw;
     } catch (const std::exception& e) {
         recordResultFailure(e, simulationInfo);

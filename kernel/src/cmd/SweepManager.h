@@ -22,9 +22,9 @@ public:
                  SweepDirMapping* dirMapping, SimulationInfo* simulationInfo);
     virtual ~SweepManager();
 
-    // A failing step or an unwritable sweep result file leaves as an exception. A failure while
-    // collecting the results is logged, recorded in the run record and printed, and the sweep
-    // still ends normally: the step results stay usable.
+    // A failing step, an unwritable sweep result file or an interruption (also after the last
+    // step) leaves as an exception. A failure while collecting the results is logged, recorded in
+    // the run record and printed, and the sweep still ends normally: the step results stay usable.
     void run();
 
 private:

@@ -2,12 +2,9 @@
 
 #include <stdexcept>
 
-#include <boost/filesystem/path.hpp>
-
 #include "characterization/AggregateCharacterizer.h"
 #include "cmd/FullModuleHandling.h"
-#include "cmd/SweepDirMapping.h"
-#include "cmd/TranslateSweepParameters.h"
+#include "core/Interruption.h"
 #include "fem/Vocabulary.h"
 #include "info/SimulationInfo.h"
 #include "input/KeywordTables.h"
@@ -26,9 +23,10 @@ const std::string& characterizationQuantityLabel(fem::CharacterizationQuantity q
 
 SweepResult::SweepResult(std::vector<Row> rows) : rows(std::move(rows)) {}
 
-SweepResult::Row SweepResult::makeRow(const std::vector<ChangeRequest>& changeRequests, StorageManager& storage)
+SweepResult::Row SweepResult::makeRow(const std::vector<ChangeRequest>& changeRequests, StorageManager& storage,
+                                      bool converged, std::string stepName)
 {
-    return {changeRequests, storage.queryCharacterizations()};
+    return {changeRequests, storage.queryCharacterizations(), converged, std::move(stepName)};
 }
 
 const ChangeRequest& SweepResult::findChangeRequest(const std::vector<ChangeRequest>& requests,
@@ -72,45 +70,24 @@ std::vector<double> SweepResult::getCharacterizationColumn(fem::Characterization
     return column;
 }
 
-void SweepResult::collect(const input::SimulationParameters& parameters, SweepDirMapping* dirMapping,
-                          SimulationInfo* simulationInfo)
+void SweepResult::collect(const input::SimulationParameters& parameters, SimulationInfo* simulationInfo)
 {
     for (const auto& sweep : parameters.sweeps) {
+        throwIfInterrupted();
         const std::string id = sweep.getExtendedId();
         parameterColumns[id] = getParameterColumn(id);
     }
     for (const auto& property : parameters.characterizations.characterizations)
         if (property.total) {
+            throwIfInterrupted();
             const auto quantity = static_cast<fem::CharacterizationQuantity>(property.quantity);
             characterizationColumns[quantity] = getCharacterizationColumn(quantity);
         }
 
     const std::size_t n = parameterColumns.empty() ? 0 : parameterColumns.rbegin()->second.size();
-    rowValid.assign(n, false);
-    for (std::size_t r = 0; r < n; ++r) {
-        rowValid[r] = true;
-        if (!dirMapping || !simulationInfo)
-            continue;
-        std::vector<ChangeRequest> requests;
-        for (const auto& sweep : parameters.sweeps) {
-            const auto translated = translateSweepParameters(sweep);
-            if (translated.empty())
-                continue;
-            const auto column = parameterColumns.find(translated.front().getExtendedId());
-            if (column == parameterColumns.end() || r >= column->second.size())
-                continue;
-            ChangeRequest request = translated.front();
-            request.value = column->second[r];
-            requests.push_back(request);
-        }
-        const std::string name = dirMapping->getDirectoryName(requests);
-        for (const auto& record : simulationInfo->convergenceInfos) {
-            const bool matches =
-                record.path == name || boost::filesystem::path(record.path).filename().generic_string() == name;
-            if (matches)
-                rowValid[r] = record.convergenceReached;
-        }
-    }
+    rowValid.assign(n, true);
+    for (std::size_t r = 0; r < n && r < rows.size(); ++r)
+        rowValid[r] = rows[r].converged;
 
     characterization::AggregateCharacterizer aggregator;
     aggregator.aggregate(*this);

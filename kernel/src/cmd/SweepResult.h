@@ -18,16 +18,17 @@ class SimulationParameters;
 
 namespace cmd {
 
-class SweepDirMapping;
-
 // The sweep table of a finished sweep, one row per sweep step (the columns are those of
 // characterization::SweepTable), with the step data it is collected from.
 class SweepResult : public characterization::SweepTable {
 public:
-    // One sweep step: its change requests and the characterisation results it stored.
+    // One sweep step: its change requests, the characterisation results it stored, whether its
+    // task converged and the name of its step directory.
     struct Row {
         std::vector<ChangeRequest> changeRequests;
         ContainerQuery characterizations;
+        bool converged = true;
+        std::string stepName;
     };
 
     SweepResult() = default;
@@ -36,12 +37,12 @@ public:
 
     // The row of one task: a copy of its requests and every characterisation container in its
     // storage (a file storage reads them all back).
-    static Row makeRow(const std::vector<ChangeRequest>& changeRequests, StorageManager& storage);
+    static Row makeRow(const std::vector<ChangeRequest>& changeRequests, StorageManager& storage, bool converged = true,
+                       std::string stepName = {});
 
-    // Fills the columns and the validity bits; dirMapping and simulationInfo may be null
-    // (then every row is valid).
-    void collect(const input::SimulationParameters& parameters, SweepDirMapping* dirMapping,
-                 SimulationInfo* simulationInfo);
+    // Fills the columns and the validity bits (a row is valid when its task converged), in time
+    // linear in the rows; simulationInfo may be null. Stops on an interruption between columns.
+    void collect(const input::SimulationParameters& parameters, SimulationInfo* simulationInfo);
 
     std::vector<double> getParameterColumn(const std::string& extendedId) const;
     std::vector<double> getCharacterizationColumn(fem::CharacterizationQuantity quantity) const;

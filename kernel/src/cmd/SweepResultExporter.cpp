@@ -3,11 +3,14 @@
 #include <fstream>
 #include <iomanip>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "characterization/CharacterizationFindMPP.h"
 #include "cmd/SweepResult.h"
 #include "core/FileSystemHelpers.h"
+#include "core/Interruption.h"
 #include "core/logging/LogService.h"
 
 namespace cmd {
@@ -18,6 +21,32 @@ namespace {
 {
     logging::LogService::log(text);
     throw SweepResultFileError(text);
+}
+
+// "# steps left out as not converged: sweep_4 (id = value, ...), ...", one line.
+std::string leftOutLine(const SweepResult& result, const std::vector<std::size_t>& leftOut)
+{
+    std::ostringstream text;
+    // The table's own number format, so that the values can be found in it.
+    text << std::scientific << std::setprecision(6) << "# steps left out as not converged:";
+    for (std::size_t k = 0; k < leftOut.size(); ++k) {
+        const std::size_t r = leftOut[k];
+        text << (k ? ", " : " ");
+        const SweepResult::Row* row = r < result.rows.size() ? &result.rows[r] : nullptr;
+        if (row && !row->stepName.empty())
+            text << row->stepName;
+        else
+            text << "row " << r + 1;
+        text << " (";
+        bool first = true;
+        for (const auto& [id, column] : result.parameterColumns) {
+            text << (first ? "" : ", ") << id << " = " << column.at(r);
+            first = false;
+        }
+        text << ")";
+    }
+    text << "\n";
+    return text.str();
 }
 
 } // namespace
@@ -54,21 +83,29 @@ void SweepResultExporter::write(const SweepResult& result, const std::string& fi
     } else {
         out << std::scientific << std::setprecision(6);
         const std::size_t rows = result.parameterColumns.begin()->second.size();
+        std::vector<std::size_t> leftOut;
         for (std::size_t r = 0; r < rows; ++r) {
-            if (r >= result.rowValid.size() || !result.rowValid[r])
+            throwIfInterrupted();
+            if (r >= result.rowValid.size() || !result.rowValid[r]) {
+                leftOut.push_back(r);
                 continue;
+            }
             for (const auto& column : result.parameterColumns)
                 out << column.second.at(r) << "\t";
             for (const auto& column : result.characterizationColumns)
                 out << column.second.at(r) << "\t";
             out << "\n";
         }
+        if (!leftOut.empty())
+            out << leftOutLine(result, leftOut);
         characterization::CharacterizationFindMPP mpp(parameters, simulationInfo);
         mpp.setup(result);
         if (mpp.valid)
             mpp.write(out);
     }
 
+    // An interrupted run leaves no sweep table that looks complete.
+    throwIfInterrupted();
     try {
         output->commit();
     } catch (const std::runtime_error& e) {

@@ -1,5 +1,6 @@
 #include "cmd/SweepStepResultCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -104,7 +105,15 @@ void SweepStepResultCache::store(const std::vector<ChangeRequest>& requests, con
     }
     const auto index = static_cast<std::int32_t>(entries.size());
     writeStepFile(index, requests, values, nodeCoordinates, blockInfos);
-    entries.push_back({requests, index});
+    std::vector<std::string> ids;
+    ids.reserve(requests.size());
+    for (const auto& request : requests)
+        ids.push_back(request.getExtendedId());
+    const auto known = std::find(signatures.begin(), signatures.end(), ids);
+    const auto signature = static_cast<std::size_t>(known - signatures.begin());
+    if (known == signatures.end())
+        signatures.push_back(std::move(ids));
+    entries.push_back({requests, index, signature});
 }
 
 bool SweepStepResultCache::findNearest(const std::vector<ChangeRequest>& requests, std::vector<double>& values,
@@ -113,30 +122,49 @@ bool SweepStepResultCache::findNearest(const std::vector<ChangeRequest>& request
     std::lock_guard<std::mutex> lock(mutex);
 
     std::string key;
+    std::vector<std::string> requestIds;
+    requestIds.reserve(requests.size());
     for (const auto& request : requests) {
-        const std::string id = request.getExtendedId();
+        requestIds.push_back(request.getExtendedId());
+        const std::string& id = requestIds.back();
         if (startsWith(id, potentialPrefix))
             key = potentialPrefix;
         else if (startsWith(id, conditionPrefix) && key.empty())
             key = request.identifier;
     }
 
+    // Per id list: the pairs (cached request, request) of equal id, in the order they are
+    // compared, and whether the pair is the key parameter.
+    struct Pair {
+        std::size_t cached;
+        std::size_t request;
+        bool isKey;
+    };
+    std::vector<std::vector<Pair>> pairsOf(signatures.size());
+    std::vector<bool> paired(signatures.size(), false);
     const Entry* best = nullptr;
     double bestDistance = std::numeric_limits<double>::max();
     for (const auto& entry : entries) {
+        std::vector<Pair>& pairs = pairsOf[entry.signature];
+        if (!paired[entry.signature]) {
+            const auto& ids = signatures[entry.signature];
+            for (std::size_t c = 0; c < ids.size(); ++c) {
+                const bool isKey = !key.empty() && startsWith(ids[c], key);
+                for (std::size_t r = 0; r < requestIds.size(); ++r)
+                    if (requestIds[r] == ids[c])
+                        pairs.push_back({c, r, isKey});
+            }
+            paired[entry.signature] = true;
+        }
         bool ok = true;
         double distance = std::numeric_limits<double>::max();
-        for (const auto& cached : entry.changeRequests) {
-            const std::string id = cached.getExtendedId();
-            const bool isKey = !key.empty() && startsWith(id, key);
-            for (const auto& request : requests) {
-                if (request.getExtendedId() != id)
-                    continue;
-                if (isKey)
-                    distance = std::abs(cached.value - request.value);
-                else if (!(cached.value == request.value))
-                    ok = false;
-            }
+        for (const Pair& pair : pairs) {
+            const double cached = entry.changeRequests[pair.cached].value;
+            const double wanted = requests[pair.request].value;
+            if (pair.isKey)
+                distance = std::abs(cached - wanted);
+            else if (!(cached == wanted))
+                ok = false;
         }
         if (ok && bestDistance > distance) {
             best = &entry;

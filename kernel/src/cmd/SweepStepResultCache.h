@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,10 +65,15 @@ private:
     struct Entry {
         std::vector<ChangeRequest> changeRequests;
         std::int32_t index = 0;
+        // Into signatures: the extended ids of the requests, in their order.
+        std::size_t signature = 0;
     };
 
     std::mutex mutex;
     std::list<Entry> entries;
+    // The distinct id lists of the entries (a sweep has one): a look-up compares the ids once per
+    // list and then only the values of each entry.
+    std::vector<std::vector<std::string>> signatures;
     boost::filesystem::path directory;
 };
 

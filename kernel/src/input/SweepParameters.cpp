@@ -1,8 +1,20 @@
 #include "input/SweepParameters.h"
 
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace input {
+
+void checkSweepCombinationCount(std::uint64_t combinations)
+{
+    if (combinations > maxSweepCombinations)
+        throw std::invalid_argument(
+            "the sweep has " +
+            (combinations == std::numeric_limits<std::uint64_t>::max() ? std::string("too many")
+                                                                       : std::to_string(combinations)) +
+            " combinations of values, more than the limit of " + std::to_string(maxSweepCombinations) + " per run");
+}
 
 void SweepParameters::validate() const
 {

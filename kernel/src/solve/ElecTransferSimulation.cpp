@@ -67,20 +67,6 @@ void reportNotConverged(const ConvergenceInfo& record, const std::string& change
     logging::LogService::log("warning: " + text.str());
 }
 
-// The step's last convergence record says it converged.
-bool lastRecordConverged(const SimulationInfo* simulationInfo,
-                         const characterization::PostProcessingManager* postProcessing)
-{
-    if (simulationInfo == nullptr)
-        return false;
-    const std::string path = convergencePath(postProcessing);
-    const ConvergenceInfo* last = nullptr;
-    for (const auto& info : simulationInfo->convergenceInfos)
-        if (info.path == path)
-            last = &info;
-    return last != nullptr && last->convergenceReached;
-}
-
 } // namespace
 
 void runElecTransferSimulation(const input::SimulationParameters& parameters, Discretization& discretization,
@@ -137,7 +123,8 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
         if (!record.convergenceReached)
             reportNotConverged(record, changes, parameters);
 
-    if (sweepStep != nullptr && lastRecordConverged(simulationInfo, postProcessing.get()))
+    // The records of this call are the step's last ones; the run record's list grows with the sweep.
+    if (sweepStep != nullptr && !records.empty() && records.back().convergenceReached)
         sweepStep->storeConverged(discretization);
 
     std::vector<std::vector<double>> blocks;

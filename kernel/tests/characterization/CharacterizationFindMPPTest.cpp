@@ -238,13 +238,15 @@ TEST(CharacterizationFindMPP, OneLineAndRecordPerCombination)
     EXPECT_EQ(line, "");
     std::getline(lines, line);
     EXPECT_EQ(line, "Electrode.ElectricTransfer.RSquare_top_electrode\tMaximum Power Point (discrete)\tPower (W)\t"
-                    "Power/area (W/m2)\tMaximum Power Point (interpolated)\tPower (W)\tPower/area (W/m2)");
+                    "Power/area (W/m2)\tMaximum Power Point (interpolated)\tPower (W)\tPower/area (W/m2)\tSteps");
     std::getline(lines, line);
-    // Two valid points: the products are -0 and 0.0012, so the discrete point is at 0 V; no spline.
-    EXPECT_EQ(line,
-              "1.000000e+01\t0.000000e+00\t-0.000000e+00\t-0.000000e+00\t0.000000e+00\t0.000000e+00\t0.000000e+00");
+    // Two valid points: the products are -0 and 0.0012, so the discrete point is at 0 V; no spline,
+    // which the row says instead of a point at 0. A step left out: each row says from how many.
+    EXPECT_EQ(line, "1.000000e+01\t0.000000e+00\t-0.000000e+00\t-0.000000e+00\tnot found (fewer than 3 converged "
+                    "points)\t-\t-\tfrom 2 of 3 steps");
     std::getline(lines, line);
     EXPECT_EQ(line.rfind("2.000000e+01\t4.000000e-01\t-2.000000e-03\t-1.000000e+01\t", 0), 0u) << line;
+    EXPECT_NE(line.find("\tfrom 3 of 3 steps"), std::string::npos) << line;
     EXPECT_FALSE(std::getline(lines, line));
 
     ASSERT_EQ(info.solarCellCharacterizationData.size(), 2u);

@@ -30,11 +30,13 @@ TEST(RunLimits, FilesPerTimeStepFollowStorageAndExporters)
         std::vector<core::ExporterType> exporters;
         std::uint64_t files;
     };
+    // The cereal archives are written whatever the list says; vtk adds its own files.
     const Case cases[] = {
         {core::StorageType::file, {core::ExporterType::cereal}, 5 + 3},
+        {core::StorageType::file, {}, 5 + 3},
         {core::StorageType::file, {core::ExporterType::cereal, core::ExporterType::vtk}, 5 + 3 + 3},
-        {core::StorageType::memory, {core::ExporterType::vtk}, 3},
-        {core::StorageType::memory, {}, 1},
+        {core::StorageType::memory, {core::ExporterType::vtk}, 3 + 3},
+        {core::StorageType::memory, {}, 3},
     };
     for (const auto& c : cases) {
         core::Config config;
@@ -42,6 +44,19 @@ TEST(RunLimits, FilesPerTimeStepFollowStorageAndExporters)
         config.exporter = c.exporters;
         EXPECT_EQ(cmd::estimateFilesPerTimeStep(twoSheets(1, 3), config), c.files);
     }
+}
+
+TEST(RunLimits, EmptyExporterListStillCountsTheArchivesTheExportWrites)
+{
+    // 249 999 steps of 4 stored results and 3 archives: about 1.75 million files, not 1 million.
+    core::Config config;
+    config.storageType = core::StorageType::file;
+    config.exporter = {};
+    const auto oneCharacterization = twoSheets(249999, 2);
+    EXPECT_EQ(cmd::estimateFilesPerTimeStep(oneCharacterization, config), 7u);
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { cmd::checkRunSize(oneCharacterization, config); }),
+              "the run would write at least 1749993 files (249999 time steps of 7 files each), more than the "
+              "limit of 1000000 per run: lower maxTimeSteps or the number of sweep values");
 }
 
 TEST(RunLimits, LongRunsAndLargeSweepsAreRefusedWithTheirSize)

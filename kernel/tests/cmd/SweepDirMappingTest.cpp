@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -39,6 +40,20 @@ TEST(SweepDirMapping, NamesPerDistinctSetAndTable)
               "sweep_2\t0.5\t1e-07\n"
               "sweep_3\t0.25\t1.23457e+08\n"
               "sweep_4\t0.25\t0\n");
+}
+
+TEST(SweepDirMapping, TenThousandStepsAreNamedInLinearTime)
+{
+    // A scan of every earlier set per step made naming a sweep quadratic in its size.
+    cmd::SweepDirMapping mapping;
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 10000; ++k)
+        ASSERT_EQ(mapping.getDirectoryName({potential(1e-4 * k), rSquare(1e-7)}), "sweep_" + std::to_string(k + 1));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+    // Equal sets still share a name: condition names in any order, -0 as 0.
+    EXPECT_EQ(mapping.getDirectoryName(
+                  {{Type::Electrode, "Electrode.ElectricTransfer.RSquare", "both", {"b", "a"}, 1e-7}, potential(-0.0)}),
+              "sweep_1");
 }
 
 TEST(SweepDirMapping, EmptyMappingWritesNoFile)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "cmd/SweepDirMapping.h"
 #include "cmd/SweepManager.h"
 #include "cmd/Sweeper.h"
+#include "core/Interruption.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "storage/StorageManager.h"
@@ -68,6 +70,11 @@ public:
         }
         if (failing.count(v))
             throw StepFailure("step failed at " + std::to_string(v));
+        // A signal that comes as the step ends, as a SIGTERM after the last step of a sweep does.
+        if (interruptedAfter.count(v)) {
+            installInterruptionHandlers();
+            std::raise(SIGTERM);
+        }
         auto c = std::make_shared<storage::Container>("c", storage::QuantityIdentifier(2, 0, 13), 0, 1, 1);
         c->values = {0.01 * v};
         storageManager->getStorage()->store(c);
@@ -76,6 +83,8 @@ public:
     {
         journal.add(journal.released, changeRequests.empty() ? 0.0 : changeRequests.front().value);
     }
+
+    std::set<double> interruptedAfter;
 
 private:
     Journal& journal;
@@ -90,8 +99,12 @@ public:
                                                     const std::vector<ChangeRequest>& requests,
                                                     cmd::SweepDirMapping* mapping, SimulationInfo* info) override
     {
-        return std::make_shared<ScriptedTask>(config, parameters, requests, mapping, info, journal, failing);
+        auto task = std::make_shared<ScriptedTask>(config, parameters, requests, mapping, info, journal, failing);
+        task->interruptedAfter = interruptedAfter;
+        return task;
     }
+
+    std::set<double> interruptedAfter;
 
 private:
     Journal& journal;
@@ -282,6 +295,25 @@ TEST_F(SweepFixture, ResultProcessingFailureIsRecordedAndTheSweepEndsNormally)
               std::string::npos)
         << out;
     EXPECT_FALSE(fs::exists(config.outputDirectory / "sweepResult.txt"));
+}
+
+TEST_F(SweepFixture, SignalAfterTheLastStepEndsTheSweepWithoutItsResults)
+{
+    auto factory = std::make_shared<ScriptedFactory>(journal, std::set<double>{});
+    factory->interruptedAfter = {1.0};
+    cmd::SweepManager m(config, potentialSweep({0.0, 0.5, 1.0}), factory, std::make_shared<cmd::SimpleSweeper>(),
+                        &mapping, &info);
+    std::string log;
+    stdoutDuring([&] {
+        log = logDuring([&] { EXPECT_EQ(messageOf<RunInterrupted>([&] { m.run(); }), "run interrupted by SIGTERM"); });
+    });
+    clearInterruption();
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_EQ(journal.ran, (std::vector<double>{0.0, 0.5, 1.0}));
+    // Neither written nor taken for a failure of the result processing.
+    EXPECT_FALSE(fs::exists(config.outputDirectory / "sweepResult.txt"));
+    EXPECT_EQ(log.find("shutdown"), std::string::npos) << log;
+    EXPECT_TRUE(info.exceptionInfos.empty());
 }
 
 TEST_F(SweepFixture, UnwritableSweepResultFileIsAFailureOfTheRun)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -7,10 +10,9 @@
 
 #include "TestSupport.h"
 #include "cmd/FullModuleHandling.h"
-#include "cmd/SweepDirMapping.h"
 #include "cmd/SweepResult.h"
 #include "cmd/SweepResultExporter.h"
-#include "cmd/SweepStepDirectory.h"
+#include "core/Interruption.h"
 #include "fem/Vocabulary.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
@@ -90,7 +92,7 @@ std::vector<cmd::SweepResult::Row> sixRows()
 TEST(SweepResult, CollectColumnsInKeyAndQuantityOrder)
 {
     cmd::SweepResult result(sixRows());
-    result.collect(sweepParameters(), nullptr, nullptr);
+    result.collect(sweepParameters(), nullptr);
     ASSERT_EQ(result.parameterColumns.size(), 2u);
     EXPECT_EQ(result.parameterColumns.begin()->first, "Condition.Dirichlet.Potential_both_anode");
     EXPECT_EQ(result.parameterColumns.begin()->second, (std::vector<double>{0, 0.6, 0, 0.6, 0, 0.6}));
@@ -138,25 +140,63 @@ TEST(SweepResult, MissingValuesAreErrors)
     EXPECT_THROW(cmd::SweepResult(rows).getCharacterizationColumn(Q::ElectrodeArea), std::logic_error);
 }
 
-TEST(SweepResult, LastConvergenceRecordOfAStepDecides)
+TEST(SweepResult, RowsOfTasksThatDidNotConvergeAreInvalid)
+{
+    auto rows = sixRows();
+    rows[1].converged = false;
+    rows[4].converged = false;
+    cmd::SweepResult result(rows);
+    result.collect(sweepParameters(), nullptr);
+    EXPECT_EQ(result.rowValid, (std::vector<bool>{true, false, true, true, false, true}));
+}
+
+TEST(SweepResult, TenThousandStepsAreCollectedInLinearTime)
+{
+    // Collecting once translated every sweep and walked every convergence record per row:
+    // 846 s for 10 000 steps.
+    input::SimulationParameters p;
+    std::vector<double> values;
+    for (int k = 0; k < 10000; ++k)
+        values.push_back(1e-4 * k);
+    p.sweeps = {sweep("Condition.Dirichlet.Potential", "both", {"anode"}, values)};
+    p.characterizations.characterizations = {{3, true, false}, {8, true, false}};
+    std::vector<cmd::SweepResult::Row> rows;
+    rows.reserve(values.size());
+    for (std::size_t k = 0; k < values.size(); ++k)
+        rows.push_back({{potential(values[k])},
+                        ContainerQuery({total(Q::SourceCurrentTopElectrode, -0.01 + 0.02 * values[k]),
+                                        total(Q::ElectrodeArea, 1e-4)}),
+                        k != 5000,
+                        "sweep_" + std::to_string(k + 1)});
+    cmd::SweepResult result(std::move(rows));
+    const auto start = std::chrono::steady_clock::now();
+    result.collect(p, nullptr);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.5);
+    ASSERT_EQ(result.rowValid.size(), 10000u);
+    EXPECT_FALSE(result.rowValid[5000]);
+    EXPECT_EQ(std::count(result.rowValid.begin(), result.rowValid.end(), false), 1);
+    EXPECT_EQ(result.characterizationColumns[Q::PowerPerArea].size(), 10000u);
+}
+
+TEST(SweepResult, PhasesAfterTheStepsStopOnAnInterruption)
 {
     TempDir dir;
     const auto parameters = sweepParameters();
-    cmd::SweepDirMapping mapping;
-    SimulationInfo info;
-    std::vector<boost::filesystem::path> steps;
-    for (const auto& row : sixRows())
-        steps.push_back(cmd::prepareSweepStepDirectory(dir.path, row.changeRequests, &mapping, &info));
-    // Step 2: converged early, not at the end (hidden). Step 4: only its last record converged.
-    // Step 5 is named by its directory alone.
-    info.addConvergenceInfo({steps[1].string(), 0, true});
-    info.addConvergenceInfo({steps[1].string(), 1, false});
-    info.addConvergenceInfo({steps[3].string(), 0, false});
-    info.addConvergenceInfo({steps[3].string(), 1, true});
-    info.addConvergenceInfo({"sweep_5", 0, false});
+    installInterruptionHandlers();
+    std::raise(SIGTERM);
     cmd::SweepResult result(sixRows());
-    result.collect(parameters, &mapping, &info);
-    EXPECT_EQ(result.rowValid, (std::vector<bool>{true, false, true, true, false, true}));
+    EXPECT_THROW(result.collect(parameters, nullptr), RunInterrupted);
+    clearInterruption();
+    result.collect(parameters, nullptr);
+    installInterruptionHandlers();
+    std::raise(SIGINT);
+    EXPECT_THROW(cmd::SweepResultExporter(&parameters, dir.path).write(result, "sweepResult.txt", nullptr),
+                 RunInterrupted);
+    EXPECT_FALSE(boost::filesystem::exists(dir.path / "sweepResult.txt"));
+    clearInterruption();
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
 }
 
 TEST(SweepResult, RowsFromATaskStorage)
@@ -270,7 +310,7 @@ TEST(SweepResultExporter, TableRowsAndMaximumPowerPointBlock)
             {{potential(v[i])},
              ContainerQuery({total(Q::SourceCurrentTopElectrode, current[i]), total(Q::ElectrodeArea, 1e-4)})});
     cmd::SweepResult result(rows);
-    result.collect(p, nullptr, nullptr);
+    result.collect(p, nullptr);
     SimulationInfo info;
     cmd::SweepResultExporter(&p, dir.path / "out").write(result, "sweepResult.txt", &info);
     const std::string text = readTextFile(dir.path / "out" / "sweepResult.txt");
@@ -294,6 +334,54 @@ TEST(SweepResultExporter, TableRowsAndMaximumPowerPointBlock)
     const std::string hidden = readTextFile(dir.path / "sweepResult.txt");
     EXPECT_EQ(hidden.find("0.000000e+00\t-1.000000e-02"), std::string::npos);
     EXPECT_LT(hidden.find("-2.000000e-01\t"), hidden.find("2.000000e-01\t-9"));
+}
+
+TEST(SweepResultExporter, StepsLeftOutAreNamedAndTheMaximumPowerPointSaysWhatItComesFrom)
+{
+    TempDir dir;
+    input::SimulationParameters p;
+    const std::vector<double> v = {-0.2, 0, 0.2, 0.4, 0.6};
+    p.sweeps = {sweep("Condition.Dirichlet.Potential", "both", {"anode"}, v)};
+    p.characterizations.characterizations = {{3, true, false}, {8, true, false}};
+    const std::vector<double> current = {-0.01, -0.01, -0.009, -0.006, 0.002};
+    const auto write = [&](const std::vector<bool>& converged) {
+        std::vector<cmd::SweepResult::Row> rows;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            rows.push_back(
+                {{potential(v[i])},
+                 ContainerQuery({total(Q::SourceCurrentTopElectrode, current[i]), total(Q::ElectrodeArea, 1e-4)}),
+                 converged[i],
+                 "sweep_" + std::to_string(i + 1)});
+        cmd::SweepResult result(rows);
+        result.collect(p, nullptr);
+        cmd::SweepResultExporter(&p, dir.path).write(result, "sweepResult.txt", nullptr);
+        return readTextFile(dir.path / "sweepResult.txt");
+    };
+
+    // Three converged points: the curve is interpolated, and both lines say from how many steps.
+    const std::string three = write({true, false, true, true, false});
+    EXPECT_NE(three.find("2.000000e-01\t-9.000000e-03\t1.000000e-04\t-1.800000e+01\t\n"
+                         "4.000000e-01\t-6.000000e-03\t1.000000e-04\t-2.400000e+01\t\n"
+                         "# steps left out as not converged: sweep_2 (Condition.Dirichlet.Potential_both_anode = "
+                         "0.000000e+00), sweep_5 (Condition.Dirichlet.Potential_both_anode = 6.000000e-01)\n\n"
+                         "Maximum Power Point (discrete): 4.000000e-01\t(power: -2.400000e-03 W, power/area: "
+                         "-2.400000e+01 W/m2)\t(from 3 of 5 steps)\nMaximum Power Point (interpolated): "),
+              std::string::npos)
+        << three;
+    EXPECT_NE(three.find(" W/m2)\t(from 3 of 5 steps)\n", three.find("(interpolated)")), std::string::npos) << three;
+    EXPECT_EQ(three.find("0.000000e+00\t-1.000000e-02"), std::string::npos) << three;
+
+    // Two: no interpolated point, where 0 was printed as if found.
+    const std::string two = write({true, false, false, true, false});
+    EXPECT_NE(two.find("Maximum Power Point (interpolated): not found (fewer than 3 converged points)\t(from 2 of 5 "
+                       "steps)\n"),
+              std::string::npos)
+        << two;
+
+    // Every step converged: the table is as it always was.
+    const std::string all = write(std::vector<bool>(5, true));
+    EXPECT_EQ(all.find("#", all.find("Power per area")), std::string::npos) << all;
+    EXPECT_EQ(all.find("from "), std::string::npos) << all;
 }
 
 TEST(SweepResultExporter, NoDataAndUnwritableFile)

@@ -22,7 +22,7 @@ void requireFinite(const char* what, double v)
 }
 } // namespace
 
-std::vector<double> linspace(double start, double end, double step)
+std::int64_t linspaceCount(double start, double end, double step)
 {
     if (start >= end)
         throw std::domain_error("linspace: end value (" + str(end) + ") must be greater than start value (" +
@@ -38,7 +38,12 @@ std::vector<double> linspace(double start, double end, double step)
     if (!(count <= static_cast<double>(linspaceMaxValues)))
         throw std::domain_error("linspace: range of " + str(count) + " values exceeds the limit of " +
                                 std::to_string(linspaceMaxValues) + " values");
+    return static_cast<std::int64_t>(count);
+}
 
+std::vector<double> linspace(double start, double end, double step)
+{
+    const std::int64_t count = linspaceCount(start, end, step);
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(count));
     const double bound = end + 1e-4 * step;

@@ -13,4 +13,7 @@ constexpr std::int64_t linspaceMaxValues = 1000000;
 // non-finite arguments and ranges of more than linspaceMaxValues values.
 std::vector<double> linspace(double start, double end, double step);
 
+// The number of values linspace makes of the range, with the same checks, none of them made.
+std::int64_t linspaceCount(double start, double end, double step);
+
 } // namespace input::json

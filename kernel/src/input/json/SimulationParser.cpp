@@ -67,6 +67,7 @@ void SimulationParser::parse(FileStreamInput& input, SimulationParameters& param
     });
 
     binder.parse(parameters, document.get_obj());
+    expandSweepRanges(parameters.sweeps);
 }
 
 ElectrodeParameters SimulationParser::parseElectrode(const input::json::Object& object, int meshIdentifier)
@@ -163,11 +164,12 @@ void SimulationParser::parseSimulationTools(SimulationParameters& parameters, co
 {
     using Record = SimulationParameters;
     JsonBinder<Record> binder;
-    binder.bind("sweep", false,
-                [](Record& p, const input::json::Value& v) { p.sweeps.push_back(parseSweepParameters(v.get_obj())); });
+    binder.bind("sweep", false, [](Record& p, const input::json::Value& v) {
+        p.sweeps.push_back(parseSweepParameters(v.get_obj(), RangeExpansion::later));
+    });
     binder.bind("sweeps", false, [](Record& p, const input::json::Value& v) {
         for (const input::json::Value& element : v.get_array())
-            p.sweeps.push_back(parseSweepParameters(element.get_obj()));
+            p.sweeps.push_back(parseSweepParameters(element.get_obj(), RangeExpansion::later));
     });
     binder.bind("fullModuleSimulation", false, [](Record& p, const input::json::Value& v) {
         p.fullModuleSimulation = FullModuleSimulationBinder().parse(v.get_obj());

@@ -1,5 +1,7 @@
 #include "input/json/SweepParametersBinder.h"
 
+#include <cstdint>
+#include <limits>
 #include <tuple>
 
 #include "input/json/JsonBinder.h"
@@ -7,7 +9,7 @@
 
 namespace input::json {
 
-SweepParameters parseSweepParameters(const input::json::Object& object)
+SweepParameters parseSweepParameters(const input::json::Object& object, RangeExpansion expansion)
 {
     SweepParameters sweep;
     JsonBinder<SweepParameters> binder;
@@ -20,7 +22,25 @@ SweepParameters parseSweepParameters(const input::json::Object& object)
     binder.bind("values", true,
                 [](SweepParameters& s, const input::json::Value& v) { parseSweepValues(v.get_obj(), s); });
     binder.parse(sweep, object);
+    if (expansion == RangeExpansion::now)
+        sweep.setValues(linspace(sweep.range.start, sweep.range.end, sweep.range.step));
     return sweep;
+}
+
+void expandSweepRanges(std::vector<SweepParameters>& sweeps)
+{
+    // The product of the counts, saturating instead of overflowing.
+    std::uint64_t combinations = 1;
+    for (const auto& sweep : sweeps) {
+        const auto count =
+            static_cast<std::uint64_t>(linspaceCount(sweep.range.start, sweep.range.end, sweep.range.step));
+        combinations = count != 0 && combinations > std::numeric_limits<std::uint64_t>::max() / count
+                           ? std::numeric_limits<std::uint64_t>::max()
+                           : combinations * count;
+    }
+    checkSweepCombinationCount(combinations);
+    for (auto& sweep : sweeps)
+        sweep.setValues(linspace(sweep.range.start, sweep.range.end, sweep.range.step));
 }
 
 void parseSweepValues(const input::json::Object& object, SweepParameters& sweep)
@@ -46,7 +66,8 @@ void parseSweepRange(const input::json::Object& object, SweepParameters& sweep)
     sweep.range.start = start;
     sweep.range.end = end;
     sweep.range.step = step;
-    sweep.setValues(linspace(start, end, step));
+    // Checked now, expanded by the caller.
+    linspaceCount(start, end, step);
 }
 
 } // namespace input::json

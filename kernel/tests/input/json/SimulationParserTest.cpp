@@ -7,6 +7,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "../../AllocationCounting.h"
 #include "input/FileStreamInput.h"
 
 using input::SimulationParameters;
@@ -219,6 +220,45 @@ TEST(SimulationParser, FailuresReachTheCallerWithTheirExactText)
             EXPECT_EQ(std::string(e.what()), c.message) << c.text;
         }
     }
+}
+
+TEST(SimulationParser, SweepsBeyondTheCombinationLimitAreRefusedBeforeAnyRangeIsExpanded)
+{
+    // Ten ranges of a million values each: 1e60 combinations. Expanded first they took ~1 GB.
+    std::string sweeps;
+    for (int k = 0; k < 10; ++k)
+        sweeps +=
+            std::string(k ? "," : "") +
+            R"({"id": "Condition.Dirichlet.Potential", "target": "top", "values": {"range": {"start": 0, "end": 999999, "step": 1}}})";
+    const std::string text = "{" + timeIntegration + R"(, "simulationTools": {"sweeps": [)" + sweeps + "]}}";
+    long allocations = 0;
+    try {
+        const allocation_counting::Scope counting;
+        try {
+            parseText(text);
+        } catch (...) {
+            allocations = counting.allocations();
+            throw;
+        }
+        ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "the sweep has too many combinations of values, more than the limit of 10000 per run");
+    }
+    EXPECT_LT(allocations, 10000); // one per value would be ten million
+
+    // At the limit the values are made: 100 x 100.
+    const std::string range100 = R"({"range": {"start": 1, "end": 100, "step": 1}})";
+    const SimulationParameters p = parseText("{" + timeIntegration + R"(, "simulationTools": {"sweeps": [)" +
+                                             R"({"id": "a", "target": "top", "values": )" + range100 + "}," +
+                                             R"({"id": "b", "target": "top", "values": )" + range100 + "}]}}");
+    ASSERT_EQ(p.sweeps.size(), 2u);
+    EXPECT_EQ(p.sweeps[0].values.size(), 100u);
+    EXPECT_EQ(*p.sweeps[1].values.rbegin(), 100.0);
+    EXPECT_THROW(
+        parseText("{" + timeIntegration + R"(, "simulationTools": {"sweeps": [)" +
+                  R"({"id": "a", "target": "top", "values": )" + range100 + "}," +
+                  R"({"id": "b", "target": "top", "values": {"range": {"start": 0, "end": 100, "step": 1}}}]}})"),
+        std::invalid_argument);
 }
 
 TEST(SimulationParser, MalformedTextIsAStreamFailure)
