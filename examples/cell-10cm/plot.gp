@@ -1,4 +1,5 @@
 # J–V and power curve of the sweep; call with -e "out='OUTPUT-DIR'" (default: out-cell).
+# Without a display: gnuplot -e "set terminal pngcairo; set output 'cell-10cm.png'; out='out-cell'" plot.gp
 if (!exists("out")) out = 'out-cell'
 set datafile separator "\t"
 set datafile commentschars "#M"

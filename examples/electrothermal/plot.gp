@@ -1,4 +1,5 @@
 # J–V and power curve of the sweep; call with -e "out='OUTPUT-DIR'" (default: out-thermal).
+# Without a display: gnuplot -e "set terminal pngcairo; set output 'electrothermal.png'; out='out-thermal'" plot.gp
 if (!exists("out")) out = 'out-thermal'
 set datafile separator "\t"
 set datafile commentschars "#M"

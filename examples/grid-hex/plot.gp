@@ -1,4 +1,5 @@
 # J–V and power curve of the sweep; call with -e "out='OUTPUT-DIR'" (default: out-grid-hex).
+# Without a display: gnuplot -e "set terminal pngcairo; set output 'grid-hex.png'; out='out-grid-hex'" plot.gp
 if (!exists("out")) out = 'out-grid-hex'
 set datafile separator "\t"
 set datafile commentschars "#M"

@@ -1,4 +1,5 @@
 # J–V and power curve of the sweep; call with -e "out='OUTPUT-DIR'" (default: out-grid-rect).
+# Without a display: gnuplot -e "set terminal pngcairo; set output 'grid-rect.png'; out='out-grid-rect'" plot.gp
 if (!exists("out")) out = 'out-grid-rect'
 set datafile separator "\t"
 set datafile commentschars "#M"

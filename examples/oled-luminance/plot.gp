@@ -1,4 +1,5 @@
 # Current and mean luminance against voltage; call with -e "out='OUTPUT-DIR'" (default: out-oled).
+# Without a display: gnuplot -e "set terminal pngcairo; set output 'oled-luminance.png'; out='out-oled'" plot.gp
 if (!exists("out")) out = 'out-oled'
 set datafile separator "\t"
 set datafile commentschars "#M"

@@ -1,4 +1,5 @@
 # Stack current per time step; call with -e "out='OUTPUT-DIR'" (default: out-transient).
+# Without a display: gnuplot -e "set terminal pngcairo; set output 'transient.png'; out='out-transient'" plot.gp
 if (!exists("out")) out = 'out-transient'
 set datafile separator "\t"
 set xlabel "time step start [s]"

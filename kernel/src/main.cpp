@@ -14,9 +14,11 @@ int main(int argc, char** argv)
     platform::settleThreadEnvironment(argv);
     Eigen::initParallel();
     printBanner("Velmora (VANTO)", std::cout);
+    int exitCode = 0;
     try {
         CommandCenter commandCenter(CommandLine(argc, argv));
         commandCenter.run();
+        exitCode = commandCenter.exitCode();
     } catch (const VANTOException& e) {
         const std::string text = e.what();
         printKernelErrorLine(text, std::cout);
@@ -33,5 +35,5 @@ int main(int argc, char** argv)
         return 1;
     }
     std::cout << std::endl << std::endl;
-    return 0;
+    return exitCode;
 }

@@ -5,4 +5,6 @@ class Command {
 public:
     virtual ~Command();
     virtual void execute() = 0;
+    // True when the command ended normally but its verdict is a failure (the run exits with 1).
+    virtual bool failed() const { return false; }
 };

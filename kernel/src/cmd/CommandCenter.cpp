@@ -57,6 +57,14 @@ void CommandCenter::run()
     logging::LogService::log("application terminated successfully");
 }
 
+int CommandCenter::exitCode() const
+{
+    for (const auto& command : commands)
+        if (command->failed())
+            return 1;
+    return 0;
+}
+
 void CommandCenter::parseCommandLine()
 {
     po::options_description visible("Vanto-kernel options");
@@ -139,17 +147,21 @@ void CommandCenter::readConfig()
     bool parsed = false;
     try {
         if (configFile.empty()) {
-            throw std::logic_error("no config file specified");
+            logging::LogService::log("no config file specified, continuing with default config");
+        } else {
+            // A status query that fails for another reason than a missing path reports its own text.
+            if (!fs::is_regular_file(fs::status(configFile))) {
+                throw std::invalid_argument("invalid config file path (" + configFile.string() + ")");
+            }
+            readConfigFile(configFile, *config);
+            parsed = true;
         }
-        // A status query that fails for another reason than a missing path reports its own text.
-        if (!fs::is_regular_file(fs::status(configFile))) {
-            throw std::invalid_argument("invalid config file path (" + configFile.string() + ")");
-        }
-        readConfigFile(configFile, *config);
-        parsed = true;
     } catch (const std::exception& e) {
-        logging::LogService::log(std::string("failed to parse config file (") + e.what() +
-                                 "), continuing with default config");
+        // A file the user named and that is not used must not pass unseen: the run goes on without it.
+        const std::string message =
+            std::string("failed to parse config file (") + e.what() + "), continuing with default config";
+        logging::LogService::log(message);
+        std::cerr << message << std::endl;
     }
     if (!parsed) {
         // A half-read file must not leave some of its settings in force: back to the defaults.

@@ -19,6 +19,8 @@ public:
 
     // Every exception passes to the caller.
     void run();
+    // 1 when a command ended with a failed verdict (an invalid input under validate-only), else 0.
+    int exitCode() const;
 
 private:
     void parseCommandLine();

@@ -58,6 +58,38 @@ struct Selection {
     bool bottom = false;
 };
 
+template <class Records>
+void appendIds(const Records& records, std::string& ids)
+{
+    for (const auto& record : records)
+        if (ids.find("'" + record.base.identifier + "'") == std::string::npos)
+            ids += (ids.empty() ? "'" : ", '") + record.base.identifier + "'";
+}
+
+// The cause is mostly a condition name: say which names were asked for and which the sheets have.
+std::logic_error unknownCondition(const ChangeRequest& request, const std::string& kind, Selection selected,
+                                  const input::ConditionParameters& top, const input::ConditionParameters& bottom)
+{
+    std::string asked;
+    for (const auto& name : request.conditions)
+        asked += (asked.empty() ? "'" : ", '") + name + "'";
+    std::string present;
+    for (const auto& [conditions, chosen] : {std::pair{&top, selected.top}, std::pair{&bottom, selected.bottom}}) {
+        if (!chosen)
+            continue;
+        if (kind == "Dirichlet")
+            appendIds(conditions->dirichlet, present);
+        else if (kind == "Neumann")
+            appendIds(conditions->neumann, present);
+        else if (kind == "Robin")
+            appendIds(conditions->robin, present);
+    }
+    return std::logic_error(unknownIdentifier(request).what() + std::string(" - no ") + kind +
+                            " condition named in the sweep's 'conditions' (" + (asked.empty() ? "none" : asked) +
+                            ") on target '" + request.target + "' has that quantity or row (" + kind +
+                            " conditions there: " + (present.empty() ? "none" : present) + ")");
+}
+
 Selection selectElectrodes(const std::string& target)
 {
     if (target == "top")
@@ -409,6 +441,9 @@ void Modifier::apply(input::SimulationParameters& parameters, const ChangeReques
         applied = modifyTransferParameter(request, p[1], p[2], parameters.couplingElectric);
     }
 
+    if (!applied && p[0] == "Condition" && n >= 3)
+        throw unknownCondition(request, p[1], selectElectrodes(request.target), top.mesh.conditionParameters,
+                               bottom.mesh.conditionParameters);
     if (!applied)
         throw unknownIdentifier(request);
 }

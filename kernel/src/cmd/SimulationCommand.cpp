@@ -56,6 +56,23 @@ std::string notConvergedText(const std::vector<ConvergenceInfo>& records, bool s
            ofTimeSteps + ")";
 }
 
+// The run record alone would keep it quiet that a table was read far from its points: one line per
+// table and run, on the console and in the log.
+void warnTablesOutOfRange(const SimulationInfo& info) noexcept
+{
+    try {
+        for (const ImportedJVCurveOOB& table : info.importedJVCurveOOBs) {
+            std::ostringstream text;
+            text << "warning: the J-V table of subdomain '" << table.materialName << "' was evaluated "
+                 << table.oobCount << " times outside its voltage range, at voltages from " << table.lowestOOBValue
+                 << " V to " << table.highestOOBValue << " V; it is continued there along its end tangents";
+            logging::LogService::log(text.str());
+            std::cout << text.str() << std::endl;
+        }
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 SimulationCommand::SimulationCommand(std::shared_ptr<core::Config> config) : config(std::move(config)) {}
@@ -93,11 +110,13 @@ void SimulationCommand::execute()
         throwIfInterrupted();
         dirMapping.write(config->outputDirectory / sweepDirMappingFileName);
         throwIfInterrupted();
+        warnTablesOutOfRange(simulationInfo);
     } catch (const VANTOException& e) {
         logging::LogService::log("caught exception: (" + boost::diagnostic_information(e) + ") in simulation command");
         ExceptionInfo info;
         makeExceptionInfo(e, info);
         simulationInfo.addExceptionInfo(info);
+        warnTablesOutOfRange(simulationInfo);
         writeSimulationInfoAfterFailure();
         throw;
     } catch (const std::exception& e) {
@@ -105,6 +124,7 @@ void SimulationCommand::execute()
         ExceptionInfo info;
         info.what = e.what();
         simulationInfo.addExceptionInfo(info);
+        warnTablesOutOfRange(simulationInfo);
         writeSimulationInfoAfterFailure();
         throw;
     }

@@ -7,15 +7,20 @@
 
 namespace cmd {
 
-// Reads and validates the simulation input and reports the verdict; never fails on a bad input.
+// Reads and validates the simulation input and reports the verdict on standard output (a failure on
+// standard error as well); a bad input does not throw, it makes the command failed().
 class ValidateCommand : public Command {
 public:
     explicit ValidateCommand(std::shared_ptr<core::Config> config);
     ~ValidateCommand() override;
     void execute() override;
+    bool failed() const override { return invalid; }
 
 private:
+    void reportFailure(const std::string& message);
+
     std::shared_ptr<core::Config> config;
+    bool invalid = false;
 };
 
 } // namespace cmd

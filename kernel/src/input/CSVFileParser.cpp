@@ -2,6 +2,7 @@
 
 #include "input/MeasurementLines.h"
 
+#include <boost/filesystem/path.hpp>
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
@@ -10,12 +11,14 @@
 #include <stdexcept>
 
 namespace {
-double toFiniteNumber(const std::string& field)
+double toFiniteNumber(const std::string& field, std::size_t line, const std::wstring& path)
 {
     double value = 0.0;
     // nan and inf would poison the interpolation tables built from these columns
     if (!boost::conversion::try_lexical_convert(field, value) || !std::isfinite(value))
-        throw std::invalid_argument("Error while parsing CSV file");
+        throw std::invalid_argument("Error while parsing CSV file - line " + std::to_string(line) + " of " +
+                                    boost::filesystem::path(path).string() + ": '" + field +
+                                    "' is not a finite number (the table has numbers only, no header line)");
     return value;
 }
 } // namespace
@@ -24,7 +27,9 @@ bool CSVFileParser::parse(const std::wstring& path)
 {
     columns.clear();
     // No comment lines: a line starting with '#' is a field like any other.
-    const auto row = [this](const std::string& line) {
+    std::size_t lineNumber = 0;
+    const auto row = [this, &lineNumber, &path](const std::string& line) {
+        ++lineNumber;
         std::size_t index = 0;
         std::size_t pos = 0;
         while (pos < line.size()) {
@@ -32,7 +37,7 @@ bool CSVFileParser::parse(const std::wstring& path)
             if (end > pos) {
                 if (columns.size() < index + 1)
                     columns.resize(index + 1);
-                columns[index].push_back(toFiniteNumber(line.substr(pos, end - pos)));
+                columns[index].push_back(toFiniteNumber(line.substr(pos, end - pos), lineNumber, path));
                 ++index;
             }
             pos = end + 1;

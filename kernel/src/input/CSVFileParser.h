@@ -9,8 +9,8 @@ public:
     virtual ~CSVFileParser() = default;
 
     // False (and no columns) when the file cannot be opened or read; throws
-    // std::invalid_argument "Error while parsing CSV file" for a field that is
-    // not a finite number. Complete tables come back sorted by column 0.
+    // std::invalid_argument "Error while parsing CSV file", then the line and the file, for a
+    // field that is not a finite number. Complete tables come back sorted by column 0.
     bool parse(const std::wstring& path);
 
     std::vector<std::vector<double>> columns;

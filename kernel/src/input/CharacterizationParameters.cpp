@@ -1,4 +1,5 @@
 #include "input/CharacterizationParameters.h"
+#include "input/KeywordTables.h"
 #include "model/Vocabulary.h"
 
 #include <stdexcept>
@@ -13,50 +14,80 @@ void CharacterizationParameters::validate() const
             throw std::invalid_argument("missing type information for characterization (none)");
 }
 
-int translateCharacterizationQuantity(Component component, CharacterizationType type)
+namespace {
+
+using Q = model::CharacterizationQuantity;
+
+// Q::None where the component does not compute the type.
+Q quantityOf(Component component, CharacterizationType type)
 {
-    using Q = model::CharacterizationQuantity;
     using T = CharacterizationType;
-    Q quantity = Q::None;
     switch (component) {
     case Component::TopElectrode:
         switch (type) {
-        case T::FluxCurrent: quantity = Q::FluxCurrentTopElectrode; break;
-        case T::SourceCurrent: quantity = Q::SourceCurrentTopElectrode; break;
-        case T::Dissipation: quantity = Q::DissipationTopElectrode; break;
-        case T::SourcePower: quantity = Q::SourcePower; break;
-        case T::TotalPower: quantity = Q::TotalPower; break;
-        case T::BcElectricCurrent: quantity = Q::BcElectricCurrentTopElectrode; break;
-        case T::BcThermalFlux: quantity = Q::BcThermalFluxTopElectrode; break;
-        case T::Luminance: quantity = Q::Luminance; break;
-        default: break;
+        case T::FluxCurrent: return Q::FluxCurrentTopElectrode;
+        case T::SourceCurrent: return Q::SourceCurrentTopElectrode;
+        case T::Dissipation: return Q::DissipationTopElectrode;
+        case T::SourcePower: return Q::SourcePower;
+        case T::TotalPower: return Q::TotalPower;
+        case T::BcElectricCurrent: return Q::BcElectricCurrentTopElectrode;
+        case T::BcThermalFlux: return Q::BcThermalFluxTopElectrode;
+        case T::Luminance: return Q::Luminance;
+        default: return Q::None;
         }
-        break;
     case Component::BottomElectrode:
         switch (type) {
-        case T::FluxCurrent: quantity = Q::FluxCurrentBottomElectrode; break;
-        case T::SourceCurrent: quantity = Q::SourceCurrentBottomElectrode; break;
-        case T::Dissipation: quantity = Q::DissipationBottomElectrode; break;
-        case T::BcElectricCurrent: quantity = Q::BcElectricCurrentBottomElectrode; break;
-        case T::BcThermalFlux: quantity = Q::BcThermalFluxBottomElectrode; break;
-        default: break;
+        case T::FluxCurrent: return Q::FluxCurrentBottomElectrode;
+        case T::SourceCurrent: return Q::SourceCurrentBottomElectrode;
+        case T::Dissipation: return Q::DissipationBottomElectrode;
+        case T::BcElectricCurrent: return Q::BcElectricCurrentBottomElectrode;
+        case T::BcThermalFlux: return Q::BcThermalFluxBottomElectrode;
+        default: return Q::None;
         }
-        break;
     case Component::SemiconductorStack:
         switch (type) {
-        case T::Dissipation: quantity = Q::DissipationSemiconductor; break;
-        case T::ElectrodeArea: quantity = Q::ElectrodeArea; break;
-        default:
-            throw std::logic_error("The characterization type (" + std::to_string(static_cast<int>(type)) + ") " +
-                                   "is not available for Component 'semiconductorStack'");
+        case T::Dissipation: return Q::DissipationSemiconductor;
+        case T::ElectrodeArea: return Q::ElectrodeArea;
+        default: return Q::None;
         }
-        break;
-    default: break;
+    default: return Q::None;
     }
+}
+
+template <typename E>
+std::string keywordOf(const std::map<std::string, E>& table, E value)
+{
+    for (const auto& [keyword, entry] : table)
+        if (entry == value)
+            return keyword;
+    return std::to_string(static_cast<int>(value));
+}
+
+// Which key was asked of which component, and the types that component has.
+std::string unavailableText(Component component, CharacterizationType type)
+{
+    std::string available;
+    for (const auto& [keyword, each] : characterizationTypeKeywords)
+        if (quantityOf(component, each) != Q::None)
+            available += (available.empty() ? "" : ", ") + keyword;
+    return "'" + keywordOf(characterizationTypeKeywords, type) + "' is not computed for the component '" +
+           keywordOf(componentKeywords, component) + "' (its types: " + (available.empty() ? "none" : available) +
+           ")";
+}
+
+} // namespace
+
+int translateCharacterizationQuantity(Component component, CharacterizationType type)
+{
+    const Q quantity = quantityOf(component, type);
+    if (quantity == Q::None && component == Component::SemiconductorStack)
+        throw std::logic_error("The characterization type (" + std::to_string(static_cast<int>(type)) + ") " +
+                               "is not available for Component 'semiconductorStack' - " +
+                               unavailableText(component, type));
     if (quantity == Q::None)
         throw std::logic_error("failed to translate CharacterizationQuantity: Component (" +
                                std::to_string(static_cast<int>(component)) + "), CharacterizationType (" +
-                               std::to_string(static_cast<int>(type)) + ")");
+                               std::to_string(static_cast<int>(type)) + ") - " + unavailableText(component, type));
     return static_cast<int>(quantity);
 }
 

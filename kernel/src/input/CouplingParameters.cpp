@@ -1,5 +1,6 @@
 #include "input/CouplingParameters.h"
 
+#include "input/KeywordTables.h"
 #include "units/VoltageUnit.h"
 
 #include <sstream>
@@ -82,10 +83,36 @@ void validateSubdomain(const CouplingParameters::SubdomainCouplingParameters& s)
     }
 }
 
+bool lawIsBuilt(ElectricCouplingLaw law)
+{
+    using Law = ElectricCouplingLaw;
+    return law != Law::MottGurneyArrhenius && law != Law::AltazinOled && law != Law::AltazinOpv && law != Law::LanzSipv;
+}
+
+// The law of every subdomain is built whatever the method, so an unbuilt one fails every run.
+void checkLawIsBuilt(const CouplingParameters::SubdomainCouplingParameters& s)
+{
+    if (lawIsBuilt(s.electricCouplingLaw))
+        return;
+    std::string keyword;
+    std::string supported;
+    for (const auto& [name, law] : electricCouplingLawKeywords) {
+        if (law == s.electricCouplingLaw)
+            keyword = name;
+        else if (lawIsBuilt(law))
+            supported += (supported.empty() ? "" : ", ") + name;
+    }
+    throw std::invalid_argument("Electric source term not supported - 'electricCouplingLaw' '" + keyword +
+                                "' of subdomain '" + s.subdomainName + "' is not in this kernel (supported: " +
+                                supported + ")");
+}
+
 } // namespace
 
 void CouplingParameters::validate() const
 {
+    for (const auto& subdomain : subdomainCouplingParameters)
+        checkLawIsBuilt(subdomain);
     if (method == CouplingMethod::None)
         return;
     for (const auto& subdomain : subdomainCouplingParameters)

@@ -47,10 +47,21 @@ void TimeIntegrationParameters::validate() const
                                     "from step to step instead of settling; use transient mode for theta < 1");
     if (startupCurve.numSteps < 0)
         throw std::invalid_argument("startup curve 'numSteps' must be >= 0 (is " + text(startupCurve.numSteps) + ")");
-    if (mode == TimeIntegrationMode::Direct && !(maxTimeSteps == 1 && startupCurve.numSteps == 1 && isOne(theta)))
+    if (mode == TimeIntegrationMode::Direct && !(maxTimeSteps == 1 && startupCurve.numSteps == 1 && isOne(theta))) {
+        // the keys as the input names them, only those that are off
+        std::string keys;
+        const auto off = [&keys](bool bad, const std::string& key, const std::string& value) {
+            if (bad)
+                keys += (keys.empty() ? "" : ", ") + ("'timeIntegration." + key + "' to 1 (is " + value + ")");
+        };
+        off(maxTimeSteps != 1, "maxTimeSteps", text(maxTimeSteps));
+        off(!isOne(theta), "oneStepTheta.theta", text(theta));
+        off(startupCurve.numSteps != 1, "startupCurve.numSteps", text(startupCurve.numSteps));
         throw std::invalid_argument(
             "in direct mode, maxIterations must be 1 (is " + text(maxTimeSteps) + "), one step theta must be 1.0 (is " +
-            text(theta) + ") and startup curve 'numSteps' must be 1 (is " + text(startupCurve.numSteps) + ")");
+            text(theta) + ") and startup curve 'numSteps' must be 1 (is " + text(startupCurve.numSteps) +
+            ") - set " + keys);
+    }
 }
 
 } // namespace input

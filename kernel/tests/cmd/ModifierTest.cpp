@@ -319,9 +319,16 @@ TEST(Modifier, RequestsThatChangeNothingAreUnknownIdentifiers)
     };
     for (const auto& request : requests) {
         auto parameters = makeParameters();
-        EXPECT_EQ(failure(parameters, request), "invalid/unknown identifier '" + request.identifier + "'")
-            << request.identifier << " " << request.target;
+        const std::string fixed = "invalid/unknown identifier '" + request.identifier + "'";
+        const std::string message = failure(parameters, request);
+        // a condition sweep says more after the fixed text
+        EXPECT_EQ(message.substr(0, message.find(" - ")), fixed) << request.identifier << " " << request.target;
     }
+    auto parameters = makeParameters();
+    EXPECT_EQ(failure(parameters, requests[0]),
+              "invalid/unknown identifier 'Condition.Dirichlet.Potential' - no Dirichlet condition named in the "
+              "sweep's 'conditions' ('nowhere') on target 'top' has that quantity or row (Dirichlet conditions "
+              "there: 'anode')");
 }
 
 TEST(Modifier, OtherFailures)

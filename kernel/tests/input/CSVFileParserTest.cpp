@@ -1,6 +1,7 @@
 #include "input/CSVFileParser.h"
 
 #include "InputTestSupport.h"
+#include "../MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,20 @@ TEST_P(CsvRejected, WithTheParseMessage)
         parser.parse(inputtest::scratchFile(GetParam().first, GetParam().second));
         FAIL() << "accepted " << GetParam().second;
     } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "Error while parsing CSV file");
+        const std::string path = ::testing::TempDir() + "vanto_input_" + GetParam().first;
+        EXPECT_EQ(std::string(e.what()).rfind("Error while parsing CSV file - line 1 of " + path + ": '", 0), 0u)
+            << e.what();
     }
+}
+
+TEST(CsvRejected, NamesTheLineAndTheField)
+{
+    CSVFileParser parser;
+    const std::wstring file = inputtest::scratchFile("late_text.csv", "0,1\n0.5,2\n1,x2\n");
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { parser.parse(file); }),
+              "Error while parsing CSV file - line 3 of " + ::testing::TempDir() +
+                  "vanto_input_late_text.csv: 'x2' is not a finite number (the table has numbers only, no header "
+                  "line)");
 }
 
 // Non-finite values are refused as well: they would poison the interpolation tables.

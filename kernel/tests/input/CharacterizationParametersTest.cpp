@@ -2,6 +2,7 @@
 #include "input/KeywordTables.h"
 
 #include "InputTestSupport.h"
+#include "../MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,8 @@ TEST(TranslateCharacterizationQuantity, AllPairs)
                                                 : "failed to translate CharacterizationQuantity: Component (" +
                                                       std::to_string(c) + "), CharacterizationType (" +
                                                       std::to_string(t) + ")";
-                EXPECT_EQ(e.what(), message);
+                // the fixed text, then what was asked and what the component offers
+                EXPECT_EQ(std::string(e.what()).substr(0, message.size() + 3), message + " - ");
                 EXPECT_EQ(dynamic_cast<const std::invalid_argument*>(&e), nullptr);
             }
         }
@@ -79,3 +81,21 @@ TEST(TranslateCharacterizationQuantity, AllPairs)
 }
 
 } // namespace
+
+TEST(TranslateCharacterizationQuantity, RefusalNamesTheKeyAndTheTypesOfTheComponent)
+{
+    using input::CharacterizationType;
+    using input::Component;
+    EXPECT_EQ(messageOf<std::logic_error>([] {
+                  input::translateCharacterizationQuantity(Component::BottomElectrode, CharacterizationType::SourcePower);
+              }),
+              "failed to translate CharacterizationQuantity: Component (2), CharacterizationType (4) - 'sourcePower' is "
+              "not computed for the component 'bottomElectrode' (its types: bcElectricCurrent, bcThermalFlux, "
+              "dissipation, fluxCurrent, sourceCurrent)");
+    EXPECT_EQ(messageOf<std::logic_error>([] {
+                  input::translateCharacterizationQuantity(Component::SemiconductorStack,
+                                                           CharacterizationType::Luminance);
+              }),
+              "The characterization type (8) is not available for Component 'semiconductorStack' - 'luminance' is not "
+              "computed for the component 'semiconductorStack' (its types: dissipation, electrodeArea)");
+}

@@ -201,12 +201,22 @@ INSTANTIATE_TEST_SUITE_P(
                          s.mathExprParameters.potentialParamName.clear();
                      },
                      "Missing potential parameter name"},
-        CouplingCase{"unchecked_laws", Law::LanzSipv, [](auto& s) { s.ohmParameters.conductivity.setValueSI(0); }, ""},
-        CouplingCase{"arrhenius_unchecked", Law::MottGurneyArrhenius, [](auto&) {}, ""},
-        CouplingCase{"altazin_unchecked", Law::AltazinOpv, [](auto&) {}, ""}),
+        // keywords of laws the kernel does not build: every run would fail on them
+        CouplingCase{"lanz_not_built", Law::LanzSipv, [](auto& s) { s.ohmParameters.conductivity.setValueSI(0); },
+                     "Electric source term not supported - 'electricCouplingLaw' 'lanz-sipv' of subdomain 'cell' is not "
+                     "in this kernel (supported: diode-model, local-jv-file, local-temp-jv-file, math-expression, "
+                     "mott-gurney, none, ohm)"},
+        CouplingCase{"arrhenius_not_built", Law::MottGurneyArrhenius, [](auto&) {},
+                     "Electric source term not supported - 'electricCouplingLaw' 'mott-gurney-arrhenius' of subdomain "
+                     "'cell' is not in this kernel (supported: diode-model, local-jv-file, local-temp-jv-file, "
+                     "math-expression, mott-gurney, none, ohm)"},
+        CouplingCase{"altazin_not_built", Law::AltazinOpv, [](auto&) {},
+                     "Electric source term not supported - 'electricCouplingLaw' 'altazin-opv' of subdomain 'cell' is "
+                     "not in this kernel (supported: diode-model, local-jv-file, local-temp-jv-file, math-expression, "
+                     "mott-gurney, none, ohm)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CouplingParameters, MethodNoneExaminesNothing)
+TEST(CouplingParameters, MethodNoneExaminesOnlyWhetherTheLawsAreBuilt)
 {
     input::CouplingParameters coupling;
     Subdomain s = ohmSubdomain();
@@ -214,6 +224,11 @@ TEST(CouplingParameters, MethodNoneExaminesNothing)
     s.ohmParameters.conductivity.setValueSI(0);
     coupling.subdomainCouplingParameters.push_back(s);
     EXPECT_NO_THROW(coupling.validate());
+    // but a law the kernel does not build fails whatever the method
+    coupling.subdomainCouplingParameters[0].electricCouplingLaw = Law::AltazinOled;
+    EXPECT_EQ(inputtest::invalidArgumentOf([&] { coupling.validate(); }).rfind("Electric source term not supported", 0),
+              0u);
+    coupling.subdomainCouplingParameters[0].electricCouplingLaw = Law::Ohm;
     coupling.method = input::CouplingMethod::FullNewtonThermalL;
     EXPECT_EQ(inputtest::invalidArgumentOf([&] { coupling.validate(); }), "Missing subdomain/material name");
 }

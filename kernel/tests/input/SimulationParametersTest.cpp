@@ -19,9 +19,12 @@ input::SimulationParameters validParameters()
 {
     input::SimulationParameters p;
     p.topElectrode.enabled = true;
-    p.topElectrode.mesh.meshSource = input::MeshSource::Generate;
-    p.topElectrode.mesh.meshFormatType = input::MeshFormatType::Gmsh;
+    p.topElectrode.mesh.meshSource = input::MeshSource::Import;
+    p.topElectrode.mesh.meshFormatType = input::MeshFormatType::SalomeUnv;
     p.topElectrode.thickness.setValue(100, "nm");
+    input::ElectricMaterialParameters sheet;
+    sheet.rSquare.setValue(10, "ohm");
+    p.topElectrode.electricTransfer.addMaterialParameters(sheet);
     p.timeIntegration.mode = input::TimeIntegrationMode::Transient;
     p.timeIntegration.maxTimeSteps = 1;
     p.timeIntegration.oneStepTheta.dt.setValue(1, "s");
@@ -76,6 +79,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParametersCase{"valid", [](auto&) {}, ""},
         ParametersCase{"no_electrodes", [](auto& p) { p.topElectrode.enabled = false; }, ""},
+        // what the run would refuse before its first solve
+        ParametersCase{"generated_mesh",
+                       [](auto& p) {
+                           p.topElectrode.mesh.meshSource = input::MeshSource::Generate;
+                           p.topElectrode.thickness.setValue(-1, "mm");
+                       },
+                       "mesh generation from 'generate' is not in this kernel ('topElectrode.mesh.generate'): give "
+                       "the mesh as 'geometry' or 'import'"},
+        ParametersCase{"no_sheet_resistance",
+                       [](auto& p) {
+                           p.topElectrode.electricTransfer.materials.clear();
+                           badTimeIntegration(p);
+                       },
+                       "no electric material parameters available for provided type - "
+                       "'topElectrode.electricTransfer' needs 'rSquare' or 'electrodeConductivity'"},
+        ParametersCase{"law_not_built_whatever_the_method",
+                       [](auto& p) {
+                           p.couplingElectric.subdomainCouplingParameters[0].electricCouplingLaw =
+                               input::ElectricCouplingLaw::LanzSipv;
+                           badTimeIntegration(p);
+                       },
+                       "Electric source term not supported - 'electricCouplingLaw' 'lanz-sipv' of subdomain "
+                       "'electrode' is not in this kernel (supported: diode-model, local-jv-file, "
+                       "local-temp-jv-file, math-expression, mott-gurney, none, ohm)"},
+        ParametersCase{"thermal_method_without_rthermal",
+                       [](auto& p) { p.couplingElectric.method = input::CouplingMethod::SingleThermal; },
+                       "'topElectrode.thermalTransfer.rThermal' must be > 0 for the method 'single-thermal' (is 0 "
+                       "K/(W*sq), not given); it has no usable default"},
+        ParametersCase{"thermal_sweep_sets_rthermal",
+                       [](auto& p) {
+                           p.couplingElectric.method = input::CouplingMethod::FullNewtonThermal;
+                           input::SweepParameters sweep;
+                           sweep.id = "Electrode.ThermalTransfer.RSquare";
+                           sweep.target = "top";
+                           sweep.setValues({1});
+                           p.sweeps.push_back(sweep);
+                       },
+                       ""},
         ParametersCase{"top_electrode",
                        [](auto& p) {
                            p.topElectrode.thickness.setValue(-1, "mm");

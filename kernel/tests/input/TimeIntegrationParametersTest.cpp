@@ -43,13 +43,16 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"direct_theta_within_rounding", [](auto& t) { t.oneStepTheta.theta = 0.9999999999999999; }, ""},
         TimeCase{"direct_theta", [](auto& t) { t.oneStepTheta.theta = 0.999; },
                  directText +
-                     "1), one step theta must be 1.0 (is 0.999) and startup curve 'numSteps' must be 1 (is 1)"},
+                     "1), one step theta must be 1.0 (is 0.999) and startup curve 'numSteps' must be 1 (is 1) - set "
+                         "'timeIntegration.oneStepTheta.theta' to 1 (is 0.999)"},
         TimeCase{"direct_steps",
                  [](auto& t) {
                      t.maxTimeSteps = 4;
                      t.startupCurve.numSteps = 0;
                  },
-                 directText + "4), one step theta must be 1.0 (is 1) and startup curve 'numSteps' must be 1 (is 0)"},
+                 directText + "4), one step theta must be 1.0 (is 1) and startup curve 'numSteps' must be 1 (is 0) - set "
+                              "'timeIntegration.maxTimeSteps' to 1 (is 4), 'timeIntegration.startupCurve.numSteps' to "
+                              "1 (is 0)"},
         TimeCase{"mode_none",
                  [](auto& t) {
                      t.mode = Mode::None;

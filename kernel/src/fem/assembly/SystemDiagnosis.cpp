@@ -232,6 +232,10 @@ std::string describeNonFiniteEntry(const Discretization& discretization, int blo
             if (coupling)
                 source = "the coupling between the electrodes (the coupling law's derivative, or the capacitive "
                          "term in a transient run)";
+            else if (own.quantity == SolutionQuantity::Temperature)
+                source = "the thermal sheet term of " + electrodeName(own.mesh) +
+                         " (its thermal sheet conductance 1/rThermal, from 'thermalTransfer.rThermal', times the time "
+                         "step dt in a transient run)";
             else
                 source = "the sheet term of " + electrodeName(own.mesh) +
                          " (its sheet conductance 1/rSquare, or conductivity times thickness, times the time step dt "

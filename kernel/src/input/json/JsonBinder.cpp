@@ -26,7 +26,23 @@ void throwDuplicate(const std::string& name) { throw std::invalid_argument("dupl
 
 void throwMissing(const std::string& key) { throw std::invalid_argument("missing object '" + key + "'"); }
 
+namespace {
+thread_local std::string keyPathOfFailure;
+}
+
+void noteKeyOfFailure(const std::string& name)
+{
+    keyPathOfFailure = keyPathOfFailure.empty() ? name : name + "." + keyPathOfFailure;
+}
+
 } // namespace detail
+
+std::string takeKeyPathOfFailure()
+{
+    std::string path;
+    path.swap(detail::keyPathOfFailure);
+    return path;
+}
 
 void readJsonValue(input::json::Value& value, std::istream& stream)
 {

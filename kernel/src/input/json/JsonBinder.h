@@ -23,7 +23,13 @@ namespace detail {
 [[noreturn]] void throwWrapped(const std::string& name, const std::invalid_argument& inner);
 [[noreturn]] void throwDuplicate(const std::string& name);
 [[noreturn]] void throwMissing(const std::string& key);
+// The keys a std::runtime_error of a setter (a value of the wrong kind) passed through, outermost
+// first; the error itself passes unchanged, so the reader's caller adds the path to its text.
+void noteKeyOfFailure(const std::string& name);
 } // namespace detail
+
+// The key path the last std::runtime_error of a binder passed through ("a.b.c"), then forgotten.
+std::string takeKeyPathOfFailure();
 
 // Table of keys for one JSON object: each member's value goes to the setter bound to its
 // name, in document order. Unbound, repeated and missing required keys are errors, and an
@@ -67,6 +73,9 @@ public:
                 binding.seen = true;
             } catch (const std::invalid_argument& e) {
                 detail::throwWrapped(member.name_, e);
+            } catch (const std::runtime_error&) {
+                detail::noteKeyOfFailure(member.name_);
+                throw;
             }
         }
         for (const auto& [key, binding] : bindings) {

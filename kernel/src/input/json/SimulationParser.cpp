@@ -22,6 +22,23 @@
 
 namespace input::json {
 
+namespace {
+
+// An element that parsed: a type key whose object names a component.
+std::string describeDuplicate(const input::json::Object& element, std::size_t index)
+{
+    if (element.empty())
+        return "element " + std::to_string(index) + " of 'characterizations' names no type";
+    std::string component;
+    for (const input::json::Pair& member : element.front().value_.get_obj())
+        if (member.name_ == "component")
+            component = member.value_.get_str();
+    return "'" + element.front().name_ + "' of '" + component + "' is requested again by element " +
+           std::to_string(index) + " of 'characterizations' (each type once per component)";
+}
+
+} // namespace
+
 SimulationParser::~SimulationParser() = default;
 
 void SimulationParser::parse(FileStreamInput& input, SimulationParameters& parameters)
@@ -49,9 +66,12 @@ void SimulationParser::parse(FileStreamInput& input, SimulationParameters& param
     });
     binder.bind("characterizations", false, [](Record& p, const input::json::Value& v) {
         CharacterizationParameters collected;
+        std::size_t index = 0;
         for (const input::json::Value& element : v.get_array()) {
-            if (!collected.characterizations.insert(parseCharacterizationProperty(element.get_obj())).second)
-                throw std::logic_error("found duplicate characterization");
+            ++index;
+            const input::json::Object& object = element.get_obj();
+            if (!collected.characterizations.insert(parseCharacterizationProperty(object)).second)
+                throw std::logic_error("found duplicate characterization - " + describeDuplicate(object, index));
         }
         p.characterizations.characterizations = collected.characterizations;
     });

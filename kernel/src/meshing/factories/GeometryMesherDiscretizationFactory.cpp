@@ -112,16 +112,8 @@ void GeometryMesherDiscretizationFactory::generateElectrodeMesh(const input::Mes
         reader.importDxf(geometryPath);
         geometry = reader.geometry();
     } else if (parameters.geometryFormatType == input::GeometryFormatType::PredefinedGeom) {
-        const auto layout = createPredefinedGeometry(parameters.predefinedGeometryName);
-        if (!layout) {
-            std::string known;
-            for (const std::string& name : predefinedGeometryNames()) {
-                known += (known.empty() ? "" : ", ") + name;
-            }
-            throw std::logic_error("Unkonwn predefined geometry name '" + parameters.predefinedGeometryName +
-                                   "' (valid names: " + known + ")");
-        }
-        geometry = layout->generateGeometry(parameters.getPredefinedGeometryParameters());
+        geometry = buildPredefinedGeometry(parameters.predefinedGeometryName,
+                                           parameters.getPredefinedGeometryParameters());
         exportGeometryDxf(geometry, config_.outputDirectory / geometryDxfFileName);
     }
 

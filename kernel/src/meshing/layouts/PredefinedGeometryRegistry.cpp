@@ -6,6 +6,8 @@
 #include "meshing/layouts/PredefinedGeometryMetalStripes.h"
 #include "meshing/layouts/PredefinedGeometryRectMetalGrid.h"
 
+#include <stdexcept>
+
 namespace meshing {
 
 const std::vector<std::string>& predefinedGeometryNames()
@@ -33,6 +35,18 @@ std::unique_ptr<PredefinedGeometryInterface> createPredefinedGeometry(const std:
         return std::make_unique<PredefinedGeometryHexMetalGrid>();
     }
     return nullptr;
+}
+
+GeometryDefinition buildPredefinedGeometry(const std::string& name, const std::vector<std::string>& items)
+{
+    const auto layout = createPredefinedGeometry(name);
+    if (!layout) {
+        std::string known;
+        for (const std::string& each : predefinedGeometryNames())
+            known += (known.empty() ? "" : ", ") + each;
+        throw std::logic_error("Unkonwn predefined geometry name '" + name + "' (valid names: " + known + ")");
+    }
+    return layout->generateGeometry(items);
 }
 
 PredefinedGeometryParameterInfo describePredefinedGeometryParameter(const std::string& geometryName,

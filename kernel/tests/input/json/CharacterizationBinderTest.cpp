@@ -65,7 +65,9 @@ TEST(CharacterizationBinder, KeyErrorsAreWrappedButTranslationErrorsAreNot)
         FAIL() << "a translation error must not be wrapped";
     } catch (const std::logic_error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "failed to translate CharacterizationQuantity: Component (1), CharacterizationType (3)");
+                  "failed to translate CharacterizationQuantity: Component (1), CharacterizationType (3) - "
+                  "'electrodeArea' is not computed for the component 'topElectrode' (its types: bcElectricCurrent, "
+                  "bcThermalFlux, dissipation, fluxCurrent, luminance, sourceCurrent, sourcePower, totalPower)");
     }
 }
 

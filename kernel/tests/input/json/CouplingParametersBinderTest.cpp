@@ -209,7 +209,8 @@ TEST(CouplingParametersBinder, BadJVFilesFailTheWholeCoupling)
         {topLevel("unequal.csv"), top + "Not equal amount of values in columns of CSV file"},
         // a luminance column of another length is refused too
         {topLevel("shortlum.csv"), top + "Not equal amount of values in columns of CSV file"},
-        {topLevel("text.csv"), top + "Error while parsing CSV file"},
+        {topLevel("text.csv"), top + "Error while parsing CSV file - line 1 of " + (dir.path / "text.csv").string() +
+                                   ": 'a' is not a finite number (the table has numbers only, no header line)"},
         {R"(, "subdomainCouplingParameters": [{"subdomainName": "s", "electricCouplingLaw": "ohm",
             "thermalToElectricCouplingParameters": {"activationEnergy": {"value": 0.1, "unit": "eV"},
             "measurementTemperature": {"value": 300, "unit": "K"},

@@ -36,8 +36,24 @@ TEST(InputParser, EveryReaderFailureBecomesOneMessageNamingTheFile)
 
     const boost::filesystem::path bad = boost::filesystem::path(::testing::TempDir()) / "vanto_bad_input.json";
     std::ofstream(bad.string()) << R"({"timeIntegration": 3})";
-    EXPECT_EQ(messageOf(bad),
-              "parsing exception : get_value< Object > called on integer Value\nfile : " + bad.string() + "\n");
+    EXPECT_EQ(messageOf(bad), "parsing exception : get_value< Object > called on integer Value (at key "
+                              "'timeIntegration')\nfile : " +
+                                  bad.string() + "\n");
+}
+
+// A value of the wrong kind names no key by itself: the reader adds the path of keys it sits at.
+TEST(InputParser, ValueOfTheWrongKindNamesItsKeyPath)
+{
+    const boost::filesystem::path bad = boost::filesystem::path(::testing::TempDir()) / "vanto_string_number.json";
+    std::ofstream(bad.string()) << R"({"timeIntegration": {"mode": "steadyState", "maxTimeSteps": 1,
+        "oneStepTheta": {"theta": 1, "dt": {"value": "1", "unit": "s"}}}})";
+    EXPECT_EQ(messageOf(bad), "parsing exception : get_value< real > called on string Value (at key "
+                              "'timeIntegration.oneStepTheta.dt.value')\nfile : " +
+                                  bad.string() + "\n");
+    // an error that carries its own path (unknown key) gets none added, and no path stays behind
+    std::ofstream(bad.string()) << R"({"timeIntegration": {"mode": "steadyState", "maxTimeSteps": 1, "x": 1}})";
+    EXPECT_EQ(messageOf(bad).rfind("parsing exception : invalid 'timeIntegration' object\nunknown variable 'x'", 0),
+              0u);
 }
 
 TEST(InputParser, ReturnsTheParsedRecordUnvalidated)

@@ -180,7 +180,9 @@ TEST(SimulationParser, FailuresReachTheCallerWithTheirExactText)
         {"{" + timeIntegration + R"(, "characterizations": [
             {"dissipation": {"component": "topElectrode", "total": true, "localDistribution": false}},
             {"dissipation": {"component": "topElectrode", "total": false, "localDistribution": true}}]})",
-         typeid(std::logic_error), "found duplicate characterization"},
+         typeid(std::logic_error),
+         "found duplicate characterization - 'dissipation' of 'topElectrode' is requested again by element 2 of "
+         "'characterizations' (each type once per component)"},
         {"{" + timeIntegration + R"(, "characterizations": ["luminance"]})", typeid(std::runtime_error),
          "get_value< Object > called on string Value"},
         {"{" + timeIntegration + R"(, "characterizations": [
