@@ -1,5 +1,6 @@
 #include "core/Interruption.h"
 
+#include <atomic>
 #include <csignal>
 #include <string>
 
@@ -7,15 +8,14 @@
 
 namespace {
 
-volatile std::sig_atomic_t received = 0;
+std::atomic<int> received{0};
 
 // The first signal asks the run to stop; a second one while it winds down (a terminal's
 // Ctrl-C pressed twice) changes nothing, so that the run record is still written; a third
 // ends the process at once.
 extern "C" void noteSignal(int signal)
 {
-    received = received + 1;
-    if (received >= 3) {
+    if (received.fetch_add(1, std::memory_order_relaxed) + 1 >= 3) {
         struct sigaction action {};
         action.sa_handler = SIG_DFL;
         sigemptyset(&action.sa_mask);
@@ -51,7 +51,7 @@ void throwIfInterrupted()
 
 void clearInterruption()
 {
-    received = 0;
+    received.store(0, std::memory_order_relaxed);
     platform::forgetInterruption();
 }
 
