@@ -163,7 +163,7 @@ def main():
         ("huge-result", lambda: helper_fails(
             work, "huge", 'truncate -s 6G "$9"; exit 0',
             ["error: caught exception in main kernel (Netgen mesher: the result of the mesher helper vanto-mesher "
-             "is 6.44 GB, more than a mesh of 2004 points takes (1.17 MB); not read)"])),
+             "is 6.44 GB, more than the 1.53 MB that a mesh near maxnodes 2000 can take; not read)"])),
     ]
     failed = 0
     for name, run in cases:

@@ -283,14 +283,19 @@ void checkCoordinateRange(const GeometryDefinition& geometry)
     }
 }
 
-// The result file of the helper: read only when its size fits a mesh of the given number of
-// points, and the helper's memory (it builds the whole result in memory before it writes it).
-std::string readResult(const std::string& file, std::uint64_t points, std::uint64_t helperMemory)
+// The result file of the helper: read only when its size fits a mesh of a few times maxNodes
+// points (a larger mesh is refused with its count once read), and the helper's memory (it builds
+// the whole result in memory before it writes it).
+std::string readResult(const std::string& file, int maxNodes, std::uint64_t morePoints, std::uint64_t helperMemory)
 {
     // per point: 2 coordinates, about 2 triangles of 4 numbers, at most 1 segment of 3
     constexpr std::uint64_t kBytesPerPoint = 16 + 2 * 16 + 12;
     constexpr std::uint64_t kOverhead = 1 << 20;
-    std::uint64_t bound = kOverhead + kBytesPerPoint * std::min<std::uint64_t>(points, std::uint64_t{1} << 40);
+    constexpr std::uint64_t kMeshesPerBound = 4;
+    const std::uint64_t points =
+        std::min<std::uint64_t>(kMeshesPerBound * static_cast<std::uint64_t>(std::max(maxNodes, 0)) + morePoints,
+                                std::uint64_t{1} << 40);
+    std::uint64_t bound = kOverhead + kBytesPerPoint * points;
     if (helperMemory > 0) {
         bound = std::min(bound, helperMemory);
     }
@@ -301,8 +306,8 @@ std::string readResult(const std::string& file, std::uint64_t points, std::uint6
     const auto size = static_cast<std::uint64_t>(in.tellg());
     if (size > bound) {
         throw std::runtime_error("Netgen mesher: the result of the mesher helper vanto-mesher is " + byteText(size) +
-                                 ", more than a mesh of " + std::to_string(points) + " points takes (" +
-                                 byteText(bound) + "); not read");
+                                 ", more than the " + byteText(bound) + " that a mesh near maxnodes " +
+                                 std::to_string(maxNodes) + " can take; not read");
     }
     std::string data(static_cast<std::size_t>(size), '\0');
     in.seekg(0);
@@ -385,10 +390,8 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
                                      std::to_string(run.exitCode) + console);
         }
         const std::uint64_t localSizePoints = refinement_.refinedStep ? refinement_.targetSizes.size() : 0;
-        netgen = decodeNetgenMesh(
-            readResult(resultFile,
-                       static_cast<std::uint64_t>(std::max(maxNodes, 0)) + localSizePoints + geometry_.vertices.size(),
-                       platform::effectiveMemoryLimit(limits_)));
+        netgen = decodeNetgenMesh(readResult(resultFile, maxNodes, localSizePoints + geometry_.vertices.size(),
+                                             platform::effectiveMemoryLimit(limits_)));
         if (netgen.status == 0) {
             checkNetgenMesh(netgen);
         }
