@@ -140,6 +140,9 @@ void CommandCenter::startUp()
     outputLock = std::make_unique<DirectoryLock>(config->outputDirectory);
     logging::LogService::setLogFile(config->outputDirectory / fs::path(logFileName));
     logging::LogService::log("application startup");
+    // What a killed run was writing here is no result of this one.
+    if (const int removed = removeStaleTemporaries(config->outputDirectory); removed > 0)
+        logging::LogService::log("removed " + std::to_string(removed) + " temporary files of killed runs");
 }
 
 void CommandCenter::readConfig()

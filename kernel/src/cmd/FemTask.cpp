@@ -65,6 +65,12 @@ void FemTask::runSteps()
     if (steps < 0)
         throw std::invalid_argument("invalid meshRefinementIterations (" + std::to_string(steps) +
                                     "), must not be negative");
+    // Every step meshes and solves anew; a few steps already reach maxnodes.
+    constexpr int kMostRefinementIterations = 20;
+    if (steps > kMostRefinementIterations)
+        throw std::invalid_argument("invalid meshRefinementIterations (" + std::to_string(steps) +
+                                    "), more than the limit of " + std::to_string(kMostRefinementIterations) +
+                                    " refinement steps");
 
     for (int i = 0; i <= steps; ++i) {
         throwIfInterrupted();

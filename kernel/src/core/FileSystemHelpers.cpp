@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -246,6 +247,78 @@ void removeStoredFiles(const fs::path& directory, const std::string& stem, const
             fs::remove(it->path(), ignored);
         }
     }
+}
+
+namespace {
+
+bool allDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The pid of an OutputFile temporary ".<name>.<pid>.<n>.tmp", 0 for any other name.
+long temporaryOwner(const std::string& name)
+{
+    const std::string tail = ".tmp";
+    if (name.size() < 8 || name[0] != '.' || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return 0;
+    const std::string stem = name.substr(1, name.size() - 1 - tail.size());
+    const std::size_t counter = stem.rfind('.');
+    if (counter == std::string::npos || counter == 0 || !allDigits(stem.substr(counter + 1)))
+        return 0;
+    const std::size_t pid = stem.rfind('.', counter - 1);
+    if (pid == std::string::npos || pid == 0 || counter - pid - 1 > 9 || !allDigits(stem.substr(pid + 1, counter - pid - 1)))
+        return 0;
+    return std::stol(stem.substr(pid + 1, counter - pid - 1));
+}
+
+// "simulationInfo.<ext>.<8 hex digits>.tmp" of a run record write that never finished.
+bool isRunRecordTemporary(const std::string& name)
+{
+    const std::string head = "simulationInfo.";
+    const std::string tail = ".tmp";
+    if (name.size() < head.size() + 9 + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string unique = name.substr(name.size() - tail.size() - 9, 9);
+    return unique[0] == '.' && unique.find_first_not_of("0123456789abcdef", 1) == std::string::npos;
+}
+
+int removeStaleIn(const fs::path& directory, bool runRecords)
+{
+    int removed = 0;
+    boost::system::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const long owner = temporaryOwner(name);
+        const bool stale = (owner > 0 && owner != ::getpid() && ::kill(static_cast<pid_t>(owner), 0) != 0 &&
+                            errno == ESRCH) ||
+                           (runRecords && isRunRecordTemporary(name));
+        boost::system::error_code status;
+        if (stale && fs::is_regular_file(fs::symlink_status(it->path(), status))) {
+            boost::system::error_code ignored;
+            removed += fs::remove(it->path(), ignored) ? 1 : 0;
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
+int removeStaleTemporaries(const fs::path& outputDirectory)
+{
+    boost::system::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(outputDirectory, ec)))
+        return 0;
+    int removed = removeStaleIn(outputDirectory, true);
+    for (fs::directory_iterator it(outputDirectory, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        boost::system::error_code status;
+        if (name.compare(0, 6, "sweep_") == 0 && allDigits(name.substr(6)) &&
+            fs::is_directory(fs::symlink_status(it->path(), status)))
+            removed += removeStaleIn(it->path(), false);
+    }
+    return removed;
 }
 
 DirectoryLock::DirectoryLock(const fs::path& directory)

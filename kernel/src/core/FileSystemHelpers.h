@@ -62,6 +62,13 @@ void writeOutputFile(const boost::filesystem::path& target, const std::function<
 // files left by an interrupted write of one); other entries stay. No directory, nothing to do.
 void removeStoredFiles(const boost::filesystem::path& directory, const std::string& stem, const std::string& extension);
 
+// Removes what writes of killed runs left in an output directory and its "sweep_<n>" step
+// directories: the OutputFile temporaries ".<name>.<pid>.<n>.tmp" of processes that are gone,
+// and the run record's "simulationInfo.<ext>.<8 hex digits>.tmp" in the output directory
+// itself (call it holding the directory's lock). Links are neither followed nor removed.
+// Returns how many files went.
+int removeStaleTemporaries(const boost::filesystem::path& outputDirectory);
+
 // An exclusive advisory lock on a directory for the lifetime of the object (flock on the
 // directory itself, so no extra file is needed). Throws std::runtime_error
 // "output directory <dir> is in use by another run" when another process holds it.

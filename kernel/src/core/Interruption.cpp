@@ -1,13 +1,31 @@
 #include "core/Interruption.h"
 
+#include <atomic>
 #include <csignal>
 #include <string>
 
+#include "platform/Interruption.h"
+
 namespace {
 
-volatile std::sig_atomic_t noted = 0;
+std::atomic<int> received{0};
 
-extern "C" void noteSignal(int signal) { noted = signal; }
+// The first signal asks the run to stop; a second one while it winds down (a terminal's
+// Ctrl-C pressed twice) changes nothing, so that the run record is still written; a third
+// ends the process at once.
+extern "C" void noteSignal(int signal)
+{
+    if (received.fetch_add(1, std::memory_order_relaxed) + 1 >= 3) {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+        std::raise(signal);
+        return;
+    }
+    if (platform::notedInterruption() == 0)
+        platform::noteInterruption(signal);
+}
 
 } // namespace
 
@@ -16,22 +34,26 @@ void installInterruptionHandlers()
     struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
-    // Interrupted system calls go on (a mesher's pipe, a wait); the default comes back for a second signal.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // Interrupted system calls go on; a wait on a helper process looks at the note itself.
+    action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
 
-int interruptionSignal() { return noted; }
+int interruptionSignal() { return platform::notedInterruption(); }
 
 void throwIfInterrupted()
 {
-    const int signal = noted;
+    const int signal = platform::notedInterruption();
     if (signal != 0)
         throw RunInterrupted(signal);
 }
 
-void clearInterruption() { noted = 0; }
+void clearInterruption()
+{
+    received.store(0, std::memory_order_relaxed);
+    platform::forgetInterruption();
+}
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 // SIGTERM and SIGINT end a run between steps: the handler only notes the signal, and the run
 // checks the note where stopping is safe, unwinding normally so that its storage is removed and
-// its run record written. A second signal of the same kind ends the process at once.
+// its run record written; a helper process it waits for is killed at once. A second signal
+// changes nothing; a third ends the process at once.
 void installInterruptionHandlers();
 
 // The signal that asked the run to stop, 0 when none did.

@@ -8,7 +8,7 @@
 #include <boost/exception/info.hpp>
 
 // Error kinds of VANTOException. Kinds without a name of their own (6 to 22, 24) are raised
-// by the geometry front end as plain numbers and answer what() with "VANTOException".
+// by the geometry front end as plain numbers.
 enum VANTOExceptionType {
     FileNotFound = 1,
     InvalidInputFile = 2,
@@ -56,7 +56,12 @@ using VANTOExceptionUnsuppOther = boost::error_info<tag_VANTOExceptionUnsuppOthe
 
 // The program's own exception; raise it with boost::throw_exception so that it can be cloned.
 // Its text follows the attached kind, looked up anew on every call.
+// The geometry kinds without a text of their own (6 to 22, 24) answer with what is wrong, from
+// their attached points, texts and counts, and the drawing's file name when one is attached.
 struct VANTOException : virtual std::exception, virtual boost::exception {
     ~VANTOException() noexcept override;
     const char* what() const noexcept override;
+
+private:
+    mutable std::string text; // the last composed answer of what()
 };

@@ -32,6 +32,9 @@ std::string BamgProcess::run(const std::vector<std::string>& args, const boost::
     std::vector<std::string> full = {"exec", path};
     full.insert(full.end(), args.begin(), args.end());
     const ProcessResult result = runHelper(full, directory, limits_);
+    if (result.interrupted) {
+        throw std::runtime_error("BAMG mesher: " + program_ + " was stopped: the run was asked to stop");
+    }
     if (result.timedOut) {
         throw std::runtime_error("BAMG mesher: " + program_ + " did not finish within " +
                                  std::to_string(limits_.time.count()) + " ms and was stopped");

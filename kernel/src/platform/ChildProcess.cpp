@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,9 +15,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include <boost/filesystem/operations.hpp>
+
+#include "platform/Interruption.h"
 
 extern char** environ;
 
@@ -55,26 +60,37 @@ struct Pipe {
     }
 };
 
-// Reads every fd until end of file; false when the deadline passed first.
-bool drain(std::vector<std::pair<int, std::string*>> sources, std::chrono::steady_clock::time_point deadline,
-           bool limited)
+enum class Drained { finished, deadline, interrupted };
+
+// Reads fd until end of file into output, keeping its last kKeptOutputBytes; stops early at the
+// deadline or when a signal asked this process to stop.
+Drained drain(int fd, std::string& output, std::chrono::steady_clock::time_point deadline)
 {
+    // The handler may run on any thread, so the poll here wakes up often to look at the note.
+    constexpr long long kSliceMs = 50;
     char buffer[65536];
-    while (!sources.empty()) {
-        std::vector<pollfd> fds;
-        for (const auto& source : sources) {
-            fds.push_back({source.first, POLLIN, 0});
+    bool dropped = false;
+    const auto finish = [&](Drained how) {
+        if (output.size() > kKeptOutputBytes) {
+            output.erase(0, output.size() - kKeptOutputBytes);
+            dropped = true;
         }
-        int timeout = -1;
-        if (limited) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                return false;
-            }
-            timeout = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+        if (dropped) {
+            output.insert(0, "...");
         }
-        const int ready = ::poll(fds.data(), fds.size(), timeout);
+        return how;
+    };
+    for (;;) {
+        if (notedInterruption() != 0) {
+            return finish(Drained::interrupted);
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return finish(Drained::deadline);
+        }
+        pollfd source{fd, POLLIN, 0};
+        const int ready = ::poll(&source, 1, static_cast<int>(std::min<long long>(left.count(), kSliceMs)));
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -82,21 +98,19 @@ bool drain(std::vector<std::pair<int, std::string*>> sources, std::chrono::stead
             throw std::runtime_error(errnoText("Cannot wait for a child process", errno));
         }
         if (ready == 0) {
-            return false;
+            continue;
         }
-        for (std::size_t i = fds.size(); i-- > 0;) {
-            if (fds[i].revents == 0) {
-                continue;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            output.append(buffer, static_cast<std::size_t>(n));
+            if (output.size() > 2 * kKeptOutputBytes) {
+                output.erase(0, output.size() - kKeptOutputBytes);
+                dropped = true;
             }
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sources[i].second->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                sources.erase(sources.begin() + static_cast<long>(i));
-            }
+        } else if (n == 0 || errno != EINTR) {
+            return finish(Drained::finished);
         }
     }
-    return true;
 }
 
 int waitFor(pid_t pid)
@@ -112,20 +126,93 @@ int waitFor(pid_t pid)
 
 } // namespace
 
-TemporaryDirectory::TemporaryDirectory(const std::string& prefix)
+namespace {
+
+boost::filesystem::path temporaryBase()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+    return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+// The pid in "<prefix>-<pid>-XXXXXX", 0 when the name is not of that form.
+pid_t ownerOf(const std::string& name, const std::string& prefix)
+{
+    const std::string head = prefix + "-";
+    constexpr std::size_t kSuffix = 7; // "-XXXXXX"
+    if (name.size() <= head.size() + kSuffix || name.compare(0, head.size(), head) != 0 ||
+        name[name.size() - kSuffix] != '-') {
+        return 0;
+    }
+    const std::string digits = name.substr(head.size(), name.size() - kSuffix - head.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+bool processLives(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+} // namespace
+
+int removeAbandonedTemporaryDirectories(const boost::filesystem::path& base, const std::string& prefix)
+{
+    namespace fs = boost::filesystem;
+    boost::system::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t owner = ownerOf(name, prefix);
+        if (owner <= 0 || owner == ::getpid() || processLives(owner)) {
+            continue;
+        }
+        // Never through a link, never another user's.
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info {};
+        // A lock still held means a live owner after all (another pid namespace).
+        if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            boost::system::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+            removed += ignored ? 0 : 1;
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
+TemporaryDirectory::TemporaryDirectory(const std::string& prefix)
+{
+    {
+        // Once per prefix and process: what killed runs left behind.
+        static std::mutex mutex;
+        static std::set<std::string> swept;
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (swept.insert(prefix).second) {
+            removeAbandonedTemporaryDirectories(temporaryBase(), prefix);
+        }
+    }
+    std::string pattern = (temporaryBase() / (prefix + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error(errnoText("Cannot create a temporary directory " + pattern, errno));
     }
     path_ = pattern;
+    // Held until the directory goes; the helper does not inherit it (close-on-exec).
+    lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lock_);
+        lock_ = -1;
+    }
 }
 
 TemporaryDirectory::~TemporaryDirectory()
 {
     boost::system::error_code ignored;
     boost::filesystem::remove_all(path_, ignored);
+    if (lock_ >= 0) {
+        ::close(lock_);
+    }
 }
 
 std::string findProgram(const std::string& name)
@@ -185,6 +272,13 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     }
     argv.push_back(nullptr);
 
+    ProcessResult result;
+    if (notedInterruption() != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        result.interrupted = true;
+        return result;
+    }
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -194,18 +288,17 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     }
     output.closeWrite();
 
-    ProcessResult result;
     const auto deadline = std::chrono::steady_clock::now() + timeLimit;
-    bool finished = false;
+    Drained how = Drained::finished;
     try {
-        finished = drain({{output.fd[0], &result.output}}, deadline, true);
+        how = drain(output.fd[0], result.output, deadline);
     } catch (...) {
         ::kill(-pid, SIGKILL);
         waitFor(pid);
         throw;
     }
-    if (!finished) {
-        result.timedOut = true;
+    if (how != Drained::finished) {
+        (how == Drained::deadline ? result.timedOut : result.interrupted) = true;
         ::kill(-pid, SIGKILL);
     }
     const int status = waitFor(pid);

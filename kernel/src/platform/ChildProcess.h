@@ -9,8 +9,11 @@
 
 namespace platform {
 
-// A private directory made by mkdtemp below the system's temporary directory,
-// removed with everything in it when the object goes.
+// A private directory "<prefix>-<pid>-XXXXXX" made by mkdtemp below the system's temporary
+// directory ($TMPDIR, else /tmp), removed with everything in it when the object goes. It holds
+// an flock on itself while it lives, so that one left by a killed process is known: the first
+// directory of a prefix made in a process removes those of that prefix whose lock is free and
+// whose process is gone (of this user only, real directories only).
 class TemporaryDirectory {
 public:
     explicit TemporaryDirectory(const std::string& prefix);
@@ -22,21 +25,32 @@ public:
 
 private:
     boost::filesystem::path path_;
+    int lock_ = -1;
 };
+
+// Removes the directories "<prefix>-<pid>-XXXXXX" in base that a killed process left: those of
+// this user whose flock can be had and whose pid is no live process. Returns how many went.
+int removeAbandonedTemporaryDirectories(const boost::filesystem::path& base, const std::string& prefix);
 
 // Full path of an executable: name as given when it holds a '/', else the
 // first match on PATH; empty when there is none.
 std::string findProgram(const std::string& name);
 
+// What is kept of a helper's output: its last 64 KiB (a program that prints without end must
+// not fill the memory); dropped text is marked by a leading "...".
+constexpr std::size_t kKeptOutputBytes = 64 * 1024;
+
 struct ProcessResult {
-    int exitCode = -1;     // valid when the program exited by itself
-    int signal = 0;        // the signal that ended it, 0 when none
-    bool timedOut = false; // stopped by us at the time limit
-    std::string output;    // standard output and standard error, interleaved
+    int exitCode = -1;        // valid when the program exited by itself
+    int signal = 0;           // the signal that ended it, 0 when none
+    bool timedOut = false;    // stopped by us at the time limit
+    bool interrupted = false; // stopped by us because this process was asked to stop
+    std::string output;       // standard output and standard error, interleaved; the last kKeptOutputBytes
 };
 
 // Starts program (a full path) with args, without a shell, in directory,
-// stdin from /dev/null, both output streams captured; past timeLimit the
+// stdin from /dev/null, both output streams captured; past timeLimit, or as
+// soon as a signal asked this process to stop (platform/Interruption.h), the
 // program and its process group are killed. Throws std::runtime_error when it
 // cannot be started.
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,

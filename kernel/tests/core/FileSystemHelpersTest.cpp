@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "../FileSizeLimit.h"
 #include "../MessageOf.h"
@@ -115,10 +116,63 @@ TEST(Interruption, SignalsAreNotedAndEndTheRunAtTheNextCheck)
         std::raise(signal);
         EXPECT_EQ(interruptionSignal(), signal);
         EXPECT_EQ(messageOf<RunInterrupted>([] { throwIfInterrupted(); }), text);
+        // Ctrl-C pressed twice: the run still winds down and writes its record
+        std::raise(SIGINT);
+        EXPECT_EQ(interruptionSignal(), signal);
     }
     clearInterruption();
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
+}
+
+TEST(Interruption, AThirdSignalEndsTheProcessAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            clearInterruption();
+            installInterruptionHandlers();
+            std::raise(SIGINT);
+            std::raise(SIGINT);
+            std::raise(SIGINT);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+}
+
+// What kill -9 left in an output directory: partial result files of processes that are gone.
+TEST(StaleTemporaries, KilledRunsLeftoversGoAndNothingElse)
+{
+    testsupport::TestDirectory dir;
+    const fs::path out = dir.path();
+    // above any pid the system hands out
+    const std::string dead = "999999999";
+    const std::string own = std::to_string(::getpid());
+    fs::create_directories(out / "sweep_3");
+    fs::create_directories(out / "other");
+    fs::create_directories(out / "sweep_x");
+    const std::vector<std::string> gone = {".vtk_solution_TopElectrode_0_p.vtu." + dead + ".5.tmp",
+                                           "simulationInfo.json.0123abcd.tmp",
+                                           "sweep_3/.storageObject_1.bin." + dead + ".0.tmp"};
+    const std::vector<std::string> kept = {".result.vtu." + own + ".1.tmp",       // a live process
+                                           "data.tmp",                             // not ours
+                                           ".vtu." + dead + ".tmp",                // no counter
+                                           "other/.x.vtu." + dead + ".0.tmp",      // not a step directory
+                                           "sweep_x/.x.vtu." + dead + ".0.tmp",
+                                           "sweep_3/simulationInfo.json.0123abcd.tmp"};
+    for (const auto& name : gone)
+        std::ofstream(out / name) << "partial";
+    for (const auto& name : kept)
+        std::ofstream(out / name) << "partial";
+    fs::create_symlink(out / "data.tmp", out / (".link.vtu." + dead + ".2.tmp"));
+
+    EXPECT_EQ(removeStaleTemporaries(out.string()), 3);
+    for (const auto& name : gone)
+        EXPECT_FALSE(fs::exists(out / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(out / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(out / (".link.vtu." + dead + ".2.tmp")));
+    EXPECT_EQ(removeStaleTemporaries((out / "missing").string()), 0);
 }
 
 } // namespace

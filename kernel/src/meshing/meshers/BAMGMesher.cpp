@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/AlmostEqual.h"
+#include "core/Interruption.h"
 #include "core/logging/LogService.h"
 #include "meshing/meshers/MesherLimits.h"
 #include "platform/BamgProcess.h"
@@ -399,7 +400,8 @@ std::string BAMGMesher::buildGeometryText() const
 
 MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, double hmax, int maxNodes)
 {
-    const double estimate = checkNodeEstimate("BAMG", *this, hmax, maxNodes, kBamgNodesPerCell);
+    // ffbamg keeps to hmin where a refinement step's target sizes go below it
+    const double estimate = checkNodeEstimate("BAMG", *this, hmax, maxNodes, kBamgNodesPerCell, hmin);
     // an adapted mesh keeps the vertices of the previous one as well
     const double kept = refinement_.refinedStep ? static_cast<double>(refinement_.targetSizes.size()) : 0.0;
     const int bound = nodeBound(estimate + kept, maxNodes);
@@ -434,6 +436,7 @@ MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, 
     try {
         bamg.run(args, directory.path());
     } catch (const std::runtime_error& e) {
+        throwIfInterrupted();
         const std::string text = e.what();
         if (text.find("Not enough memory") != std::string::npos) {
             throw std::runtime_error(
@@ -446,6 +449,7 @@ MeshDefinition BAMGMesher::generateMesh(std::string& geometryText, double hmin, 
 
     const std::string meshText = readFile(directory.path() / "mesh.mesh");
     const BamgMesh bm = parseMesh(meshText);
+    checkMeshedNodeCount("BAMG", *this, bm.vertices.size(), hmax, maxNodes);
     // ffbamg stops quietly near its node bound, with a mesh coarser than asked
     if (static_cast<double>(bm.vertices.size()) >= 0.95 * bound) {
         logging::LogService::log("BAMG mesher: the mesh has " + std::to_string(bm.vertices.size()) +

@@ -3,15 +3,26 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <boost/exception/errinfo_file_name.hpp>
+#include <boost/exception/get_error_info.hpp>
+
+#include "core/VANTOException.h"
 #include "meshing/geometry/GeometryError.h"
 
 namespace meshing {
 
 void MesherBaseclass::buildGeometry()
 {
-    checkEdges();
-    const std::vector<GeometryPolygon> polygons = buildPolygons();
-    validatePolygons(polygons);
+    try {
+        checkEdges();
+        const std::vector<GeometryPolygon> polygons = buildPolygons();
+        validatePolygons(polygons);
+    } catch (VANTOException& e) {
+        if (!drawing_.empty() && boost::get_error_info<boost::errinfo_file_name>(e) == nullptr) {
+            e << boost::errinfo_file_name(drawing_);
+        }
+        throw;
+    }
 }
 
 void MesherBaseclass::setRefinementDefinition(const MeshRefinementDefinition& definition) { refinement_ = definition; }

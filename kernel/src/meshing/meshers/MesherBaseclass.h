@@ -25,9 +25,11 @@ public:
     MesherBaseclass() = default;
     virtual ~MesherBaseclass() = default;
 
-    // Replaces the geometry with the drawing in the DXF file at path.
+    // Replaces the geometry with the drawing in the DXF file at path. A fault carries the path
+    // (boost::errinfo_file_name).
     virtual void importDxf(const boost::filesystem::path& path);
-    // Checks the edges, builds and validates the polygons; changes nothing.
+    // Checks the edges, builds and validates the polygons; changes nothing. A fault carries the
+    // path of the drawing read last, if any.
     virtual void buildGeometry();
     virtual void checkEdges();
     virtual void validatePolygons(const std::vector<GeometryPolygon>& polygons);
@@ -61,8 +63,10 @@ public:
 protected:
     GeometryDefinition geometry_;
     MeshRefinementDefinition refinement_;
+    std::string drawing_; // the DXF file the geometry was read from, if any
 
 private:
+    void readDxf(const boost::filesystem::path& path);
     NodeEdgeIndex buildNodeEdgeIndex() const;
     std::vector<EdgeChain> buildChains(const NodeEdgeIndex& index) const;
     std::vector<GeometryPolygon> tracePolygons(const std::vector<EdgeChain>& chains, bool rightmost) const;

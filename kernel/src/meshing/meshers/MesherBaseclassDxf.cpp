@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/exception/errinfo_file_name.hpp>
+#include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <dime/Input.h>
 #include <dime/Model.h>
@@ -17,6 +19,7 @@
 #include <dime/sections/BlocksSection.h>
 #include <dime/sections/EntitiesSection.h>
 
+#include "core/VANTOException.h"
 #include "input/FileStreamInput.h"
 #include "meshing/dxf/GeometryDxfExport.h"
 #include "meshing/dxf/GeometryModel.h"
@@ -243,6 +246,20 @@ int textStructureFault(std::FILE* file)
 } // namespace
 
 void MesherBaseclass::importDxf(const boost::filesystem::path& drawing)
+{
+    try {
+        readDxf(drawing);
+    } catch (VANTOException& e) {
+        // what went wrong is told together with the drawing it went wrong in
+        if (boost::get_error_info<boost::errinfo_file_name>(e) == nullptr) {
+            e << boost::errinfo_file_name(drawing.string());
+        }
+        throw;
+    }
+    drawing_ = drawing.string();
+}
+
+void MesherBaseclass::readDxf(const boost::filesystem::path& drawing)
 {
     // A device would be read without end and a FIFO block the run: what exists must be a regular
     // file of bounded size (a missing one is the geometry error below).

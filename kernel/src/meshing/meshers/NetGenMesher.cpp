@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "core/AlmostEqual.h"
+#include "core/Interruption.h"
 #include "core/logging/LogService.h"
 #include "meshing/meshers/MesherLimits.h"
 #include "meshing/meshers/NetgenMesh.h"
@@ -26,6 +27,8 @@ constexpr int kOutsideDomain = 0;
 constexpr int kUnnamedDomain = 1;
 constexpr int kNoBoundary = 1;
 const char* const kNone = "none";
+// Netgen's own limit of the mesh size in a domain of its 2D geometry file.
+constexpr double kNetgenDomainMaxh = 1000.0;
 
 // Which domain lies left and right of every edge.
 struct EdgeSides {
@@ -191,7 +194,7 @@ std::string lastLines(const std::string& text, int count)
 
 } // namespace
 
-std::string NetGenMesher::buildGeometryText(double& hmin) const
+std::string NetGenMesher::buildGeometryText(double& hmin, double hmax) const
 {
     const GeometryTables tables(*this);
     const std::vector<GeometryPolygon> polygons = buildPolygons();
@@ -240,10 +243,12 @@ std::string NetGenMesher::buildGeometryText(double& hmin) const
             << "-bc=" << bc << " -bcname=" << tables.boundaryName(bc) << "\n";
     }
 
-    out << "\nmaterials\n" << std::setw(8) << 1 << " none\n";
+    // Netgen limits the mesh size in every domain to 1000 unless the domain says otherwise.
+    const std::string domainSize = hmax > kNetgenDomainMaxh ? " -maxh=" + realText(hmax) : "";
+    out << "\nmaterials\n" << std::setw(8) << 1 << " none" << domainSize << "\n";
     for (const auto& group : geometry_.groups) {
         if (group.type == 1) {
-            out << std::setw(8) << tables.ordinalOf(group.name) + 2 << " " << group.name << "\n";
+            out << std::setw(8) << tables.ordinalOf(group.name) + 2 << " " << group.name << domainSize << "\n";
         }
     }
     return out.str();
@@ -258,15 +263,58 @@ constexpr double kNetgenHalvingNodes = 2e4;
 // Most uniform refinements of one mesh (the mesher helper accepts no more).
 constexpr int kNetgenMostRefinements = 3;
 
-double shortestEdge(const GeometryDefinition& geometry)
+// Coordinates beyond this (in the geometry's length unit) Netgen meshes slowly and wrongly: a
+// square of side 1e10 at hmax L/20 got 7 % more points than one of side 1e9, 3e10 2.5 times as
+// many, 3e11 ran 10 s for 1715 points, 1e12 gave none or did not end.
+constexpr double kNetgenLargestCoordinate = 1e9;
+
+void checkCoordinateRange(const GeometryDefinition& geometry)
 {
-    double shortest = HUGE_VAL;
-    for (const auto& edge : geometry.edges) {
-        const auto& a = geometry.vertices.at(static_cast<std::size_t>(edge.nodes[0]));
-        const auto& b = geometry.vertices.at(static_cast<std::size_t>(edge.nodes[1]));
-        shortest = std::min(shortest, std::hypot(b.x - a.x, b.y - a.y));
+    double largest = 0.0;
+    for (const auto& v : geometry.vertices) {
+        largest = std::max({largest, std::abs(v.x), std::abs(v.y)});
     }
-    return shortest;
+    if (largest > kNetgenLargestCoordinate) {
+        std::ostringstream text;
+        text << std::setprecision(3) << "Netgen mesher: the geometry reaches " << largest
+             << " from the origin, more than the " << kNetgenLargestCoordinate
+             << " that Netgen meshes reliably; not meshed: give the geometry in a larger meshLengthUnit";
+        throw std::invalid_argument(text.str());
+    }
+}
+
+// The result file of the helper: read only when its size fits a mesh of a few times maxNodes
+// points (a larger mesh is refused with its count once read), and the helper's memory (it builds
+// the whole result in memory before it writes it).
+std::string readResult(const std::string& file, int maxNodes, std::uint64_t morePoints, std::uint64_t helperMemory)
+{
+    // per point: 2 coordinates, about 2 triangles of 4 numbers, at most 1 segment of 3
+    constexpr std::uint64_t kBytesPerPoint = 16 + 2 * 16 + 12;
+    constexpr std::uint64_t kOverhead = 1 << 20;
+    constexpr std::uint64_t kMeshesPerBound = 4;
+    const std::uint64_t points =
+        std::min<std::uint64_t>(kMeshesPerBound * static_cast<std::uint64_t>(std::max(maxNodes, 0)) + morePoints,
+                                std::uint64_t{1} << 40);
+    std::uint64_t bound = kOverhead + kBytesPerPoint * points;
+    if (helperMemory > 0) {
+        bound = std::min(bound, helperMemory);
+    }
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) {
+        throw std::runtime_error("Netgen mesher: the mesher helper vanto-mesher left no result");
+    }
+    const auto size = static_cast<std::uint64_t>(in.tellg());
+    if (size > bound) {
+        throw std::runtime_error("Netgen mesher: the result of the mesher helper vanto-mesher is " + byteText(size) +
+                                 ", more than the " + byteText(bound) + " that a mesh near maxnodes " +
+                                 std::to_string(maxNodes) + " can take; not read");
+    }
+    std::string data(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(data.data(), static_cast<std::streamsize>(size))) {
+        throw std::runtime_error("Netgen mesher: cannot read the result of the mesher helper vanto-mesher");
+    }
+    return data;
 }
 
 } // namespace
@@ -292,10 +340,14 @@ NetGenMesher::NetGenMesher(const platform::ProcessLimits& limits) : limits_(limi
 
 MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin, double hmax, int maxNodes)
 {
-    const double estimate = checkNodeEstimate("Netgen", *this, hmax, maxNodes, kNetgenNodesPerCell);
-    geometryText = buildGeometryText(hmin);
+    checkCoordinateRange(geometry_);
+    checkNodeEstimate("Netgen", *this, hmax, maxNodes, kNetgenNodesPerCell);
+    geometryText = buildGeometryText(hmin, hmax);
     // Small meshes, and the graded meshes of refinement steps, keep the direct route.
-    const int refinements = refinement_.refinedStep ? 0 : netgenRefinements(estimate, hmax, shortestEdge(geometry_));
+    const int refinements =
+        refinement_.refinedStep
+            ? 0
+            : netgenRefinements(interiorNodeCount(*this, hmax, kNetgenNodesPerCell), hmax, shortestEdgeLength(geometry_));
     const GeometryTables tables(*this);
 
     NetgenMesh netgen;
@@ -315,6 +367,9 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
                                                        std::to_string(refinements)}
                             : std::vector<std::string>{"netgen", file, realText(hmin), realText(hmax), resultFile},
             directory.path(), limits_);
+        if (run.interrupted) {
+            throwIfInterrupted();
+        }
         const std::string console = run.output.empty() ? "" : "\n" + lastLines(run.output, 10);
         if (run.timedOut) {
             throw std::runtime_error("Netgen mesher failed: it did not finish within " + secondsText(limits_.time) +
@@ -334,10 +389,12 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
             throw std::runtime_error("Netgen mesher failed: ended without a result, exit code " +
                                      std::to_string(run.exitCode) + console);
         }
-        std::ifstream in(resultFile, std::ios::binary);
-        std::ostringstream payload;
-        payload << in.rdbuf();
-        netgen = decodeNetgenMesh(payload.str());
+        const std::uint64_t localSizePoints = refinement_.refinedStep ? refinement_.targetSizes.size() : 0;
+        netgen = decodeNetgenMesh(readResult(resultFile, maxNodes, localSizePoints + geometry_.vertices.size(),
+                                             platform::effectiveMemoryLimit(limits_)));
+        if (netgen.status == 0) {
+            checkNetgenMesh(netgen);
+        }
         if (netgen.status != 0) {
             logging::LogService::log("Netgen could not mesh the geometry: " + netgen.failure + console);
             return {};
@@ -352,16 +409,10 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
     }
 
     const std::size_t pointCount = netgen.points.size() / 2;
-    const auto validPoint = [&](int32_t p) { return p >= 1 && static_cast<std::size_t>(p) <= pointCount; };
     // Only points that carry an element become nodes (the local-size points
-    // of a refinement step carry none).
+    // of a refinement step carry none); checkNetgenMesh saw every number in range.
     std::vector<int32_t> nodeOfPoint(pointCount + 1, -1);
-    const auto use = [&](int32_t p) {
-        if (!validPoint(p)) {
-            throw std::runtime_error("Netgen mesher: element with an unknown point " + std::to_string(p));
-        }
-        nodeOfPoint[p] = 0;
-    };
+    const auto use = [&](int32_t p) { nodeOfPoint[p] = 0; };
     for (std::size_t i = 0; i < netgen.segments.size(); i += 3) {
         use(netgen.segments[i]);
         use(netgen.segments[i + 1]);
@@ -371,6 +422,10 @@ MeshDefinition NetGenMesher::generateMesh(std::string& geometryText, double hmin
         use(netgen.triangles[i + 1]);
         use(netgen.triangles[i + 2]);
     }
+
+    const auto nodeCount = static_cast<std::size_t>(
+        std::count_if(nodeOfPoint.begin() + 1, nodeOfPoint.end(), [](int32_t n) { return n == 0; }));
+    checkMeshedNodeCount("Netgen", *this, nodeCount, hmax, maxNodes);
 
     MeshDefinition mesh;
     std::map<std::string, std::set<int32_t>> namedNodes;

@@ -27,12 +27,15 @@ public:
     // Writes the Netgen geometry text into geometryText and returns the mesh;
     // an empty mesh when Netgen reports a failure. hmin and hmax are in the
     // length unit of the geometry. Refuses, before meshing, a mesh of more
-    // than about maxNodes nodes; throws when the helper hits a limit.
+    // than about maxNodes nodes and a geometry beyond 1e9 from the origin, and after meshing
+    // a mesh of more than maxNodes nodes; throws when the helper hits a limit, returns a
+    // damaged result or is stopped by an interruption (RunInterrupted).
     virtual MeshDefinition generateMesh(std::string& geometryText, double hmin, double hmax, int maxNodes = INT_MAX);
 
     // The geometry text alone (what generateMesh writes into geometryText);
-    // with refinement active hmin is lowered to the smallest target size.
-    std::string buildGeometryText(double& hmin) const;
+    // with refinement active hmin is lowered to the smallest target size. An hmax above
+    // Netgen's own limit of a domain's mesh size (1000) is given to every domain.
+    std::string buildGeometryText(double& hmin, double hmax = 0.0) const;
 
 private:
     platform::ProcessLimits limits_ = defaultMesherLimits();

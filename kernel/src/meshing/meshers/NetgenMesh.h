@@ -23,4 +23,9 @@ std::string encodeNetgenMesh(const NetgenMesh& mesh);
 // Throws std::runtime_error on a damaged or truncated text.
 NetgenMesh decodeNetgenMesh(const std::string& data);
 
+// Throws std::runtime_error naming the helper unless the mesh holds whole records (2 coordinates
+// per point, 3 numbers per segment, 4 per triangle), finite coordinates, and point numbers,
+// domain and segment numbers in their ranges.
+void checkNetgenMesh(const NetgenMesh& mesh);
+
 } // namespace meshing

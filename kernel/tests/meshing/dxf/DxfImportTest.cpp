@@ -215,6 +215,21 @@ TEST(DxfImport, DuplicateAndZeroLengthLinesAreRefused)
         EXPECT_EQ(kindOf(*e), 10);
         EXPECT_EQ(info<VANTOExceptionPoint1X>(*e), 3.0);
         EXPECT_EQ(info<VANTOExceptionPoint1Y>(*e), 4.0);
+        // the user learns what and where, and in which file
+        EXPECT_EQ(std::string(e->what()), "geometry error in the drawing \"" + (dir.path() / "zero.dxf").string() +
+                                              "\": a line has both ends at the same point (3, 4)");
+    }
+    {
+        // a fault found in the checks after reading names the drawing too
+        DxfText dxf;
+        dxf.line(0, 0, 2, 2).line(2, 2, 0, 2).line(0, 2, 2, 0).line(2, 0, 0, 0);
+        MesherBaseclass mesher;
+        const std::string path = dir.write("crossing.dxf", dxf.str());
+        mesher.importDxf(path);
+        const auto e = catchGeometryError([&] { mesher.buildGeometry(); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(kindOf(*e), 11);
+        EXPECT_EQ(std::string(e->what()), "geometry error in the drawing \"" + path + "\": two edges cross at (1, 1)");
     }
 }
 
@@ -229,7 +244,8 @@ TEST(DxfImport, MissingFileAndFailedChecksKeepThePreviousGeometry)
     const auto e = catchGeometryError([&] { mesher.importDxf(missing); });
     ASSERT_TRUE(e);
     EXPECT_EQ(kindOf(*e), 6);
-    EXPECT_STREQ(e->what(), "VANTOException");
+    EXPECT_EQ(std::string(e->what()),
+              "geometry error in the drawing \"" + missing + "\": the file cannot be opened as a drawing");
     EXPECT_EQ(info<boost::errinfo_file_name>(*e), missing);
 
     DxfText dup;

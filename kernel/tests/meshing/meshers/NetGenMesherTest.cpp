@@ -8,10 +8,12 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "MesherFixtures.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/NetGenMesher.h"
+#include "meshing/meshers/NetgenMesh.h"
 #include "platform/Sanitizer.h"
 
 namespace meshing {
@@ -296,11 +298,124 @@ TEST(NetGenMesher, MeshBeyondMaxnodesIsRefusedBeforeMeshing)
                                             "more than maxnodes 20000; not meshed: raise hmax or maxnodes");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(errorOf(mesher, 0.0, 20000), "Netgen mesher: hmax must be a positive number (0)");
-    // the estimate is a lower bound: a mesh just within maxnodes is made
+    // the estimate (575 nodes) is a lower bound: a mesh just within maxnodes is made, and one
+    // that the estimate let through but that came out larger is refused with its count
     std::string text;
-    const std::size_t nodes = mesher.generateMesh(text, 0.0, 0.2, 600).nodes.size();
+    const std::size_t nodes = mesher.generateMesh(text, 0.0, 0.2, 700).nodes.size();
     EXPECT_GT(nodes, 575u);
     EXPECT_LT(nodes, 700u);
+    EXPECT_EQ(errorOf(mesher, 0.2, static_cast<int>(nodes) - 1),
+              "Netgen mesher: the mesh has " + std::to_string(nodes) + " nodes, more than maxnodes " +
+                  std::to_string(nodes - 1) + "; not used: raise hmax or maxnodes");
+}
+
+// A circle drawn as segments, as CAD writes one.
+GeometryDefinition circle(int segments, double radius)
+{
+    GeometryDefinition g;
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2.0 * M_PI * i / segments;
+        g.vertices.push_back({i, radius * std::cos(a), radius * std::sin(a), 0.0});
+        g.edges.push_back({i, {i, (i + 1) % segments}});
+    }
+    return g;
+}
+
+// Every drawn vertex is a node and the mesh grades from short edges up to hmax: a finely drawn
+// outline counts, before meshing, far beyond area / hmax² (about 360 nodes for this disc).
+TEST(NetGenMesher, FinelyDrawnOutlineCountsInTheNodeEstimate)
+{
+    NetGenMesher fine = mesherFor(circle(2000, 5.0));
+    const auto start = std::chrono::steady_clock::now();
+    const std::string refused = errorOf(fine, 0.5, 2000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(refused.rfind("Netgen mesher: hmax 0.5 on an area of 78.5 gives about 1.2e+04 nodes (1.16e+04 of them "
+                            "around the 2000 drawn edges shorter than hmax, the shortest 0.0157), more than maxnodes "
+                            "2000; not meshed",
+                            0),
+              0u)
+        << refused;
+
+    // the estimate stays below the mesh it stands for (area / hmax² alone: 360)
+    NetGenMesher coarse = mesherFor(circle(100, 5.0));
+    const double estimate = estimatedNodeCount(coarse, 0.5, kNetgenNodesPerCell);
+    EXPECT_GT(estimate, 550.0);
+    std::string text;
+    const std::size_t nodes = coarse.generateMesh(text, 0.1, 0.5, 5000).nodes.size();
+    EXPECT_LT(estimate, static_cast<double>(nodes));
+}
+
+// Netgen holds every domain to a mesh size of 1000 unless told otherwise: a 10 km square at hmax
+// 5 km would be some 1e8 nodes. It is given its hmax, and a geometry beyond Netgen's range is
+// refused at once.
+TEST(NetGenMesher, LargeGeometryMeshesAtItsOwnSizeOrIsRefused)
+{
+    NetGenMesher large = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=1e7", "x2=1e7"}));
+    double hmin = 0.5;
+    EXPECT_NE(large.buildGeometryText(hmin, 5e6).find("       1 none -maxh=5000000\n"), std::string::npos);
+    // at or below Netgen's own limit the text stays as it was
+    EXPECT_NE(large.buildGeometryText(hmin, 1000.0).find("       1 none\n"), std::string::npos);
+    const auto start = std::chrono::steady_clock::now();
+    std::string text;
+    const std::size_t nodes = large.generateMesh(text, 0.5, 5e6, 2000).nodes.size();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_GE(nodes, 4u);
+    EXPECT_LT(nodes, 50u);
+
+    NetGenMesher huge = mesherFor(PredefinedGeometryBasicRect().generateGeometry({"x1=1e12", "x2=1e12"}));
+    EXPECT_EQ(errorOf(huge, 5e11, 2000),
+              "Netgen mesher: the geometry reaches 1e+12 from the origin, more than the 1e+09 that Netgen meshes "
+              "reliably; not meshed: give the geometry in a larger meshLengthUnit");
+}
+
+// What the helper hands back is checked like a cache row before any of it is used.
+TEST(NetgenMesh, DamagedResultsAreRefusedNamingTheHelper)
+{
+    NetgenMesh square;
+    square.points = {0, 0, 1, 0, 1, 1, 0, 1};
+    square.segments = {1, 2, 1, 2, 3, 2, 3, 4, 3, 4, 1, 4};
+    square.triangles = {1, 2, 3, 1, 1, 3, 4, 1};
+    EXPECT_NO_THROW(checkNetgenMesh(square));
+    EXPECT_NO_THROW(checkNetgenMesh(decodeNetgenMesh(encodeNetgenMesh(square))));
+
+    const std::string head = "Netgen mesher: the mesher helper vanto-mesher returned a damaged mesh: ";
+    struct Case {
+        void (*damage)(NetgenMesh&);
+        std::string what;
+    };
+    const std::vector<Case> cases = {
+        {[](NetgenMesh& m) { m.points.push_back(2); }, "9 coordinates, not 2 per point"},
+        {[](NetgenMesh& m) { m.segments.push_back(1); }, "13 segment numbers, not 3 per segment"},
+        {[](NetgenMesh& m) { m.triangles.push_back(1); }, "9 triangle numbers, not 4 per triangle"},
+        {[](NetgenMesh& m) { m.points[0] = std::nan(""); }, "point 1 has the coordinate nan"},
+        {[](NetgenMesh& m) { m.points[5] = HUGE_VAL; }, "point 3 has the coordinate inf"},
+        {[](NetgenMesh& m) { m.triangles[5] = 5; }, "triangle 2 names point 5 of 4"},
+        {[](NetgenMesh& m) { m.segments[0] = 0; }, "segment 1 names point 0 of 4"},
+        {[](NetgenMesh& m) { m.triangles[7] = -1; }, "triangle 2 lies in domain -1"},
+    };
+    for (const auto& c : cases) {
+        NetgenMesh damaged = square;
+        c.damage(damaged);
+        std::string message = "no error";
+        try {
+            checkNetgenMesh(decodeNetgenMesh(encodeNetgenMesh(damaged)));
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, head + c.what);
+    }
+    std::string truncated = encodeNetgenMesh(square);
+    truncated.pop_back();
+    EXPECT_THROW(
+        {
+            try {
+                decodeNetgenMesh(truncated);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Netgen mesher: damaged result from the mesher helper vanto-mesher");
+                throw;
+            }
+        },
+        std::runtime_error);
 }
 
 TEST(NetGenMesher, NodeEstimateOfARefinementStepSumsTheTargetSizes)
