@@ -83,6 +83,24 @@ void GlobalAssembler::assembleSystem(int timeStep, const input::SimulationParame
     applyDirichletToSystem();
 }
 
+void GlobalAssembler::assembleResidual(int timeStep, const input::SimulationParameters& parameters,
+                                       LocalAssemblerFactory& factory, Eigen::VectorXd& rhs_)
+{
+    Matrix* kept = matrix;
+    matrix = nullptr;
+    rhs = &rhs_;
+    boundaryConditionsAssembler.setResidual(rhs_);
+    applyDirichletToSolution(timeStep);
+    assembleVector(parameters, factory);
+    boundaryConditionsAssembler.assembleNeumann();
+    boundaryConditionsAssembler.assembleRobin();
+    ensureConstraints();
+    constraints->applyToVector(*rhs, 0.0);
+    matrix = kept;
+    if (matrix)
+        boundaryConditionsAssembler.setSystem(*matrix, rhs_);
+}
+
 void GlobalAssembler::countDofs()
 {
     numberOfDofs = 0;
@@ -268,9 +286,9 @@ bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters
 }
 
 void GlobalAssembler::elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
-                                  ElementTerms terms)
+                                  ElementTerms terms, bool withMatrix)
 {
-    Matrix& a = *matrix;
+    Matrix* a = withMatrix ? matrix : nullptr;
     Eigen::VectorXd& b = *rhs;
     for (const Field& f : fields) {
         const auto& elements = f.mesh->getElements();
@@ -306,15 +324,16 @@ void GlobalAssembler::elementPass(const input::SimulationParameters& parameters,
                                 local->setTerms(terms);
                             }
                             local->assembleLocalSystem(p, q);
-                            pattern->addElementMatrix(a, f.ownBase + e, local->getSystemMatrix());
+                            if (a)
+                                pattern->addElementMatrix(*a, f.ownBase + e, local->getSystemMatrix());
                             if (terms == ElementTerms::All || terms == ElementTerms::State)
                                 pattern->addElementVector(b, f.ownBase + e, local->getRhs());
-                            for (std::size_t j = 0; j < fields.size(); ++j) {
+                            for (std::size_t j = 0; a && j < fields.size(); ++j) {
                                 if (f.couplingBase[j] < 0)
                                     continue;
                                 local->assembleCouplingMatrix(coupling, p, q, fields[j].data.meshIdentifier,
                                                               fields[j].data.solutionQuantity);
-                                pattern->addElementMatrix(a, f.couplingBase[j] + e, coupling);
+                                pattern->addElementMatrix(*a, f.couplingBase[j] + e, coupling);
                             }
                         } catch (...) {
 #pragma omp critical(vanto_assembly_failure)
@@ -351,11 +370,10 @@ void GlobalAssembler::buildFixedPart(const input::SimulationParameters& paramete
 
 void GlobalAssembler::subtractProduct(const std::vector<double>& values, const double* x)
 {
-    const Matrix& a = *matrix;
-    const int* outer = a.outerIndexPtr();
-    const int* inner = a.innerIndexPtr();
+    const int* outer = pattern->outerIndex().data();
+    const int* inner = pattern->innerIndex().data();
     double* y = rhs->data();
-    const int n = static_cast<int>(a.cols());
+    const int n = pattern->size();
     for (int c = 0; c < n; ++c) {
         const double xc = x[c];
         for (int k = outer[c]; k < outer[c + 1]; ++k)
@@ -390,6 +408,27 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
         subtractProduct(fixed->previous,
                         solutionMap->getFirstSolution()->getSolutionVector()->data() + fixed->solutionShift);
     elementPass(parameters, factory, ElementTerms::State);
+}
+
+void GlobalAssembler::assembleVector(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory)
+{
+    if (!patternBuilt)
+        buildSparsityPattern();
+    boundaryConditionsAssembler.setTimeIntegration(&parameters.timeIntegration);
+    std::vector<double> key;
+    // Without the kept operator of this pass, every term (which may round differently).
+    if (!fixed || !fixedPartKey(parameters, factory, key) || fixed->key != key) {
+        rhs->setZero(numberOfDofs);
+        elementPass(parameters, factory, ElementTerms::All, false);
+        return;
+    }
+    rhs->setZero(numberOfDofs);
+    subtractProduct(fixed->current,
+                    solutionMap->getSecondSolution()->getSolutionVector()->data() + fixed->solutionShift);
+    if (!fixed->previous.empty())
+        subtractProduct(fixed->previous,
+                        solutionMap->getFirstSolution()->getSolutionVector()->data() + fixed->solutionShift);
+    elementPass(parameters, factory, ElementTerms::State, false);
 }
 
 template <class F>
@@ -435,7 +474,7 @@ std::vector<int> GlobalAssembler::constrainedUnknowns(PdeType p, SolutionQuantit
     return unknowns;
 }
 
-void GlobalAssembler::applyDirichletToSystem()
+void GlobalAssembler::ensureConstraints()
 {
     // The conditions' node sets are fixed once bound, so their matrix entries are found once.
     if (!constraints) {
@@ -446,6 +485,11 @@ void GlobalAssembler::applyDirichletToSystem()
         });
         constraints = std::make_unique<la::ConstraintEntries>(*pattern, all);
     }
+}
+
+void GlobalAssembler::applyDirichletToSystem()
+{
+    ensureConstraints();
     constraints->apply(*matrix, la::ConstraintEntries::Clear::RowsAndColumns);
     constraints->applyToVector(*rhs, 0.0);
     matrix->makeCompressed();

@@ -60,6 +60,12 @@ public:
     void assembleSystem(int timeStep, const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
                         Matrix& matrix, Eigen::VectorXd& rhs);
 
+    // The right-hand side of the same sequence alone, to the same bits as assembleSystem's once
+    // the iterate-free operator is kept (after the first assembleSystem); the matrix bound
+    // before is left as it is.
+    void assembleResidual(int timeStep, const input::SimulationParameters& parameters,
+                          LocalAssemblerFactory& factory, Eigen::VectorXd& rhs);
+
     void countDofs();
     void buildSparsityPattern();
     // Element systems of every field of the block, in parallel. An exception of any element is
@@ -103,7 +109,12 @@ private:
                       std::vector<double>& key) const;
     // One pass over every field's elements with the local assemblers set to `terms`, adding into
     // the matrix and the right-hand side.
-    void elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory, ElementTerms terms);
+    // Without the matrix the element matrices are computed but not added.
+    void elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory, ElementTerms terms,
+                     bool withMatrix = true);
+    // The element terms of assemble, into the right-hand side alone.
+    void assembleVector(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory);
+    void ensureConstraints();
     void buildFixedPart(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
                         std::vector<double> key);
     // rhs -= values * x over the pattern.

@@ -255,6 +255,47 @@ TEST_P(NegativeRhsDerivative, KeptFixedTermsGiveTheWholeSystem)
     compare("new time step");
 }
 
+// The right-hand side alone, as a damped step's trial points take it: the bits of the whole
+// assembly's, with the caller's matrix left as it was; also where no operator is kept apart.
+TEST_P(NegativeRhsDerivative, ResidualAloneIsTheAssembledRightHandSide)
+{
+    const FdCase c = GetParam();
+    Cell cell(parameters(c.method, c.mode, c.dt, c.theta, c.law, c.thermal), 3);
+    if (c.robin) {
+        input::RobinConditionParameters rp(2, "left", 1, elec, pot);
+        rp.linearParameters.a = 3.0;
+        rp.linearParameters.b = 0.2;
+        auto robin = std::make_shared<fem::RobinCondition>(rp);
+        std::vector<fem::Element*> lines;
+        for (const auto& e : cell.mesh(top).getBoundaryElements())
+            lines.push_back(e.get());
+        robin->setEntities(lines);
+        cell.discretization.getConditionMap()->getRobinConditionList().push_back(robin);
+    }
+    cell.fill();
+    fem::ElLocalAssemblerFactory split;
+    WholeTermsFactory whole;
+    for (fem::LocalAssemblerFactory* factory : {static_cast<fem::LocalAssemblerFactory*>(&split),
+                                                static_cast<fem::LocalAssemblerFactory*>(&whole)}) {
+        BlockSystem system(cell);
+        system.assembler.assembleSystem(1, cell.parameters, *factory, *system.matrix, *system.rhs);
+        const Eigen::VectorXd assembled = *system.rhs;
+        const fem::GlobalAssembler::Matrix kept = *system.matrix;
+        Eigen::VectorXd alone;
+        system.assembler.assembleResidual(1, cell.parameters, *factory, alone);
+        ASSERT_EQ(alone.size(), assembled.size());
+        EXPECT_EQ(std::memcmp(alone.data(), assembled.data(), sizeof(double) * alone.size()), 0);
+        // At another point: the matrix stays the one assembled, the residual is that point's.
+        Eigen::VectorXd& s = *cell.current().getSolutionVector();
+        s *= 1.01;
+        system.assembler.assembleResidual(1, cell.parameters, *factory, alone);
+        EXPECT_EQ(std::memcmp(system.matrix->valuePtr(), kept.valuePtr(), sizeof(double) * kept.nonZeros()), 0);
+        system.assembler.assembleSystem(1, cell.parameters, *factory, *system.matrix, *system.rhs);
+        EXPECT_EQ(std::memcmp(alone.data(), system.rhs->data(), sizeof(double) * alone.size()), 0);
+        s /= 1.01;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, NegativeRhsDerivative,
     ::testing::Values(
