@@ -162,6 +162,29 @@ bool SplineInterpolation::evaluate(double at, double& value) const
     return true;
 }
 
+bool SplineInterpolation::evaluateWithDerivative(double at, double& value, double& derivative) const
+{
+    if (!initialized)
+        return false;
+    if (at < x.front()) {
+        value = leftSlope * at + leftIntercept;
+        derivative = leftSlope;
+        return true;
+    }
+    if (at > x.back()) {
+        value = rightSlope * at + rightIntercept;
+        derivative = rightSlope;
+        return true;
+    }
+    const unsigned k = findInterval(at);
+    if (x[k + 1] - x[k] == 0.0)
+        return false;
+    const double t = at - x[k];
+    value = ((d[k] * t + c[k]) * t + b[k]) * t + y[k];
+    derivative = (3.0 * d[k] * t + 2.0 * c[k]) * t + b[k];
+    return true;
+}
+
 bool SplineInterpolation::evaluateDerivative(double at, double& derivative) const
 {
     if (!initialized)

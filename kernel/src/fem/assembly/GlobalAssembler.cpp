@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <span>
@@ -17,6 +20,7 @@
 #include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
+#include "fem/physics/laws/ThermTransferLaw.h"
 #include "input/ElectrodeParameters.h"
 #include "input/SimulationParameters.h"
 #include "la/ConstraintEntries.h"
@@ -61,7 +65,24 @@ GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Disc
     buildSparsityPattern();
 }
 
+struct GlobalAssembler::SheetPair {
+    const ShapeTable* table = nullptr;
+    long bottomShift = 0;   // bottom unknown minus the top unknown at the same node
+    double currentWeight = 1.0;
+    bool constantDeterminant = true;
+    std::vector<double> determinants; // per element one, or one per Gauss point
+    std::vector<const ThermTransferLaw*> laws;
+    std::vector<std::uint16_t> lawOf; // per element; empty with one law
+};
+
 GlobalAssembler::~GlobalAssembler() = default;
+
+void GlobalAssembler::setPairedSheets(bool on)
+{
+    pairSheets = on;
+    fixed.reset();
+    sheetPair.reset();
+}
 
 void GlobalAssembler::setSystem(Matrix& matrix_, Eigen::VectorXd& rhs_)
 {
@@ -201,6 +222,7 @@ void GlobalAssembler::buildSparsityPattern()
     boundaryConditionsAssembler.setPattern(pattern);
     constraints.reset();
     fixed.reset();
+    sheetPair.reset();
     patternBuilt = true;
 }
 
@@ -366,6 +388,255 @@ void GlobalAssembler::buildFixedPart(const input::SimulationParameters& paramete
         pass(ElementTerms::FixedPrevious, part->previous);
     part->key = std::move(key);
     fixed = std::move(part);
+    buildSheetPair(parameters, factory);
+}
+
+void GlobalAssembler::buildSheetPair(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory)
+{
+    sheetPair.reset();
+    auto potential = [](const Field& f, MeshIdentifier m) {
+        return f.data.meshIdentifier == m && f.data.pdeType == PdeType::ElectricTransfer &&
+               f.data.solutionQuantity == SolutionQuantity::Potential;
+    };
+    if (!pairSheets || fields.size() != 2 || parameters.couplingElectric.method != input::CouplingMethod::FullNewton ||
+        !potential(fields[0], MeshIdentifier::TopElectrode) || !potential(fields[1], MeshIdentifier::BottomElectrode) ||
+        fields[0].couplingBase[1] < 0 || fields[1].couplingBase[0] < 0)
+        return;
+    const TimeWeights weights = timeWeightsOf(parameters.timeIntegration, SolutionQuantity::Potential);
+    const Field& top = fields[0];
+    const Field& bottom = fields[1];
+    const auto& topElements = top.mesh->getElements();
+    const auto& bottomElements = bottom.mesh->getElements();
+    if (weights.previous != 0.0 || topElements.empty() || topElements.size() != bottomElements.size())
+        return;
+    // The coupling columns of the top sheet are its rows shifted by this.
+    const Dof& dof = *solutionMap->getSecondSolution();
+    const auto block = static_cast<unsigned>(blockIndex);
+    const auto& own = dof.findSolutionQuantityBlock(block, MeshIdentifier::TopElectrode, PdeType::ElectricTransfer,
+                                                    SolutionQuantity::Potential);
+    const long shift = static_cast<long>(dof.getOtherSolQDofIndex(
+                           block, MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential,
+                           own.localOffset, MeshIdentifier::BottomElectrode, PdeType::ElectricTransfer,
+                           SolutionQuantity::Potential)) -
+                       static_cast<long>(own.start);
+    auto pair = std::make_unique<SheetPair>();
+    pair->bottomShift = shift;
+    pair->currentWeight = weights.current;
+    std::unique_ptr<LocalAssembler> topLocal, bottomLocal;
+    const EleType type = topElements.front()->getType();
+    std::vector<double> perPoint;
+    for (std::size_t e = 0; e < topElements.size(); ++e) {
+        Element* t = topElements[e].get();
+        Element* b = bottomElements[e].get();
+        if (t->getType() != type || b->getType() != type)
+            return;
+        const auto topRows = pattern->elementRows(top.ownBase + static_cast<int>(e));
+        const auto bottomRows = pattern->elementRows(bottom.ownBase + static_cast<int>(e));
+        if (topRows.size() != bottomRows.size())
+            return;
+        for (std::size_t i = 0; i < topRows.size(); ++i)
+            if (bottomRows[i] != topRows[i] + shift)
+                return;
+        if (!topLocal) {
+            topLocal = factory.create(blockIndex, top.data, t, solutionMap, conditionMap, parameters, &config,
+                                      &transferLawMap);
+            bottomLocal = factory.create(blockIndex, bottom.data, b, solutionMap, conditionMap, parameters, &config,
+                                         &transferLawMap);
+            topLocal->setTerms(ElementTerms::State);
+            bottomLocal->setTerms(ElementTerms::State);
+            pair->table = &topLocal->shapeTable();
+        }
+        topLocal->bind(t);
+        bottomLocal->bind(b);
+        const GaussVector& dt = topLocal->determinants();
+        const GaussVector& db = bottomLocal->determinants();
+        if (dt.size() != pair->table->pointCount || db.size() != dt.size() ||
+            std::memcmp(dt.data(), db.data(), sizeof(double) * static_cast<std::size_t>(dt.size())) != 0)
+            return;
+        const auto* topLaw = static_cast<const ElectrodeLocalAssembler&>(*topLocal).transferLaw();
+        if (topLaw == nullptr || topLaw != static_cast<const ElectrodeLocalAssembler&>(*bottomLocal).transferLaw())
+            return;
+        auto known = std::find(pair->laws.begin(), pair->laws.end(), topLaw);
+        if (known == pair->laws.end()) {
+            if (pair->laws.size() == 65535)
+                return;
+            pair->laws.push_back(topLaw);
+            known = pair->laws.end() - 1;
+        }
+        if (pair->laws.size() > 1 && pair->lawOf.empty())
+            pair->lawOf.assign(e, 0);
+        if (!pair->lawOf.empty())
+            pair->lawOf.push_back(static_cast<std::uint16_t>(known - pair->laws.begin()));
+        for (Eigen::Index g = 0; g < dt.size(); ++g) {
+            perPoint.push_back(dt(g));
+            pair->constantDeterminant = pair->constantDeterminant && dt(g) == dt(0);
+        }
+    }
+    const auto points = static_cast<std::size_t>(pair->table->pointCount);
+    if (pair->constantDeterminant) {
+        pair->determinants.resize(topElements.size());
+        for (std::size_t e = 0; e < topElements.size(); ++e)
+            pair->determinants[e] = perPoint[e * points];
+    } else {
+        pair->determinants = std::move(perPoint);
+    }
+    sheetPair = std::move(pair);
+}
+
+namespace {
+
+// sum over Gauss points of factor(g) N_i(g) N_j(g), as LocalAssembler::addShapeProducts forms it.
+void shapeProducts(const double* factor, const double (*shape)[maxElementNodes], int n, int points, double* out)
+{
+    for (int j = 0; j < n; ++j)
+        for (int i = j; i < n; ++i) {
+            double sum = 0.0;
+            for (int g = 0; g < points; ++g)
+                sum += factor[g] * (shape[g][i] * shape[g][j]);
+            out[i + j * n] = sum;
+            out[j + i * n] = sum;
+        }
+}
+
+bool negatedBits(const double* a, const double* b, int count)
+{
+    for (int g = 0; g < count; ++g)
+        if (std::bit_cast<std::uint64_t>(a[g]) != std::bit_cast<std::uint64_t>(-b[g]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Each sheet's element system as ElectrodeLocalAssembler forms its state terms, the same
+// operations in the same order: the same bits.
+void GlobalAssembler::sheetPairPass(bool withMatrix)
+{
+    const SheetPair& pair = *sheetPair;
+    const Field& top = fields[0];
+    const Field& bottom = fields[1];
+    const ShapeTable& table = *pair.table;
+    const int n = table.nodeCount;
+    const int points = table.pointCount;
+    double shape[maxGaussPoints][maxElementNodes] = {};
+    for (int g = 0; g < points; ++g)
+        for (int i = 0; i < n; ++i)
+            shape[g][i] = table.values[static_cast<std::size_t>(g)](i);
+    const double* weights = table.weights.data();
+    const double wc = pair.currentWeight;
+    const long shift = pair.bottomShift;
+    double* values = withMatrix ? matrix->valuePtr() : nullptr;
+    double* b = rhs->data();
+    const double* x = solutionMap->getSecondSolution()->getSolutionVector()->data() + fixed->solutionShift;
+    const int topCoupling = top.couplingBase[1];
+    const int bottomCoupling = bottom.couplingBase[0];
+    const la::ElementColouring& colouring = *top.colouring;
+    const std::size_t count = top.mesh->getElements().size();
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    const int threads = platform::threadsFor(count, elementsPerThread);
+#pragma omp parallel num_threads(threads)
+    {
+        using Source = ThermTransferLaw::SourcePoint;
+        std::array<Source, maxGaussPoints> atTop{}, atBottom{};
+        double fTop[maxGaussPoints], fBottom[maxGaussPoints], fCoupling[maxGaussPoints];
+        double own[maxElementNodes * maxElementNodes], other[maxElementNodes * maxElementNodes];
+        double local[maxElementNodes * maxElementNodes];
+        auto add = [&](int element, const double* m, bool negate) {
+            const int* slot = pattern->elementSlots(element).data();
+            for (int k = 0; k < n * n; ++k)
+                local[k] = negate ? (-m[k]) * wc : wc * m[k];
+            for (int k = 0; k < n * n; ++k)
+                values[slot[k]] += local[k];
+        };
+        for (int c = 0; c < colouring.colourCount(); ++c) {
+            const std::span<const int> runs = colouring.runs(c);
+            const long runCount = static_cast<long>(runs.size());
+#pragma omp for schedule(dynamic, 1)
+            for (long r = 0; r < runCount; ++r) {
+                const int run = runs[static_cast<std::size_t>(r)];
+                for (int e = colouring.runBegin(run); e < colouring.runEnd(run); ++e) {
+                    if (failed.load(std::memory_order_relaxed))
+                        break;
+                    try {
+                        const auto ue = static_cast<std::size_t>(e);
+                        const int* rows = pattern->elementRows(top.ownBase + e).data();
+                        double phiTop[maxElementNodes], phiBottom[maxElementNodes];
+                        for (int i = 0; i < n; ++i) {
+                            phiTop[i] = x[rows[i]];
+                            phiBottom[i] = x[rows[i] + shift];
+                        }
+                        const double* det = pair.constantDeterminant ? nullptr : &pair.determinants[ue * points];
+                        const double det0 = pair.constantDeterminant ? pair.determinants[ue] : 0.0;
+                        const ThermTransferLaw& law = *pair.laws[pair.lawOf.empty() ? 0 : pair.lawOf[ue]];
+                        for (int g = 0; g < points; ++g) {
+                            double pt = 0.0, pb = 0.0;
+                            for (int i = 0; i < n; ++i)
+                                pt += shape[g][i] * phiTop[i];
+                            for (int i = 0; i < n; ++i)
+                                pb += shape[g][i] * phiBottom[i];
+                            law.evaluateBothSheets(pt, pb, 0.0, 0.0, 1, atTop[static_cast<std::size_t>(g)],
+                                                   atBottom[static_cast<std::size_t>(g)]);
+                        }
+                        auto detAt = [&](int g) { return det ? det[g] : det0; };
+                        // The loads: -w * sum_g (weight * value * det) N.
+                        double loadTop[maxElementNodes] = {}, loadBottom[maxElementNodes] = {};
+                        for (int g = 0; g < points; ++g) {
+                            const double ct = weights[g] * atTop[static_cast<std::size_t>(g)].value * detAt(g);
+                            const double cb = weights[g] * atBottom[static_cast<std::size_t>(g)].value * detAt(g);
+                            for (int i = 0; i < n; ++i)
+                                loadTop[i] += ct * shape[g][i];
+                            for (int i = 0; i < n; ++i)
+                                loadBottom[i] += cb * shape[g][i];
+                        }
+                        const int* bottomRows = pattern->elementRows(bottom.ownBase + e).data();
+                        for (int i = 0; i < n; ++i)
+                            b[rows[i]] += -wc * loadTop[i];
+                        for (int i = 0; i < n; ++i)
+                            b[bottomRows[i]] += -wc * loadBottom[i];
+                        if (!values)
+                            continue;
+                        // Own blocks by the sheet's own potential, coupling blocks by the other's:
+                        // partials 0 and 1 seen from the top, 1 and 0 from the bottom.
+                        for (int g = 0; g < points; ++g) {
+                            const auto ug = static_cast<std::size_t>(g);
+                            fTop[g] = weights[g] * atTop[ug].derivatives[0] * detAt(g);
+                            fCoupling[g] = weights[g] * atTop[ug].derivatives[1] * detAt(g);
+                        }
+                        shapeProducts(fTop, shape, n, points, own);
+                        add(top.ownBase + e, own, false);
+                        if (negatedBits(fCoupling, fTop, points)) {
+                            add(topCoupling + e, own, true);
+                        } else {
+                            shapeProducts(fCoupling, shape, n, points, other);
+                            add(topCoupling + e, other, false);
+                        }
+                        for (int g = 0; g < points; ++g) {
+                            const auto ug = static_cast<std::size_t>(g);
+                            fBottom[g] = weights[g] * atBottom[ug].derivatives[1] * detAt(g);
+                            fCoupling[g] = weights[g] * atBottom[ug].derivatives[0] * detAt(g);
+                        }
+                        if (std::memcmp(fBottom, fTop, sizeof(double) * static_cast<std::size_t>(points)) != 0)
+                            shapeProducts(fBottom, shape, n, points, own);
+                        add(bottom.ownBase + e, own, false);
+                        if (negatedBits(fCoupling, fBottom, points)) {
+                            add(bottomCoupling + e, own, true);
+                        } else {
+                            shapeProducts(fCoupling, shape, n, points, other);
+                            add(bottomCoupling + e, other, false);
+                        }
+                    } catch (...) {
+#pragma omp critical(vanto_assembly_failure)
+                        if (!failure)
+                            failure = std::current_exception();
+                        failed.store(true, std::memory_order_relaxed);
+                    }
+                }
+            }
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void GlobalAssembler::subtractProduct(const std::vector<double>& values, const double* x)
@@ -407,7 +678,10 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
     if (!fixed->previous.empty())
         subtractProduct(fixed->previous,
                         solutionMap->getFirstSolution()->getSolutionVector()->data() + fixed->solutionShift);
-    elementPass(parameters, factory, ElementTerms::State);
+    if (sheetPair)
+        sheetPairPass(true);
+    else
+        elementPass(parameters, factory, ElementTerms::State);
 }
 
 void GlobalAssembler::assembleVector(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory)
@@ -428,7 +702,10 @@ void GlobalAssembler::assembleVector(const input::SimulationParameters& paramete
     if (!fixed->previous.empty())
         subtractProduct(fixed->previous,
                         solutionMap->getFirstSolution()->getSolutionVector()->data() + fixed->solutionShift);
-    elementPass(parameters, factory, ElementTerms::State, false);
+    if (sheetPair)
+        sheetPairPass(false);
+    else
+        elementPass(parameters, factory, ElementTerms::State, false);
 }
 
 template <class F>

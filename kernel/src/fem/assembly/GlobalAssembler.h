@@ -79,6 +79,13 @@ public:
     // Constrained rows and columns keep only their diagonal, their right-hand side becomes 0.
     void applyDirichletToSystem();
 
+    // Whether a block of both sheets' potentials over coinciding elements takes its iterate's
+    // terms in one pass for both sheets (on by default; off, one pass per sheet gives the same
+    // system, for comparison).
+    void setPairedSheets(bool on);
+    // Whether the passes since the kept operator was built take both sheets at once.
+    bool pairedSheets() const { return sheetPair != nullptr; }
+
     unsigned getNumberOfDofs() const { return numberOfDofs; }
     const la::SparsityPattern& getPattern() const { return *pattern; }
 
@@ -117,6 +124,12 @@ private:
     void ensureConstraints();
     void buildFixedPart(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
                         std::vector<double> key);
+    // The iterate's terms of the two sheets' potentials when every top element has a bottom twin:
+    // the same nodes at the same places under the same law. Then both sheets' element systems come
+    // from one pass and one law evaluation per Gauss point, with the geometry read from here.
+    struct SheetPair;
+    void buildSheetPair(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory);
+    void sheetPairPass(bool withMatrix);
     // rhs -= values * x over the pattern.
     void subtractProduct(const std::vector<double>& values, const double* x);
 
@@ -142,6 +155,8 @@ private:
     const la::SparsityPattern* pattern = nullptr;
     std::unique_ptr<la::ConstraintEntries> constraints;
     std::unique_ptr<FixedPart> fixed;
+    std::unique_ptr<SheetPair> sheetPair; // with fixed only
+    bool pairSheets = true;
 };
 
 } // namespace fem

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -315,6 +316,72 @@ INSTANTIATE_TEST_SUITE_P(
         FdCase{"fullThermalArrhenius", Method::FullNewtonThermal, Mode::SteadyState, 0.3, 0.7, Law::DiodeModel,
                Thermal::FullElectrothermalCouplingOled, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Both sheets' iterate terms from one pass over twin elements give the bits of one pass per
+// sheet, matrix and right-hand side, for each law and element kind;
+// sheets whose elements differ, or a previous time level that adds terms, keep one pass each.
+TEST(GlobalAssembler, PairedSheetPassGivesTheBitsOfOnePassPerSheet)
+{
+    struct Case {
+        const char* name;
+        Mode mode;
+        double theta;
+        Law law;
+        bool triangles;
+        bool paired;
+    };
+    const Case cases[] = {
+        {"diode direct triangles", Mode::Direct, 1.0, Law::DiodeModel, true, true},
+        {"diode steady quads", Mode::SteadyState, 1.0, Law::DiodeModel, false, true},
+        {"ohm transient theta 1", Mode::Transient, 1.0, Law::Ohm, true, true},
+        {"table direct triangles", Mode::Direct, 1.0, Law::LocalJvFile, true, true},
+        {"diode transient theta 0.6", Mode::Transient, 0.6, Law::DiodeModel, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = parameters(Method::FullNewton, c.mode, 1e-3, c.theta, c.law);
+        // A J-V table that the potentials leave on both sides.
+        auto& table = p.couplingElectric.subdomainCouplingParameters[0].localJVFileParameters;
+        table.jUnit = "A/m^2";
+        table.vUnit = "V";
+        for (int i = 0; i <= 20; ++i) {
+            table.voltageValues.push_back(-0.1 + 0.025 * i);
+            table.currentDensityValues.push_back(1e-3 * std::expm1((-0.1 + 0.025 * i) / 0.05) - 10.0);
+        }
+        Cell cell(p, 6, c.triangles);
+        cell.fill();
+        fem::ElLocalAssemblerFactory factory;
+        BlockSystem paired(cell), apart(cell);
+        apart.assembler.setPairedSheets(false);
+        for (int pass = 0; pass < 2; ++pass) {
+            {
+                paired.assembler.assembleSystem(1, cell.parameters, factory, *paired.matrix, *paired.rhs);
+                apart.assembler.assembleSystem(1, cell.parameters, factory, *apart.matrix, *apart.rhs);
+                EXPECT_EQ(paired.assembler.pairedSheets(), c.paired);
+                EXPECT_FALSE(apart.assembler.pairedSheets());
+                const auto nnz = static_cast<std::size_t>(paired.matrix->nonZeros());
+                ASSERT_EQ(nnz, static_cast<std::size_t>(apart.matrix->nonZeros()));
+                EXPECT_EQ(std::memcmp(paired.matrix->valuePtr(), apart.matrix->valuePtr(), sizeof(double) * nnz), 0);
+                EXPECT_EQ(std::memcmp(paired.rhs->data(), apart.rhs->data(), sizeof(double) * paired.rhs->size()), 0);
+                Eigen::VectorXd alone;
+                paired.assembler.assembleResidual(1, cell.parameters, factory, alone);
+                EXPECT_EQ(std::memcmp(alone.data(), apart.rhs->data(), sizeof(double) * alone.size()), 0);
+            }
+            // Another iterate.
+            *cell.current().getSolutionVector() *= 1.3;
+        }
+    }
+
+    // A bottom element whose nodes are listed in another order is no twin.
+    Cell cell(parameters(Method::FullNewton, Mode::Direct), 4, true);
+    const auto nodes = cell.mesh(bottom).getElements()[5]->getNodes();
+    std::rotate(nodes.begin(), nodes.begin() + 1, nodes.end());
+    cell.fill();
+    fem::ElLocalAssemblerFactory factory;
+    BlockSystem system(cell);
+    system.assembler.assembleSystem(1, cell.parameters, factory, *system.matrix, *system.rhs);
+    EXPECT_FALSE(system.assembler.pairedSheets());
+}
 
 TEST(BoundaryConditionsAssembler, NeumannAndRobinLineTermsInDirectMode)
 {

@@ -188,6 +188,21 @@ void ElTransferLawLocalJV::evaluate(double voltage, double voltageChange, int me
     currentSpline.evaluateDerivative(voltage, derivative);
 }
 
+void ElTransferLawLocalJV::evaluateForBothSheets(double voltage, double voltageChange, double& top,
+                                                 double& topDerivative, double& bottom, double& bottomDerivative) const
+{
+    for (int k = 0; k < 4; ++k)
+        reportOutOfRange(voltage);
+    double j = 0.0;
+    double dj = 0.0;
+    currentSpline.evaluateWithDerivative(voltage, j, dj);
+    const double transient = isDirect ? 0.0 : voltageChange * defaultStackCapacitance() / dt;
+    top = sheetSign(1) * (j + transient);
+    bottom = sheetSign(2) * (j + transient);
+    topDerivative = dj;
+    bottomDerivative = dj;
+}
+
 double ElTransferLawLocalJV::getLuminance(double voltage) const
 {
     if (!luminanceSpline.isInitialized())

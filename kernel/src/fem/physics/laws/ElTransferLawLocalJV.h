@@ -26,6 +26,9 @@ public:
     double getCurrentDensityDerivative(double voltage, int meshIdentifier) const override;
     void evaluate(double voltage, double voltageChange, int meshIdentifier, double& currentDensity,
                   double& derivative) const override;
+    // One look-up for both sheets; the record counts the four evaluations the two calls make.
+    void evaluateForBothSheets(double voltage, double voltageChange, double& top, double& topDerivative,
+                               double& bottom, double& bottomDerivative) const override;
     // The luminance spline (never negative) when there is one, else the efficiency rule.
     double getLuminance(double voltage) const override;
     void flushRecords() const override;
