@@ -598,32 +598,37 @@ void GlobalAssembler::sheetPairPass(bool withMatrix)
                             continue;
                         // Own blocks by the sheet's own potential, coupling blocks by the other's:
                         // partials 0 and 1 seen from the top, 1 and 0 from the bottom.
+                        // The blocks in the top sheet's columns first, then those in the bottom's:
+                        // each column holds both sheets' rows, near each other.
+                        double bottomOwn[maxElementNodes * maxElementNodes];
+                        double fTopCoupling[maxGaussPoints];
                         for (int g = 0; g < points; ++g) {
                             const auto ug = static_cast<std::size_t>(g);
                             fTop[g] = weights[g] * atTop[ug].derivatives[0] * detAt(g);
-                            fCoupling[g] = weights[g] * atTop[ug].derivatives[1] * detAt(g);
-                        }
-                        shapeProducts(fTop, shape, n, points, own);
-                        add(top.ownBase + e, own, false);
-                        if (negatedBits(fCoupling, fTop, points)) {
-                            add(topCoupling + e, own, true);
-                        } else {
-                            shapeProducts(fCoupling, shape, n, points, other);
-                            add(topCoupling + e, other, false);
-                        }
-                        for (int g = 0; g < points; ++g) {
-                            const auto ug = static_cast<std::size_t>(g);
+                            fTopCoupling[g] = weights[g] * atTop[ug].derivatives[1] * detAt(g);
                             fBottom[g] = weights[g] * atBottom[ug].derivatives[1] * detAt(g);
                             fCoupling[g] = weights[g] * atBottom[ug].derivatives[0] * detAt(g);
                         }
-                        if (std::memcmp(fBottom, fTop, sizeof(double) * static_cast<std::size_t>(points)) != 0)
-                            shapeProducts(fBottom, shape, n, points, own);
-                        add(bottom.ownBase + e, own, false);
+                        shapeProducts(fTop, shape, n, points, own);
+                        const bool bottomAsTop =
+                            std::memcmp(fBottom, fTop, sizeof(double) * static_cast<std::size_t>(points)) == 0;
+                        if (bottomAsTop)
+                            std::memcpy(bottomOwn, own, sizeof(double) * static_cast<std::size_t>(n * n));
+                        else
+                            shapeProducts(fBottom, shape, n, points, bottomOwn);
+                        add(top.ownBase + e, own, false);
                         if (negatedBits(fCoupling, fBottom, points)) {
-                            add(bottomCoupling + e, own, true);
+                            add(bottomCoupling + e, bottomOwn, true);
                         } else {
                             shapeProducts(fCoupling, shape, n, points, other);
                             add(bottomCoupling + e, other, false);
+                        }
+                        add(bottom.ownBase + e, bottomOwn, false);
+                        if (negatedBits(fTopCoupling, fTop, points)) {
+                            add(topCoupling + e, own, true);
+                        } else {
+                            shapeProducts(fTopCoupling, shape, n, points, other);
+                            add(topCoupling + e, other, false);
                         }
                     } catch (...) {
 #pragma omp critical(vanto_assembly_failure)
@@ -639,16 +644,23 @@ void GlobalAssembler::sheetPairPass(bool withMatrix)
         std::rethrow_exception(failure);
 }
 
-void GlobalAssembler::subtractProduct(const std::vector<double>& values, const double* x)
+void GlobalAssembler::subtractProduct(const std::vector<double>& values, const double* x, double* copy)
 {
     const int* outer = pattern->outerIndex().data();
     const int* inner = pattern->innerIndex().data();
     double* y = rhs->data();
     const int n = pattern->size();
+    const double* v = values.data();
     for (int c = 0; c < n; ++c) {
         const double xc = x[c];
-        for (int k = outer[c]; k < outer[c + 1]; ++k)
-            y[inner[k]] -= values[static_cast<std::size_t>(k)] * xc;
+        if (copy)
+            for (int k = outer[c]; k < outer[c + 1]; ++k) {
+                copy[k] = v[k];
+                y[inner[k]] -= v[k] * xc;
+            }
+        else
+            for (int k = outer[c]; k < outer[c + 1]; ++k)
+                y[inner[k]] -= v[k] * xc;
     }
 }
 
@@ -671,10 +683,10 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
     if (!fixed || fixed->key != key)
         buildFixedPart(parameters, factory, std::move(key));
     // The fixed operator, its product with both levels' solutions, then the terms of the iterate.
-    std::copy(fixed->current.begin(), fixed->current.end(), matrix->valuePtr());
     rhs->setZero(numberOfDofs);
     subtractProduct(fixed->current,
-                    solutionMap->getSecondSolution()->getSolutionVector()->data() + fixed->solutionShift);
+                    solutionMap->getSecondSolution()->getSolutionVector()->data() + fixed->solutionShift,
+                    matrix->valuePtr());
     if (!fixed->previous.empty())
         subtractProduct(fixed->previous,
                         solutionMap->getFirstSolution()->getSolutionVector()->data() + fixed->solutionShift);

@@ -130,8 +130,9 @@ private:
     struct SheetPair;
     void buildSheetPair(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory);
     void sheetPairPass(bool withMatrix);
-    // rhs -= values * x over the pattern.
-    void subtractProduct(const std::vector<double>& values, const double* x);
+    // rhs -= values * x over the pattern; the values also copied into `copy` when given (one pass
+    // over them for the matrix and the right-hand side).
+    void subtractProduct(const std::vector<double>& values, const double* x, double* copy = nullptr);
 
     std::vector<la::ElementColouring> colour(const la::SparsityPattern& built) const;
     std::vector<int> constrainedUnknowns(PdeType pde, SolutionQuantity quantity,

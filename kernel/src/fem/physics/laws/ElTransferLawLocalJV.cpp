@@ -191,8 +191,9 @@ void ElTransferLawLocalJV::evaluate(double voltage, double voltageChange, int me
 void ElTransferLawLocalJV::evaluateForBothSheets(double voltage, double voltageChange, double& top,
                                                  double& topDerivative, double& bottom, double& bottomDerivative) const
 {
-    for (int k = 0; k < 4; ++k)
-        reportOutOfRange(voltage);
+    if (voltage < currentSpline.getFirstX() || voltage > currentSpline.getLastX())
+        for (int k = 0; k < 4; ++k)
+            reportOutOfRange(voltage);
     double j = 0.0;
     double dj = 0.0;
     currentSpline.evaluateWithDerivative(voltage, j, dj);
