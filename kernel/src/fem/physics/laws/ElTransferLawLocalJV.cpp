@@ -105,8 +105,9 @@ void ElTransferLawLocalJV::reportOutOfRange(double voltage) const
 {
     if (!simulationInfo || !(voltage < currentSpline.getFirstX() || voltage > currentSpline.getLastX()))
         return;
-    if (!omp_in_parallel()) {
-        // Outside a parallel region the values go in one by one, in their order.
+    // Inside an assembly's parallel region, even one of one thread, the slot of the thread counts
+    // them; outside the values go in one by one, in their order.
+    if (omp_get_level() == 0) {
         flushRecords();
         simulationInfo->addImportedJVCurveOOB(subdomainName, voltage);
         return;
