@@ -35,6 +35,9 @@ namespace {
 // (measured with bench_assembly on the two-sheet cell, see its table).
 constexpr std::size_t elementsPerThread = 1024;
 
+// How many elements ahead the paired-sheet pass asks for the entries of an element.
+constexpr int prefetchDistance = 2;
+
 } // namespace
 
 struct GlobalAssembler::SharedPattern {
@@ -308,11 +311,13 @@ bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters
 }
 
 void GlobalAssembler::elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
-                                  ElementTerms terms, bool withMatrix)
+                                  ElementTerms terms, bool withMatrix, std::vector<ElementRecord>* records)
 {
     Matrix* a = withMatrix ? matrix : nullptr;
     Eigen::VectorXd& b = *rhs;
-    for (const Field& f : fields) {
+    for (std::size_t fieldIndex = 0; fieldIndex < fields.size(); ++fieldIndex) {
+        const Field& f = fields[fieldIndex];
+        ElementRecord* record = records ? &(*records)[fieldIndex] : nullptr;
         const auto& elements = f.mesh->getElements();
         const la::ElementColouring& colouring = *f.colouring;
         const PdeType p = f.data.pdeType;
@@ -346,6 +351,13 @@ void GlobalAssembler::elementPass(const input::SimulationParameters& parameters,
                                 local->setTerms(terms);
                             }
                             local->assembleLocalSystem(p, q);
+                            if (record) {
+                                const GaussVector& d = local->determinants();
+                                std::copy(d.data(), d.data() + record->points,
+                                          record->determinants.begin() + static_cast<long>(e) * record->points);
+                                record->laws[static_cast<std::size_t>(e)] =
+                                    static_cast<const ElectrodeLocalAssembler&>(*local).transferLaw();
+                            }
                             if (a)
                                 pattern->addElementMatrix(*a, f.ownBase + e, local->getSystemMatrix());
                             if (terms == ElementTerms::All || terms == ElementTerms::State)
@@ -378,37 +390,60 @@ void GlobalAssembler::buildFixedPart(const input::SimulationParameters& paramete
     fixed.reset();
     auto part = std::make_unique<FixedPart>();
     part->solutionShift = static_cast<long>(key.back());
-    auto pass = [&](ElementTerms terms, std::vector<double>& into) {
+    // The pass of the current level also records what the sheet pair needs of each element.
+    std::vector<ElementRecord> records;
+    const bool pairable = sheetPairCandidate(parameters);
+    if (pairable)
+        for (const Field& f : fields) {
+            ElementRecord& r = records.emplace_back();
+            const auto count = f.mesh->getElements().size();
+            r.points = ShapeTable::get(f.mesh->getElements().front()->getType(), localAssemblyDegree).pointCount;
+            r.determinants.resize(count * static_cast<std::size_t>(r.points));
+            r.laws.resize(count);
+        }
+    auto pass = [&](ElementTerms terms, std::vector<double>& into, std::vector<ElementRecord>* record) {
         std::fill(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros(), 0.0);
-        elementPass(parameters, factory, terms);
+        elementPass(parameters, factory, terms, true, record);
         into.assign(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros());
     };
-    pass(ElementTerms::FixedCurrent, part->current);
+    pass(ElementTerms::FixedCurrent, part->current, pairable ? &records : nullptr);
     if (parameters.timeIntegration.mode != input::TimeIntegrationMode::Direct)
-        pass(ElementTerms::FixedPrevious, part->previous);
+        pass(ElementTerms::FixedPrevious, part->previous, nullptr);
     part->key = std::move(key);
     fixed = std::move(part);
-    buildSheetPair(parameters, factory);
+    sheetPair.reset();
+    if (pairable)
+        buildSheetPair(parameters, records);
 }
 
-void GlobalAssembler::buildSheetPair(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory)
+bool GlobalAssembler::sheetPairCandidate(const input::SimulationParameters& parameters) const
 {
-    sheetPair.reset();
     auto potential = [](const Field& f, MeshIdentifier m) {
         return f.data.meshIdentifier == m && f.data.pdeType == PdeType::ElectricTransfer &&
                f.data.solutionQuantity == SolutionQuantity::Potential;
     };
     if (!pairSheets || fields.size() != 2 || parameters.couplingElectric.method != input::CouplingMethod::FullNewton ||
         !potential(fields[0], MeshIdentifier::TopElectrode) || !potential(fields[1], MeshIdentifier::BottomElectrode) ||
-        fields[0].couplingBase[1] < 0 || fields[1].couplingBase[0] < 0)
-        return;
-    const TimeWeights weights = timeWeightsOf(parameters.timeIntegration, SolutionQuantity::Potential);
+        fields[0].couplingBase[1] < 0 || fields[1].couplingBase[0] < 0 ||
+        timeWeightsOf(parameters.timeIntegration, SolutionQuantity::Potential).previous != 0.0)
+        return false;
+    const auto& top = fields[0].mesh->getElements();
+    const auto& bottom = fields[1].mesh->getElements();
+    if (top.empty() || top.size() != bottom.size())
+        return false;
+    const EleType type = top.front()->getType();
+    for (const auto* elements : {&top, &bottom})
+        for (const auto& e : *elements)
+            if (e->getType() != type)
+                return false;
+    return true;
+}
+
+void GlobalAssembler::buildSheetPair(const input::SimulationParameters& parameters,
+                                     const std::vector<ElementRecord>& records)
+{
     const Field& top = fields[0];
     const Field& bottom = fields[1];
-    const auto& topElements = top.mesh->getElements();
-    const auto& bottomElements = bottom.mesh->getElements();
-    if (weights.previous != 0.0 || topElements.empty() || topElements.size() != bottomElements.size())
-        return;
     // The coupling columns of the top sheet are its rows shifted by this.
     const Dof& dof = *solutionMap->getSecondSolution();
     const auto block = static_cast<unsigned>(blockIndex);
@@ -419,17 +454,18 @@ void GlobalAssembler::buildSheetPair(const input::SimulationParameters& paramete
                            own.localOffset, MeshIdentifier::BottomElectrode, PdeType::ElectricTransfer,
                            SolutionQuantity::Potential)) -
                        static_cast<long>(own.start);
+    const ElementRecord& t = records[0];
+    const ElementRecord& b = records[1];
+    const std::size_t count = t.laws.size();
+    const auto points = static_cast<std::size_t>(t.points);
+    if (b.determinants.size() != t.determinants.size() ||
+        std::memcmp(t.determinants.data(), b.determinants.data(), sizeof(double) * t.determinants.size()) != 0)
+        return;
     auto pair = std::make_unique<SheetPair>();
+    pair->table = &ShapeTable::get(top.mesh->getElements().front()->getType(), localAssemblyDegree);
     pair->bottomShift = shift;
-    pair->currentWeight = weights.current;
-    std::unique_ptr<LocalAssembler> topLocal, bottomLocal;
-    const EleType type = topElements.front()->getType();
-    std::vector<double> perPoint;
-    for (std::size_t e = 0; e < topElements.size(); ++e) {
-        Element* t = topElements[e].get();
-        Element* b = bottomElements[e].get();
-        if (t->getType() != type || b->getType() != type)
-            return;
+    pair->currentWeight = timeWeightsOf(parameters.timeIntegration, SolutionQuantity::Potential).current;
+    for (std::size_t e = 0; e < count; ++e) {
         const auto topRows = pattern->elementRows(top.ownBase + static_cast<int>(e));
         const auto bottomRows = pattern->elementRows(bottom.ownBase + static_cast<int>(e));
         if (topRows.size() != bottomRows.size())
@@ -437,48 +473,30 @@ void GlobalAssembler::buildSheetPair(const input::SimulationParameters& paramete
         for (std::size_t i = 0; i < topRows.size(); ++i)
             if (bottomRows[i] != topRows[i] + shift)
                 return;
-        if (!topLocal) {
-            topLocal = factory.create(blockIndex, top.data, t, solutionMap, conditionMap, parameters, &config,
-                                      &transferLawMap);
-            bottomLocal = factory.create(blockIndex, bottom.data, b, solutionMap, conditionMap, parameters, &config,
-                                         &transferLawMap);
-            topLocal->setTerms(ElementTerms::State);
-            bottomLocal->setTerms(ElementTerms::State);
-            pair->table = &topLocal->shapeTable();
-        }
-        topLocal->bind(t);
-        bottomLocal->bind(b);
-        const GaussVector& dt = topLocal->determinants();
-        const GaussVector& db = bottomLocal->determinants();
-        if (dt.size() != pair->table->pointCount || db.size() != dt.size() ||
-            std::memcmp(dt.data(), db.data(), sizeof(double) * static_cast<std::size_t>(dt.size())) != 0)
+        const ThermTransferLaw* law = t.laws[e];
+        if (law == nullptr || law != b.laws[e])
             return;
-        const auto* topLaw = static_cast<const ElectrodeLocalAssembler&>(*topLocal).transferLaw();
-        if (topLaw == nullptr || topLaw != static_cast<const ElectrodeLocalAssembler&>(*bottomLocal).transferLaw())
-            return;
-        auto known = std::find(pair->laws.begin(), pair->laws.end(), topLaw);
+        auto known = std::find(pair->laws.begin(), pair->laws.end(), law);
         if (known == pair->laws.end()) {
             if (pair->laws.size() == 65535)
                 return;
-            pair->laws.push_back(topLaw);
+            pair->laws.push_back(law);
             known = pair->laws.end() - 1;
         }
         if (pair->laws.size() > 1 && pair->lawOf.empty())
             pair->lawOf.assign(e, 0);
         if (!pair->lawOf.empty())
             pair->lawOf.push_back(static_cast<std::uint16_t>(known - pair->laws.begin()));
-        for (Eigen::Index g = 0; g < dt.size(); ++g) {
-            perPoint.push_back(dt(g));
-            pair->constantDeterminant = pair->constantDeterminant && dt(g) == dt(0);
-        }
+        for (std::size_t g = 1; g < points; ++g)
+            pair->constantDeterminant =
+                pair->constantDeterminant && t.determinants[e * points + g] == t.determinants[e * points];
     }
-    const auto points = static_cast<std::size_t>(pair->table->pointCount);
     if (pair->constantDeterminant) {
-        pair->determinants.resize(topElements.size());
-        for (std::size_t e = 0; e < topElements.size(); ++e)
-            pair->determinants[e] = perPoint[e * points];
+        pair->determinants.resize(count);
+        for (std::size_t e = 0; e < count; ++e)
+            pair->determinants[e] = t.determinants[e * points];
     } else {
-        pair->determinants = std::move(perPoint);
+        pair->determinants = t.determinants;
     }
     sheetPair = std::move(pair);
 }
@@ -549,15 +567,36 @@ void GlobalAssembler::sheetPairPass(bool withMatrix)
             for (int k = 0; k < n * n; ++k)
                 values[slot[k]] += local[k];
         };
+        auto prefetchElement = [&](int e) {
+            const int* rows = pattern->elementRows(top.ownBase + e).data();
+            for (int i = 0; i < n; ++i) {
+                __builtin_prefetch(x + rows[i]);
+                __builtin_prefetch(x + rows[i] + shift);
+                __builtin_prefetch(b + rows[i], 1);
+                __builtin_prefetch(b + rows[i] + shift, 1);
+            }
+            if (!values)
+                return;
+            for (const int block : {top.ownBase + e, bottomCoupling + e, bottom.ownBase + e, topCoupling + e}) {
+                const int* slot = pattern->elementSlots(block).data();
+                for (int k = 0; k < n * n; ++k)
+                    __builtin_prefetch(values + slot[k], 1);
+            }
+        };
         for (int c = 0; c < colouring.colourCount(); ++c) {
             const std::span<const int> runs = colouring.runs(c);
             const long runCount = static_cast<long>(runs.size());
 #pragma omp for schedule(dynamic, 1)
             for (long r = 0; r < runCount; ++r) {
                 const int run = runs[static_cast<std::size_t>(r)];
-                for (int e = colouring.runBegin(run); e < colouring.runEnd(run); ++e) {
+                const int end = colouring.runEnd(run);
+                for (int e = colouring.runBegin(run); e < end; ++e) {
                     if (failed.load(std::memory_order_relaxed))
                         break;
+                    // The entries the element after next reads and adds to, asked for now: they sit
+                    // wherever its nodes are numbered, and waiting for them is most of a pass.
+                    if (e + prefetchDistance < end)
+                        prefetchElement(e + prefetchDistance);
                     try {
                         const auto ue = static_cast<std::size_t>(e);
                         const int* rows = pattern->elementRows(top.ownBase + e).data();

@@ -35,6 +35,7 @@ class Discretization;
 class LocalAssemblerFactory;
 class Mesh;
 class SolutionMap;
+class ThermTransferLaw;
 class TransferLawMap;
 
 // The Newton system of one solver block: right-hand side = negative residual at the current
@@ -116,9 +117,16 @@ private:
                       std::vector<double>& key) const;
     // One pass over every field's elements with the local assemblers set to `terms`, adding into
     // the matrix and the right-hand side.
-    // Without the matrix the element matrices are computed but not added.
+    // What a pass saw of each element of a field: det J at its Gauss points and its law.
+    struct ElementRecord {
+        int points = 0;
+        std::vector<double> determinants;
+        std::vector<const ThermTransferLaw*> laws;
+    };
+    // Without the matrix the element matrices are computed but not added; with records (one per
+    // field, sized for its elements) the elements are recorded.
     void elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory, ElementTerms terms,
-                     bool withMatrix = true);
+                     bool withMatrix = true, std::vector<ElementRecord>* records = nullptr);
     // The element terms of assemble, into the right-hand side alone.
     void assembleVector(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory);
     void ensureConstraints();
@@ -128,7 +136,9 @@ private:
     // the same nodes at the same places under the same law. Then both sheets' element systems come
     // from one pass and one law evaluation per Gauss point, with the geometry read from here.
     struct SheetPair;
-    void buildSheetPair(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory);
+    // Both sheets' potentials, one element kind on both, terms of the current level only.
+    bool sheetPairCandidate(const input::SimulationParameters& parameters) const;
+    void buildSheetPair(const input::SimulationParameters& parameters, const std::vector<ElementRecord>& records);
     void sheetPairPass(bool withMatrix);
     // rhs -= values * x over the pattern; the values also copied into `copy` when given (one pass
     // over them for the matrix and the right-hand side).
