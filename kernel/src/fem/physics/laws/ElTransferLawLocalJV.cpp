@@ -101,7 +101,7 @@ ElTransferLawLocalJV::~ElTransferLawLocalJV()
     }
 }
 
-void ElTransferLawLocalJV::reportOutOfRange(double voltage) const
+void ElTransferLawLocalJV::reportOutOfRange(double voltage, int times) const
 {
     if (!simulationInfo || !(voltage < currentSpline.getFirstX() || voltage > currentSpline.getLastX()))
         return;
@@ -109,12 +109,12 @@ void ElTransferLawLocalJV::reportOutOfRange(double voltage) const
     // them; outside the values go in one by one, in their order.
     if (omp_get_level() == 0) {
         flushRecords();
-        simulationInfo->addImportedJVCurveOOB(subdomainName, voltage);
+        simulationInfo->addImportedJVCurveOOBs(subdomainName, voltage, voltage, voltage, times);
         return;
     }
     const int thread = omp_get_thread_num();
     if (thread < 0 || static_cast<std::size_t>(thread) >= outOfTable.size()) {
-        simulationInfo->addImportedJVCurveOOB(subdomainName, voltage);
+        simulationInfo->addImportedJVCurveOOBs(subdomainName, voltage, voltage, voltage, times);
         return;
     }
     OutOfTableSlot& slot = outOfTable[static_cast<std::size_t>(thread)];
@@ -125,7 +125,7 @@ void ElTransferLawLocalJV::reportOutOfRange(double voltage) const
         slot.lowest = std::min(slot.lowest, voltage);
         slot.highest = std::max(slot.highest, voltage);
     }
-    ++slot.count;
+    slot.count += times;
 }
 
 // Called outside parallel regions only (after an assembly, at the end of a step, on destruction).
@@ -192,9 +192,7 @@ void ElTransferLawLocalJV::evaluate(double voltage, double voltageChange, int me
 void ElTransferLawLocalJV::evaluateForBothSheets(double voltage, double voltageChange, double& top,
                                                  double& topDerivative, double& bottom, double& bottomDerivative) const
 {
-    if (voltage < currentSpline.getFirstX() || voltage > currentSpline.getLastX())
-        for (int k = 0; k < 4; ++k)
-            reportOutOfRange(voltage);
+    reportOutOfRange(voltage, 4);
     double j = 0.0;
     double dj = 0.0;
     currentSpline.evaluateWithDerivative(voltage, j, dj);

@@ -56,7 +56,8 @@ private:
     };
 
     void buildCurrentSpline(const input::CouplingParameters::LocalJVFileParameters& table);
-    void reportOutOfRange(double voltage) const;
+    // Counts `times` look-ups at voltage when it lies outside the table.
+    void reportOutOfRange(double voltage, int times = 1) const;
 
     mutable std::vector<OutOfTableSlot> outOfTable;
     mutable std::atomic<std::uint64_t> nextTicket{1};
