@@ -143,7 +143,7 @@ unsigned SplineInterpolation::findInterval(double at) const
             } else if (k + 2 < n && at >= x[k + 1]) {
                 ++k;
             } else {
-                lastInterval.store(static_cast<std::uint32_t>(k), std::memory_order_relaxed);
+                // No hint stored: threads writing one shared hint at every look-up wait on each other.
                 return static_cast<unsigned>(k);
             }
         }
