@@ -14,6 +14,8 @@ enum Phase {
     MeshCacheLookup,
     MeshCacheInsert,
     Assembly,
+    // A residual alone, at a trial point of a damped step: no Jacobian.
+    ResidualEvaluation,
     LinearSolve,
     Characterisation,
     Export,

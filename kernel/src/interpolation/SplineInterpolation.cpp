@@ -1,5 +1,7 @@
 #include "interpolation/SplineInterpolation.h"
 
+#include <algorithm>
+
 namespace interpolation {
 
 namespace {
@@ -129,6 +131,23 @@ unsigned SplineInterpolation::findInterval(double at) const
     const std::uint32_t hint = lastInterval.load(std::memory_order_relaxed);
     if (hint + 1 < n && x[hint] <= at && at <= x[hint + 1])
         return hint;
+    // The interval the mean spacing points to, then a few steps to the one holding `at` (the
+    // search's answer: the last knot not above it): on an even grid the first guess is it.
+    const double span = x[n - 1] - x[0];
+    if (span > 0.0 && at >= x[0] && at <= x[n - 1]) {
+        auto k = static_cast<std::size_t>(std::min((at - x[0]) / span * static_cast<double>(n - 1),
+                                                   static_cast<double>(n - 2)));
+        for (int step = 0; step < 4; ++step) {
+            if (at < x[k]) {
+                --k; // k > 0 here, since at >= x[0]
+            } else if (k + 2 < n && at >= x[k + 1]) {
+                ++k;
+            } else {
+                // No hint stored: threads writing one shared hint at every look-up wait on each other.
+                return static_cast<unsigned>(k);
+            }
+        }
+    }
     std::size_t lo = 0;
     std::size_t hi = n - 1;
     while (lo + 1 < hi) {
@@ -159,6 +178,29 @@ bool SplineInterpolation::evaluate(double at, double& value) const
         return false;
     const double t = at - x[k];
     value = ((d[k] * t + c[k]) * t + b[k]) * t + y[k];
+    return true;
+}
+
+bool SplineInterpolation::evaluateWithDerivative(double at, double& value, double& derivative) const
+{
+    if (!initialized)
+        return false;
+    if (at < x.front()) {
+        value = leftSlope * at + leftIntercept;
+        derivative = leftSlope;
+        return true;
+    }
+    if (at > x.back()) {
+        value = rightSlope * at + rightIntercept;
+        derivative = rightSlope;
+        return true;
+    }
+    const unsigned k = findInterval(at);
+    if (x[k + 1] - x[k] == 0.0)
+        return false;
+    const double t = at - x[k];
+    value = ((d[k] * t + c[k]) * t + b[k]) * t + y[k];
+    derivative = (3.0 * d[k] * t + 2.0 * c[k]) * t + b[k];
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
     bool evaluate(double at, double& value) const;
     bool evaluateDerivative(double at, double& derivative) const;
 
+    // Both of the above from one interval search, to the same bits; false as evaluate.
+    bool evaluateWithDerivative(double at, double& value, double& derivative) const;
+
     unsigned findInterval(double at) const;
     static bool solveTridiagonal(const std::vector<double>& diagonal, const std::vector<double>& offDiagonal,
                                  const std::vector<double>& rightHandSide, std::vector<double>& solution);

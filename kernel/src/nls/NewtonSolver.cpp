@@ -39,6 +39,8 @@ void NewtonSolver::report(Progress::Kind kind, std::uint32_t iteration, double n
         onProgress(Progress{kind, iteration, norm});
 }
 
+bool NewtonSolver::systemFinite() const { return isFinite(*negativeResidual, *jacobianBuffer); }
+
 // The system at x is evaluated on entry. Returns false when no finite point was found (x is then
 // the last one tried).
 bool NewtonSolver::dampedStep(Eigen::VectorXd& x, Eigen::VectorXd& step)
@@ -46,18 +48,37 @@ bool NewtonSolver::dampedStep(Eigen::VectorXd& x, Eigen::VectorXd& step)
     const double startNorm = residualNorm(*negativeResidual);
     const Eigen::VectorXd start = x;
     const Eigen::VectorXd fullStep = linearSolver.solveRecurring(*jacobianBuffer, *negativeResidual);
+    // After a full step the next one is mostly taken as well: its Jacobian comes with it. After
+    // the first or a damped step each trial point is judged on its residual, and only the point
+    // taken is assembled with its Jacobian.
+    const bool fullWithJacobian = lastStepFull;
+    lastStepFull = false;
     step = fullStep;
     x = start + fullStep;
-    evaluate(x);
+    if (fullWithJacobian)
+        evaluate(x);
+    else
+        problem.evaluateResidual(x, *negativeResidual);
     const double fullNorm = residualNorm(*negativeResidual);
-    const bool fullFinite = std::isfinite(fullNorm) && isFinite(*negativeResidual, *jacobianBuffer);
+    bool fullFinite = std::isfinite(fullNorm) && (fullWithJacobian ? systemFinite() : negativeResidual->allFinite());
     // The full step whenever it lowers the residual: a run that converges that way stays as it is.
-    if (fullFinite && fullNorm < startNorm)
-        return true;
+    if (fullFinite && fullNorm < startNorm) {
+        if (!fullWithJacobian)
+            evaluate(x);
+        fullFinite = systemFinite();
+        if (fullFinite) {
+            lastStepFull = true;
+            return true;
+        }
+    }
 
+    // Shorter steps on their residual alone; the buffers keep what the full point needs when
+    // none of them helps.
     const Eigen::VectorXd fullPoint = x;
+    const Eigen::VectorXd fullResidual = fullFinite ? *negativeResidual : Eigen::VectorXd();
     double factor = 1.0;
     bool lastFinite = fullFinite;
+    double lastNorm = fullNorm;
     for (int halvings = 0, overflowCuts = 0; halvings < maxHalvings && overflowCuts < maxOverflowCuts;) {
         if (lastFinite) {
             factor *= 0.5;
@@ -68,23 +89,41 @@ bool NewtonSolver::dampedStep(Eigen::VectorXd& x, Eigen::VectorXd& step)
         }
         step = factor * fullStep;
         x = start + step;
-        evaluate(x);
+        problem.evaluateResidual(x, *negativeResidual);
         const double trial = residualNorm(*negativeResidual);
-        lastFinite = std::isfinite(trial) && isFinite(*negativeResidual, *jacobianBuffer);
-        if (lastFinite && trial < startNorm)
-            return true;
+        bool finite = std::isfinite(trial) && negativeResidual->allFinite();
+        if (finite && trial < startNorm) {
+            evaluate(x);
+            if (systemFinite())
+                return true;
+            finite = false;
+        }
+        // A shorter step that lowers the residual no more than the longer one: the residual does
+        // not fall towards the start point along the step (at the rounding floor, say), so
+        // shortening it further cannot help.
+        if (finite && lastFinite && !(trial < lastNorm))
+            break;
+        lastFinite = finite;
+        lastNorm = trial;
     }
     if (!fullFinite)
         return false;
+    // The full step stands.
     x = fullPoint;
     step = fullStep;
-    evaluate(x);
+    if (!fullWithJacobian) {
+        evaluate(x);
+        return systemFinite();
+    }
+    *negativeResidual = fullResidual;
+    problem.returnTo(x);
     return true;
 }
 
 NewtonResult NewtonSolver::solve(Eigen::VectorXd& x)
 {
     NewtonResult result;
+    lastStepFull = false;
     for (std::uint32_t i = 1; i <= maxIterations; ++i) {
         result.iterations = i;
         // After a step the system at x is already evaluated.

@@ -36,7 +36,9 @@ struct NewtonResult {
 };
 
 // Newton iteration with a damped step: a full step that does not lower the residual is cut back
-// until one does; when none does, the full step stands if its system is finite.
+// until one does; when none does, or a cut lowers it no more than the longer step, the full step
+// stands if its system is finite. Trial points are judged on their residual
+// (NonlinearProblem::evaluateResidual); the Jacobian is assembled at the point taken, once.
 class NewtonSolver {
 public:
     using Callback = std::function<void(const Progress&)>;
@@ -60,6 +62,7 @@ public:
 
 private:
     bool dampedStep(Eigen::VectorXd& x, Eigen::VectorXd& step);
+    bool systemFinite() const;
     void evaluate(Eigen::VectorXd& x);
     void report(Progress::Kind kind, std::uint32_t iteration, double norm) const;
 
@@ -72,6 +75,8 @@ private:
     SparseMatrix ownJacobian;
     Eigen::VectorXd* negativeResidual = &ownResidual;
     SparseMatrix* jacobianBuffer = &ownJacobian;
+    // Whether the last step was the full Newton step.
+    bool lastStepFull = false;
 };
 
 } // namespace nls

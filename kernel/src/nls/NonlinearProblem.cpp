@@ -16,6 +16,12 @@ void NonlinearProblem::evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& neg
     evaluate(copy, negativeResidual, jacobian);
 }
 
+void NonlinearProblem::evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual)
+{
+    SparseMatrix jacobian;
+    evaluate(x, negativeResidual, jacobian);
+}
+
 void NonlinearProblem::returnTo(const Eigen::VectorXd& /*x*/) {}
 
 double residualNorm(const Eigen::VectorXd& residual)

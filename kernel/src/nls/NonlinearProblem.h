@@ -20,6 +20,11 @@ public:
     // for constrained unknowns). x comes back as the point that was evaluated.
     virtual void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian) = 0;
 
+    // -F(x) alone into negativeResidual, x coming back as for evaluate, for a trial point whose
+    // Jacobian may never be needed; the caller's Jacobian is left as it is. By default the full
+    // evaluation into a matrix of its own.
+    virtual void evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual);
+
     // The same at a point the caller keeps as it is (a trust-region candidate). Evaluates a copy
     // unless the problem says otherwise.
     virtual void evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian);

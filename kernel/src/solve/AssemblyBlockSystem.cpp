@@ -31,6 +31,11 @@ void AssemblyBlockSystem::evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& 
     problem.evaluateAt(x, negativeResidual, jacobian);
 }
 
+void AssemblyBlockSystem::evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual)
+{
+    problem.evaluateResidual(x, negativeResidual);
+}
+
 void AssemblyBlockSystem::returnTo(const Eigen::VectorXd& x) { problem.returnTo(x); }
 
 Eigen::VectorXd AssemblyBlockSystem::values() const

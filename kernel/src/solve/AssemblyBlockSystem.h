@@ -22,6 +22,7 @@ public:
     void setTimeStep(unsigned timeStep, const input::SimulationParameters& parameters) override;
     void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override;
     void evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override;
+    void evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual) override;
     void returnTo(const Eigen::VectorXd& x) override;
 
     Eigen::VectorXd values() const override;

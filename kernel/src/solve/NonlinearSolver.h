@@ -109,6 +109,11 @@ public:
         const phase::Scope timing(phase::Assembly);
         system.evaluateAt(x, r, j);
     }
+    void evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& r) override
+    {
+        const phase::Scope timing(phase::ResidualEvaluation);
+        system.evaluateResidual(x, r);
+    }
     void returnTo(const Eigen::VectorXd& x) override { system.returnTo(x); }
     double convergenceNorm(const Eigen::VectorXd& x, const Eigen::VectorXd& step,
                            const Eigen::VectorXd& /*negativeResidual*/) override

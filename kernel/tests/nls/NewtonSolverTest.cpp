@@ -21,8 +21,21 @@ struct Analytic : nls::NonlinearProblem {
     std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&, Eigen::MatrixXd&)> function;
     std::vector<std::pair<int, double>> constrained;
     std::vector<Eigen::VectorXd> points;
+    int full = 0;
+    int residualOnly = 0;
 
     void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override
+    {
+        ++full;
+        evaluateInto(x, negativeResidual, jacobian);
+    }
+    void evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual) override
+    {
+        ++residualOnly;
+        nls::SparseMatrix unused;
+        evaluateInto(x, negativeResidual, unused);
+    }
+    void evaluateInto(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian)
     {
         for (const auto& [i, value] : constrained)
             x[i] = value;
@@ -117,8 +130,10 @@ TEST(DampedNewton, ConvergesQuadraticallyAndReportsEveryStep)
     for (std::size_t k = 1; k < h.size(); ++k)
         if (h[k - 1] < 1e-1 && h[k] > 1e-15)
             EXPECT_LT(h[k], 10.0 * h[k - 1] * h[k - 1]) << "step " << k + 1;
-    // Full steps only: one evaluation per step plus the start.
-    EXPECT_EQ(r.evaluations, static_cast<int>(h.size()) + 1);
+    // Full steps only: one full evaluation per step plus the start; the first step is judged on
+    // its residual before its Jacobian is assembled, the later ones come with theirs.
+    EXPECT_EQ(problem.full, static_cast<int>(h.size()) + 1);
+    EXPECT_EQ(problem.residualOnly, 1);
     ASSERT_EQ(r.lines.size(), h.size());
     for (std::size_t k = 0; k < h.size(); ++k) {
         EXPECT_EQ(r.lines[k].kind, Progress::Kind::Step);
@@ -147,6 +162,35 @@ TEST(DampedNewton, DampsAStepThatRaisesTheResidual)
     for (std::size_t k = 1; k < h.size(); ++k)
         EXPECT_LT(h[k], h[k - 1]);
     EXPECT_GT(r.evaluations, static_cast<int>(h.size()) + 1);
+    // Trial points are judged on their residual: the Jacobian only where a step ends.
+    EXPECT_EQ(problem.full, static_cast<int>(h.size()) + 1);
+    EXPECT_GT(problem.residualOnly, 1);
+}
+
+TEST(DampedNewton, GivesUpASearchThatCannotLowerTheResidualAndKeepsTheFullStep)
+{
+    // |F| is 1 at the start and 2 everywhere else: no cut can help, the first one shows it.
+    for (const bool afterFullStep : {false, true}) {
+        SCOPED_TRACE(afterFullStep ? "after a full step" : "first step");
+        Analytic problem;
+        const double start = afterFullStep ? 0.0 : 1.0;
+        problem.function = [](const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j) {
+            // Lowered once, at x = 1, by a full step from 0.
+            f[0] = x[0] == 0.0 ? 4.0 : x[0] == 1.0 ? 1.0 : 2.0;
+            j(0, 0) = x[0] == 0.0 ? -4.0 : -1.0;
+        };
+        const Outcome r = run(problem, vec({start}), afterFullStep ? 2 : 1);
+        EXPECT_EQ(r.x[0], 2.0);
+        EXPECT_EQ(r.result.lastStep[0], 1.0);
+        EXPECT_FALSE(r.result.diverged);
+        // Start, [full step from 0], full step (residual), one cut (residual), back to the full point.
+        const std::size_t evaluated = problem.points.size();
+        ASSERT_GE(evaluated, 3u);
+        EXPECT_EQ(problem.points[evaluated - 1][0], afterFullStep ? 1.5 : 2.0);
+        EXPECT_EQ(problem.residualOnly, 2);
+        EXPECT_EQ(problem.full, afterFullStep ? 3 : 2);
+        EXPECT_EQ(r.result.normHistory.back(), 2.0);
+    }
 }
 
 TEST(DampedNewton, StepsBackFromPointsWhereTheSystemIsNotFinite)

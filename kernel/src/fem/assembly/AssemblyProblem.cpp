@@ -21,6 +21,13 @@ void AssemblyProblem::evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResi
     x = solution.getBlockSolution(block);
 }
 
+void AssemblyProblem::evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual)
+{
+    solution.insertBlockSolution(block, x);
+    assembly.assembleResidual(timeStep, *parameters, negativeResidual);
+    x = solution.getBlockSolution(block);
+}
+
 void AssemblyProblem::evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual,
                                  nls::SparseMatrix& jacobian)
 {

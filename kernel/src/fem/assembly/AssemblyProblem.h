@@ -24,6 +24,8 @@ public:
     void setTimeStep(unsigned timeStep, const input::SimulationParameters& parameters);
 
     void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override;
+    // The right-hand side alone, into negativeResidual.
+    void evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual) override;
     // Assembles at x without reading the point back.
     void evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override;
     // Writes x back into the block of the solution.

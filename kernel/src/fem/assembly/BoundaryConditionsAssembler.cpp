@@ -58,7 +58,8 @@ void BoundaryConditionsAssembler::assembleNeumann()
             for (const auto& condition :
                  conditionMap->getNeumannConditions(b.meshIdentifier, b.pdeType, b.solutionQuantity))
                 assembleNeumannCondition(b.pdeType, b.solutionQuantity, *condition);
-    matrix->makeCompressed();
+    if (matrix)
+        matrix->makeCompressed();
 }
 
 void BoundaryConditionsAssembler::assembleRobin()
@@ -68,7 +69,8 @@ void BoundaryConditionsAssembler::assembleRobin()
             for (const auto& condition :
                  conditionMap->getRobinConditions(b.meshIdentifier, b.pdeType, b.solutionQuantity))
                 assembleRobinCondition(b.meshIdentifier, b.pdeType, b.solutionQuantity, *condition);
-    matrix->makeCompressed();
+    if (matrix)
+        matrix->makeCompressed();
 }
 
 void BoundaryConditionsAssembler::assembleNeumannCondition(PdeType p, SolutionQuantity q,
@@ -133,8 +135,9 @@ void BoundaryConditionsAssembler::assembleRobinCondition(MeshIdentifier m, PdeTy
         }
         for (int i = 0; i < 2; ++i) {
             (*rhs)[k[i]] += f(i);
-            for (int j = 0; j < 2; ++j)
-                addToMatrix(k[i], k[j], -kr(i, j));
+            if (matrix)
+                for (int j = 0; j < 2; ++j)
+                    addToMatrix(k[i], k[j], -kr(i, j));
         }
     }
 }

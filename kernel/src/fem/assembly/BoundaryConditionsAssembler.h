@@ -48,6 +48,12 @@ public:
         this->matrix = &matrix;
         this->rhs = &rhs;
     }
+    // The right-hand side alone: the matrix terms are left out until the next setSystem.
+    void setResidual(Eigen::VectorXd& rhs)
+    {
+        this->matrix = nullptr;
+        this->rhs = &rhs;
+    }
     // Matrix entries are then added at their stored positions; the pattern must hold them.
     void setPattern(const la::SparsityPattern* pattern) { this->pattern = pattern; }
 

@@ -54,6 +54,8 @@ public:
                                    SolutionQuantity otherQuantity);
 
     double getSign() const { return sign; }
+    // The transfer law of the bound element's subdomain.
+    const ThermTransferLaw* transferLaw() const { return thermTransferLaw; }
 
 protected:
     bool needsGradients() const override;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <span>
@@ -17,6 +20,7 @@
 #include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
+#include "fem/physics/laws/ThermTransferLaw.h"
 #include "input/ElectrodeParameters.h"
 #include "input/SimulationParameters.h"
 #include "la/ConstraintEntries.h"
@@ -30,6 +34,9 @@ namespace {
 // Below this many elements per thread, waking one more thread costs more than it takes over
 // (measured with bench_assembly on the two-sheet cell, see its table).
 constexpr std::size_t elementsPerThread = 1024;
+
+// How many elements ahead the paired-sheet pass asks for the entries of an element.
+constexpr int prefetchDistance = 2;
 
 } // namespace
 
@@ -61,7 +68,24 @@ GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Disc
     buildSparsityPattern();
 }
 
+struct GlobalAssembler::SheetPair {
+    const ShapeTable* table = nullptr;
+    long bottomShift = 0;   // bottom unknown minus the top unknown at the same node
+    double currentWeight = 1.0;
+    bool constantDeterminant = true;
+    std::vector<double> determinants; // per element one, or one per Gauss point
+    std::vector<const ThermTransferLaw*> laws;
+    std::vector<std::uint16_t> lawOf; // per element; empty with one law
+};
+
 GlobalAssembler::~GlobalAssembler() = default;
+
+void GlobalAssembler::setPairedSheets(bool on)
+{
+    pairSheets = on;
+    fixed.reset();
+    sheetPair.reset();
+}
 
 void GlobalAssembler::setSystem(Matrix& matrix_, Eigen::VectorXd& rhs_)
 {
@@ -81,6 +105,24 @@ void GlobalAssembler::assembleSystem(int timeStep, const input::SimulationParame
     boundaryConditionsAssembler.assembleNeumann();
     boundaryConditionsAssembler.assembleRobin();
     applyDirichletToSystem();
+}
+
+void GlobalAssembler::assembleResidual(int timeStep, const input::SimulationParameters& parameters,
+                                       LocalAssemblerFactory& factory, Eigen::VectorXd& rhs_)
+{
+    Matrix* kept = matrix;
+    matrix = nullptr;
+    rhs = &rhs_;
+    boundaryConditionsAssembler.setResidual(rhs_);
+    applyDirichletToSolution(timeStep);
+    assembleVector(parameters, factory);
+    boundaryConditionsAssembler.assembleNeumann();
+    boundaryConditionsAssembler.assembleRobin();
+    ensureConstraints();
+    constraints->applyToVector(*rhs, 0.0);
+    matrix = kept;
+    if (matrix)
+        boundaryConditionsAssembler.setSystem(*matrix, rhs_);
 }
 
 void GlobalAssembler::countDofs()
@@ -183,6 +225,7 @@ void GlobalAssembler::buildSparsityPattern()
     boundaryConditionsAssembler.setPattern(pattern);
     constraints.reset();
     fixed.reset();
+    sheetPair.reset();
     patternBuilt = true;
 }
 
@@ -268,11 +311,13 @@ bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters
 }
 
 void GlobalAssembler::elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
-                                  ElementTerms terms)
+                                  ElementTerms terms, bool withMatrix, std::vector<ElementRecord>* records)
 {
-    Matrix& a = *matrix;
+    Matrix* a = withMatrix ? matrix : nullptr;
     Eigen::VectorXd& b = *rhs;
-    for (const Field& f : fields) {
+    for (std::size_t fieldIndex = 0; fieldIndex < fields.size(); ++fieldIndex) {
+        const Field& f = fields[fieldIndex];
+        ElementRecord* record = records ? &(*records)[fieldIndex] : nullptr;
         const auto& elements = f.mesh->getElements();
         const la::ElementColouring& colouring = *f.colouring;
         const PdeType p = f.data.pdeType;
@@ -306,15 +351,23 @@ void GlobalAssembler::elementPass(const input::SimulationParameters& parameters,
                                 local->setTerms(terms);
                             }
                             local->assembleLocalSystem(p, q);
-                            pattern->addElementMatrix(a, f.ownBase + e, local->getSystemMatrix());
+                            if (record) {
+                                const GaussVector& d = local->determinants();
+                                std::copy(d.data(), d.data() + record->points,
+                                          record->determinants.begin() + static_cast<long>(e) * record->points);
+                                record->laws[static_cast<std::size_t>(e)] =
+                                    static_cast<const ElectrodeLocalAssembler&>(*local).transferLaw();
+                            }
+                            if (a)
+                                pattern->addElementMatrix(*a, f.ownBase + e, local->getSystemMatrix());
                             if (terms == ElementTerms::All || terms == ElementTerms::State)
                                 pattern->addElementVector(b, f.ownBase + e, local->getRhs());
-                            for (std::size_t j = 0; j < fields.size(); ++j) {
+                            for (std::size_t j = 0; a && j < fields.size(); ++j) {
                                 if (f.couplingBase[j] < 0)
                                     continue;
                                 local->assembleCouplingMatrix(coupling, p, q, fields[j].data.meshIdentifier,
                                                               fields[j].data.solutionQuantity);
-                                pattern->addElementMatrix(a, f.couplingBase[j] + e, coupling);
+                                pattern->addElementMatrix(*a, f.couplingBase[j] + e, coupling);
                             }
                         } catch (...) {
 #pragma omp critical(vanto_assembly_failure)
@@ -337,29 +390,316 @@ void GlobalAssembler::buildFixedPart(const input::SimulationParameters& paramete
     fixed.reset();
     auto part = std::make_unique<FixedPart>();
     part->solutionShift = static_cast<long>(key.back());
-    auto pass = [&](ElementTerms terms, std::vector<double>& into) {
+    // The pass of the current level also records what the sheet pair needs of each element.
+    std::vector<ElementRecord> records;
+    const bool pairable = sheetPairCandidate(parameters);
+    if (pairable)
+        for (const Field& f : fields) {
+            ElementRecord& r = records.emplace_back();
+            const auto count = f.mesh->getElements().size();
+            r.points = ShapeTable::get(f.mesh->getElements().front()->getType(), localAssemblyDegree).pointCount;
+            r.determinants.resize(count * static_cast<std::size_t>(r.points));
+            r.laws.resize(count);
+        }
+    auto pass = [&](ElementTerms terms, std::vector<double>& into, std::vector<ElementRecord>* record) {
         std::fill(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros(), 0.0);
-        elementPass(parameters, factory, terms);
+        elementPass(parameters, factory, terms, true, record);
         into.assign(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros());
     };
-    pass(ElementTerms::FixedCurrent, part->current);
+    pass(ElementTerms::FixedCurrent, part->current, pairable ? &records : nullptr);
     if (parameters.timeIntegration.mode != input::TimeIntegrationMode::Direct)
-        pass(ElementTerms::FixedPrevious, part->previous);
+        pass(ElementTerms::FixedPrevious, part->previous, nullptr);
     part->key = std::move(key);
     fixed = std::move(part);
+    sheetPair.reset();
+    if (pairable)
+        buildSheetPair(parameters, records);
 }
 
-void GlobalAssembler::subtractProduct(const std::vector<double>& values, const double* x)
+bool GlobalAssembler::sheetPairCandidate(const input::SimulationParameters& parameters) const
 {
-    const Matrix& a = *matrix;
-    const int* outer = a.outerIndexPtr();
-    const int* inner = a.innerIndexPtr();
+    auto potential = [](const Field& f, MeshIdentifier m) {
+        return f.data.meshIdentifier == m && f.data.pdeType == PdeType::ElectricTransfer &&
+               f.data.solutionQuantity == SolutionQuantity::Potential;
+    };
+    if (!pairSheets || fields.size() != 2 || parameters.couplingElectric.method != input::CouplingMethod::FullNewton ||
+        !potential(fields[0], MeshIdentifier::TopElectrode) || !potential(fields[1], MeshIdentifier::BottomElectrode) ||
+        fields[0].couplingBase[1] < 0 || fields[1].couplingBase[0] < 0 ||
+        timeWeightsOf(parameters.timeIntegration, SolutionQuantity::Potential).previous != 0.0)
+        return false;
+    const auto& top = fields[0].mesh->getElements();
+    const auto& bottom = fields[1].mesh->getElements();
+    if (top.empty() || top.size() != bottom.size())
+        return false;
+    const EleType type = top.front()->getType();
+    for (const auto* elements : {&top, &bottom})
+        for (const auto& e : *elements)
+            if (e->getType() != type)
+                return false;
+    return true;
+}
+
+void GlobalAssembler::buildSheetPair(const input::SimulationParameters& parameters,
+                                     const std::vector<ElementRecord>& records)
+{
+    const Field& top = fields[0];
+    const Field& bottom = fields[1];
+    // The coupling columns of the top sheet are its rows shifted by this.
+    const Dof& dof = *solutionMap->getSecondSolution();
+    const auto block = static_cast<unsigned>(blockIndex);
+    const auto& own = dof.findSolutionQuantityBlock(block, MeshIdentifier::TopElectrode, PdeType::ElectricTransfer,
+                                                    SolutionQuantity::Potential);
+    const long shift = static_cast<long>(dof.getOtherSolQDofIndex(
+                           block, MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential,
+                           own.localOffset, MeshIdentifier::BottomElectrode, PdeType::ElectricTransfer,
+                           SolutionQuantity::Potential)) -
+                       static_cast<long>(own.start);
+    const ElementRecord& t = records[0];
+    const ElementRecord& b = records[1];
+    const std::size_t count = t.laws.size();
+    const auto points = static_cast<std::size_t>(t.points);
+    if (b.determinants.size() != t.determinants.size() ||
+        std::memcmp(t.determinants.data(), b.determinants.data(), sizeof(double) * t.determinants.size()) != 0)
+        return;
+    auto pair = std::make_unique<SheetPair>();
+    pair->table = &ShapeTable::get(top.mesh->getElements().front()->getType(), localAssemblyDegree);
+    pair->bottomShift = shift;
+    pair->currentWeight = timeWeightsOf(parameters.timeIntegration, SolutionQuantity::Potential).current;
+    for (std::size_t e = 0; e < count; ++e) {
+        const auto topRows = pattern->elementRows(top.ownBase + static_cast<int>(e));
+        const auto bottomRows = pattern->elementRows(bottom.ownBase + static_cast<int>(e));
+        if (topRows.size() != bottomRows.size())
+            return;
+        for (std::size_t i = 0; i < topRows.size(); ++i)
+            if (bottomRows[i] != topRows[i] + shift)
+                return;
+        const ThermTransferLaw* law = t.laws[e];
+        if (law == nullptr || law != b.laws[e])
+            return;
+        auto known = std::find(pair->laws.begin(), pair->laws.end(), law);
+        if (known == pair->laws.end()) {
+            if (pair->laws.size() == 65535)
+                return;
+            pair->laws.push_back(law);
+            known = pair->laws.end() - 1;
+        }
+        if (pair->laws.size() > 1 && pair->lawOf.empty())
+            pair->lawOf.assign(e, 0);
+        if (!pair->lawOf.empty())
+            pair->lawOf.push_back(static_cast<std::uint16_t>(known - pair->laws.begin()));
+        for (std::size_t g = 1; g < points; ++g)
+            pair->constantDeterminant =
+                pair->constantDeterminant && t.determinants[e * points + g] == t.determinants[e * points];
+    }
+    if (pair->constantDeterminant) {
+        pair->determinants.resize(count);
+        for (std::size_t e = 0; e < count; ++e)
+            pair->determinants[e] = t.determinants[e * points];
+    } else {
+        pair->determinants = t.determinants;
+    }
+    sheetPair = std::move(pair);
+}
+
+namespace {
+
+// sum over Gauss points of factor(g) N_i(g) N_j(g), as LocalAssembler::addShapeProducts forms it.
+void shapeProducts(const double* factor, const double (*shape)[maxElementNodes], int n, int points, double* out)
+{
+    for (int j = 0; j < n; ++j)
+        for (int i = j; i < n; ++i) {
+            double sum = 0.0;
+            for (int g = 0; g < points; ++g)
+                sum += factor[g] * (shape[g][i] * shape[g][j]);
+            out[i + j * n] = sum;
+            out[j + i * n] = sum;
+        }
+}
+
+bool negatedBits(const double* a, const double* b, int count)
+{
+    for (int g = 0; g < count; ++g)
+        if (std::bit_cast<std::uint64_t>(a[g]) != std::bit_cast<std::uint64_t>(-b[g]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Each sheet's element system as ElectrodeLocalAssembler forms its state terms, the same
+// operations in the same order: the same bits.
+void GlobalAssembler::sheetPairPass(bool withMatrix)
+{
+    const SheetPair& pair = *sheetPair;
+    const Field& top = fields[0];
+    const Field& bottom = fields[1];
+    const ShapeTable& table = *pair.table;
+    const int n = table.nodeCount;
+    const int points = table.pointCount;
+    double shape[maxGaussPoints][maxElementNodes] = {};
+    for (int g = 0; g < points; ++g)
+        for (int i = 0; i < n; ++i)
+            shape[g][i] = table.values[static_cast<std::size_t>(g)](i);
+    const double* weights = table.weights.data();
+    const double wc = pair.currentWeight;
+    const long shift = pair.bottomShift;
+    double* values = withMatrix ? matrix->valuePtr() : nullptr;
+    double* b = rhs->data();
+    const double* x = solutionMap->getSecondSolution()->getSolutionVector()->data() + fixed->solutionShift;
+    const int topCoupling = top.couplingBase[1];
+    const int bottomCoupling = bottom.couplingBase[0];
+    const la::ElementColouring& colouring = *top.colouring;
+    const std::size_t count = top.mesh->getElements().size();
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    const int threads = platform::threadsFor(count, elementsPerThread);
+#pragma omp parallel num_threads(threads)
+    {
+        using Source = ThermTransferLaw::SourcePoint;
+        std::array<Source, maxGaussPoints> atTop{}, atBottom{};
+        double fTop[maxGaussPoints], fBottom[maxGaussPoints], fCoupling[maxGaussPoints];
+        double own[maxElementNodes * maxElementNodes], other[maxElementNodes * maxElementNodes];
+        double local[maxElementNodes * maxElementNodes];
+        auto add = [&](int element, const double* m, bool negate) {
+            const int* slot = pattern->elementSlots(element).data();
+            for (int k = 0; k < n * n; ++k)
+                local[k] = negate ? (-m[k]) * wc : wc * m[k];
+            for (int k = 0; k < n * n; ++k)
+                values[slot[k]] += local[k];
+        };
+        auto prefetchElement = [&](int e) {
+            const int* rows = pattern->elementRows(top.ownBase + e).data();
+            for (int i = 0; i < n; ++i) {
+                __builtin_prefetch(x + rows[i]);
+                __builtin_prefetch(x + rows[i] + shift);
+                __builtin_prefetch(b + rows[i], 1);
+                __builtin_prefetch(b + rows[i] + shift, 1);
+            }
+            if (!values)
+                return;
+            for (const int block : {top.ownBase + e, bottomCoupling + e, bottom.ownBase + e, topCoupling + e}) {
+                const int* slot = pattern->elementSlots(block).data();
+                for (int k = 0; k < n * n; ++k)
+                    __builtin_prefetch(values + slot[k], 1);
+            }
+        };
+        for (int c = 0; c < colouring.colourCount(); ++c) {
+            const std::span<const int> runs = colouring.runs(c);
+            const long runCount = static_cast<long>(runs.size());
+#pragma omp for schedule(dynamic, 1)
+            for (long r = 0; r < runCount; ++r) {
+                const int run = runs[static_cast<std::size_t>(r)];
+                const int end = colouring.runEnd(run);
+                for (int e = colouring.runBegin(run); e < end; ++e) {
+                    if (failed.load(std::memory_order_relaxed))
+                        break;
+                    // The entries the element after next reads and adds to, asked for now: they sit
+                    // wherever its nodes are numbered, and waiting for them is most of a pass.
+                    if (e + prefetchDistance < end)
+                        prefetchElement(e + prefetchDistance);
+                    try {
+                        const auto ue = static_cast<std::size_t>(e);
+                        const int* rows = pattern->elementRows(top.ownBase + e).data();
+                        double phiTop[maxElementNodes], phiBottom[maxElementNodes];
+                        for (int i = 0; i < n; ++i) {
+                            phiTop[i] = x[rows[i]];
+                            phiBottom[i] = x[rows[i] + shift];
+                        }
+                        const double* det = pair.constantDeterminant ? nullptr : &pair.determinants[ue * points];
+                        const double det0 = pair.constantDeterminant ? pair.determinants[ue] : 0.0;
+                        const ThermTransferLaw& law = *pair.laws[pair.lawOf.empty() ? 0 : pair.lawOf[ue]];
+                        for (int g = 0; g < points; ++g) {
+                            double pt = 0.0, pb = 0.0;
+                            for (int i = 0; i < n; ++i)
+                                pt += shape[g][i] * phiTop[i];
+                            for (int i = 0; i < n; ++i)
+                                pb += shape[g][i] * phiBottom[i];
+                            law.evaluateBothSheets(pt, pb, 0.0, 0.0, 1, atTop[static_cast<std::size_t>(g)],
+                                                   atBottom[static_cast<std::size_t>(g)]);
+                        }
+                        auto detAt = [&](int g) { return det ? det[g] : det0; };
+                        // The loads: -w * sum_g (weight * value * det) N.
+                        double loadTop[maxElementNodes] = {}, loadBottom[maxElementNodes] = {};
+                        for (int g = 0; g < points; ++g) {
+                            const double ct = weights[g] * atTop[static_cast<std::size_t>(g)].value * detAt(g);
+                            const double cb = weights[g] * atBottom[static_cast<std::size_t>(g)].value * detAt(g);
+                            for (int i = 0; i < n; ++i)
+                                loadTop[i] += ct * shape[g][i];
+                            for (int i = 0; i < n; ++i)
+                                loadBottom[i] += cb * shape[g][i];
+                        }
+                        const int* bottomRows = pattern->elementRows(bottom.ownBase + e).data();
+                        for (int i = 0; i < n; ++i)
+                            b[rows[i]] += -wc * loadTop[i];
+                        for (int i = 0; i < n; ++i)
+                            b[bottomRows[i]] += -wc * loadBottom[i];
+                        if (!values)
+                            continue;
+                        // Own blocks by the sheet's own potential, coupling blocks by the other's:
+                        // partials 0 and 1 seen from the top, 1 and 0 from the bottom.
+                        // The blocks in the top sheet's columns first, then those in the bottom's:
+                        // each column holds both sheets' rows, near each other.
+                        double bottomOwn[maxElementNodes * maxElementNodes];
+                        double fTopCoupling[maxGaussPoints];
+                        for (int g = 0; g < points; ++g) {
+                            const auto ug = static_cast<std::size_t>(g);
+                            fTop[g] = weights[g] * atTop[ug].derivatives[0] * detAt(g);
+                            fTopCoupling[g] = weights[g] * atTop[ug].derivatives[1] * detAt(g);
+                            fBottom[g] = weights[g] * atBottom[ug].derivatives[1] * detAt(g);
+                            fCoupling[g] = weights[g] * atBottom[ug].derivatives[0] * detAt(g);
+                        }
+                        shapeProducts(fTop, shape, n, points, own);
+                        const bool bottomAsTop =
+                            std::memcmp(fBottom, fTop, sizeof(double) * static_cast<std::size_t>(points)) == 0;
+                        if (bottomAsTop)
+                            std::memcpy(bottomOwn, own, sizeof(double) * static_cast<std::size_t>(n * n));
+                        else
+                            shapeProducts(fBottom, shape, n, points, bottomOwn);
+                        add(top.ownBase + e, own, false);
+                        if (negatedBits(fCoupling, fBottom, points)) {
+                            add(bottomCoupling + e, bottomOwn, true);
+                        } else {
+                            shapeProducts(fCoupling, shape, n, points, other);
+                            add(bottomCoupling + e, other, false);
+                        }
+                        add(bottom.ownBase + e, bottomOwn, false);
+                        if (negatedBits(fTopCoupling, fTop, points)) {
+                            add(topCoupling + e, own, true);
+                        } else {
+                            shapeProducts(fTopCoupling, shape, n, points, other);
+                            add(topCoupling + e, other, false);
+                        }
+                    } catch (...) {
+#pragma omp critical(vanto_assembly_failure)
+                        if (!failure)
+                            failure = std::current_exception();
+                        failed.store(true, std::memory_order_relaxed);
+                    }
+                }
+            }
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void GlobalAssembler::subtractProduct(const std::vector<double>& values, const double* x, double* copy)
+{
+    const int* outer = pattern->outerIndex().data();
+    const int* inner = pattern->innerIndex().data();
     double* y = rhs->data();
-    const int n = static_cast<int>(a.cols());
+    const int n = pattern->size();
+    const double* v = values.data();
     for (int c = 0; c < n; ++c) {
         const double xc = x[c];
-        for (int k = outer[c]; k < outer[c + 1]; ++k)
-            y[inner[k]] -= values[static_cast<std::size_t>(k)] * xc;
+        if (copy)
+            for (int k = outer[c]; k < outer[c + 1]; ++k) {
+                copy[k] = v[k];
+                y[inner[k]] -= v[k] * xc;
+            }
+        else
+            for (int k = outer[c]; k < outer[c + 1]; ++k)
+                y[inner[k]] -= v[k] * xc;
     }
 }
 
@@ -382,14 +722,41 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
     if (!fixed || fixed->key != key)
         buildFixedPart(parameters, factory, std::move(key));
     // The fixed operator, its product with both levels' solutions, then the terms of the iterate.
-    std::copy(fixed->current.begin(), fixed->current.end(), matrix->valuePtr());
+    rhs->setZero(numberOfDofs);
+    subtractProduct(fixed->current,
+                    solutionMap->getSecondSolution()->getSolutionVector()->data() + fixed->solutionShift,
+                    matrix->valuePtr());
+    if (!fixed->previous.empty())
+        subtractProduct(fixed->previous,
+                        solutionMap->getFirstSolution()->getSolutionVector()->data() + fixed->solutionShift);
+    if (sheetPair)
+        sheetPairPass(true);
+    else
+        elementPass(parameters, factory, ElementTerms::State);
+}
+
+void GlobalAssembler::assembleVector(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory)
+{
+    if (!patternBuilt)
+        buildSparsityPattern();
+    boundaryConditionsAssembler.setTimeIntegration(&parameters.timeIntegration);
+    std::vector<double> key;
+    // Without the kept operator of this pass, every term (which may round differently).
+    if (!fixed || !fixedPartKey(parameters, factory, key) || fixed->key != key) {
+        rhs->setZero(numberOfDofs);
+        elementPass(parameters, factory, ElementTerms::All, false);
+        return;
+    }
     rhs->setZero(numberOfDofs);
     subtractProduct(fixed->current,
                     solutionMap->getSecondSolution()->getSolutionVector()->data() + fixed->solutionShift);
     if (!fixed->previous.empty())
         subtractProduct(fixed->previous,
                         solutionMap->getFirstSolution()->getSolutionVector()->data() + fixed->solutionShift);
-    elementPass(parameters, factory, ElementTerms::State);
+    if (sheetPair)
+        sheetPairPass(false);
+    else
+        elementPass(parameters, factory, ElementTerms::State, false);
 }
 
 template <class F>
@@ -435,7 +802,7 @@ std::vector<int> GlobalAssembler::constrainedUnknowns(PdeType p, SolutionQuantit
     return unknowns;
 }
 
-void GlobalAssembler::applyDirichletToSystem()
+void GlobalAssembler::ensureConstraints()
 {
     // The conditions' node sets are fixed once bound, so their matrix entries are found once.
     if (!constraints) {
@@ -446,6 +813,11 @@ void GlobalAssembler::applyDirichletToSystem()
         });
         constraints = std::make_unique<la::ConstraintEntries>(*pattern, all);
     }
+}
+
+void GlobalAssembler::applyDirichletToSystem()
+{
+    ensureConstraints();
     constraints->apply(*matrix, la::ConstraintEntries::Clear::RowsAndColumns);
     constraints->applyToVector(*rhs, 0.0);
     matrix->makeCompressed();

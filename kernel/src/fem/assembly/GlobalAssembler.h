@@ -35,6 +35,7 @@ class Discretization;
 class LocalAssemblerFactory;
 class Mesh;
 class SolutionMap;
+class ThermTransferLaw;
 class TransferLawMap;
 
 // The Newton system of one solver block: right-hand side = negative residual at the current
@@ -60,6 +61,12 @@ public:
     void assembleSystem(int timeStep, const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
                         Matrix& matrix, Eigen::VectorXd& rhs);
 
+    // The right-hand side of the same sequence alone, to the same bits as assembleSystem's once
+    // the iterate-free operator is kept (after the first assembleSystem); the matrix bound
+    // before is left as it is.
+    void assembleResidual(int timeStep, const input::SimulationParameters& parameters,
+                          LocalAssemblerFactory& factory, Eigen::VectorXd& rhs);
+
     void countDofs();
     void buildSparsityPattern();
     // Element systems of every field of the block, in parallel. An exception of any element is
@@ -72,6 +79,13 @@ public:
                                    const DirichletCondition& condition);
     // Constrained rows and columns keep only their diagonal, their right-hand side becomes 0.
     void applyDirichletToSystem();
+
+    // Whether a block of both sheets' potentials over coinciding elements takes its iterate's
+    // terms in one pass for both sheets (on by default; off, one pass per sheet gives the same
+    // system, for comparison).
+    void setPairedSheets(bool on);
+    // Whether the passes since the kept operator was built take both sheets at once.
+    bool pairedSheets() const { return sheetPair != nullptr; }
 
     unsigned getNumberOfDofs() const { return numberOfDofs; }
     const la::SparsityPattern& getPattern() const { return *pattern; }
@@ -103,11 +117,32 @@ private:
                       std::vector<double>& key) const;
     // One pass over every field's elements with the local assemblers set to `terms`, adding into
     // the matrix and the right-hand side.
-    void elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory, ElementTerms terms);
+    // What a pass saw of each element of a field: det J at its Gauss points and its law.
+    struct ElementRecord {
+        int points = 0;
+        std::vector<double> determinants;
+        std::vector<const ThermTransferLaw*> laws;
+    };
+    // Without the matrix the element matrices are computed but not added; with records (one per
+    // field, sized for its elements) the elements are recorded.
+    void elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory, ElementTerms terms,
+                     bool withMatrix = true, std::vector<ElementRecord>* records = nullptr);
+    // The element terms of assemble, into the right-hand side alone.
+    void assembleVector(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory);
+    void ensureConstraints();
     void buildFixedPart(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
                         std::vector<double> key);
-    // rhs -= values * x over the pattern.
-    void subtractProduct(const std::vector<double>& values, const double* x);
+    // The iterate's terms of the two sheets' potentials when every top element has a bottom twin:
+    // the same nodes at the same places under the same law. Then both sheets' element systems come
+    // from one pass and one law evaluation per Gauss point, with the geometry read from here.
+    struct SheetPair;
+    // Both sheets' potentials, one element kind on both, terms of the current level only.
+    bool sheetPairCandidate(const input::SimulationParameters& parameters) const;
+    void buildSheetPair(const input::SimulationParameters& parameters, const std::vector<ElementRecord>& records);
+    void sheetPairPass(bool withMatrix);
+    // rhs -= values * x over the pattern; the values also copied into `copy` when given (one pass
+    // over them for the matrix and the right-hand side).
+    void subtractProduct(const std::vector<double>& values, const double* x, double* copy = nullptr);
 
     std::vector<la::ElementColouring> colour(const la::SparsityPattern& built) const;
     std::vector<int> constrainedUnknowns(PdeType pde, SolutionQuantity quantity,
@@ -131,6 +166,8 @@ private:
     const la::SparsityPattern* pattern = nullptr;
     std::unique_ptr<la::ConstraintEntries> constraints;
     std::unique_ptr<FixedPart> fixed;
+    std::unique_ptr<SheetPair> sheetPair; // with fixed only
+    bool pairSheets = true;
 };
 
 } // namespace fem

@@ -77,6 +77,9 @@ public:
     const LocalVector& getRhs() const { return rhs; }
     int nodeCount() const { return n; }
     double weight(int g) const { return table->weights[static_cast<std::size_t>(g)]; }
+    // det J at every Gauss point of the bound element.
+    const GaussVector& determinants() const { return jacobianDeterminants; }
+    const ShapeTable& shapeTable() const { return *table; }
 
 protected:
     // out = sum over Gauss points g of factor(g) * N(g)^T N(g); the mass-type matrices of the

@@ -5,6 +5,13 @@
 
 namespace fem {
 
+void SystemAssembly::assembleResidual(unsigned timeStep, const input::SimulationParameters& parameters,
+                                      Eigen::VectorXd& negativeResidual)
+{
+    SparseSystemMatrix matrix;
+    assemble(timeStep, parameters, matrix, negativeResidual);
+}
+
 namespace {
 
 class GlobalSystemAssembly : public SystemAssembly {
@@ -20,6 +27,11 @@ public:
                   Eigen::VectorXd& negativeResidual) override
     {
         assembler->assembleSystem(static_cast<int>(timeStep), parameters, *factory, matrix, negativeResidual);
+    }
+    void assembleResidual(unsigned timeStep, const input::SimulationParameters& parameters,
+                          Eigen::VectorXd& negativeResidual) override
+    {
+        assembler->assembleResidual(static_cast<int>(timeStep), parameters, *factory, negativeResidual);
     }
 
 private:

@@ -32,6 +32,10 @@ public:
     // constrained rows) and matrix its derivative.
     virtual void assemble(unsigned timeStep, const input::SimulationParameters& parameters, SparseSystemMatrix& matrix,
                           Eigen::VectorXd& negativeResidual) = 0;
+    // The same negative residual alone, to the same bits. By default the whole assembly into a
+    // matrix of its own.
+    virtual void assembleResidual(unsigned timeStep, const input::SimulationParameters& parameters,
+                                  Eigen::VectorXd& negativeResidual);
 };
 
 // The block's global assembler with its own local-assembler factory.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -255,6 +256,47 @@ TEST_P(NegativeRhsDerivative, KeptFixedTermsGiveTheWholeSystem)
     compare("new time step");
 }
 
+// The right-hand side alone, as a damped step's trial points take it: the bits of the whole
+// assembly's, with the caller's matrix left as it was; also where no operator is kept apart.
+TEST_P(NegativeRhsDerivative, ResidualAloneIsTheAssembledRightHandSide)
+{
+    const FdCase c = GetParam();
+    Cell cell(parameters(c.method, c.mode, c.dt, c.theta, c.law, c.thermal), 3);
+    if (c.robin) {
+        input::RobinConditionParameters rp(2, "left", 1, elec, pot);
+        rp.linearParameters.a = 3.0;
+        rp.linearParameters.b = 0.2;
+        auto robin = std::make_shared<fem::RobinCondition>(rp);
+        std::vector<fem::Element*> lines;
+        for (const auto& e : cell.mesh(top).getBoundaryElements())
+            lines.push_back(e.get());
+        robin->setEntities(lines);
+        cell.discretization.getConditionMap()->getRobinConditionList().push_back(robin);
+    }
+    cell.fill();
+    fem::ElLocalAssemblerFactory split;
+    WholeTermsFactory whole;
+    for (fem::LocalAssemblerFactory* factory : {static_cast<fem::LocalAssemblerFactory*>(&split),
+                                                static_cast<fem::LocalAssemblerFactory*>(&whole)}) {
+        BlockSystem system(cell);
+        system.assembler.assembleSystem(1, cell.parameters, *factory, *system.matrix, *system.rhs);
+        const Eigen::VectorXd assembled = *system.rhs;
+        const fem::GlobalAssembler::Matrix kept = *system.matrix;
+        Eigen::VectorXd alone;
+        system.assembler.assembleResidual(1, cell.parameters, *factory, alone);
+        ASSERT_EQ(alone.size(), assembled.size());
+        EXPECT_EQ(std::memcmp(alone.data(), assembled.data(), sizeof(double) * alone.size()), 0);
+        // At another point: the matrix stays the one assembled, the residual is that point's.
+        Eigen::VectorXd& s = *cell.current().getSolutionVector();
+        s *= 1.01;
+        system.assembler.assembleResidual(1, cell.parameters, *factory, alone);
+        EXPECT_EQ(std::memcmp(system.matrix->valuePtr(), kept.valuePtr(), sizeof(double) * kept.nonZeros()), 0);
+        system.assembler.assembleSystem(1, cell.parameters, *factory, *system.matrix, *system.rhs);
+        EXPECT_EQ(std::memcmp(alone.data(), system.rhs->data(), sizeof(double) * alone.size()), 0);
+        s /= 1.01;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, NegativeRhsDerivative,
     ::testing::Values(
@@ -274,6 +316,72 @@ INSTANTIATE_TEST_SUITE_P(
         FdCase{"fullThermalArrhenius", Method::FullNewtonThermal, Mode::SteadyState, 0.3, 0.7, Law::DiodeModel,
                Thermal::FullElectrothermalCouplingOled, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Both sheets' iterate terms from one pass over twin elements give the bits of one pass per
+// sheet, matrix and right-hand side, for each law and element kind;
+// sheets whose elements differ, or a previous time level that adds terms, keep one pass each.
+TEST(GlobalAssembler, PairedSheetPassGivesTheBitsOfOnePassPerSheet)
+{
+    struct Case {
+        const char* name;
+        Mode mode;
+        double theta;
+        Law law;
+        bool triangles;
+        bool paired;
+    };
+    const Case cases[] = {
+        {"diode direct triangles", Mode::Direct, 1.0, Law::DiodeModel, true, true},
+        {"diode steady quads", Mode::SteadyState, 1.0, Law::DiodeModel, false, true},
+        {"ohm transient theta 1", Mode::Transient, 1.0, Law::Ohm, true, true},
+        {"table direct triangles", Mode::Direct, 1.0, Law::LocalJvFile, true, true},
+        {"diode transient theta 0.6", Mode::Transient, 0.6, Law::DiodeModel, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = parameters(Method::FullNewton, c.mode, 1e-3, c.theta, c.law);
+        // A J-V table that the potentials leave on both sides.
+        auto& table = p.couplingElectric.subdomainCouplingParameters[0].localJVFileParameters;
+        table.jUnit = "A/m^2";
+        table.vUnit = "V";
+        for (int i = 0; i <= 20; ++i) {
+            table.voltageValues.push_back(-0.1 + 0.025 * i);
+            table.currentDensityValues.push_back(1e-3 * std::expm1((-0.1 + 0.025 * i) / 0.05) - 10.0);
+        }
+        Cell cell(p, 6, c.triangles);
+        cell.fill();
+        fem::ElLocalAssemblerFactory factory;
+        BlockSystem paired(cell), apart(cell);
+        apart.assembler.setPairedSheets(false);
+        for (int pass = 0; pass < 2; ++pass) {
+            {
+                paired.assembler.assembleSystem(1, cell.parameters, factory, *paired.matrix, *paired.rhs);
+                apart.assembler.assembleSystem(1, cell.parameters, factory, *apart.matrix, *apart.rhs);
+                EXPECT_EQ(paired.assembler.pairedSheets(), c.paired);
+                EXPECT_FALSE(apart.assembler.pairedSheets());
+                const auto nnz = static_cast<std::size_t>(paired.matrix->nonZeros());
+                ASSERT_EQ(nnz, static_cast<std::size_t>(apart.matrix->nonZeros()));
+                EXPECT_EQ(std::memcmp(paired.matrix->valuePtr(), apart.matrix->valuePtr(), sizeof(double) * nnz), 0);
+                EXPECT_EQ(std::memcmp(paired.rhs->data(), apart.rhs->data(), sizeof(double) * paired.rhs->size()), 0);
+                Eigen::VectorXd alone;
+                paired.assembler.assembleResidual(1, cell.parameters, factory, alone);
+                EXPECT_EQ(std::memcmp(alone.data(), apart.rhs->data(), sizeof(double) * alone.size()), 0);
+            }
+            // Another iterate.
+            *cell.current().getSolutionVector() *= 1.3;
+        }
+    }
+
+    // A bottom element whose nodes are listed in another order is no twin.
+    Cell cell(parameters(Method::FullNewton, Mode::Direct), 4, true);
+    const auto nodes = cell.mesh(bottom).getElements()[5]->getNodes();
+    std::rotate(nodes.begin(), nodes.begin() + 1, nodes.end());
+    cell.fill();
+    fem::ElLocalAssemblerFactory factory;
+    BlockSystem system(cell);
+    system.assembler.assembleSystem(1, cell.parameters, factory, *system.matrix, *system.rhs);
+    EXPECT_FALSE(system.assembler.pairedSheets());
+}
 
 TEST(BoundaryConditionsAssembler, NeumannAndRobinLineTermsInDirectMode)
 {

@@ -25,6 +25,13 @@ void ElTransferLaw::evaluate(double voltage, double voltageChange, int meshIdent
     derivative = getCurrentDensityDerivative(voltage, meshIdentifier);
 }
 
+void ElTransferLaw::evaluateForBothSheets(double voltage, double voltageChange, double& top, double& topDerivative,
+                                          double& bottom, double& bottomDerivative) const
+{
+    evaluate(voltage, voltageChange, 1, top, topDerivative);
+    evaluate(voltage, voltageChange, 2, bottom, bottomDerivative);
+}
+
 double ElTransferLaw::getLuminance(double voltage) const
 {
     if (currentEfficiency == 0.0)

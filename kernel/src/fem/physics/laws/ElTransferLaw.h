@@ -30,6 +30,10 @@ public:
     // point), to the same bits as the two calls.
     virtual void evaluate(double voltage, double voltageChange, int meshIdentifier, double& currentDensity,
                           double& derivative) const;
+    // evaluate seen from mesh 1 and from mesh 2 at once (the two sheets' elements over the same
+    // place), to the same bits as the two calls.
+    virtual void evaluateForBothSheets(double voltage, double voltageChange, double& top, double& topDerivative,
+                                       double& bottom, double& bottomDerivative) const;
     // cd/m^2.
     virtual double getLuminance(double voltage) const;
     // Hands what the law counted inside parallel regions over to the run record.

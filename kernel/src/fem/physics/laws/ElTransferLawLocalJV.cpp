@@ -101,19 +101,20 @@ ElTransferLawLocalJV::~ElTransferLawLocalJV()
     }
 }
 
-void ElTransferLawLocalJV::reportOutOfRange(double voltage) const
+void ElTransferLawLocalJV::reportOutOfRange(double voltage, int times) const
 {
     if (!simulationInfo || !(voltage < currentSpline.getFirstX() || voltage > currentSpline.getLastX()))
         return;
-    if (!omp_in_parallel()) {
-        // Outside a parallel region the values go in one by one, in their order.
+    // Inside an assembly's parallel region, even one of one thread, the slot of the thread counts
+    // them; outside the values go in one by one, in their order.
+    if (omp_get_level() == 0) {
         flushRecords();
-        simulationInfo->addImportedJVCurveOOB(subdomainName, voltage);
+        simulationInfo->addImportedJVCurveOOBs(subdomainName, voltage, voltage, voltage, times);
         return;
     }
     const int thread = omp_get_thread_num();
     if (thread < 0 || static_cast<std::size_t>(thread) >= outOfTable.size()) {
-        simulationInfo->addImportedJVCurveOOB(subdomainName, voltage);
+        simulationInfo->addImportedJVCurveOOBs(subdomainName, voltage, voltage, voltage, times);
         return;
     }
     OutOfTableSlot& slot = outOfTable[static_cast<std::size_t>(thread)];
@@ -124,7 +125,7 @@ void ElTransferLawLocalJV::reportOutOfRange(double voltage) const
         slot.lowest = std::min(slot.lowest, voltage);
         slot.highest = std::max(slot.highest, voltage);
     }
-    ++slot.count;
+    slot.count += times;
 }
 
 // Called outside parallel regions only (after an assembly, at the end of a step, on destruction).
@@ -186,6 +187,20 @@ void ElTransferLawLocalJV::evaluate(double voltage, double voltageChange, int me
     currentDensity = sheetSign(meshIdentifier) * (j + transient);
     derivative = 0.0;
     currentSpline.evaluateDerivative(voltage, derivative);
+}
+
+void ElTransferLawLocalJV::evaluateForBothSheets(double voltage, double voltageChange, double& top,
+                                                 double& topDerivative, double& bottom, double& bottomDerivative) const
+{
+    reportOutOfRange(voltage, 4);
+    double j = 0.0;
+    double dj = 0.0;
+    currentSpline.evaluateWithDerivative(voltage, j, dj);
+    const double transient = isDirect ? 0.0 : voltageChange * defaultStackCapacitance() / dt;
+    top = sheetSign(1) * (j + transient);
+    bottom = sheetSign(2) * (j + transient);
+    topDerivative = dj;
+    bottomDerivative = dj;
 }
 
 double ElTransferLawLocalJV::getLuminance(double voltage) const

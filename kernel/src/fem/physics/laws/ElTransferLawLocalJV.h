@@ -26,6 +26,9 @@ public:
     double getCurrentDensityDerivative(double voltage, int meshIdentifier) const override;
     void evaluate(double voltage, double voltageChange, int meshIdentifier, double& currentDensity,
                   double& derivative) const override;
+    // One look-up for both sheets; the record counts the four evaluations the two calls make.
+    void evaluateForBothSheets(double voltage, double voltageChange, double& top, double& topDerivative,
+                               double& bottom, double& bottomDerivative) const override;
     // The luminance spline (never negative) when there is one, else the efficiency rule.
     double getLuminance(double voltage) const override;
     void flushRecords() const override;
@@ -53,7 +56,8 @@ private:
     };
 
     void buildCurrentSpline(const input::CouplingParameters::LocalJVFileParameters& table);
-    void reportOutOfRange(double voltage) const;
+    // Counts `times` look-ups at voltage when it lies outside the table.
+    void reportOutOfRange(double voltage, int times = 1) const;
 
     mutable std::vector<OutOfTableSlot> outOfTable;
     mutable std::atomic<std::uint64_t> nextTicket{1};

@@ -61,6 +61,27 @@ ThermTransferLaw::SourcePoint ThermTransferLaw::evaluateWithDerivatives(double p
     return point;
 }
 
+void ThermTransferLaw::evaluateBothSheets(double pt, double pb, double tt, double tb, int solutionQuantity,
+                                          SourcePoint& top, SourcePoint& bottom) const
+{
+    top = evaluateWithDerivatives(pt, pb, tt, tb, 1, solutionQuantity);
+    bottom = evaluateWithDerivatives(pt, pb, tt, tb, 2, solutionQuantity);
+}
+
+void ThermTransferLawNone::evaluateBothSheets(double phiTop, double phiBottom, double, double, int solutionQuantity,
+                                              SourcePoint& top, SourcePoint& bottom) const
+{
+    if (solutionQuantity != 1) {
+        top = bottom = {0.0, {0.0, 0.0, 0.0, 0.0}};
+        return;
+    }
+    double jTop = 0.0, dTop = 0.0, jBottom = 0.0, dBottom = 0.0;
+    elTransferLaw->evaluateForBothSheets(phiTop - phiBottom, 0.0, jTop, dTop, jBottom, dBottom);
+    // As evaluateWithDerivatives from mesh 1 and from mesh 2.
+    top = {jTop, {sheetSign(1) * dTop, -1.0 * dTop, 0.0, 0.0}};
+    bottom = {jBottom, {sheetSign(2) * dBottom, 1.0 * dBottom, 0.0, 0.0}};
+}
+
 ThermTransferLaw::SourcePoint ThermTransferLawNone::evaluateWithDerivatives(double phiTop, double phiBottom, double,
                                                                             double, int meshIdentifier,
                                                                             int solutionQuantity) const

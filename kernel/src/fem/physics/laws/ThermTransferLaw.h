@@ -43,6 +43,9 @@ public:
     };
     virtual SourcePoint evaluateWithDerivatives(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                                 int meshIdentifier, int solutionQuantity) const;
+    // evaluateWithDerivatives seen from mesh 1 and from mesh 2 at once, to the same bits.
+    virtual void evaluateBothSheets(double phiTop, double phiBottom, double Ttop, double Tbottom, int solutionQuantity,
+                                    SourcePoint& top, SourcePoint& bottom) const;
     virtual double electricSourceDerivPotentialTop(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                                    int meshIdentifier) const = 0;
     virtual double electricSourceDerivPotentialBottom(double phiTop, double phiBottom, double Ttop, double Tbottom,
@@ -79,6 +82,8 @@ public:
                                   int meshIdentifier) const override;
     SourcePoint evaluateWithDerivatives(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                         int meshIdentifier, int solutionQuantity) const override;
+    void evaluateBothSheets(double phiTop, double phiBottom, double Ttop, double Tbottom, int solutionQuantity,
+                            SourcePoint& top, SourcePoint& bottom) const override;
     double electricSourceDerivPotentialTop(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                            int meshIdentifier) const override;
     double electricSourceDerivPotentialBottom(double phiTop, double phiBottom, double Ttop, double Tbottom,
