@@ -56,7 +56,6 @@
 #include "fem/Dof.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
-#include "fem/assembly/SystemAssembly.h"
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"

@@ -45,7 +45,6 @@
 #include "fem/Dof.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
-#include "fem/assembly/SystemAssembly.h"
 #include "fem/assembly/SystemDiagnosis.h"
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"

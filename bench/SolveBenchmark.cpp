@@ -22,7 +22,6 @@
 #include "fem/Mesh.h"
 #include "fem/SolutionMap.h"
 #include "fem/Vocabulary.h"
-#include "fem/assembly/SystemAssembly.h"
 #include "fem/assembly/SystemDiagnosis.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/SolverBlockStructure.h"
@@ -31,10 +30,11 @@
 #include "input/SimulationParameters.h"
 #include "la/DirectSolver.h"
 #include "platform/SparseDirectSolver.h"
-#include "solve/NonlinearSolver.h"
+#include "solve/NonlinearSolverFactory.h"
 
 #include <cholmod.h>
 
+#include "CellSystem.h"
 #include "DiodeCell.h"
 
 namespace {
@@ -102,7 +102,7 @@ void run(int k)
     const Eigen::VectorXd start = *d.getSolutionMap()->getSecondSolution()->getSolutionVector();
 
     const double memoryBefore = peakBytes();
-    auto solver = solve::createNonlinearSolver(0, *(*structure)[0], parameters, config, d, &laws);
+    auto solver = solve::createNonlinearSolver(0, *(*structure)[0], parameters, config, d, laws);
     std::streambuf* out = std::cout.rdbuf();
     std::ostringstream progress;
     std::cout.rdbuf(progress.rdbuf());
@@ -120,7 +120,7 @@ void run(int k)
     *d.getSolutionMap()->getSecondSolution()->getSolutionVector() = start;
     auto matrix = std::make_shared<fem::SparseSystemMatrix>();
     auto rhs = std::make_shared<Eigen::VectorXd>();
-    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], d, config, &laws);
+    auto assembly = std::make_unique<bench::BlockAssembly>(*(*structure)[0], d, config, laws);
     t = clock_type::now();
     for (int i = 0; i <= iterations; ++i)
         assembly->assemble(0, parameters, *matrix, *rhs);

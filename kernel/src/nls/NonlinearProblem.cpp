@@ -10,14 +10,6 @@ double NonlinearProblem::convergenceNorm(const Eigen::VectorXd& /*x*/, const Eig
     return residualNorm(negativeResidual);
 }
 
-void NonlinearProblem::evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian)
-{
-    Eigen::VectorXd copy = x;
-    evaluate(copy, negativeResidual, jacobian);
-}
-
-void NonlinearProblem::returnTo(const Eigen::VectorXd& /*x*/) {}
-
 double residualNorm(const Eigen::VectorXd& residual)
 {
     if (residual.size() == 0)

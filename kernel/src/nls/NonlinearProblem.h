@@ -17,16 +17,9 @@ public:
 
     // Sets the constrained unknowns of x to their prescribed values, then fills
     // negativeResidual with -F(x) (0 in constrained rows) and jacobian with F'(x) (identity rows
-    // for constrained unknowns). x comes back as the point that was evaluated.
+    // for constrained unknowns). x comes back as the point that was evaluated. What the problem
+    // keeps of a point is its own business: the solvers hold their iterate in x.
     virtual void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian) = 0;
-
-    // The same at a point the caller keeps as it is (a trust-region candidate). Evaluates a copy
-    // unless the problem says otherwise.
-    virtual void evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian);
-
-    // The solver went back to x, evaluated before, after rejecting a candidate; a problem that
-    // keeps the last point it evaluated returns to it. Nothing by default.
-    virtual void returnTo(const Eigen::VectorXd& x);
 
     // The measure compared with the tolerance after the step `step` that led to x, whose
     // negative residual is given. The 2-norm of the residual unless the problem says otherwise.

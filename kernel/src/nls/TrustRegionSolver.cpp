@@ -38,7 +38,8 @@ bool TrustRegionSolver::evaluateCandidate(const Eigen::VectorXd& x, const Eigen:
     // the candidate is assembled into the other one, which holds the same pattern.
     if (method == TrustRegionMethod::DogLeg)
         jacobian->swap(spare);
-    problem.evaluateAt(xNew, *negativeResidual, *jacobian);
+    // Constrained unknowns of a step are 0, so the candidate comes back as it went in.
+    problem.evaluate(xNew, *negativeResidual, *jacobian);
     return true;
 }
 
@@ -92,7 +93,7 @@ bool TrustRegionSolver::dogLegStep(Eigen::VectorXd& x, Eigen::VectorXd& tried)
     else if (rho < 0.25)
         delta = delta / 2;
     if (!accepted)
-        returnTo(x);
+        restoreAccepted();
     return accepted;
 }
 
@@ -117,16 +118,15 @@ bool TrustRegionSolver::marquardtStep(Eigen::VectorXd& x, Eigen::VectorXd& tried
     mu = mu * nu;
     nu = 2 * nu;
     // Only F, the gradient and JᵀJ at x are needed next.
-    returnTo(x);
+    restoreAccepted();
     return false;
 }
 
-void TrustRegionSolver::returnTo(const Eigen::VectorXd& x)
+void TrustRegionSolver::restoreAccepted()
 {
     *negativeResidual = -f;
     if (method == TrustRegionMethod::DogLeg)
         jacobian->swap(spare);
-    problem.returnTo(x);
 }
 
 bool TrustRegionSolver::step(Eigen::VectorXd& x, Eigen::VectorXd& tried)

@@ -58,8 +58,9 @@ private:
     // ½‖F‖² at x minus that at the candidate; −∞ where the candidate's system is not finite.
     double actualDecrease() const;
     void accept(Eigen::VectorXd& x);
-    // Back to x after a rejected candidate: its residual (and Jacobian) in the buffers again.
-    void returnTo(const Eigen::VectorXd& x);
+    // Back to the accepted point after a rejected candidate: its residual (and Jacobian) in the
+    // buffers again.
+    void restoreAccepted();
 
     NonlinearProblem& problem;
     la::LinearSolver& linearSolver;

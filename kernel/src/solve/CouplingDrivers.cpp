@@ -11,7 +11,7 @@
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "solve/ElPiccardSolver.h"
-#include "solve/NonlinearSolver.h"
+#include "solve/NonlinearSolverFactory.h"
 #include "solve/PostProcessingHandOff.h"
 
 namespace solve {
@@ -78,7 +78,7 @@ std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const Solv
                                              TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
 {
     // The solver only solves: storing and characterising is this driver's.
-    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, transferLawMap);
+    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, *transferLawMap);
     printTitle(monolithicTitle(scheme, isElectrothermal(parameters.couplingElectric.method)));
     std::vector<ConvergenceInfo> records;
     runTimeSteps(parameters, discretization, [&](std::uint32_t i) {

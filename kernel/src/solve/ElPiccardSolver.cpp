@@ -11,7 +11,7 @@
 #include "info/ConvergenceInfo.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
-#include "solve/NonlinearSolver.h"
+#include "solve/NonlinearSolverFactory.h"
 #include "solve/PostProcessingHandOff.h"
 
 namespace solve {
@@ -31,7 +31,7 @@ ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
     // The sub-solvers only solve: storing and characterising is this driver's.
     for (std::size_t i = 0; i < structure->size(); ++i)
         subSolvers.push_back(createNonlinearSolver(static_cast<int>(i), *(*structure)[i], parameters, config,
-                                                   discretization, transferLawMap));
+                                                   discretization, *transferLawMap));
     makeSubSolverNames(structure);
 }
 
