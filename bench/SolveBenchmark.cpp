@@ -97,7 +97,6 @@ void run(int k)
     d.setupSolverBlocks(structure);
     d.getLayout()->initialize(structure, *d.getMeshes());
     d.getSolutionMap()->initialize(structure, *d.getMeshes());
-    d.getDof()->initialize(structure, *d.getMeshes());
     fem::TransferLawMap laws(parameters, nullptr);
     const Eigen::VectorXd start = *d.getSolutionMap()->getSecondSolution()->getSolutionVector();
 

@@ -95,7 +95,6 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
     discretization.setupSolverBlocks(structure);
     discretization.getLayout()->initialize(structure, *discretization.getMeshes());
     discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());
-    discretization.getDof()->initialize(structure, *discretization.getMeshes());
 
     initializeSolution(structure, discretization, config, parameters, refinementDefinition);
     if (refinementDefinition.stepIndex == 0 && sweepStep != nullptr)

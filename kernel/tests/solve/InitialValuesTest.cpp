@@ -34,7 +34,6 @@ fem::SolverBlockStructurePtr initialise(Device& device, Mode mode)
     d.setupSolverBlocks(structure);
     d.getLayout()->initialize(structure, *d.getMeshes());
     d.getSolutionMap()->initialize(structure, *d.getMeshes());
-    d.getDof()->initialize(structure, *d.getMeshes());
     device.config.dofInitialization = mode;
     solve::initializeSolution(structure, d, device.config, device.parameters, device.refinement);
     return structure;
