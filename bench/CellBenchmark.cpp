@@ -256,7 +256,7 @@ Floor measureFloor(const fs::path& dir)
     Floor floor;
     const auto cell = bench::setUpCell(dir, "floor");
     floor.cacheHit = cell->meshingSeconds;
-    fem::SparseSystemMatrix matrix;
+    la::SparseMatrix matrix;
     Eigen::VectorXd rhs;
     auto& assembly = *cell->assembly;
     const auto& parameters = cell->parameters;

@@ -76,7 +76,7 @@ void writeInput(const fs::path& file, double hmax)
 
 struct System {
     std::unique_ptr<bench::CellSystem> cell;
-    fem::SparseSystemMatrix matrix;
+    la::SparseMatrix matrix;
     Eigen::VectorXd rhs;
 };
 

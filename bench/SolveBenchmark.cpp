@@ -117,7 +117,7 @@ void run(int k)
 
     // The floor on a separate assembly over the same start values.
     *d.getSolutionMap()->getSecondSolution()->getSolutionVector() = start;
-    auto matrix = std::make_shared<fem::SparseSystemMatrix>();
+    auto matrix = std::make_shared<la::SparseMatrix>();
     auto rhs = std::make_shared<Eigen::VectorXd>();
     auto assembly = std::make_unique<bench::BlockAssembly>(*(*structure)[0], d, config, laws);
     t = clock_type::now();

@@ -25,7 +25,7 @@ NewtonSolver::NewtonSolver(NonlinearProblem& problem_, la::LinearSolver& linearS
 {
 }
 
-void NewtonSolver::useBuffers(Eigen::VectorXd& residualBuffer, SparseMatrix& jacobianMatrix)
+void NewtonSolver::useBuffers(Eigen::VectorXd& residualBuffer, la::SparseMatrix& jacobianMatrix)
 {
     negativeResidual = &residualBuffer;
     jacobianBuffer = &jacobianMatrix;

@@ -19,12 +19,12 @@ double residualNorm(const Eigen::VectorXd& residual)
     return std::isfinite(value) || !residual.allFinite() ? value : residual.stableNorm();
 }
 
-bool isFinite(const Eigen::VectorXd& residual, const SparseMatrix& jacobian)
+bool isFinite(const Eigen::VectorXd& residual, const la::SparseMatrix& jacobian)
 {
     if (!residual.allFinite())
         return false;
     for (Eigen::Index k = 0; k < jacobian.outerSize(); ++k)
-        for (SparseMatrix::InnerIterator it(jacobian, k); it; ++it)
+        for (la::SparseMatrix::InnerIterator it(jacobian, k); it; ++it)
             if (!std::isfinite(it.value()))
                 return false;
     return true;

@@ -7,8 +7,6 @@
 
 namespace nls {
 
-using SparseMatrix = la::SparseMatrix;
-
 // A system F(x) = 0 as the nonlinear solvers see it: no mesh, no model, only vectors and a
 // sparse Jacobian. The solvers own the buffers they pass in and reuse them at every point.
 class NonlinearProblem {
@@ -19,7 +17,7 @@ public:
     // negativeResidual with -F(x) (0 in constrained rows) and jacobian with F'(x) (identity rows
     // for constrained unknowns). x comes back as the point that was evaluated. What the problem
     // keeps of a point is its own business: the solvers hold their iterate in x.
-    virtual void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian) = 0;
+    virtual void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, la::SparseMatrix& jacobian) = 0;
 
     // The measure compared with the tolerance after the step `step` that led to x, whose
     // negative residual is given. The 2-norm of the residual unless the problem says otherwise.
@@ -32,6 +30,6 @@ double residualNorm(const Eigen::VectorXd& residual);
 
 // Whether residual and Jacobian hold finite numbers only: a linear solve of anything else cannot
 // give a usable step.
-bool isFinite(const Eigen::VectorXd& residual, const SparseMatrix& jacobian);
+bool isFinite(const Eigen::VectorXd& residual, const la::SparseMatrix& jacobian);
 
 } // namespace nls

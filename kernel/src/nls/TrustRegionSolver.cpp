@@ -23,7 +23,7 @@ TrustRegionSolver::TrustRegionSolver(NonlinearProblem& problem_, la::LinearSolve
 {
 }
 
-void TrustRegionSolver::useBuffers(Eigen::VectorXd& residualBuffer, SparseMatrix& jacobianMatrix)
+void TrustRegionSolver::useBuffers(Eigen::VectorXd& residualBuffer, la::SparseMatrix& jacobianMatrix)
 {
     negativeResidual = &residualBuffer;
     jacobian = &jacobianMatrix;
@@ -59,7 +59,7 @@ void TrustRegionSolver::accept(Eigen::VectorXd& x)
 
 bool TrustRegionSolver::dogLegStep(Eigen::VectorXd& x, Eigen::VectorXd& tried)
 {
-    const SparseMatrix& J = *jacobian;
+    const la::SparseMatrix& J = *jacobian;
     const Eigen::VectorXd jg = J * g;
     const double alpha = g.squaredNorm() / jg.squaredNorm();
     const Eigen::VectorXd hsd = -alpha * g;
@@ -99,9 +99,9 @@ bool TrustRegionSolver::dogLegStep(Eigen::VectorXd& x, Eigen::VectorXd& tried)
 
 bool TrustRegionSolver::marquardtStep(Eigen::VectorXd& x, Eigen::VectorXd& tried)
 {
-    SparseMatrix identity(normal.rows(), normal.cols());
+    la::SparseMatrix identity(normal.rows(), normal.cols());
     identity.setIdentity();
-    const SparseMatrix m = normal + mu * identity;
+    const la::SparseMatrix m = normal + mu * identity;
     tried = linearSolver.solve(m, Eigen::VectorXd(-g));
     const Eigen::VectorXd& h = tried;
     if (!evaluateCandidate(x, h))
@@ -109,7 +109,7 @@ bool TrustRegionSolver::marquardtStep(Eigen::VectorXd& x, Eigen::VectorXd& tried
     const double rho = actualDecrease() / (0.5 * h.dot(mu * h - g));
     if (rho > 0) {
         accept(x);
-        normal = SparseMatrix(jacobian->transpose() * *jacobian);
+        normal = la::SparseMatrix(jacobian->transpose() * *jacobian);
         const double t = 2 * rho - 1;
         mu = mu * std::max(1.0 / 3.0, 1.0 - t * t * t);
         nu = 2;
@@ -145,7 +145,7 @@ TrustRegionResult TrustRegionSolver::solve(Eigen::VectorXd& x)
         spare = *jacobian;
     } else {
         nu = 2;
-        normal = SparseMatrix(jacobian->transpose() * *jacobian);
+        normal = la::SparseMatrix(jacobian->transpose() * *jacobian);
         // A missing diagonal entry counts as 0.
         double largest = 0;
         for (Eigen::Index i = 0; i < normal.rows(); ++i)

@@ -24,7 +24,7 @@ public:
     {
     }
 
-    void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& r, nls::SparseMatrix& j) override
+    void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& r, la::SparseMatrix& j) override
     {
         const phase::Scope timing(phase::Assembly);
         solver.system->evaluate(timeStep, parameters, x, r, j);

@@ -29,7 +29,7 @@ struct Outcome {
     std::vector<Progress> lines;
     int solves = 0;
     Eigen::VectorXd residual;
-    nls::SparseMatrix jacobian;
+    la::SparseMatrix jacobian;
 };
 
 // A start parameter each: the dog-leg's initial radius, Marquardt's τ.

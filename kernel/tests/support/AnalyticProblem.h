@@ -31,7 +31,7 @@ struct AnalyticProblem : nls::NonlinearProblem {
 
     int evaluations() const { return static_cast<int>(points.size()); }
 
-    void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override
+    void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, la::SparseMatrix& jacobian) override
     {
         for (const auto& [i, value] : constrained)
             x[i] = value;

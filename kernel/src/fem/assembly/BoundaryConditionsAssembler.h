@@ -8,6 +8,7 @@
 #include "fem/BlockData.h"
 #include "fem/Vocabulary.h"
 #include "fem/assembly/LocalAssembler.h"
+#include "la/SparseMatrix.h"
 
 namespace la {
 class SparsityPattern;
@@ -25,8 +26,6 @@ class SolutionMap;
 // -integral g' N_i N_j into the matrix, with the time weights of the equation.
 class BoundaryConditionsAssembler {
 public:
-    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
-
     BoundaryConditionsAssembler(int blockIndex, const SolverBlock& groups, std::shared_ptr<SolutionMap> solutionMap,
                                 std::shared_ptr<ConditionMap> conditionMap);
     virtual ~BoundaryConditionsAssembler();
@@ -43,7 +42,7 @@ public:
         this->timeIntegration = timeIntegration;
     }
     // The caller's system the terms are added into; the global assembler binds it.
-    void setSystem(Matrix& matrix, Eigen::VectorXd& rhs)
+    void setSystem(la::SparseMatrix& matrix, Eigen::VectorXd& rhs)
     {
         this->matrix = &matrix;
         this->rhs = &rhs;
@@ -59,7 +58,7 @@ private:
     const SolverBlock& groups;
     std::shared_ptr<SolutionMap> solutionMap;
     std::shared_ptr<ConditionMap> conditionMap;
-    Matrix* matrix = nullptr;
+    la::SparseMatrix* matrix = nullptr;
     Eigen::VectorXd* rhs = nullptr;
     const input::TimeIntegrationParameters* timeIntegration = nullptr;
     const la::SparsityPattern* pattern = nullptr;

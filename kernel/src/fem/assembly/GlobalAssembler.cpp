@@ -63,7 +63,7 @@ GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Disc
 
 GlobalAssembler::~GlobalAssembler() = default;
 
-void GlobalAssembler::setSystem(Matrix& matrix_, Eigen::VectorXd& rhs_)
+void GlobalAssembler::setSystem(la::SparseMatrix& matrix_, Eigen::VectorXd& rhs_)
 {
     matrix = &matrix_;
     rhs = &rhs_;
@@ -73,7 +73,7 @@ void GlobalAssembler::setSystem(Matrix& matrix_, Eigen::VectorXd& rhs_)
 }
 
 void GlobalAssembler::assembleSystem(int timeStep, const input::SimulationParameters& parameters,
-                                     LocalAssemblerFactory& factory, Matrix& matrix_, Eigen::VectorXd& rhs_)
+                                     LocalAssemblerFactory& factory, la::SparseMatrix& matrix_, Eigen::VectorXd& rhs_)
 {
     setSystem(matrix_, rhs_);
     applyDirichletToSolution(timeStep);
@@ -270,7 +270,7 @@ bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters
 void GlobalAssembler::elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
                                   ElementTerms terms)
 {
-    Matrix& a = *matrix;
+    la::SparseMatrix& a = *matrix;
     Eigen::VectorXd& b = *rhs;
     for (const Field& f : fields) {
         const auto& elements = f.mesh->getElements();
@@ -351,7 +351,7 @@ void GlobalAssembler::buildFixedPart(const input::SimulationParameters& paramete
 
 void GlobalAssembler::subtractProduct(const std::vector<double>& values, const double* x)
 {
-    const Matrix& a = *matrix;
+    const la::SparseMatrix& a = *matrix;
     const int* outer = a.outerIndexPtr();
     const int* inner = a.innerIndexPtr();
     double* y = rhs->data();

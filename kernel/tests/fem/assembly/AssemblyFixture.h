@@ -113,7 +113,7 @@ struct Cell {
 
 // The assembler of one block of a cell, with the matrix and right-hand side it fills.
 struct BlockSystem {
-    std::shared_ptr<fem::GlobalAssembler::Matrix> matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    std::shared_ptr<la::SparseMatrix> matrix = std::make_shared<la::SparseMatrix>();
     std::shared_ptr<Eigen::VectorXd> rhs = std::make_shared<Eigen::VectorXd>();
     fem::GlobalAssembler assembler;
 
