@@ -146,8 +146,9 @@ void FemTask::solveStep(meshing::MeshRefinementDefinition& refinement)
             }
         }
     } flush{*transferLawMap};
-    solve::runElecTransferSimulation(*parameters, *discretization, storageManager, config, transferLawMap.get(),
-                                     simulationInfo, &sweepStep, refinement);
+    const solve::StepContext step{*parameters,   config,         *discretization, *transferLawMap,
+                                  storageManager, simulationInfo, refinement};
+    solve::runElecTransferSimulation(step, &sweepStep);
 }
 
 void FemTask::estimateError(meshing::MeshRefinementDefinition& refinement)

@@ -6,29 +6,11 @@
 #include "fem/BlockData.h"
 #include "info/ConvergenceInfo.h"
 #include "input/Enumerations.h"
-
-class SimulationInfo;
-
-namespace core {
-class Config;
-} // namespace core
-
-namespace input {
-class SimulationParameters;
-} // namespace input
-
-namespace meshing {
-struct MeshRefinementDefinition;
-}
+#include "solve/StepContext.h"
 
 namespace characterization {
 class PostProcessingManager;
 } // namespace characterization
-
-namespace fem {
-class Discretization;
-class TransferLawMap;
-} // namespace fem
 
 namespace solve {
 
@@ -44,16 +26,9 @@ bool isElectrothermal(input::CouplingMethod method);
 enum class MonolithicScheme { SingleElectrode, FullNewtonCoupled };
 
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const fem::SolverBlockStructurePtr& structure,
-                                             const input::SimulationParameters& parameters, const core::Config& config,
-                                             fem::Discretization& discretization,
-                                             std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
-                                             meshing::MeshRefinementDefinition& refinementState,
-                                             fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
-std::vector<ConvergenceInfo>
-solvePiccardCoupled(const fem::SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                    const core::Config& config, fem::Discretization& discretization,
-                    std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
-                    meshing::MeshRefinementDefinition& refinementState, fem::TransferLawMap* transferLawMap,
-                    SimulationInfo* simulationInfo);
+                                             const StepContext& step,
+                                             characterization::PostProcessingManager* postProcessing);
+std::vector<ConvergenceInfo> solvePiccardCoupled(const fem::SolverBlockStructurePtr& structure, const StepContext& step,
+                                                 characterization::PostProcessingManager* postProcessing);
 
 } // namespace solve

@@ -141,8 +141,8 @@ struct Device {
     void solve(cmd::SweepStepResultCache* cache = nullptr, const std::vector<cmd::ChangeRequest>& requests = {})
     {
         cmd::CachedSweepStep sweepStep(cache, config, requests);
-        solve::runElecTransferSimulation(parameters, discretization, storage, config, laws.get(), &info, &sweepStep,
-                                         refinement);
+        const solve::StepContext step{parameters, config, discretization, *laws, storage, &info, refinement};
+        solve::runElecTransferSimulation(step, &sweepStep);
     }
 
     // Potential of node k of an electrode in the current solution.
