@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     auto structure = fem::makeSolverBlockStructure(0, static_cast<int>(parameters.couplingElectric.method));
     discretization.setupSolverBlocks(structure);
     discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());
-    fem::TransferLawMap laws(parameters, nullptr);
+    fem::TransferLawMap laws(parameters);
 
     // A forward-biased start: the diode term dominates the coupling, as in a Newton step near the operating point.
     for (const auto& d :

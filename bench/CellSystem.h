@@ -86,7 +86,7 @@ inline std::unique_ptr<CellSystem> setUpCell(const std::filesystem::path& dir, c
     d.getLayout()->initialize(structure, *d.getMeshes());
     d.getSolutionMap()->initialize(structure, *d.getMeshes());
     solve::initializeSolution(structure, d, config, s->parameters, s->refinement);
-    s->laws = std::make_unique<fem::TransferLawMap>(s->parameters, nullptr);
+    s->laws = std::make_unique<fem::TransferLawMap>(s->parameters);
     s->assembly = std::make_unique<BlockAssembly>(*(*structure)[0], d, config, *s->laws);
     return s;
 }

@@ -97,7 +97,7 @@ void run(int k)
     d.setupSolverBlocks(structure);
     d.getLayout()->initialize(structure, *d.getMeshes());
     d.getSolutionMap()->initialize(structure, *d.getMeshes());
-    fem::TransferLawMap laws(parameters, nullptr);
+    fem::TransferLawMap laws(parameters);
     const Eigen::VectorXd start = *d.getSolutionMap()->getSecondSolution()->getSolutionVector();
 
     const double memoryBefore = peakBytes();

@@ -209,7 +209,7 @@ TEST(ElCharacterizer, OnlyTopAndBottomMeshes)
             fem::SolverBlock{{fem::BlockData{static_cast<MeshIdentifier>(3), k.pde, k.quantity}}}));
         auto map = std::make_shared<characterization::CharacterizationMap>(s.discretization.getLayout(),
                                                                            std::set<input::CharacterizationProperty>{});
-        fem::TransferLawMap laws(s.parameters, nullptr);
+        fem::TransferLawMap laws(s.parameters);
         characterization::ElCharacterizer characterizer(structure, s.discretization, s.parameters, map, &laws);
         std::string message;
         const std::string logged =

@@ -117,8 +117,8 @@ TEST(HotPath, TransferLawEvaluationDoesNotAllocate)
             if (law == Law::MathExpression && heat == Thermal::FullElectrothermalCouplingOpv)
                 continue;
             const Sub s = record(law, heat);
-            electric.push_back(fem::createElTransferLaw(s, timeIntegration(), nullptr));
-            thermal.push_back(fem::createThermTransferLaw(s, timeIntegration(), true, nullptr, electric.back()));
+            electric.push_back(fem::createElTransferLaw(s, timeIntegration()));
+            thermal.push_back(fem::createThermTransferLaw(s, timeIntegration(), true, electric.back()));
         }
     double sum = 0.0;
     allocation_counting::Scope probe;

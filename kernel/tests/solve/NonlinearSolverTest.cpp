@@ -201,7 +201,7 @@ TEST(NonlinearSolverFactory, UnknownTypeIsRefused)
     input::SimulationParameters p;
     p.nonlinearSolverParameters.nonlinearSolverType = static_cast<input::NonlinearSolverType>(3);
     core::Config config;
-    const fem::TransferLawMap laws(p, nullptr);
+    const fem::TransferLawMap laws(p);
     EXPECT_EQ(messageOf<std::runtime_error>(
                   [&] { solve::createNonlinearSolver(0, *(*structure)[0], p, config, d, laws); }),
               "Unsupported nonlinear solver requested");

@@ -87,7 +87,7 @@ struct Device {
         discretization.addMesh(rectangle(fem::MeshIdentifier::TopElectrode, nx, ny, length, width));
         if (method != 0 && method != 3)
             discretization.addMesh(rectangle(fem::MeshIdentifier::BottomElectrode, nx, ny, length, width));
-        laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
+        laws = std::make_unique<fem::TransferLawMap>(parameters);
         config.outputDirectory = "/tmp/unused-output";
         storage = std::make_shared<StorageManager>(core::StorageType::memory, config.outputDirectory);
     }

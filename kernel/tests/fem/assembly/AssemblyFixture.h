@@ -84,7 +84,7 @@ struct Cell {
         structure = fem::makeSolverBlockStructure(0, method);
         discretization.setupSolverBlocks(structure);
         discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());
-        laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
+        laws = std::make_unique<fem::TransferLawMap>(parameters);
     }
 
     fem::Dof& current() { return *discretization.getSolutionMap()->getSecondSolution(); }
