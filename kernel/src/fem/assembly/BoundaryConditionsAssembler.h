@@ -17,9 +17,23 @@ class SparsityPattern;
 namespace fem {
 
 class ConditionMap;
+class Element;
 class NeumannCondition;
 class RobinCondition;
 class SolutionMap;
+
+// The boundary loads of one two-node line, per node, as inflow: the one integration of these
+// terms, for the assembly and for the contact currents taken from the residual.
+// A scalar Neumann value g scaled by the time weights (g (w.current + w.previous)): +∫ g N_i.
+Eigen::Vector2d neumannLineLoad(const Element& line, double scaledValue);
+// A Robin flux at the line's values u (previous step p): +∫ q N_i with q = w.current q(u) +
+// w.previous q(p), and its derivative by u_j, ∫ w.current q'(u) N_i N_j.
+struct RobinLineLoad {
+    Eigen::Vector2d load = Eigen::Vector2d::Zero();
+    Eigen::Matrix2d slope = Eigen::Matrix2d::Zero();
+};
+RobinLineLoad robinLineLoad(const Element& line, const RobinCondition& condition, const TimeWeights& w, double u0,
+                            double u1, double p0, double p1);
 
 // Adds the Neumann and Robin line integrals of one solver block into its global system, on the
 // calling thread. A flux counts as inflow: +integral g N_i into the right-hand side and
