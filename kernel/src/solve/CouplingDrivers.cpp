@@ -58,18 +58,6 @@ const char* monolithicTitle(MonolithicScheme scheme, bool electrothermal)
 
 } // namespace
 
-bool isElectrothermal(input::CouplingMethod method)
-{
-    switch (method) {
-    case input::CouplingMethod::SingleThermal:
-    case input::CouplingMethod::PiccardThermal:
-    case input::CouplingMethod::FullPiccardThermal:
-    case input::CouplingMethod::FullNewtonThermal:
-    case input::CouplingMethod::FullNewtonThermalL: return true;
-    default: return false;
-    }
-}
-
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
                                              const StepContext& step,
                                              characterization::PostProcessingManager* postProcessing)

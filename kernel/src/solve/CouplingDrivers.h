@@ -14,8 +14,7 @@ class PostProcessingManager;
 
 namespace solve {
 
-// The methods that solve a temperature beside the potentials.
-bool isElectrothermal(input::CouplingMethod method);
+using input::isElectrothermal;
 
 // The time loops of one solve step, one per coupling scheme. Each runs "maxTimeSteps" steps,
 // copies the current solution into the previous-step one after each and, in the last

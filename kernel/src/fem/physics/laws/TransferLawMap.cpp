@@ -18,8 +18,7 @@ namespace fem {
 TransferLawMap::TransferLawMap(const input::SimulationParameters& parameters)
 {
     const auto& coupling = parameters.couplingElectric;
-    const bool bothElectrodes =
-        coupling.method != input::CouplingMethod::None && coupling.method != input::CouplingMethod::SingleThermal;
+    const bool bothElectrodes = input::solvesBothElectrodes(coupling.method);
     for (const auto& entry : coupling.subdomainCouplingParameters) {
         std::shared_ptr<ElTransferLaw> electric = createElTransferLaw(entry, parameters.timeIntegration);
         elTransferLaws[entry.subdomainName] = electric;
