@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../fem/GridMesh.h"
+#include "../support/GridMesh.h"
 #include "fem/Discretization.h"
 #include "fem/DiscretizationLayout.h"
 #include "fem/Dof.h"

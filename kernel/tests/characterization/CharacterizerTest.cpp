@@ -7,8 +7,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "../MessageOf.h"
-#include "../TestLog.h"
+#include "../support/MessageOf.h"
+#include "../support/TestLog.h"
 #include "CharacterizationFixture.h"
 #include "characterization/CharacterizationManager.h"
 #include "characterization/CharacterizationMap.h"

@@ -7,7 +7,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "../solve/SolveFixture.h"
 #include "cmd/CachedSweepStep.h"
 #include "cmd/ChangeRequest.h"

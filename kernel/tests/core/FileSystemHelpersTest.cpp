@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "../FileSizeLimit.h"
-#include "../MessageOf.h"
-#include "../TestDirectory.h"
+#include "../support/FileSizeLimit.h"
+#include "../support/MessageOf.h"
+#include "../support/TestDirectory.h"
 #include "core/FileSystemHelpers.h"
 #include "core/Interruption.h"
 

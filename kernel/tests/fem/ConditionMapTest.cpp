@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "../TestLog.h"
+#include "../support/TestLog.h"
 #include "fem/ConditionMap.h"
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
 #include "fem/DiscretizationLayout.h"

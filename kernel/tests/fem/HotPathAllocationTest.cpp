@@ -20,8 +20,8 @@
 #include "fem/ShapeTable.h"
 #include "fem/physics/laws/TransferLawMap.h"
 
-#include "../AllocationCounting.h"
-#include "GridMesh.h"
+#include "../support/AllocationCounting.h"
+#include "../support/GridMesh.h"
 #include "assembly/AssemblyFixture.h"
 #include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"

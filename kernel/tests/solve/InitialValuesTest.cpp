@@ -6,7 +6,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "SolveFixture.h"
 #include "fem/DiscretizationLayout.h"
 #include "fem/Vocabulary.h"

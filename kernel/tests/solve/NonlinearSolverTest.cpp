@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "AnalyticSystem.h"
 #include "SolverOutput.h"
 #include "core/Config.h"

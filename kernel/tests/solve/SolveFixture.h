@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "../fem/CouplingRecords.h"
-#include "../fem/GridMesh.h"
+#include "../support/CouplingRecords.h"
+#include "../support/GridMesh.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"

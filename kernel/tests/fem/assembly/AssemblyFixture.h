@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "../CouplingRecords.h"
-#include "../GridMesh.h"
+#include "../../support/CouplingRecords.h"
+#include "../../support/GridMesh.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../../MessageOf.h"
+#include "../../support/MessageOf.h"
 #include "fem/Discretization.h"
 #include "fem/Dof.h"
 #include "fem/EleTri3.h"
