@@ -10,6 +10,12 @@ double NonlinearProblem::convergenceNorm(const Eigen::VectorXd& /*x*/, const Eig
     return residualNorm(negativeResidual);
 }
 
+void NonlinearProblem::evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual)
+{
+    la::SparseMatrix jacobian;
+    evaluate(x, negativeResidual, jacobian);
+}
+
 double residualNorm(const Eigen::VectorXd& residual)
 {
     if (residual.size() == 0)

@@ -19,6 +19,11 @@ public:
     // keeps of a point is its own business: the solvers hold their iterate in x.
     virtual void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, la::SparseMatrix& jacobian) = 0;
 
+    // -F(x) alone into negativeResidual, x coming back as for evaluate, for a trial point whose
+    // Jacobian may never be needed; the caller's Jacobian is left as it is. By default the full
+    // evaluation into a matrix of its own.
+    virtual void evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual);
+
     // The measure compared with the tolerance after the step `step` that led to x, whose
     // negative residual is given. The 2-norm of the residual unless the problem says otherwise.
     virtual double convergenceNorm(const Eigen::VectorXd& x, const Eigen::VectorXd& step,

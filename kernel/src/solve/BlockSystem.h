@@ -31,6 +31,14 @@ public:
     // constrained unknowns). x comes back as the point that was evaluated.
     virtual void evaluate(unsigned timeStep, const input::SimulationParameters& parameters, Eigen::VectorXd& x,
                           Eigen::VectorXd& negativeResidual, la::SparseMatrix& jacobian) = 0;
+    // The same negative residual alone, to the same bits; by default the whole evaluation into a
+    // matrix of its own. A system with a residual-only assembly overrides it.
+    virtual void evaluateResidual(unsigned timeStep, const input::SimulationParameters& parameters,
+                                  Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual)
+    {
+        la::SparseMatrix jacobian;
+        evaluate(timeStep, parameters, x, negativeResidual, jacobian);
+    }
 
     // The block's present values.
     virtual Eigen::VectorXd values() const = 0;

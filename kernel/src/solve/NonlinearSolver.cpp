@@ -29,6 +29,11 @@ public:
         const phase::Scope timing(phase::Assembly);
         solver.system->evaluate(timeStep, parameters, x, r, j);
     }
+    void evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& r) override
+    {
+        const phase::Scope timing(phase::Assembly);
+        solver.system->evaluateResidual(timeStep, parameters, x, r);
+    }
     double convergenceNorm(const Eigen::VectorXd& x, const Eigen::VectorXd& step,
                            const Eigen::VectorXd& /*negativeResidual*/) override
     {

@@ -64,6 +64,13 @@ TEST(AssemblyBlockSystem, PointsGoThroughTheBlockOfTheSolutionIntoTheCallersBuff
     EXPECT_EQ(system->values(), x);
     EXPECT_EQ(sheet.solution().getBlockSolution(0), x);
 
+    // The residual alone: the same bits, the same point back.
+    Eigen::VectorXd y = Eigen::VectorXd::Constant(n, 0.2);
+    Eigen::VectorXd alone;
+    system->evaluateResidual(0, sheet.parameters, y, alone);
+    EXPECT_EQ(y, x);
+    EXPECT_EQ(alone, residual);
+
     const Eigen::VectorXd stored = Eigen::VectorXd::LinSpaced(n, -1.0, 1.0);
     system->store(stored);
     EXPECT_EQ(sheet.solution().getBlockSolution(0), stored);
