@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     auto structure = fem::makeSolverBlockStructure(0, static_cast<int>(parameters.couplingElectric.method));
     discretization.setupSolverBlocks(structure);
     discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());
-    fem::TransferLawMap laws(parameters, nullptr);
+    fem::TransferLawMap laws(parameters);
 
     // A forward-biased start: the diode term dominates the coupling, as in a Newton step near the operating point.
     for (const auto& d :
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     contact(fem::MeshIdentifier::BottomElectrode, 0.0, k);
 
     auto t0 = clock_type::now();
-    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    auto matrix = std::make_shared<la::SparseMatrix>();
     auto rhs = std::make_shared<Eigen::VectorXd>();
     fem::GlobalAssembler assembler(0, *(*structure)[0], discretization, config, laws);
     assembler.setSystem(*matrix, *rhs);

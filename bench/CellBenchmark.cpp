@@ -56,7 +56,6 @@
 #include "fem/Dof.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
-#include "fem/assembly/SystemAssembly.h"
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
@@ -257,7 +256,7 @@ Floor measureFloor(const fs::path& dir)
     Floor floor;
     const auto cell = bench::setUpCell(dir, "floor");
     floor.cacheHit = cell->meshingSeconds;
-    fem::SparseSystemMatrix matrix;
+    la::SparseMatrix matrix;
     Eigen::VectorXd rhs;
     auto& assembly = *cell->assembly;
     const auto& parameters = cell->parameters;

@@ -14,7 +14,8 @@
 #include "fem/Dof.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
-#include "fem/assembly/SystemAssembly.h"
+#include "fem/assembly/ElectrodeLocalAssembler.h"
+#include "fem/assembly/GlobalAssembler.h"
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/laws/TransferLawMap.h"
@@ -25,6 +26,22 @@
 
 namespace bench {
 
+// One block's global assembly at the present solution, as the block solver calls it.
+struct BlockAssembly {
+    fem::ElLocalAssemblerFactory factory;
+    fem::GlobalAssembler assembler;
+    BlockAssembly(const fem::SolverBlock& block, fem::Discretization& d, const core::Config& config,
+                  const fem::TransferLawMap& laws)
+        : assembler(0, block, d, config, laws)
+    {
+    }
+    void assemble(unsigned timeStep, const input::SimulationParameters& parameters, la::SparseMatrix& matrix,
+                  Eigen::VectorXd& rhs)
+    {
+        assembler.assembleSystem(static_cast<int>(timeStep), parameters, factory, matrix, rhs);
+    }
+};
+
 struct CellSystem {
     core::Config config;
     input::SimulationParameters parameters;
@@ -32,7 +49,7 @@ struct CellSystem {
     std::unique_ptr<fem::Discretization> discretization;
     fem::SolverBlockStructurePtr structure;
     std::unique_ptr<fem::TransferLawMap> laws;
-    std::unique_ptr<fem::SystemAssembly> assembly;
+    std::unique_ptr<BlockAssembly> assembly;
     double meshingSeconds = 0; // the discretisation from the mesh cache
 };
 
@@ -68,10 +85,9 @@ inline std::unique_ptr<CellSystem> setUpCell(const std::filesystem::path& dir, c
     d.setupSolverBlocks(structure);
     d.getLayout()->initialize(structure, *d.getMeshes());
     d.getSolutionMap()->initialize(structure, *d.getMeshes());
-    d.getDof()->initialize(structure, *d.getMeshes());
     solve::initializeSolution(structure, d, config, s->parameters, s->refinement);
-    s->laws = std::make_unique<fem::TransferLawMap>(s->parameters, nullptr);
-    s->assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], d, config, s->laws.get());
+    s->laws = std::make_unique<fem::TransferLawMap>(s->parameters);
+    s->assembly = std::make_unique<BlockAssembly>(*(*structure)[0], d, config, *s->laws);
     return s;
 }
 

@@ -45,7 +45,6 @@
 #include "fem/Dof.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/SolutionMap.h"
-#include "fem/assembly/SystemAssembly.h"
 #include "fem/assembly/SystemDiagnosis.h"
 #include "fem/physics/PhysicsType.h"
 #include "fem/physics/SolverBlockStructure.h"
@@ -77,7 +76,7 @@ void writeInput(const fs::path& file, double hmax)
 
 struct System {
     std::unique_ptr<bench::CellSystem> cell;
-    fem::SparseSystemMatrix matrix;
+    la::SparseMatrix matrix;
     Eigen::VectorXd rhs;
 };
 

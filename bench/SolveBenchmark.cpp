@@ -22,7 +22,6 @@
 #include "fem/Mesh.h"
 #include "fem/SolutionMap.h"
 #include "fem/Vocabulary.h"
-#include "fem/assembly/SystemAssembly.h"
 #include "fem/assembly/SystemDiagnosis.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/SolverBlockStructure.h"
@@ -31,10 +30,11 @@
 #include "input/SimulationParameters.h"
 #include "la/DirectSolver.h"
 #include "platform/SparseDirectSolver.h"
-#include "solve/NonlinearSolver.h"
+#include "solve/NonlinearSolverFactory.h"
 
 #include <cholmod.h>
 
+#include "CellSystem.h"
 #include "DiodeCell.h"
 
 namespace {
@@ -97,12 +97,11 @@ void run(int k)
     d.setupSolverBlocks(structure);
     d.getLayout()->initialize(structure, *d.getMeshes());
     d.getSolutionMap()->initialize(structure, *d.getMeshes());
-    d.getDof()->initialize(structure, *d.getMeshes());
-    fem::TransferLawMap laws(parameters, nullptr);
+    fem::TransferLawMap laws(parameters);
     const Eigen::VectorXd start = *d.getSolutionMap()->getSecondSolution()->getSolutionVector();
 
     const double memoryBefore = peakBytes();
-    auto solver = solve::createNonlinearSolver(0, *(*structure)[0], parameters, config, d, &laws);
+    auto solver = solve::createNonlinearSolver(0, *(*structure)[0], parameters, config, d, laws);
     std::streambuf* out = std::cout.rdbuf();
     std::ostringstream progress;
     std::cout.rdbuf(progress.rdbuf());
@@ -118,9 +117,9 @@ void run(int k)
 
     // The floor on a separate assembly over the same start values.
     *d.getSolutionMap()->getSecondSolution()->getSolutionVector() = start;
-    auto matrix = std::make_shared<fem::SparseSystemMatrix>();
+    auto matrix = std::make_shared<la::SparseMatrix>();
     auto rhs = std::make_shared<Eigen::VectorXd>();
-    auto assembly = fem::createGlobalSystemAssembly(0, *(*structure)[0], d, config, &laws);
+    auto assembly = std::make_unique<bench::BlockAssembly>(*(*structure)[0], d, config, laws);
     t = clock_type::now();
     for (int i = 0; i <= iterations; ++i)
         assembly->assemble(0, parameters, *matrix, *rhs);

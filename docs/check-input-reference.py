@@ -7,8 +7,8 @@
 Keys accepted: the first argument of every bind(...) in the JSON readers (kernel/src/input/json,
 the configuration reader) — a string literal, the loop variable of a loop over a keyword table,
 which stands for all keys of that table, or the key of a field-table row (`row.key`), which stands
-for the keys of all rows of that file, written {"key", true|false, …} or built by a function
-…Field("key", &…). A bind whose key is none of these is reported, so a new form of binding cannot
+for the keys of all rows of that file and of the input headers it includes, written
+{"key", true|false, …} or built by a function …Field("key", &…). A bind whose key is none of these is reported, so a new form of binding cannot
 slip past. Keys documented: the first cell of every row of a reference table whose header starts
 with "| key |". Both sets must be equal.
 
@@ -26,6 +26,7 @@ LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 TABLE_LOOP = re.compile(r"for\s*\(\s*const\s+auto\s*&\s*\[\s*(\w+)\s*,\s*\w+\s*\]\s*:\s*([\w:]+)\s*\)")
 STRING_MAP = re.compile(r"const\s+std::map<std::string,\s*[\w:]+>\s+(\w+)\s*=\s*\{(.*?)\};", re.S)
 FIELD_BIND = re.compile(r"\w+\.key\s*,")
+INPUT_INCLUDE = re.compile(r'#include "input/(\w+\.h)"')
 FIELD_ROW = re.compile(r'(?:\{|\b\w*Field\()\s*"((?:[^"\\]|\\.)*)"\s*,\s*(?:true|false|&)')
 MAP_KEY = re.compile(r'\{\s*"([^"]+)"\s*,')
 GEOMETRY_NAME = re.compile(r'name == "(\w+)"\)\s*\{\s*return std::make_unique<(\w+)>')
@@ -68,6 +69,11 @@ def accepted_keys(root, sources=None):
                 continue
             if FIELD_BIND.match(rest):
                 keys.update(FIELD_ROW.findall(text))
+                # Rows of a table header the reader includes (the law records' field tables).
+                for header in INPUT_INCLUDE.findall(text):
+                    path_h = os.path.join(root, "input", header)
+                    if os.path.exists(path_h):
+                        keys.update(FIELD_ROW.findall(read(path_h)))
                 continue
             word = re.match(r"(\w+)\s*,", rest)
             # The nearest loop before the bind that binds this variable over a keyword table.

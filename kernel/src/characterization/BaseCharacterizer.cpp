@@ -19,26 +19,6 @@ namespace characterization {
 
 using namespace fem;
 
-std::int32_t getCharacterizationContainerMeshId(int quantity)
-{
-    switch (quantity) {
-    case 1:
-    case 3:
-    case 5:
-    case 10:
-    case 11:
-    case 12:
-    case 14:
-    case 16: return 1;
-    case 2:
-    case 4:
-    case 6:
-    case 13:
-    case 15: return 2;
-    default: return 0;
-    }
-}
-
 BaseCharacterizer::BaseCharacterizer(const SolverBlockStructurePtr& solverBlocks, const Discretization& discretization,
                                      const input::SimulationParameters& parameters,
                                      const std::shared_ptr<CharacterizationMap>& characterizationMap)
@@ -103,7 +83,7 @@ std::vector<std::shared_ptr<storage::Container>> BaseCharacterizer::collectResul
         const int q = static_cast<int>(quantity);
         auto container = std::make_shared<storage::Container>(
             characterizationQuantityNames.at(q), storage::QuantityIdentifier(storage::QUANTITY_CHARACTERIZATION, 0, q),
-            characterizationMap->getMeshDataType(quantity), getCharacterizationContainerMeshId(q),
+            characterizationMap->getMeshDataType(quantity), getCharacterizationContainerMeshId(quantity),
             static_cast<std::int32_t>(PdeType::ElectricTransfer));
         const Eigen::VectorXd& local = *result->localValues;
         container->fieldValues.assign(local.data(), local.data() + local.size());

@@ -49,7 +49,4 @@ protected:
     std::shared_ptr<CharacterizationMap> characterizationMap;
 };
 
-// The meshId a quantity's container carries: 1 or 2 for the electrode quantities, else 0.
-std::int32_t getCharacterizationContainerMeshId(int quantity);
-
 } // namespace characterization

@@ -15,9 +15,9 @@
 #include "fem/GaussRules.h"
 #include "fem/Mesh.h"
 #include "fem/Node.h"
-#include "fem/ShapeTable.h"
 #include "fem/SolutionMap.h"
 #include "fem/Vocabulary.h"
+#include "fem/assembly/BoundaryConditionsAssembler.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/MaterialCondition.h"
@@ -74,13 +74,6 @@ int applicationRank(const DirichletCondition& condition)
     case BoundaryGeomType::Line: return 2;
     default: return 0;
     }
-}
-
-// |det J| of a two-node line: half its length.
-double halfLength(const Element& line)
-{
-    const auto& nodes = line.getNodes();
-    return 0.5 * std::hypot(nodes[1]->getX() - nodes[0]->getX(), nodes[1]->getY() - nodes[0]->getY());
 }
 
 } // namespace
@@ -190,7 +183,6 @@ std::vector<double> CharacterizationElLocalAssembler::computeDirichletReactions(
     }
 
     const TimeWeights w = timeWeightsOf(*timeIntegrationParameters, q);
-    const ShapeTable& table = ShapeTable::get(EleType::LINE2, localAssemblyDegree);
     const auto touching = [&](const Element& line) {
         return line.getType() == EleType::LINE2 &&
                (residual.count(line.getNodes()[0]) != 0 || residual.count(line.getNodes()[1]) != 0);
@@ -204,15 +196,9 @@ std::vector<double> CharacterizationElLocalAssembler::computeDirichletReactions(
         if (!condition->isScalar() || condition->getValueSI() == 0.0)
             continue;
         const double g = condition->getValueSI() * (w.current + w.previous);
-        for (const Element* line : condition->getEntities()) {
-            if (!touching(*line))
-                continue;
-            Eigen::Vector2d inflow = Eigen::Vector2d::Zero();
-            for (int k = 0; k < table.pointCount; ++k)
-                inflow += g * table.weights[static_cast<std::size_t>(k)] * halfLength(*line) *
-                          table.values[static_cast<std::size_t>(k)].head<2>();
-            subtract(*line, inflow);
-        }
+        for (const Element* line : condition->getEntities())
+            if (touching(*line))
+                subtract(*line, neumannLineLoad(*line, g));
     }
     const auto robins = conditionMap->getRobinConditions(blockData.meshIdentifier, p, q);
     if (!robins.empty()) {
@@ -232,16 +218,8 @@ std::vector<double> CharacterizationElLocalAssembler::computeDirichletReactions(
                 const Node& n1 = *line->getNodes()[1];
                 const double u0 = ownValue(static_cast<unsigned>(n0.getDofIndices(p, q)[0]));
                 const double u1 = ownValue(static_cast<unsigned>(n1.getDofIndices(p, q)[0]));
-                Eigen::Vector2d inflow = Eigen::Vector2d::Zero();
-                for (int k = 0; k < table.pointCount; ++k) {
-                    const auto& shape = table.values[static_cast<std::size_t>(k)];
-                    double flux = w.current * condition->getValue(shape(0) * u0 + shape(1) * u1);
-                    if (w.previous != 0.0)
-                        flux += w.previous *
-                                condition->getValue(shape(0) * previousValue(n0) + shape(1) * previousValue(n1));
-                    inflow += table.weights[static_cast<std::size_t>(k)] * halfLength(*line) * flux * shape.head<2>();
-                }
-                subtract(*line, inflow);
+                subtract(*line,
+                         robinLineLoad(*line, *condition, w, u0, u1, previousValue(n0), previousValue(n1)).load);
             }
     }
 

@@ -32,7 +32,8 @@ CharacterizationElLocalAssembler::CharacterizationElLocalAssembler(
     : solverBlockIndex(solverBlockIndex), blockData(blockData), solutionMap(solutionMap),
       couplingParameters(couplingParameters), timeIntegrationParameters(timeIntegration),
       couplingMethod(static_cast<std::int32_t>(couplingParameters->method)), transferLawMap(transferLawMap),
-      bothElectrodes(couplingMethod != 0 && couplingMethod != 3), thermal(couplingMethod >= 3 && couplingMethod <= 7)
+      bothElectrodes(input::solvesBothElectrodes(static_cast<input::CouplingMethod>(couplingMethod))),
+      thermal(input::isElectrothermal(static_cast<input::CouplingMethod>(couplingMethod)))
 {
 }
 

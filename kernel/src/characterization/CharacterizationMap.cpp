@@ -14,40 +14,53 @@ namespace {
 
 using Q = CharacterizationQuantity;
 
-const std::map<Q, MeshDataType> meshDataTypes = {{Q::FluxCurrentTopElectrode, ELEMENT_VECTOR},
-                                                 {Q::FluxCurrentBottomElectrode, ELEMENT_VECTOR},
-                                                 {Q::SourceCurrentTopElectrode, ELEMENT_SET},
-                                                 {Q::SourceCurrentBottomElectrode, ELEMENT_SET},
-                                                 {Q::DissipationTopElectrode, ELEMENT_SET},
-                                                 {Q::DissipationBottomElectrode, ELEMENT_SET},
-                                                 {Q::DissipationSemiconductor, ELEMENT_SET},
-                                                 {Q::ElectrodeArea, ELEMENT_SET},
-                                                 {Q::SourcePower, ELEMENT_SET},
-                                                 {Q::TotalPower, ELEMENT_SET},
-                                                 {Q::BcElectricCurrentTopElectrode, BOUNDARY_ELEMENT_SET},
-                                                 {Q::BcElectricCurrentBottomElectrode, BOUNDARY_ELEMENT_SET},
-                                                 {Q::BcThermalFluxTopElectrode, BOUNDARY_ELEMENT_SET},
-                                                 {Q::BcThermalFluxBottomElectrode, BOUNDARY_ELEMENT_SET},
-                                                 {Q::Luminance, ELEMENT_SET}};
+constexpr MeshIdentifier top = MeshIdentifier::TopElectrode;
+constexpr MeshIdentifier bottom = MeshIdentifier::BottomElectrode;
+
+// Every quantity that can be requested, once.
+const QuantityRow quantityTable[] = {
+    {Q::FluxCurrentTopElectrode, ELEMENT_VECTOR, top, true},
+    {Q::FluxCurrentBottomElectrode, ELEMENT_VECTOR, bottom, true},
+    {Q::SourceCurrentTopElectrode, ELEMENT_SET, top, true},
+    {Q::SourceCurrentBottomElectrode, ELEMENT_SET, bottom, true},
+    {Q::DissipationTopElectrode, ELEMENT_SET, top, true},
+    {Q::DissipationBottomElectrode, ELEMENT_SET, bottom, true},
+    {Q::DissipationSemiconductor, ELEMENT_SET, top, false},
+    {Q::ElectrodeArea, ELEMENT_SET, top, false},
+    {Q::SourcePower, ELEMENT_SET, top, true},
+    {Q::TotalPower, ELEMENT_SET, top, true},
+    {Q::BcElectricCurrentTopElectrode, BOUNDARY_ELEMENT_SET, top, true},
+    {Q::BcElectricCurrentBottomElectrode, BOUNDARY_ELEMENT_SET, bottom, true},
+    {Q::BcThermalFluxTopElectrode, BOUNDARY_ELEMENT_SET, top, true},
+    {Q::BcThermalFluxBottomElectrode, BOUNDARY_ELEMENT_SET, bottom, true},
+    {Q::Luminance, ELEMENT_SET, top, true},
+};
 
 } // namespace
 
+const QuantityRow* findQuantityRow(CharacterizationQuantity quantity)
+{
+    for (const QuantityRow& row : quantityTable)
+        if (row.quantity == quantity)
+            return &row;
+    return nullptr;
+}
+
 MeshIdentifier getCharacterizationMesh(CharacterizationQuantity quantity)
 {
-    switch (quantity) {
-    case Q::FluxCurrentBottomElectrode:
-    case Q::SourceCurrentBottomElectrode:
-    case Q::DissipationBottomElectrode:
-    case Q::BcElectricCurrentBottomElectrode:
-    case Q::BcThermalFluxBottomElectrode: return MeshIdentifier::BottomElectrode;
-    default: return MeshIdentifier::TopElectrode;
-    }
+    const QuantityRow* row = findQuantityRow(quantity);
+    return row ? row->mesh : MeshIdentifier::TopElectrode;
+}
+
+std::int32_t getCharacterizationContainerMeshId(CharacterizationQuantity quantity)
+{
+    const QuantityRow* row = findQuantityRow(quantity);
+    return row && row->namesMesh ? static_cast<std::int32_t>(row->mesh) : 0;
 }
 
 CharacterizationMap::CharacterizationMap(const std::shared_ptr<DiscretizationLayout>& layout,
                                          const std::set<input::CharacterizationProperty>& properties)
-    : layout(layout), properties(properties), results(std::make_shared<ResultMap>()),
-      characterizationMeshDataTypes(meshDataTypes)
+    : layout(layout), properties(properties), results(std::make_shared<ResultMap>())
 {
 }
 
@@ -55,10 +68,10 @@ CharacterizationMap::~CharacterizationMap() = default;
 
 MeshDataType CharacterizationMap::getMeshDataType(CharacterizationQuantity quantity) const
 {
-    const auto found = characterizationMeshDataTypes.find(quantity);
-    if (found == characterizationMeshDataTypes.end())
+    const QuantityRow* row = findQuantityRow(quantity);
+    if (row == nullptr)
         throw std::logic_error("there is no entry for the provided key");
-    return found->second;
+    return row->type;
 }
 
 void CharacterizationMap::init()

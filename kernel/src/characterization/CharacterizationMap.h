@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,10 +41,25 @@ private:
     std::shared_ptr<fem::DiscretizationLayout> layout;
     std::set<input::CharacterizationProperty> properties;
     std::shared_ptr<ResultMap> results;
-    std::map<fem::CharacterizationQuantity, MeshDataType> characterizationMeshDataTypes;
 };
 
-// The electrode mesh a quantity is computed on: 2 for the bottom-electrode quantities, else 1.
+// What the characterisation keeps of one quantity: the mesh data its values are, the electrode
+// mesh it is computed on, and whether its container names that mesh (else its meshId is 0).
+struct QuantityRow {
+    fem::CharacterizationQuantity quantity;
+    MeshDataType type;
+    fem::MeshIdentifier mesh;
+    bool namesMesh;
+};
+
+// The quantity's row; nullptr for one that cannot be requested.
+const QuantityRow* findQuantityRow(fem::CharacterizationQuantity quantity);
+
+// The electrode mesh a quantity is computed on: the bottom electrode for the bottom-electrode
+// quantities, else the top one.
 fem::MeshIdentifier getCharacterizationMesh(fem::CharacterizationQuantity quantity);
+
+// The meshId a quantity's container carries: its electrode mesh where it names one, else 0.
+std::int32_t getCharacterizationContainerMeshId(fem::CharacterizationQuantity quantity);
 
 } // namespace characterization

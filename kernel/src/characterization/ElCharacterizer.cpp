@@ -200,8 +200,7 @@ void ElCharacterizer::computeTotalPower()
     const auto total = find(Q::TotalPower);
     if (!total)
         return;
-    const auto method = parameters->couplingElectric.method;
-    const bool oneSheet = method == input::CouplingMethod::None || method == input::CouplingMethod::SingleThermal;
+    const bool oneSheet = !input::solvesBothElectrodes(parameters->couplingElectric.method);
     const auto top = find(Q::DissipationTopElectrode);
     const auto bottom = oneSheet ? nullptr : find(Q::DissipationBottomElectrode);
     const auto source = find(Q::SourcePower);

@@ -14,6 +14,7 @@
 #include "fem/ErrorEstimator.h"
 #include "fem/MeshRefinementDefinition.h"
 #include "fem/physics/laws/TransferLawMap.h"
+#include "info/SimulationInfo.h"
 #include "meshing/factories/DiscretizationFactory.h"
 #include "output/ExportManager.h"
 #include "storage/StorageManager.h"
@@ -27,9 +28,17 @@ FemTask::FemTask(const core::Config& config, const input::SimulationParameters& 
 {
 }
 
+void recordOutOfTableLookUps(const fem::TransferLawMap& laws, SimulationInfo* runRecord)
+{
+    for (const fem::OutOfTableLookUps& counted : laws.takeOutOfTableLookUps())
+        if (runRecord != nullptr)
+            runRecord->addImportedJVCurveOOBs(counted.material, counted.first, counted.lowest, counted.highest,
+                                              counted.count);
+}
+
 FemTask::~FemTask()
 {
-    transferLawMap.reset();
+    dropLaws();
     discretization.reset();
 }
 
@@ -95,7 +104,8 @@ void FemTask::runSteps()
             discretization->printInfo();
         }
 
-        transferLawMap = std::make_unique<fem::TransferLawMap>(*parameters, simulationInfo);
+        dropLaws();
+        transferLawMap = std::make_unique<fem::TransferLawMap>(*parameters);
         if (verbose)
             printBanner("Run FEM simulation", std::cout);
 
@@ -117,6 +127,17 @@ void FemTask::runSteps()
 void FemTask::release()
 {
     discretization.reset();
+    dropLaws();
+}
+
+void FemTask::dropLaws()
+{
+    if (!transferLawMap)
+        return;
+    try {
+        recordOutOfTableLookUps(*transferLawMap, simulationInfo);
+    } catch (...) {
+    }
     transferLawMap.reset();
 }
 
@@ -142,18 +163,20 @@ void FemTask::solveStep(meshing::MeshRefinementDefinition& refinement)
 {
     CachedSweepStep sweepStep(sweepStepResultCache, config, changeRequests);
     // The laws' counts reach the run record also when the step fails.
-    struct FlushRecords {
+    struct RecordLookUps {
         const fem::TransferLawMap& laws;
-        ~FlushRecords()
+        SimulationInfo* runRecord;
+        ~RecordLookUps()
         {
             try {
-                laws.flushRecords();
+                recordOutOfTableLookUps(laws, runRecord);
             } catch (...) {
             }
         }
-    } flush{*transferLawMap};
-    solve::runElecTransferSimulation(*parameters, *discretization, storageManager, config, transferLawMap.get(),
-                                     simulationInfo, &sweepStep, refinement);
+    } record{*transferLawMap, simulationInfo};
+    const solve::StepContext step{*parameters,   config,         *discretization, *transferLawMap,
+                                  storageManager, simulationInfo, refinement};
+    solve::runElecTransferSimulation(step, &sweepStep);
     // The solve hands only a converged step to the sweep cache; the last refinement step decides.
     converged = sweepStep.reachedConvergence();
 }

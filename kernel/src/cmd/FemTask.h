@@ -46,7 +46,14 @@ protected:
 
 private:
     void runSteps();
+    // Records what the laws counted, then drops them.
+    void dropLaws();
 };
+
+// The laws' look-ups outside their tables since they were last asked, into the run record (the
+// laws forget them; nothing is recorded without a record). After every step, failed ones too,
+// and before the laws go.
+void recordOutOfTableLookUps(const fem::TransferLawMap& laws, SimulationInfo* runRecord);
 
 class FemTaskFactory : public AbstractTaskFactory {
 public:

@@ -8,6 +8,7 @@
 #include "core/GlobalDefinitions.h"
 #include "fem/Vocabulary.h"
 #include "input/KeywordTables.h"
+#include "input/LawFields.h"
 #include "meshing/layouts/PredefinedGeometryRegistry.h"
 #include "units/ConductanceUnit.h"
 #include "units/ConductivityPerMeterUnit.h"
@@ -143,20 +144,7 @@ bool robinRow(input::RobinConditionParameters& record, Quantity quantity, const 
     if (row.rfind("DiodeModel", 0) == 0) {
         if (record.type != RobinBCFunctionType::Diode)
             return false;
-        const std::string field = row.substr(10);
-        if (field == "IdealityFactor")
-            diode.idealityFactor = v;
-        else if (field == "DarkSaturationCurrent")
-            diode.darkSaturationCurrent.setValueSI(v);
-        else if (field == "ShortCircuitCurrent")
-            diode.shortCircuitCurrent.setValueSI(v);
-        else if (field == "ParallelConductivity")
-            diode.parallelConductivity.setValueSI(v);
-        else if (field == "Temperature")
-            diode.temperature.setValueSI(v);
-        else
-            return false;
-        return true;
+        return input::setLawField(input::diodeModelFields(), diode, row.substr(10), v);
     }
     if (row == "ExpressionParameter") {
         if (record.type != RobinBCFunctionType::Expression)
@@ -295,41 +283,16 @@ bool Modifier::modifyTransferParameter(const ChangeRequest& request, const std::
             bool hit = false;
             switch (subdomain.electricCouplingLaw) {
             case ElectricCouplingLaw::Ohm:
-                if (group == "Ohm") {
-                    auto& p = subdomain.ohmParameters;
-                    if (name == "Conductivity")
-                        hit = setUnit(p.conductivity, v);
-                    else if (name == "StackThickness")
-                        hit = setUnit(p.stackThickness, v);
-                }
+                if (group == "Ohm")
+                    hit = input::setLawField(input::ohmFields(), subdomain.ohmParameters, name, v);
                 break;
             case ElectricCouplingLaw::MottGurney:
-                if (group == "MottGurney") {
-                    auto& p = subdomain.mottGurneyParameters;
-                    if (name == "RelativePermittivity") {
-                        p.relativePermittivity = v;
-                        hit = true;
-                    } else if (name == "StackMobility")
-                        hit = setUnit(p.stackMobility, v);
-                    else if (name == "StackThickness")
-                        hit = setUnit(p.stackThickness, v);
-                }
+                if (group == "MottGurney")
+                    hit = input::setLawField(input::mottGurneyFields(), subdomain.mottGurneyParameters, name, v);
                 break;
             case ElectricCouplingLaw::DiodeModel:
-                if (group == "DiodeModel") {
-                    auto& p = subdomain.diodeModelParameters;
-                    if (name == "IdealityFactor") {
-                        p.idealityFactor = v;
-                        hit = true;
-                    } else if (name == "DarkSaturationCurrent")
-                        hit = setUnit(p.darkSaturationCurrent, v);
-                    else if (name == "ShortCircuitCurrent")
-                        hit = setUnit(p.shortCircuitCurrent, v);
-                    else if (name == "ParallelConductivity")
-                        hit = setUnit(p.parallelConductivity, v);
-                    else if (name == "Temperature")
-                        hit = setUnit(p.temperature, v);
-                }
+                if (group == "DiodeModel")
+                    hit = input::setLawField(input::diodeModelFields(), subdomain.diodeModelParameters, name, v);
                 break;
             case ElectricCouplingLaw::MathExpression:
                 if (group == "MathExpression")
@@ -341,33 +304,15 @@ bool Modifier::modifyTransferParameter(const ChangeRequest& request, const std::
                 break;
             default: break;
             }
-            if (subdomain.thermalCouplingLaw != ThermalCouplingLaw::None && group == "JouleHeating") {
-                auto& p = subdomain.jouleHeatingParameters;
-                if (name == "VerticalThermalConductivity")
-                    hit = setUnit(p.verticalThermalConductivity, v);
-                else if (name == "StackThickness")
-                    hit = setUnit(p.stackThickness, v);
-                else if (name == "AmbientTemperature")
-                    hit = setUnit(p.ambientTemperature, v);
-                else if (name == "HeatTransferTop")
-                    hit = setUnit(p.heatTransferTop, v);
-                else if (name == "HeatTransferBottom")
-                    hit = setUnit(p.heatTransferBottom, v);
-                else if (name == "AbsorbedLightPower")
-                    hit = setUnit(p.absorbedLightPower, v);
-                else if (name == "OledEfficiency") {
-                    p.oledEfficiency = v;
-                    hit = true;
-                }
-            }
+            if (subdomain.thermalCouplingLaw != ThermalCouplingLaw::None && group == "JouleHeating" &&
+                input::setLawField(input::jouleHeatingFields(), subdomain.jouleHeatingParameters, name, v))
+                hit = true;
             if ((subdomain.thermalCouplingLaw == ThermalCouplingLaw::FullElectrothermalCouplingOled ||
                  subdomain.thermalCouplingLaw == ThermalCouplingLaw::FullElectrothermalCouplingOpv) &&
                 group == "ThermalToElectricCoupling") {
-                auto& p = subdomain.thermalToElectricCouplingParameters;
-                if (name == "ActivationEnergy")
-                    hit = setUnit(p.activationEnergy, v);
-                else if (name == "MeasurementTemperature")
-                    hit = setUnit(p.measurementTemperature, v);
+                if (input::setLawField(input::thermalToElectricCouplingFields(),
+                                       subdomain.thermalToElectricCouplingParameters, name, v))
+                    hit = true;
             }
             if (group == "Luminance" && name == "CurrentEfficiency")
                 hit = setUnit(subdomain.currentEfficiency, v);

@@ -62,7 +62,7 @@ std::array<double, 3> crossProduct(const std::array<double, 3>& v, const std::ar
 }
 
 Discretization::Discretization()
-    : meshes(std::make_shared<MeshMap>()), solutionMap(std::make_shared<SolutionMap>()), dof(std::make_shared<Dof>()),
+    : meshes(std::make_shared<MeshMap>()), solutionMap(std::make_shared<SolutionMap>()),
       conditionMap(std::make_shared<ConditionMap>()), layout(std::make_shared<DiscretizationLayout>())
 {
 }
@@ -71,7 +71,6 @@ Discretization::~Discretization()
 {
     layout.reset();
     conditionMap.reset();
-    dof.reset();
     solutionMap.reset();
     meshes.reset();
 }

@@ -32,7 +32,6 @@ public:
 
     const std::shared_ptr<MeshMap>& getMeshes() const { return meshes; }
     const std::shared_ptr<SolutionMap>& getSolutionMap() const { return solutionMap; }
-    const std::shared_ptr<Dof>& getDof() const { return dof; }
     std::shared_ptr<ConditionMap> getConditionMap() const { return conditionMap; }
     const std::shared_ptr<DiscretizationLayout>& getLayout() const { return layout; }
 
@@ -44,7 +43,6 @@ public:
 private:
     std::shared_ptr<MeshMap> meshes;
     std::shared_ptr<SolutionMap> solutionMap;
-    std::shared_ptr<Dof> dof;
     std::shared_ptr<ConditionMap> conditionMap;
     std::shared_ptr<DiscretizationLayout> layout;
 };

@@ -109,7 +109,7 @@ void ErrorEstimator::computeResidualError(const Vector& size, std::vector<Vector
     Dof& dof = *discretization.getSolution(discretization.getSolutionMap()->getSecondKey());
     std::size_t k = 0;
     for (unsigned j = 0; j < structure->size(); ++j) {
-        GlobalAssembler::Matrix matrix;
+        la::SparseMatrix matrix;
         Eigen::VectorXd rhs;
         GlobalAssembler assembler(static_cast<int>(j), *(*structure)[j], discretization, config, transferLawMap);
         assembler.assembleSystem(lastStep, parameters, factory, matrix, rhs);

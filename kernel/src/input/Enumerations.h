@@ -18,6 +18,18 @@ enum class CouplingMethod : int {
     FullNewtonThermalL = 7
 };
 
+// The methods that solve a temperature beside the potentials.
+constexpr bool isElectrothermal(CouplingMethod method)
+{
+    return method >= CouplingMethod::SingleThermal && method <= CouplingMethod::FullNewtonThermalL;
+}
+
+// The methods that solve both electrode sheets (all but the single-electrode ones).
+constexpr bool solvesBothElectrodes(CouplingMethod method)
+{
+    return method != CouplingMethod::None && method != CouplingMethod::SingleThermal;
+}
+
 enum class ElectricCouplingLaw : int {
     None = 0,
     Ohm = 1,

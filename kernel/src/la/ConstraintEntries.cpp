@@ -37,7 +37,7 @@ ConstraintEntries::ConstraintEntries(const SparsityPattern& pattern, std::span<c
         }
 }
 
-void ConstraintEntries::apply(SparsityPattern::Matrix& a, Clear clear, std::optional<double> diagonal) const
+void ConstraintEntries::apply(SparseMatrix& a, Clear clear, std::optional<double> diagonal) const
 {
     double* v = a.valuePtr();
     for (int k : rowSlots)

@@ -22,7 +22,7 @@ public:
 
     // Zeroes the off-diagonal entries of the constrained rows (and columns); the diagonal
     // keeps its value, or takes the one given.
-    void apply(SparsityPattern::Matrix& a, Clear clear, std::optional<double> diagonal = std::nullopt) const;
+    void apply(SparseMatrix& a, Clear clear, std::optional<double> diagonal = std::nullopt) const;
     // Sets the constrained entries of a right-hand side to the given value.
     void applyToVector(Eigen::VectorXd& b, double value = 0.0) const;
 

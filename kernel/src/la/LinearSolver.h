@@ -7,9 +7,9 @@
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
 
-namespace la {
+#include "la/SparseMatrix.h"
 
-using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+namespace la {
 
 // Solves a x = b. Owns nothing of the system: matrix and right-hand side are the caller's.
 class LinearSolver {

@@ -129,7 +129,7 @@ SparsityPattern::SparsityPattern(const SparsityPatternBuilder& b)
     }
 }
 
-SparsityPattern::SparsityPattern(const Matrix& a)
+SparsityPattern::SparsityPattern(const SparseMatrix& a)
     : n(static_cast<int>(a.rows())), rowStart{0}, columnStart{0}, slotStart{0}
 {
     if (a.rows() != a.cols() || !a.isCompressed())
@@ -158,10 +158,10 @@ bool SparsityPattern::structurallySymmetric() const
     return symmetric;
 }
 
-SparsityPattern::Matrix SparsityPattern::createMatrix() const
+SparseMatrix SparsityPattern::createMatrix() const
 {
     // Filled in place: a zero array to copy from would cost the value array's size once more.
-    Matrix a(n, n);
+    SparseMatrix a(n, n);
     a.resizeNonZeros(nonZeros());
     std::copy(outer.begin(), outer.end(), a.outerIndexPtr());
     std::copy(inner.begin(), inner.end(), a.innerIndexPtr());
@@ -169,12 +169,12 @@ SparsityPattern::Matrix SparsityPattern::createMatrix() const
     return a;
 }
 
-bool SparsityPattern::sameShape(const Matrix& a) const
+bool SparsityPattern::sameShape(const SparseMatrix& a) const
 {
     return a.rows() == n && a.cols() == n && a.isCompressed() && a.nonZeros() == nonZeros();
 }
 
-bool SparsityPattern::samePattern(const Matrix& a) const
+bool SparsityPattern::samePattern(const SparseMatrix& a) const
 {
     return sameShape(a) && std::equal(outer.begin(), outer.end(), a.outerIndexPtr()) &&
            std::equal(inner.begin(), inner.end(), a.innerIndexPtr());
@@ -188,12 +188,12 @@ int SparsityPattern::find(int row, int column) const
     return it != last && *it == row ? static_cast<int>(it - inner.begin()) : -1;
 }
 
-bool SparsityPattern::isSymmetric(const Matrix& a, double relTol) const
+bool SparsityPattern::isSymmetric(const SparseMatrix& a, double relTol) const
 {
     return sameShape(a) && hasSymmetricValues(a, relTol);
 }
 
-bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol)
+bool hasSymmetricValues(const SparseMatrix& a, double relTol)
 {
     if (a.rows() != a.cols() || !a.isCompressed())
         return false;

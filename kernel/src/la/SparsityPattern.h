@@ -7,6 +7,7 @@
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
 
+#include "la/SparseMatrix.h"
 #include "la/SparsityPatternBuilder.h"
 
 namespace la {
@@ -18,11 +19,9 @@ namespace la {
 // symbolic analysis of a factorisation stays valid for the pattern's lifetime.
 class SparsityPattern {
 public:
-    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
-
     explicit SparsityPattern(const SparsityPatternBuilder& builder);
     // The pattern of an existing compressed matrix with sorted columns, without elements.
-    explicit SparsityPattern(const Matrix& a);
+    explicit SparsityPattern(const SparseMatrix& a);
 
     int size() const { return n; }
     int nonZeros() const { return static_cast<int>(inner.size()); }
@@ -30,11 +29,11 @@ public:
     const std::vector<int>& innerIndex() const { return inner; }
 
     // A compressed matrix with this pattern and all values zero.
-    Matrix createMatrix() const;
+    SparseMatrix createMatrix() const;
     // Cheap check (size, count, compression) that a matrix was made from this pattern.
-    bool sameShape(const Matrix& a) const;
+    bool sameShape(const SparseMatrix& a) const;
     // Full check of every index.
-    bool samePattern(const Matrix& a) const;
+    bool samePattern(const SparseMatrix& a) const;
     // Whether `builder` lists what this pattern was built from: its rows exactly, its columns and
     // single entries by a 64-bit digest (kept instead of a copy of them).
     bool builtFrom(const SparsityPatternBuilder& builder) const;
@@ -60,7 +59,7 @@ public:
     // Plain adds: threads adding at once must work on elements of one colour of an
     // ElementColouring, which also fixes the order of every sum.
     template <class Derived>
-    void addElementMatrix(Matrix& a, int element, const Eigen::MatrixBase<Derived>& local) const;
+    void addElementMatrix(SparseMatrix& a, int element, const Eigen::MatrixBase<Derived>& local) const;
     // Adds the element's local vector into b at the element's rows; plain adds likewise.
     template <class Derived>
     void addElementVector(Eigen::VectorXd& b, int element, const Eigen::MatrixBase<Derived>& local) const;
@@ -70,7 +69,7 @@ public:
     std::vector<int> transposeSlots() const;
     bool structurallySymmetric() const;
     // A (made from this pattern) equals its transpose; see hasSymmetricValues.
-    bool isSymmetric(const Matrix& a, double relTol = 1e-12) const;
+    bool isSymmetric(const SparseMatrix& a, double relTol = 1e-12) const;
 
 private:
     static std::uint64_t columnDigest(const SparsityPatternBuilder& builder);
@@ -91,10 +90,10 @@ private:
 // the larger magnitude of the pair (sums taken in a different order on either side of the
 // diagonal differ by rounding); an entry whose partner is not stored must be 0. One pass over the
 // entries with a cursor per column (an int per column, freed on return), no search.
-bool hasSymmetricValues(const SparsityPattern::Matrix& a, double relTol = 1e-12);
+bool hasSymmetricValues(const SparseMatrix& a, double relTol = 1e-12);
 
 template <class Derived>
-void SparsityPattern::addElementMatrix(Matrix& a, int element, const Eigen::MatrixBase<Derived>& local) const
+void SparsityPattern::addElementMatrix(SparseMatrix& a, int element, const Eigen::MatrixBase<Derived>& local) const
 {
     const int rows = elementRowCount(element);
     const int columns = elementColumnCount(element);

@@ -25,7 +25,7 @@ NewtonSolver::NewtonSolver(NonlinearProblem& problem_, la::LinearSolver& linearS
 {
 }
 
-void NewtonSolver::useBuffers(Eigen::VectorXd& residualBuffer, SparseMatrix& jacobianMatrix)
+void NewtonSolver::useBuffers(Eigen::VectorXd& residualBuffer, la::SparseMatrix& jacobianMatrix)
 {
     negativeResidual = &residualBuffer;
     jacobianBuffer = &jacobianMatrix;
@@ -116,7 +116,6 @@ bool NewtonSolver::dampedStep(Eigen::VectorXd& x, Eigen::VectorXd& step)
         return systemFinite();
     }
     *negativeResidual = fullResidual;
-    problem.returnTo(x);
     return true;
 }
 

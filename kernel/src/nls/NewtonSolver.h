@@ -55,10 +55,10 @@ public:
 
     // The buffers the problem is evaluated into; one of each per solver.
     Eigen::VectorXd& residual() { return *negativeResidual; }
-    SparseMatrix& jacobian() { return *jacobianBuffer; }
+    la::SparseMatrix& jacobian() { return *jacobianBuffer; }
     // Evaluates into the given buffers instead of the solver's own (a caller that keeps the
     // system elsewhere); they must outlive the solver.
-    void useBuffers(Eigen::VectorXd& residualBuffer, SparseMatrix& jacobianMatrix);
+    void useBuffers(Eigen::VectorXd& residualBuffer, la::SparseMatrix& jacobianMatrix);
 
 private:
     bool dampedStep(Eigen::VectorXd& x, Eigen::VectorXd& step);
@@ -72,9 +72,9 @@ private:
     double tolerance;
     Callback onProgress;
     Eigen::VectorXd ownResidual;
-    SparseMatrix ownJacobian;
+    la::SparseMatrix ownJacobian;
     Eigen::VectorXd* negativeResidual = &ownResidual;
-    SparseMatrix* jacobianBuffer = &ownJacobian;
+    la::SparseMatrix* jacobianBuffer = &ownJacobian;
     // Whether the last step was the full Newton step.
     bool lastStepFull = false;
 };

@@ -10,19 +10,11 @@ double NonlinearProblem::convergenceNorm(const Eigen::VectorXd& /*x*/, const Eig
     return residualNorm(negativeResidual);
 }
 
-void NonlinearProblem::evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian)
-{
-    Eigen::VectorXd copy = x;
-    evaluate(copy, negativeResidual, jacobian);
-}
-
 void NonlinearProblem::evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual)
 {
-    SparseMatrix jacobian;
+    la::SparseMatrix jacobian;
     evaluate(x, negativeResidual, jacobian);
 }
-
-void NonlinearProblem::returnTo(const Eigen::VectorXd& /*x*/) {}
 
 double residualNorm(const Eigen::VectorXd& residual)
 {
@@ -33,12 +25,12 @@ double residualNorm(const Eigen::VectorXd& residual)
     return std::isfinite(value) || !residual.allFinite() ? value : residual.stableNorm();
 }
 
-bool isFinite(const Eigen::VectorXd& residual, const SparseMatrix& jacobian)
+bool isFinite(const Eigen::VectorXd& residual, const la::SparseMatrix& jacobian)
 {
     if (!residual.allFinite())
         return false;
     for (Eigen::Index k = 0; k < jacobian.outerSize(); ++k)
-        for (SparseMatrix::InnerIterator it(jacobian, k); it; ++it)
+        for (la::SparseMatrix::InnerIterator it(jacobian, k); it; ++it)
             if (!std::isfinite(it.value()))
                 return false;
     return true;

@@ -7,8 +7,6 @@
 
 namespace nls {
 
-using SparseMatrix = la::SparseMatrix;
-
 // A system F(x) = 0 as the nonlinear solvers see it: no mesh, no model, only vectors and a
 // sparse Jacobian. The solvers own the buffers they pass in and reuse them at every point.
 class NonlinearProblem {
@@ -17,21 +15,14 @@ public:
 
     // Sets the constrained unknowns of x to their prescribed values, then fills
     // negativeResidual with -F(x) (0 in constrained rows) and jacobian with F'(x) (identity rows
-    // for constrained unknowns). x comes back as the point that was evaluated.
-    virtual void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian) = 0;
+    // for constrained unknowns). x comes back as the point that was evaluated. What the problem
+    // keeps of a point is its own business: the solvers hold their iterate in x.
+    virtual void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, la::SparseMatrix& jacobian) = 0;
 
     // -F(x) alone into negativeResidual, x coming back as for evaluate, for a trial point whose
     // Jacobian may never be needed; the caller's Jacobian is left as it is. By default the full
     // evaluation into a matrix of its own.
     virtual void evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual);
-
-    // The same at a point the caller keeps as it is (a trust-region candidate). Evaluates a copy
-    // unless the problem says otherwise.
-    virtual void evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, SparseMatrix& jacobian);
-
-    // The solver went back to x, evaluated before, after rejecting a candidate; a problem that
-    // keeps the last point it evaluated returns to it. Nothing by default.
-    virtual void returnTo(const Eigen::VectorXd& x);
 
     // The measure compared with the tolerance after the step `step` that led to x, whose
     // negative residual is given. The 2-norm of the residual unless the problem says otherwise.
@@ -44,6 +35,6 @@ double residualNorm(const Eigen::VectorXd& residual);
 
 // Whether residual and Jacobian hold finite numbers only: a linear solve of anything else cannot
 // give a usable step.
-bool isFinite(const Eigen::VectorXd& residual, const SparseMatrix& jacobian);
+bool isFinite(const Eigen::VectorXd& residual, const la::SparseMatrix& jacobian);
 
 } // namespace nls

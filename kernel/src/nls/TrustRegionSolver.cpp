@@ -23,7 +23,7 @@ TrustRegionSolver::TrustRegionSolver(NonlinearProblem& problem_, la::LinearSolve
 {
 }
 
-void TrustRegionSolver::useBuffers(Eigen::VectorXd& residualBuffer, SparseMatrix& jacobianMatrix)
+void TrustRegionSolver::useBuffers(Eigen::VectorXd& residualBuffer, la::SparseMatrix& jacobianMatrix)
 {
     negativeResidual = &residualBuffer;
     jacobian = &jacobianMatrix;
@@ -38,7 +38,8 @@ bool TrustRegionSolver::evaluateCandidate(const Eigen::VectorXd& x, const Eigen:
     // the candidate is assembled into the other one, which holds the same pattern.
     if (method == TrustRegionMethod::DogLeg)
         jacobian->swap(spare);
-    problem.evaluateAt(xNew, *negativeResidual, *jacobian);
+    // Constrained unknowns of a step are 0, so the candidate comes back as it went in.
+    problem.evaluate(xNew, *negativeResidual, *jacobian);
     return true;
 }
 
@@ -58,7 +59,7 @@ void TrustRegionSolver::accept(Eigen::VectorXd& x)
 
 bool TrustRegionSolver::dogLegStep(Eigen::VectorXd& x, Eigen::VectorXd& tried)
 {
-    const SparseMatrix& J = *jacobian;
+    const la::SparseMatrix& J = *jacobian;
     const Eigen::VectorXd jg = J * g;
     const double alpha = g.squaredNorm() / jg.squaredNorm();
     const Eigen::VectorXd hsd = -alpha * g;
@@ -92,15 +93,15 @@ bool TrustRegionSolver::dogLegStep(Eigen::VectorXd& x, Eigen::VectorXd& tried)
     else if (rho < 0.25)
         delta = delta / 2;
     if (!accepted)
-        returnTo(x);
+        restoreAccepted();
     return accepted;
 }
 
 bool TrustRegionSolver::marquardtStep(Eigen::VectorXd& x, Eigen::VectorXd& tried)
 {
-    SparseMatrix identity(normal.rows(), normal.cols());
+    la::SparseMatrix identity(normal.rows(), normal.cols());
     identity.setIdentity();
-    const SparseMatrix m = normal + mu * identity;
+    const la::SparseMatrix m = normal + mu * identity;
     tried = linearSolver.solve(m, Eigen::VectorXd(-g));
     const Eigen::VectorXd& h = tried;
     if (!evaluateCandidate(x, h))
@@ -108,7 +109,7 @@ bool TrustRegionSolver::marquardtStep(Eigen::VectorXd& x, Eigen::VectorXd& tried
     const double rho = actualDecrease() / (0.5 * h.dot(mu * h - g));
     if (rho > 0) {
         accept(x);
-        normal = SparseMatrix(jacobian->transpose() * *jacobian);
+        normal = la::SparseMatrix(jacobian->transpose() * *jacobian);
         const double t = 2 * rho - 1;
         mu = mu * std::max(1.0 / 3.0, 1.0 - t * t * t);
         nu = 2;
@@ -117,16 +118,15 @@ bool TrustRegionSolver::marquardtStep(Eigen::VectorXd& x, Eigen::VectorXd& tried
     mu = mu * nu;
     nu = 2 * nu;
     // Only F, the gradient and JᵀJ at x are needed next.
-    returnTo(x);
+    restoreAccepted();
     return false;
 }
 
-void TrustRegionSolver::returnTo(const Eigen::VectorXd& x)
+void TrustRegionSolver::restoreAccepted()
 {
     *negativeResidual = -f;
     if (method == TrustRegionMethod::DogLeg)
         jacobian->swap(spare);
-    problem.returnTo(x);
 }
 
 bool TrustRegionSolver::step(Eigen::VectorXd& x, Eigen::VectorXd& tried)
@@ -145,7 +145,7 @@ TrustRegionResult TrustRegionSolver::solve(Eigen::VectorXd& x)
         spare = *jacobian;
     } else {
         nu = 2;
-        normal = SparseMatrix(jacobian->transpose() * *jacobian);
+        normal = la::SparseMatrix(jacobian->transpose() * *jacobian);
         // A missing diagonal entry counts as 0.
         double largest = 0;
         for (Eigen::Index i = 0; i < normal.rows(); ++i)

@@ -42,7 +42,7 @@ public:
 
     void setCallback(Callback callback) { onProgress = std::move(callback); }
     // Evaluates into the given buffers instead of the solver's own; they must outlive the solver.
-    void useBuffers(Eigen::VectorXd& residualBuffer, SparseMatrix& jacobianMatrix);
+    void useBuffers(Eigen::VectorXd& residualBuffer, la::SparseMatrix& jacobianMatrix);
 
     // Iterates from x (evaluated first, so constrained unknowns take their values) until the
     // convergence norm falls below the tolerance or the iterations run out; x is left at the
@@ -58,8 +58,9 @@ private:
     // ½‖F‖² at x minus that at the candidate; −∞ where the candidate's system is not finite.
     double actualDecrease() const;
     void accept(Eigen::VectorXd& x);
-    // Back to x after a rejected candidate: its residual (and Jacobian) in the buffers again.
-    void returnTo(const Eigen::VectorXd& x);
+    // Back to the accepted point after a rejected candidate: its residual (and Jacobian) in the
+    // buffers again.
+    void restoreAccepted();
 
     NonlinearProblem& problem;
     la::LinearSolver& linearSolver;
@@ -69,9 +70,9 @@ private:
     double initialSize;
     Callback onProgress;
     Eigen::VectorXd ownResidual;
-    SparseMatrix ownJacobian;
+    la::SparseMatrix ownJacobian;
     Eigen::VectorXd* negativeResidual = &ownResidual;
-    SparseMatrix* jacobian = &ownJacobian;
+    la::SparseMatrix* jacobian = &ownJacobian;
 
     // At the accepted point: F (kept while candidates are tried in the buffers) and the gradient
     // JᵀF; the candidate.
@@ -80,10 +81,10 @@ private:
     double mu = 0.0;
     double nu = 2.0;
     // JᵀJ at the accepted point, for Levenberg-Marquardt.
-    SparseMatrix normal;
+    la::SparseMatrix normal;
     // The dog-leg's second Jacobian, swapped with the buffer: the accepted one while a candidate
     // is evaluated. Swaps, no copies, after the one at the start.
-    SparseMatrix spare;
+    la::SparseMatrix spare;
 };
 
 } // namespace nls

@@ -8,59 +8,37 @@
 
 namespace solve {
 
-AssemblyBlockSystem::AssemblyBlockSystem(std::unique_ptr<fem::SystemAssembly> assembly_,
-                                         fem::Discretization& discretization_, unsigned block_)
-    : assembly(std::move(assembly_)), discretization(discretization_), block(block_),
-      problem(*assembly, *discretization_.getSolutionMap()->getSecondSolution(), block_)
+AssemblyBlockSystem::AssemblyBlockSystem(int blockIndex, const fem::SolverBlock& blockData,
+                                         fem::Discretization& discretization_, const core::Config& config,
+                                         const fem::TransferLawMap& transferLawMap)
+    : discretization(discretization_), solution(*discretization_.getSolutionMap()->getSecondSolution()),
+      block(static_cast<unsigned>(blockIndex)), assembler(blockIndex, blockData, discretization_, config, transferLawMap)
 {
 }
 
-void AssemblyBlockSystem::setTimeStep(unsigned timeStep, const input::SimulationParameters& parameters)
+void AssemblyBlockSystem::evaluate(unsigned timeStep, const input::SimulationParameters& parameters,
+                                   Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, la::SparseMatrix& jacobian)
 {
-    problem.setTimeStep(timeStep, parameters);
+    solution.insertBlockSolution(block, x);
+    assembler.assembleSystem(static_cast<int>(timeStep), parameters, factory, jacobian, negativeResidual);
+    x = solution.getBlockSolution(block);
 }
 
-void AssemblyBlockSystem::evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian)
+void AssemblyBlockSystem::evaluateResidual(unsigned timeStep, const input::SimulationParameters& parameters,
+                                           Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual)
 {
-    problem.evaluate(x, negativeResidual, jacobian);
+    solution.insertBlockSolution(block, x);
+    assembler.assembleResidual(static_cast<int>(timeStep), parameters, factory, negativeResidual);
+    x = solution.getBlockSolution(block);
 }
 
-void AssemblyBlockSystem::evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual,
-                                     nls::SparseMatrix& jacobian)
-{
-    problem.evaluateAt(x, negativeResidual, jacobian);
-}
+Eigen::VectorXd AssemblyBlockSystem::values() const { return solution.getBlockSolution(block); }
 
-void AssemblyBlockSystem::evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual)
-{
-    problem.evaluateResidual(x, negativeResidual);
-}
+void AssemblyBlockSystem::store(const Eigen::VectorXd& x) { solution.insertBlockSolution(block, x); }
 
-void AssemblyBlockSystem::returnTo(const Eigen::VectorXd& x) { problem.returnTo(x); }
+Containers AssemblyBlockSystem::containers() const { return fem::createBlockContainers(solution, block); }
 
-Eigen::VectorXd AssemblyBlockSystem::values() const
-{
-    return discretization.getSolutionMap()->getSecondSolution()->getBlockSolution(block);
-}
-
-void AssemblyBlockSystem::store(const Eigen::VectorXd& x)
-{
-    discretization.getSolutionMap()->getSecondSolution()->insertBlockSolution(block, x);
-}
-
-Eigen::VectorXd AssemblyBlockSystem::update() const { return discretization.getDof()->getBlockSolution(block); }
-
-void AssemblyBlockSystem::storeUpdate(const Eigen::VectorXd& step)
-{
-    discretization.getDof()->insertBlockSolution(block, step);
-}
-
-Containers AssemblyBlockSystem::containers() const
-{
-    return fem::createBlockContainers(*discretization.getSolutionMap()->getSecondSolution(), block);
-}
-
-std::string AssemblyBlockSystem::nonFiniteEntry(const nls::SparseMatrix& a, const Eigen::VectorXd& b) const
+std::string AssemblyBlockSystem::nonFiniteEntry(const la::SparseMatrix& a, const Eigen::VectorXd& b) const
 {
     return fem::describeNonFiniteEntry(discretization, static_cast<int>(block), a, b);
 }

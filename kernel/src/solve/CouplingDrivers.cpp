@@ -11,7 +11,7 @@
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
 #include "solve/ElPiccardSolver.h"
-#include "solve/NonlinearSolver.h"
+#include "solve/NonlinearSolverFactory.h"
 #include "solve/PostProcessingHandOff.h"
 
 namespace solve {
@@ -58,61 +58,45 @@ const char* monolithicTitle(MonolithicScheme scheme, bool electrothermal)
 
 } // namespace
 
-bool isElectrothermal(input::CouplingMethod method)
-{
-    switch (method) {
-    case input::CouplingMethod::SingleThermal:
-    case input::CouplingMethod::PiccardThermal:
-    case input::CouplingMethod::FullPiccardThermal:
-    case input::CouplingMethod::FullNewtonThermal:
-    case input::CouplingMethod::FullNewtonThermalL: return true;
-    default: return false;
-    }
-}
-
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const SolverBlockStructurePtr& structure,
-                                             const input::SimulationParameters& parameters, const core::Config& config,
-                                             Discretization& discretization,
-                                             std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
-                                             meshing::MeshRefinementDefinition& refinementState,
-                                             TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
+                                             const StepContext& step,
+                                             characterization::PostProcessingManager* postProcessing)
 {
+    const input::SimulationParameters& parameters = step.parameters;
     // The solver only solves: storing and characterising is this driver's.
-    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, config, discretization, transferLawMap);
+    auto solver = createNonlinearSolver(0, *(*structure)[0], parameters, step.config, step.discretization, step.laws);
     printTitle(monolithicTitle(scheme, isElectrothermal(parameters.couplingElectric.method)));
     std::vector<ConvergenceInfo> records;
-    runTimeSteps(parameters, discretization, [&](std::uint32_t i) {
-        storeAndCharacterize(postProcessing.get(), i, solver->solve(i, parameters));
-        if (isLastRefinementStep(&refinementState)) {
+    runTimeSteps(parameters, step.discretization, [&](std::uint32_t i) {
+        storeAndCharacterize(postProcessing, i, solver->solve(i, parameters));
+        if (isLastRefinementStep(&step.refinement)) {
             ConvergenceInfo info;
-            info.path = convergencePath(postProcessing.get());
+            info.path = convergencePath(postProcessing);
             info.timeStep = static_cast<int>(i);
             info.convergenceReached = solver->converged;
             info.majorNorms = solver->normHistory;
             info.majorNormLimit = solver->tolerance;
             info.minorNormLimit = 0.0;
-            if (simulationInfo != nullptr)
-                simulationInfo->addConvergenceInfo(info);
+            if (step.runRecord != nullptr)
+                step.runRecord->addConvergenceInfo(info);
             records.push_back(info);
         }
     });
     return records;
 }
 
-std::vector<ConvergenceInfo> solvePiccardCoupled(
-    const SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters, const core::Config& config,
-    Discretization& discretization, std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
-    meshing::MeshRefinementDefinition& refinementState, TransferLawMap* transferLawMap, SimulationInfo* simulationInfo)
+std::vector<ConvergenceInfo> solvePiccardCoupled(const SolverBlockStructurePtr& structure, const StepContext& step,
+                                                 characterization::PostProcessingManager* postProcessing)
 {
-    ElPiccardSolver solver(structure, parameters, config, discretization, postProcessing, &refinementState,
-                           transferLawMap, simulationInfo);
+    const input::SimulationParameters& parameters = step.parameters;
+    ElPiccardSolver solver(structure, step, postProcessing);
     printTitle(isElectrothermal(parameters.couplingElectric.method)
                    ? ":: Piccard iterative solver for electrothermal transfer in two coupled electrodes ::"
                    : ":: Piccard iterative solver for electric transfer in two coupled electrodes  ::");
     std::vector<ConvergenceInfo> records;
-    runTimeSteps(parameters, discretization, [&](std::uint32_t i) {
+    runTimeSteps(parameters, step.discretization, [&](std::uint32_t i) {
         solver.solveTimeStep(i, parameters);
-        if (isLastRefinementStep(&refinementState))
+        if (isLastRefinementStep(&step.refinement))
             records.push_back(solver.lastRecord);
     });
     return records;

@@ -6,34 +6,15 @@
 #include "fem/BlockData.h"
 #include "info/ConvergenceInfo.h"
 #include "input/Enumerations.h"
-
-class SimulationInfo;
-
-namespace core {
-class Config;
-} // namespace core
-
-namespace input {
-class SimulationParameters;
-} // namespace input
-
-namespace meshing {
-struct MeshRefinementDefinition;
-}
+#include "solve/StepContext.h"
 
 namespace characterization {
 class PostProcessingManager;
 } // namespace characterization
 
-namespace fem {
-class Discretization;
-class TransferLawMap;
-} // namespace fem
-
 namespace solve {
 
-// The methods that solve a temperature beside the potentials.
-bool isElectrothermal(input::CouplingMethod method);
+using input::isElectrothermal;
 
 // The time loops of one solve step, one per coupling scheme. Each runs "maxTimeSteps" steps,
 // copies the current solution into the previous-step one after each and, in the last
@@ -44,16 +25,9 @@ bool isElectrothermal(input::CouplingMethod method);
 enum class MonolithicScheme { SingleElectrode, FullNewtonCoupled };
 
 std::vector<ConvergenceInfo> solveMonolithic(MonolithicScheme scheme, const fem::SolverBlockStructurePtr& structure,
-                                             const input::SimulationParameters& parameters, const core::Config& config,
-                                             fem::Discretization& discretization,
-                                             std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
-                                             meshing::MeshRefinementDefinition& refinementState,
-                                             fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo);
-std::vector<ConvergenceInfo>
-solvePiccardCoupled(const fem::SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                    const core::Config& config, fem::Discretization& discretization,
-                    std::shared_ptr<characterization::PostProcessingManager>& postProcessing,
-                    meshing::MeshRefinementDefinition& refinementState, fem::TransferLawMap* transferLawMap,
-                    SimulationInfo* simulationInfo);
+                                             const StepContext& step,
+                                             characterization::PostProcessingManager* postProcessing);
+std::vector<ConvergenceInfo> solvePiccardCoupled(const fem::SolverBlockStructurePtr& structure, const StepContext& step,
+                                                 characterization::PostProcessingManager* postProcessing);
 
 } // namespace solve

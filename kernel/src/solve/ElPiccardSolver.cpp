@@ -11,36 +11,32 @@
 #include "info/ConvergenceInfo.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
-#include "solve/NonlinearSolver.h"
+#include "solve/NonlinearSolverFactory.h"
 #include "solve/PostProcessingHandOff.h"
 
 namespace solve {
 
 using namespace fem;
 
-ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure,
-                                 const input::SimulationParameters& parameters, const core::Config& config,
-                                 Discretization& discretization,
-                                 std::shared_ptr<characterization::PostProcessingManager> postProcessing_,
-                                 meshing::MeshRefinementDefinition* refinementState_, TransferLawMap* transferLawMap,
-                                 SimulationInfo* simulationInfo_)
-    : maxIterations(parameters.couplingElectric.convergenceParameters.maxIterations),
-      tolerance(parameters.couplingElectric.convergenceParameters.tolerance),
-      postProcessing(std::move(postProcessing_)), refinementState(refinementState_), simulationInfo(simulationInfo_)
+ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure, const StepContext& step,
+                                 characterization::PostProcessingManager* postProcessing_)
+    : maxIterations(step.parameters.couplingElectric.convergenceParameters.maxIterations),
+      tolerance(step.parameters.couplingElectric.convergenceParameters.tolerance), postProcessing(postProcessing_),
+      refinementState(&step.refinement), runRecord(step.runRecord)
 {
     // The sub-solvers only solve: storing and characterising is this driver's.
     for (std::size_t i = 0; i < structure->size(); ++i)
-        subSolvers.push_back(createNonlinearSolver(static_cast<int>(i), *(*structure)[i], parameters, config,
-                                                   discretization, transferLawMap));
+        subSolvers.push_back(createNonlinearSolver(static_cast<int>(i), *(*structure)[i], step.parameters, step.config,
+                                                   step.discretization, step.laws));
     makeSubSolverNames(structure);
 }
 
 ElPiccardSolver::ElPiccardSolver(const SolverBlockStructurePtr& structure, std::uint32_t maxIterations_,
                                  double tolerance_, std::vector<std::unique_ptr<solve::NonlinearSolver>> subSolvers_,
-                                 std::shared_ptr<characterization::PostProcessingManager> postProcessing_,
-                                 meshing::MeshRefinementDefinition* refinementState_, SimulationInfo* simulationInfo_)
+                                 characterization::PostProcessingManager* postProcessing_,
+                                 meshing::MeshRefinementDefinition* refinementState_, SimulationInfo* runRecord_)
     : maxIterations(maxIterations_), tolerance(tolerance_), subSolvers(std::move(subSolvers_)),
-      postProcessing(std::move(postProcessing_)), refinementState(refinementState_), simulationInfo(simulationInfo_)
+      postProcessing(postProcessing_), refinementState(refinementState_), runRecord(runRecord_)
 {
     makeSubSolverNames(structure);
 }
@@ -89,7 +85,7 @@ void ElPiccardSolver::solveTimeStep(unsigned timeStep, const input::SimulationPa
 {
     static const char* separator = "::---------------------------------------------------------------------------::";
     ConvergenceInfo record;
-    record.path = convergencePath(postProcessing.get());
+    record.path = convergencePath(postProcessing);
     record.timeStep = static_cast<int>(timeStep);
     record.convergenceReached = false;
     record.majorNormLimit = tolerance;
@@ -151,11 +147,11 @@ void ElPiccardSolver::solveTimeStep(unsigned timeStep, const input::SimulationPa
     NonlinearSolver::Containers joined;
     for (auto& r : results)
         joined.insert(joined.end(), r.begin(), r.end());
-    storeAndCharacterize(postProcessing.get(), timeStep, joined);
+    storeAndCharacterize(postProcessing, timeStep, joined);
     std::cout << "::===========================================================================::" << std::endl;
     lastRecord = record;
-    if (refinementState != nullptr && isLastRefinementStep(refinementState) && simulationInfo != nullptr)
-        simulationInfo->addConvergenceInfo(record);
+    if (refinementState != nullptr && isLastRefinementStep(refinementState) && runRecord != nullptr)
+        runRecord->addConvergenceInfo(record);
 }
 
 } // namespace solve

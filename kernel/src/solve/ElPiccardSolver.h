@@ -7,29 +7,11 @@
 
 #include "fem/BlockData.h"
 #include "info/ConvergenceInfo.h"
-
-class SimulationInfo;
-
-namespace core {
-class Config;
-} // namespace core
-
-namespace input {
-class SimulationParameters;
-} // namespace input
-
-namespace meshing {
-struct MeshRefinementDefinition;
-}
+#include "solve/StepContext.h"
 
 namespace characterization {
 class PostProcessingManager;
 } // namespace characterization
-
-namespace fem {
-class Discretization;
-class TransferLawMap;
-} // namespace fem
 
 namespace solve {
 
@@ -39,16 +21,14 @@ class NonlinearSolver;
 // another on the latest values of the others until every block's norm is below the tolerance.
 class ElPiccardSolver {
 public:
-    ElPiccardSolver(const fem::SolverBlockStructurePtr& structure, const input::SimulationParameters& parameters,
-                    const core::Config& config, fem::Discretization& discretization,
-                    std::shared_ptr<characterization::PostProcessingManager> postProcessing,
-                    meshing::MeshRefinementDefinition* refinementState, fem::TransferLawMap* transferLawMap,
-                    SimulationInfo* simulationInfo);
+    // The post-processing may be absent (nothing is stored then); it must outlive the solver.
+    ElPiccardSolver(const fem::SolverBlockStructurePtr& structure, const StepContext& step,
+                    characterization::PostProcessingManager* postProcessing);
     // Over given sub-solvers, one per block of the structure.
     ElPiccardSolver(const fem::SolverBlockStructurePtr& structure, std::uint32_t maxIterations, double tolerance,
                     std::vector<std::unique_ptr<NonlinearSolver>> subSolvers,
-                    std::shared_ptr<characterization::PostProcessingManager> postProcessing,
-                    meshing::MeshRefinementDefinition* refinementState, SimulationInfo* simulationInfo);
+                    characterization::PostProcessingManager* postProcessing,
+                    meshing::MeshRefinementDefinition* refinementState, SimulationInfo* runRecord);
     ElPiccardSolver(const ElPiccardSolver&) = delete;
     ElPiccardSolver& operator=(const ElPiccardSolver&) = delete;
     virtual ~ElPiccardSolver();
@@ -66,9 +46,9 @@ public:
 private:
     std::vector<std::unique_ptr<NonlinearSolver>> subSolvers;
     std::vector<std::string> names;
-    std::shared_ptr<characterization::PostProcessingManager> postProcessing;
+    characterization::PostProcessingManager* postProcessing;
     meshing::MeshRefinementDefinition* refinementState;
-    SimulationInfo* simulationInfo;
+    SimulationInfo* runRecord;
 };
 
 } // namespace solve

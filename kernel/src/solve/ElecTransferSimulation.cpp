@@ -34,16 +34,13 @@ namespace {
 
 const char* const frame = "::===========================================================================::";
 
-std::shared_ptr<characterization::PostProcessingManager>
-makePostProcessing(const SolverBlockStructurePtr& structure, Discretization& discretization,
-                   const input::SimulationParameters& parameters, std::shared_ptr<StorageManager>& storageManager,
-                   const core::Config& config, TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
-                   meshing::MeshRefinementDefinition& refinement)
+std::shared_ptr<characterization::PostProcessingManager> makePostProcessing(const SolverBlockStructurePtr& structure,
+                                                                            const StepContext& step)
 {
     auto manager = std::make_shared<characterization::CharacterizationManager>(
-        static_cast<int>(PhysicsType::ElectricTransfer), structure, discretization, parameters, transferLawMap);
-    return std::make_shared<characterization::PostProcessingManager>(manager, parameters, storageManager, &refinement,
-                                                                     config.outputDirectory);
+        static_cast<int>(PhysicsType::ElectricTransfer), structure, step.discretization, step.parameters, &step.laws);
+    return std::make_shared<characterization::PostProcessingManager>(manager, step.parameters, step.storage,
+                                                                     &step.refinement, step.config.outputDirectory);
 }
 
 // One console and log line per time step that ended unconverged: the run goes on, and its
@@ -69,11 +66,11 @@ void reportNotConverged(const ConvergenceInfo& record, const std::string& change
 
 } // namespace
 
-void runElecTransferSimulation(const input::SimulationParameters& parameters, Discretization& discretization,
-                               std::shared_ptr<StorageManager>& storageManager, const core::Config& config,
-                               TransferLawMap* transferLawMap, SimulationInfo* simulationInfo, SweepStep* sweepStep,
-                               meshing::MeshRefinementDefinition& refinementDefinition)
+void runElecTransferSimulation(const StepContext& step, SweepStep* sweepStep)
 {
+    const input::SimulationParameters& parameters = step.parameters;
+    Discretization& discretization = step.discretization;
+    meshing::MeshRefinementDefinition& refinementDefinition = step.refinement;
     const input::CouplingMethod method = parameters.couplingElectric.method;
     SolverBlockStructurePtr structure =
         makeSolverBlockStructure(static_cast<int>(PhysicsType::ElectricTransfer), static_cast<int>(method));
@@ -81,9 +78,8 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
     discretization.setupSolverBlocks(structure);
     discretization.getLayout()->initialize(structure, *discretization.getMeshes());
     discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());
-    discretization.getDof()->initialize(structure, *discretization.getMeshes());
 
-    initializeSolution(structure, discretization, config, parameters, refinementDefinition);
+    initializeSolution(structure, discretization, step.config, parameters, refinementDefinition);
     if (refinementDefinition.stepIndex == 0 && sweepStep != nullptr)
         sweepStep->warmStart(discretization);
 
@@ -96,25 +92,20 @@ void runElecTransferSimulation(const input::SimulationParameters& parameters, Di
               << frame << std::endl
               << std::endl;
 
-    std::shared_ptr<characterization::PostProcessingManager> postProcessing =
-        makePostProcessing(structure, discretization, parameters, storageManager, config, transferLawMap,
-                           simulationInfo, refinementDefinition);
+    const std::shared_ptr<characterization::PostProcessingManager> postProcessing = makePostProcessing(structure, step);
 
     std::vector<ConvergenceInfo> records;
     switch (method) {
     case input::CouplingMethod::None:
     case input::CouplingMethod::SingleThermal:
-        records = solveMonolithic(MonolithicScheme::SingleElectrode, structure, parameters, config, discretization,
-                                  postProcessing, refinementDefinition, transferLawMap, simulationInfo);
+        records = solveMonolithic(MonolithicScheme::SingleElectrode, structure, step, postProcessing.get());
         break;
     case input::CouplingMethod::FullNewton:
     case input::CouplingMethod::FullNewtonThermal:
-        records = solveMonolithic(MonolithicScheme::FullNewtonCoupled, structure, parameters, config, discretization,
-                                  postProcessing, refinementDefinition, transferLawMap, simulationInfo);
+        records = solveMonolithic(MonolithicScheme::FullNewtonCoupled, structure, step, postProcessing.get());
         break;
     default:
-        records = solvePiccardCoupled(structure, parameters, config, discretization, postProcessing,
-                                      refinementDefinition, transferLawMap, simulationInfo);
+        records = solvePiccardCoupled(structure, step, postProcessing.get());
         break;
     }
 

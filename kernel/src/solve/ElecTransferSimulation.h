@@ -3,24 +3,10 @@
 #include <memory>
 #include <string>
 
-class SimulationInfo;
-class StorageManager;
-
-namespace core {
-class Config;
-} // namespace core
-
-namespace input {
-class SimulationParameters;
-} // namespace input
-
-namespace meshing {
-struct MeshRefinementDefinition;
-}
+#include "solve/StepContext.h"
 
 namespace fem {
 class Discretization;
-class TransferLawMap;
 } // namespace fem
 
 namespace solve {
@@ -42,9 +28,6 @@ public:
 // fills the initial values (warm start from the sweep at refinement step 0), runs the
 // coupling-scheme driver, hands a converged step to the sweep and leaves the block solutions
 // in the refinement state. Nothing is caught.
-void runElecTransferSimulation(const input::SimulationParameters& parameters, fem::Discretization& discretization,
-                               std::shared_ptr<StorageManager>& storageManager, const core::Config& config,
-                               fem::TransferLawMap* transferLawMap, SimulationInfo* simulationInfo,
-                               SweepStep* sweepStep, meshing::MeshRefinementDefinition& refinementDefinition);
+void runElecTransferSimulation(const StepContext& step, SweepStep* sweepStep);
 
 } // namespace solve

@@ -7,25 +7,71 @@
 #include <stdexcept>
 
 #include "core/PhaseTimes.h"
-#include "fem/assembly/SystemAssembly.h"
-#include "fem/assembly/SystemDiagnosis.h"
 #include "input/ConvergenceParameters.h"
-#include "input/LinearSolverParameters.h"
 #include "input/SimulationParameters.h"
-#include "la/DirectSolver.h"
 #include "nls/NewtonSolver.h"
-#include "solve/AssemblyBlockSystem.h"
+#include "nls/TrustRegionSolver.h"
 #include "solve/BlockConvergenceNorm.h"
-#include "solve/DogLegNonlinearSolver.h"
-#include "solve/LevenbergMarquardtNonlinearSolver.h"
 
 namespace solve {
 
+// The block's system at the time step being solved, as the nonlinear solvers see it: evaluations
+// timed as assembly, and the input's convergence measure.
+class NonlinearSolver::Problem : public nls::NonlinearProblem {
+public:
+    Problem(NonlinearSolver& solver, unsigned timeStep, const input::SimulationParameters& parameters)
+        : solver(solver), timeStep(timeStep), parameters(parameters)
+    {
+    }
+
+    void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& r, la::SparseMatrix& j) override
+    {
+        const phase::Scope timing(phase::Assembly);
+        solver.system->evaluate(timeStep, parameters, x, r, j);
+    }
+    void evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& r) override
+    {
+        const phase::Scope timing(phase::ResidualEvaluation);
+        solver.system->evaluateResidual(timeStep, parameters, x, r);
+    }
+    double convergenceNorm(const Eigen::VectorXd& x, const Eigen::VectorXd& step,
+                           const Eigen::VectorXd& /*negativeResidual*/) override
+    {
+        return solver.measure(x, step);
+    }
+
+private:
+    NonlinearSolver& solver;
+    unsigned timeStep;
+    const input::SimulationParameters& parameters;
+};
+
+// Linear solves timed as such.
+class NonlinearSolver::TimedLinearSolver : public la::LinearSolver {
+public:
+    explicit TimedLinearSolver(la::LinearSolver& solver) : solver(solver) {}
+    Eigen::VectorXd solve(const la::SparseMatrix& a, const Eigen::VectorXd& b) override
+    {
+        const phase::Scope timing(phase::LinearSolve);
+        return solver.solve(a, b);
+    }
+    Eigen::VectorXd solveRecurring(const la::SparseMatrix& a, const Eigen::VectorXd& b) override
+    {
+        const phase::Scope timing(phase::LinearSolve);
+        return solver.solveRecurring(a, b);
+    }
+
+private:
+    la::LinearSolver& solver;
+};
+
 NonlinearSolver::NonlinearSolver(int blockIndex_, const input::ConvergenceParameters& convergenceParameters_,
-                                 std::unique_ptr<BlockSystem> system_, std::unique_ptr<la::LinearSolver> linearSolver_)
+                                 std::unique_ptr<BlockSystem> system_, std::unique_ptr<la::LinearSolver> linearSolver_,
+                                 BlockMethod method_, double initialDelta_)
     : blockIndex(blockIndex_), maxIterations(convergenceParameters_.maxIterations),
-      tolerance(convergenceParameters_.tolerance), convergenceParameters(convergenceParameters_),
-      system(std::move(system_)), linearSolver(std::move(linearSolver_))
+      tolerance(convergenceParameters_.tolerance), method(method_), initialDelta(initialDelta_),
+      convergenceParameters(convergenceParameters_), system(std::move(system_)), linearSolver(std::move(linearSolver_)),
+      update(Eigen::VectorXd::Zero(system->values().size()))
 {
 }
 
@@ -52,32 +98,77 @@ void NonlinearSolver::printDivergence(const char* label, std::uint32_t i, double
     std::cout << ")" << std::endl;
 }
 
-double NonlinearSolver::measure(const Eigen::VectorXd& x, const Eigen::VectorXd& update) const
+const char* NonlinearSolver::label() const
 {
-    return blockConvergenceNorm(convergenceParameters, negativeResidual, update, x);
+    switch (method) {
+    case BlockMethod::DogLeg: return "Dogleg";
+    case BlockMethod::LevenbergMarquardt: return "LM";
+    case BlockMethod::Newton: break;
+    }
+    return "Newton";
 }
 
-double NonlinearSolver::getConvergenceNorm() const { return measure(system->values(), system->update()); }
-
-Eigen::VectorXd NonlinearSolver::evaluateHere(Problem& problem)
+double NonlinearSolver::measure(const Eigen::VectorXd& x, const Eigen::VectorXd& step) const
 {
-    Eigen::VectorXd x = system->values();
-    problem.evaluate(x, negativeResidual, jacobian);
-    return x;
+    return blockConvergenceNorm(convergenceParameters, negativeResidual, step, x);
 }
 
 NonlinearSolver::Containers NonlinearSolver::solve(unsigned timeStep, const input::SimulationParameters& parameters)
 {
+    if (method == BlockMethod::Newton)
+        newton(true, timeStep, parameters);
+    else
+        minimize(true, timeStep, parameters);
+    return system->containers();
+}
+
+NonlinearSolver::Containers NonlinearSolver::step(unsigned timeStep, const input::SimulationParameters& parameters)
+{
+    if (method == BlockMethod::Newton)
+        newton(false, timeStep, parameters);
+    else
+        minimize(false, timeStep, parameters);
+    return system->containers();
+}
+
+double NonlinearSolver::computeNorm(unsigned timeStep, const input::SimulationParameters& parameters)
+{
+    Problem problem(*this, timeStep, parameters);
+    Eigen::VectorXd x = system->values();
+    problem.evaluate(x, negativeResidual, jacobian);
+    norm = measure(x, update);
+    return norm;
+}
+
+void NonlinearSolver::newton(bool loop, unsigned timeStep, const input::SimulationParameters& parameters)
+{
+    Problem problem(*this, timeStep, parameters);
+    if (!loop) {
+        // One full step from the system at the present values, which come back with the
+        // Dirichlet values; the block keeps the point through its evaluation.
+        Eigen::VectorXd x = system->values();
+        problem.evaluate(x, negativeResidual, jacobian);
+        if (!nls::isFinite(negativeResidual, jacobian)) {
+            norm = std::numeric_limits<double>::infinity();
+            return;
+        }
+        {
+            const phase::Scope timing(phase::LinearSolve);
+            update = linearSolver->solveRecurring(jacobian, negativeResidual);
+        }
+        x += update;
+        problem.evaluate(x, negativeResidual, jacobian);
+        norm = measure(x, update);
+        return;
+    }
     converged = false;
     diverged = false;
     normHistory.clear();
     printSeparatorLine();
-    system->setTimeStep(timeStep, parameters);
-    Problem problem(*this);
     TimedLinearSolver timed(*linearSolver);
-    nls::NewtonSolver newton(problem, timed, maxIterations, tolerance);
-    newton.useBuffers(negativeResidual, jacobian);
-    newton.setCallback([this](const nls::Progress& progress) {
+    nls::NewtonSolver solver(problem, timed, maxIterations, tolerance);
+    solver.useBuffers(negativeResidual, jacobian);
+    solver.setCallback([this](const nls::Progress& progress) {
         switch (progress.kind) {
         case nls::Progress::Kind::Step: printProgress("Newton", progress.iteration, progress.norm); break;
         case nls::Progress::Kind::NotFinite:
@@ -90,83 +181,59 @@ NonlinearSolver::Containers NonlinearSolver::solve(unsigned timeStep, const inpu
         }
     });
     Eigen::VectorXd x = system->values();
-    const nls::NewtonResult result = newton.solve(x);
+    const nls::NewtonResult result = solver.solve(x);
     // Damped steps never reach a point where the system is not finite, so such a start point
     // comes from the input itself: name the term instead of calling it a divergence.
     if (result.nonFiniteStart)
         throw std::runtime_error(system->nonFiniteEntry(jacobian, negativeResidual));
     system->store(x);
     if (result.lastStep.size() != 0)
-        system->storeUpdate(result.lastStep);
+        update = result.lastStep;
     if (result.iterations > 0)
         norm = result.norm;
     converged = result.converged;
     diverged = result.diverged;
     normHistory = result.normHistory;
-    return system->containers();
 }
 
-NonlinearSolver::Containers NonlinearSolver::step(unsigned timeStep, const input::SimulationParameters& parameters)
+void NonlinearSolver::minimize(bool loop, unsigned timeStep, const input::SimulationParameters& parameters)
 {
-    system->setTimeStep(timeStep, parameters);
-    Problem problem(*this);
-    Eigen::VectorXd x = evaluateHere(problem);
-    if (!nls::isFinite(negativeResidual, jacobian)) {
-        norm = std::numeric_limits<double>::infinity();
-        return system->containers();
+    if (loop) {
+        converged = false;
+        diverged = false;
+        normHistory.clear();
+        printSeparatorLine();
     }
-    Eigen::VectorXd update;
-    {
-        const phase::Scope timing(phase::LinearSolve);
-        update = linearSolver->solveRecurring(jacobian, negativeResidual);
-    }
-    system->storeUpdate(update);
-    x += update;
+    Problem problem(*this, timeStep, parameters);
+    // The start point as the assembly leaves it (Dirichlet values imposed); the minimiser then
+    // evaluates there once more.
+    Eigen::VectorXd x = system->values();
     problem.evaluate(x, negativeResidual, jacobian);
-    norm = measure(x, update);
-    return system->containers();
-}
-
-double NonlinearSolver::computeNorm(unsigned timeStep, const input::SimulationParameters& parameters)
-{
-    system->setTimeStep(timeStep, parameters);
-    Problem problem(*this);
-    const Eigen::VectorXd x = evaluateHere(problem);
-    norm = measure(x, system->update());
-    return norm;
-}
-
-std::unique_ptr<NonlinearSolver> createNonlinearSolver(int blockIndex, const fem::SolverBlock& blockData,
-                                                       const input::SimulationParameters& parameters,
-                                                       const core::Config& config, fem::Discretization& discretization,
-                                                       const fem::TransferLawMap* transferLawMap)
-{
-    const input::NonlinearSolverType type = parameters.nonlinearSolverParameters.nonlinearSolverType;
-    if (type != input::NonlinearSolverType::Newton && type != input::NonlinearSolverType::PowellDogLeg &&
-        type != input::NonlinearSolverType::LevenbergMarquardt)
-        throw std::runtime_error("Unsupported nonlinear solver requested");
-    const auto& convergence = parameters.couplingElectric.convergenceParameters;
-    const auto block = static_cast<unsigned>(blockIndex);
-    auto system = std::make_unique<AssemblyBlockSystem>(
-        fem::createGlobalSystemAssembly(blockIndex, blockData, discretization, config, transferLawMap), discretization,
-        block);
-    std::unique_ptr<la::LinearSolver> linear = la::createLinearSolver(
-        parameters.linearSolverParameters.solverName, !fem::blockHasTemperature(discretization, blockIndex));
-    // The direct solver's failures are explained from the model.
-    if (dynamic_cast<la::DirectSolver*>(linear.get()) != nullptr)
-        linear = std::make_unique<fem::DiagnosedSolver>(std::move(linear), discretization, blockIndex);
-    const double initialDelta = parameters.nonlinearSolverParameters.initialDelta;
-    switch (type) {
-    case input::NonlinearSolverType::Newton:
-        return std::make_unique<NonlinearSolver>(blockIndex, convergence, std::move(system), std::move(linear));
-    case input::NonlinearSolverType::PowellDogLeg:
-        return std::make_unique<DogLegNonlinearSolver>(blockIndex, convergence, std::move(system), std::move(linear),
-                                                       initialDelta);
-    case input::NonlinearSolverType::LevenbergMarquardt:
-        return std::make_unique<LevenbergMarquardtNonlinearSolver>(blockIndex, convergence, std::move(system),
-                                                                   std::move(linear), initialDelta);
+    TimedLinearSolver timed(*linearSolver);
+    const auto kind =
+        method == BlockMethod::DogLeg ? nls::TrustRegionMethod::DogLeg : nls::TrustRegionMethod::LevenbergMarquardt;
+    nls::TrustRegionSolver solver(problem, timed, kind, loop ? maxIterations : 1, tolerance, initialDelta);
+    solver.useBuffers(negativeResidual, jacobian);
+    if (loop)
+        solver.setCallback([this](const nls::Progress& progress) {
+            if (progress.kind == nls::Progress::Kind::Step)
+                printProgress(label(), progress.iteration, progress.norm);
+            else
+                printDivergence(label(), progress.iteration, progress.norm);
+        });
+    const nls::TrustRegionResult result = solver.solve(x);
+    // The block holds the last point evaluated, which may be a rejected candidate: it keeps the
+    // accepted one.
+    system->store(x);
+    if (result.lastStep.size() != 0)
+        update = result.lastStep;
+    if (result.iterations > 0)
+        norm = result.norm;
+    if (loop) {
+        converged = result.converged;
+        diverged = result.diverged;
+        normHistory = result.normHistory;
     }
-    throw std::runtime_error("Unsupported nonlinear solver requested");
 }
 
 } // namespace solve

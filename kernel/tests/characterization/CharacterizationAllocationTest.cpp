@@ -4,7 +4,7 @@
 
 #include <Eigen/Core>
 
-#include "../AllocationCounting.h"
+#include "../support/AllocationCounting.h"
 #include "CharacterizationFixture.h"
 #include "characterization/CharacterizationElLocalAssembler.h"
 #include "fem/Mesh.h"

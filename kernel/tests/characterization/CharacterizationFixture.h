@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../fem/GridMesh.h"
+#include "../support/GridMesh.h"
 #include "fem/Discretization.h"
 #include "fem/DiscretizationLayout.h"
 #include "fem/Dof.h"
@@ -105,7 +105,7 @@ struct SolvedSheets {
         discretization.setupSolverBlocks(structure);
         discretization.getLayout()->initialize(structure, *discretization.getMeshes());
         discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());
-        laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
+        laws = std::make_unique<fem::TransferLawMap>(parameters);
     }
 
     // Writes f at every node into each block of the current (or the previous) solution that

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "CharacterizationFixture.h"
 #include "characterization/CharacterizationElLocalAssembler.h"
 #include "fem/ConditionMap.h"

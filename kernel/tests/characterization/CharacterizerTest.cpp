@@ -7,8 +7,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "../MessageOf.h"
-#include "../TestLog.h"
+#include "../support/MessageOf.h"
+#include "../support/TestLog.h"
 #include "CharacterizationFixture.h"
 #include "characterization/CharacterizationManager.h"
 #include "characterization/CharacterizationMap.h"
@@ -209,7 +209,7 @@ TEST(ElCharacterizer, OnlyTopAndBottomMeshes)
             fem::SolverBlock{{fem::BlockData{static_cast<MeshIdentifier>(3), k.pde, k.quantity}}}));
         auto map = std::make_shared<characterization::CharacterizationMap>(s.discretization.getLayout(),
                                                                            std::set<input::CharacterizationProperty>{});
-        fem::TransferLawMap laws(s.parameters, nullptr);
+        fem::TransferLawMap laws(s.parameters);
         characterization::ElCharacterizer characterizer(structure, s.discretization, s.parameters, map, &laws);
         std::string message;
         const std::string logged =

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmd/Modifier.h"
+#include "input/LawFields.h"
 #include "fem/Vocabulary.h"
 
 namespace {
@@ -280,6 +281,39 @@ TEST(Modifier, Vocabulary)
         modifier.apply(parameters, ChangeRequest(row.type, row.identifier, row.target, row.conditions, v));
         EXPECT_TRUE(row.changed(parameters)) << row.identifier;
     }
+}
+
+// Every field of every law record's table is swept by its name, and only that field changes.
+TEST(Modifier, EveryLawFieldOfTheTablesIsSweepable)
+{
+    const cmd::Modifier modifier;
+    const auto sweepAll = [&](const std::string& group, const auto& fields, const std::string& subdomain, int index,
+                              auto record) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            auto parameters = makeParameters();
+            const double v = 7.25 + static_cast<double>(i);
+            modifier.apply(parameters, ChangeRequest(Type::CouplingElectric,
+                                                     "CouplingElectric." + group + "." + fields[i].sweepName(), "",
+                                                     {subdomain}, v));
+            auto& changed = record(parameters.couplingElectric.subdomainCouplingParameters[index]);
+            for (std::size_t j = 0; j < fields.size(); ++j) {
+                const double value =
+                    fields[j].number ? fields[j].number(changed) : fields[j].unit(changed).getValueSI();
+                if (j == i)
+                    EXPECT_EQ(value, v) << group << "." << fields[j].key;
+                else
+                    EXPECT_NE(value, v) << group << "." << fields[j].key;
+            }
+        }
+    };
+    using S = input::CouplingParameters::SubdomainCouplingParameters;
+    sweepAll("Ohm", input::ohmFields(), "ohm", 0, [](S& s) -> auto& { return s.ohmParameters; });
+    sweepAll("MottGurney", input::mottGurneyFields(), "mg", 1, [](S& s) -> auto& { return s.mottGurneyParameters; });
+    sweepAll("JouleHeating", input::jouleHeatingFields(), "mg", 1,
+             [](S& s) -> auto& { return s.jouleHeatingParameters; });
+    sweepAll("DiodeModel", input::diodeModelFields(), "diode", 2, [](S& s) -> auto& { return s.diodeModelParameters; });
+    sweepAll("ThermalToElectricCoupling", input::thermalToElectricCouplingFields(), "diode", 2,
+             [](S& s) -> auto& { return s.thermalToElectricCouplingParameters; });
 }
 
 std::string failure(input::SimulationParameters& parameters, const ChangeRequest& request)

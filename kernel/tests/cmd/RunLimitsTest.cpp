@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "cmd/RunLimits.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <boost/filesystem.hpp>
 #include <omp.h>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "TestSupport.h"
 #include "cmd/AbstractTaskFactory.h"
 #include "cmd/SimulationTask.h"

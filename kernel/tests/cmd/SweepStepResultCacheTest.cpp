@@ -10,8 +10,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "../FileSizeLimit.h"
-#include "../MessageOf.h"
+#include "../support/FileSizeLimit.h"
+#include "../support/MessageOf.h"
 #include "TestSupport.h"
 #include "cmd/SweepStepResultCache.h"
 

@@ -7,7 +7,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "../TestLog.h"
+#include "../support/TestLog.h"
 
 // A private directory below the system's temporary directory, removed with its contents.
 struct TempDir {

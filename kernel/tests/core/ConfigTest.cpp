@@ -5,7 +5,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "core/Config.h"
 
 namespace fs = boost::filesystem;

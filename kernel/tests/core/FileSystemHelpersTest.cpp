@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../FileSizeLimit.h"
-#include "../MessageOf.h"
-#include "../TestDirectory.h"
+#include "../support/FileSizeLimit.h"
+#include "../support/MessageOf.h"
+#include "../support/TestDirectory.h"
 #include "core/FileSystemHelpers.h"
 #include "core/Interruption.h"
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "../AllocationCounting.h"
+#include "../support/AllocationCounting.h"
 
 TEST(ExpressionParser, EvaluationDoesNotAllocate)
 {

@@ -1,5 +1,5 @@
 #include "expression/ExpressionParserSymbolicDiff.h"
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "expression/ExpressionParserInterface.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../TestLog.h"
+#include "../support/TestLog.h"
 #include "fem/ConditionMap.h"
 #include "fem/EleTri3.h"
 #include "fem/Mesh.h"

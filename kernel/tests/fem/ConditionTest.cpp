@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "fem/EleLine2.h"
 #include "fem/EleTri3.h"
 #include "fem/Node.h"

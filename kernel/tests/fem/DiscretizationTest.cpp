@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
 #include "fem/DiscretizationLayout.h"
@@ -79,9 +79,9 @@ TEST(Discretization, NumbersMeshesPerSolverBlock)
     EXPECT_EQ(indices(*joint.getMesh(MeshIdentifier::BottomElectrode)), (std::vector<std::int32_t>{4, 5, 6, 7}));
 
     // The numbering at the nodes and the Dof offsets agree: global equals local here.
-    joint.getDof()->initialize(structure, *joint.getMeshes());
+    joint.getSolutionMap()->initialize(structure, *joint.getMeshes());
     for (std::int32_t l : indices(*joint.getMesh(MeshIdentifier::BottomElectrode))) {
-        const auto& b = joint.getDof()->findSolutionQuantityBlock(
+        const auto& b = joint.getSolutionMap()->getSecondSolution()->findSolutionQuantityBlock(
             0, MeshIdentifier::BottomElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential);
         EXPECT_EQ(b.start + l - b.localOffset, static_cast<unsigned>(l));
     }

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "fem/Dof.h"
 #include "fem/DofContainers.h"
 #include "fem/Mesh.h"

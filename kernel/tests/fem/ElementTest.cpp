@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "../MessageOf.h"
-#include "../TestLog.h"
+#include "../support/MessageOf.h"
+#include "../support/TestLog.h"
 #include "fem/EleLine2.h"
 #include "fem/EleQuad4.h"
 #include "fem/EleQuad8.h"

@@ -136,7 +136,7 @@ TEST(ErrorEstimator, ResidualIsTheAbsoluteRightHandSideTimesTheNodeSize)
     const Eigen::VectorXd before = *e.cell.current().getSolutionVector();
     const auto n = static_cast<Eigen::Index>(e.cell.mesh(fem::MeshIdentifier::TopElectrode).getNodes().size());
 
-    auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    auto matrix = std::make_shared<la::SparseMatrix>();
     auto rhs = std::make_shared<Eigen::VectorXd>();
     {
         fem::GlobalAssembler assembler(0, *(*e.cell.structure)[0], e.cell.discretization, e.cell.config, *e.cell.laws);

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "../MessageOf.h"
-#include "../TestLog.h"
+#include "../support/MessageOf.h"
+#include "../support/TestLog.h"
 #include "fem/GaussRules.h"
 #include "fem/GaussRules2D.h"
 #include "fem/EleQuad4.h"

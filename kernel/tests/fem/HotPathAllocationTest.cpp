@@ -20,8 +20,8 @@
 #include "fem/ShapeTable.h"
 #include "fem/physics/laws/TransferLawMap.h"
 
-#include "../AllocationCounting.h"
-#include "GridMesh.h"
+#include "../support/AllocationCounting.h"
+#include "../support/GridMesh.h"
 #include "assembly/AssemblyFixture.h"
 #include "fem/Vocabulary.h"
 #include "fem/assembly/ElectrodeLocalAssembler.h"
@@ -117,8 +117,8 @@ TEST(HotPath, TransferLawEvaluationDoesNotAllocate)
             if (law == Law::MathExpression && heat == Thermal::FullElectrothermalCouplingOpv)
                 continue;
             const Sub s = record(law, heat);
-            electric.push_back(fem::createElTransferLaw(s, timeIntegration(), nullptr));
-            thermal.push_back(fem::createThermTransferLaw(s, timeIntegration(), true, nullptr, electric.back()));
+            electric.push_back(fem::createElTransferLaw(s, timeIntegration()));
+            thermal.push_back(fem::createThermTransferLaw(s, timeIntegration(), true, electric.back()));
         }
     double sum = 0.0;
     allocation_counting::Scope probe;

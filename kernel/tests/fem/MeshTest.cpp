@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "fem/EleLine2.h"
 #include "fem/EleQuad4.h"
 #include "fem/EleTri3.h"

@@ -1,7 +1,7 @@
 #include "input/CSVFileParser.h"
 
 #include "InputTestSupport.h"
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "input/KeywordTables.h"
 
 #include "InputTestSupport.h"
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "la/BiCGSTABSolver.h"
 #include "la/DirectSolver.h"
 #include "la/LinearSolver.h"

@@ -18,7 +18,7 @@ namespace {
 using la::ConstraintEntries;
 using la::SparsityPattern;
 using la::SparsityPatternBuilder;
-using Matrix = SparsityPattern::Matrix;
+using Matrix = la::SparseMatrix;
 
 // Triangles of an nx × ny node grid, two per cell.
 std::vector<std::array<int, 3>> gridTriangles(int nx, int ny)

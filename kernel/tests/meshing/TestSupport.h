@@ -11,7 +11,7 @@
 #include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 
-#include "../TestDirectory.h"
+#include "../support/TestDirectory.h"
 #include "core/VANTOException.h"
 #include "meshing/geometry/GeometryDefinition.h"
 

@@ -9,6 +9,7 @@
 
 #include <Eigen/Dense>
 
+#include "../support/AnalyticProblem.h"
 #include "nls/NewtonSolver.h"
 
 namespace {
@@ -16,54 +17,9 @@ namespace {
 using nls::NewtonSolver;
 using nls::Progress;
 
-// F(x) and its dense Jacobian; `constrained` unknowns are held at their given values.
-struct Analytic : nls::NonlinearProblem {
-    std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&, Eigen::MatrixXd&)> function;
-    std::vector<std::pair<int, double>> constrained;
-    std::vector<Eigen::VectorXd> points;
-    int full = 0;
-    int residualOnly = 0;
-
-    void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override
-    {
-        ++full;
-        evaluateInto(x, negativeResidual, jacobian);
-    }
-    void evaluateResidual(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual) override
-    {
-        ++residualOnly;
-        nls::SparseMatrix unused;
-        evaluateInto(x, negativeResidual, unused);
-    }
-    void evaluateInto(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian)
-    {
-        for (const auto& [i, value] : constrained)
-            x[i] = value;
-        points.push_back(x);
-        Eigen::VectorXd f(x.size());
-        Eigen::MatrixXd j(x.size(), x.size());
-        function(x, f, j);
-        for (const auto& [i, value] : constrained) {
-            f[i] = 0.0;
-            j.row(i).setZero();
-            j(i, i) = 1.0;
-        }
-        negativeResidual = -f;
-        jacobian = j.sparseView(1.0, 0.0);
-    }
-};
-
-// Dense LU; records every system it was given.
-struct DenseSolver : la::LinearSolver {
-    int solves = 0;
-    bool sawNonFinite = false;
-    Eigen::VectorXd solve(const nls::SparseMatrix& a, const Eigen::VectorXd& b) override
-    {
-        ++solves;
-        sawNonFinite = sawNonFinite || !nls::isFinite(b, a);
-        return Eigen::MatrixXd(a).partialPivLu().solve(b);
-    }
-};
+using Analytic = testsupport::AnalyticProblem;
+using testsupport::circleAndDiagonal;
+using testsupport::DenseSolver;
 
 struct Outcome {
     nls::NewtonResult result;
@@ -82,7 +38,7 @@ Outcome run(Analytic& problem, Eigen::VectorXd x, std::uint32_t maxIterations = 
     newton.setCallback([&](const Progress& p) { out.lines.push_back(p); });
     out.result = newton.solve(x);
     out.x = x;
-    out.evaluations = static_cast<int>(problem.points.size());
+    out.evaluations = problem.evaluations();
     out.solves = linear.solves;
     out.solverSawNonFinite = linear.sawNonFinite;
     return out;
@@ -95,13 +51,6 @@ Eigen::VectorXd vec(std::initializer_list<double> values)
     for (double value : values)
         v[i++] = value;
     return v;
-}
-
-// x² + y² = 4 and x = y: root (√2, √2).
-void circleAndDiagonal(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
-{
-    f << x[0] * x[0] + x[1] * x[1] - 4.0, x[0] - x[1];
-    j << 2.0 * x[0], 2.0 * x[1], 1.0, -1.0;
 }
 
 void scalar(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j, double (*g)(double), double (*dg)(double))

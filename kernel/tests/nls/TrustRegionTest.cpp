@@ -9,6 +9,7 @@
 
 #include <Eigen/Dense>
 
+#include "../support/AnalyticProblem.h"
 #include "nls/TrustRegionSolver.h"
 
 namespace {
@@ -16,36 +17,11 @@ namespace {
 using nls::Progress;
 using nls::TrustRegionMethod;
 
-using Function = std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&, Eigen::MatrixXd&)>;
-
-// F(x) and its dense Jacobian; counts evaluations and returns.
-struct Analytic : nls::NonlinearProblem {
-    Function function;
-    int evaluations = 0;
-    std::vector<Eigen::VectorXd> returns;
-
-    explicit Analytic(Function f) : function(std::move(f)) {}
-
-    void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override
-    {
-        ++evaluations;
-        Eigen::VectorXd f(x.size());
-        Eigen::MatrixXd j(x.size(), x.size());
-        function(x, f, j);
-        negativeResidual = -f;
-        jacobian = j.sparseView(1.0, 0.0);
-    }
-    void returnTo(const Eigen::VectorXd& x) override { returns.push_back(x); }
-};
-
-struct DenseSolver : la::LinearSolver {
-    int solves = 0;
-    Eigen::VectorXd solve(const nls::SparseMatrix& a, const Eigen::VectorXd& b) override
-    {
-        ++solves;
-        return Eigen::MatrixXd(a).partialPivLu().solve(b);
-    }
-};
+using Analytic = testsupport::AnalyticProblem;
+using testsupport::Function;
+using testsupport::circleAndDiagonal;
+using testsupport::DenseSolver;
+using testsupport::logarithm;
 
 struct Outcome {
     nls::TrustRegionResult result;
@@ -53,7 +29,7 @@ struct Outcome {
     std::vector<Progress> lines;
     int solves = 0;
     Eigen::VectorXd residual;
-    nls::SparseMatrix jacobian;
+    la::SparseMatrix jacobian;
 };
 
 // A start parameter each: the dog-leg's initial radius, Marquardt's τ.
@@ -71,18 +47,6 @@ Outcome run(TrustRegionMethod method, Analytic& problem, Eigen::VectorXd x, std:
     out.x = x;
     out.solves = linear.solves;
     return out;
-}
-
-void circleAndDiagonal(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
-{
-    f << x[0] * x[0] + x[1] * x[1] - 4.0, x[0] - x[1];
-    j << 2.0 * x[0], 2.0 * x[1], 1.0, -1.0;
-}
-
-void logarithm(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
-{
-    f[0] = std::log(x[0]);
-    j(0, 0) = 1.0 / x[0];
 }
 
 class TrustRegion : public ::testing::TestWithParam<TrustRegionMethod> {};
@@ -113,7 +77,7 @@ TEST_P(TrustRegion, ConvergesToTheRootAndReportsEveryIteration)
     EXPECT_LT(out.result.norm, 1e-12);
     EXPECT_EQ(out.result.norm, out.result.normHistory.back());
     // One evaluation at the start and one per candidate: every candidate here is accepted.
-    EXPECT_EQ(problem.evaluations, static_cast<int>(out.result.iterations) + 1);
+    EXPECT_EQ(problem.evaluations(), static_cast<int>(out.result.iterations) + 1);
     EXPECT_EQ(out.result.lastStep.size(), 2);
 }
 
@@ -133,9 +97,7 @@ TEST_P(TrustRegion, RejectsACandidateWhereTheSystemIsNotFiniteAndMeasuresTheKept
     EXPECT_EQ(first.residual[0], -std::log(3.0));
     if (GetParam() == TrustRegionMethod::DogLeg)
         EXPECT_EQ(first.jacobian.coeff(0, 0), 1.0 / 3.0);
-    EXPECT_EQ(problem.evaluations, 2);
-    ASSERT_EQ(problem.returns.size(), 1u);
-    EXPECT_EQ(problem.returns[0][0], 3.0);
+    EXPECT_EQ(problem.evaluations(), 2);
     // The smaller region or larger damping then finds its way to the root.
     Analytic again(logarithm);
     const Outcome out = run(GetParam(), again, Eigen::VectorXd::Constant(1, 3.0));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../FileSizeLimit.h"
+#include "../support/FileSizeLimit.h"
 #include "ExportTestSupport.h"
 #include "fem/Discretization.h"
 #include "info/SimulationInfo.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "../FileSizeLimit.h"
-#include "../MessageOf.h"
+#include "../support/FileSizeLimit.h"
+#include "../support/MessageOf.h"
 #include "ExportTestSupport.h"
 #include "fem/Discretization.h"
 #include "info/SimulationInfo.h"

@@ -8,8 +8,8 @@
 
 #include <pugixml.hpp>
 
-#include "../FileSizeLimit.h"
-#include "../MessageOf.h"
+#include "../support/FileSizeLimit.h"
+#include "../support/MessageOf.h"
 #include "ExportTestSupport.h"
 #include "fem/Discretization.h"
 #include "info/SimulationInfo.h"

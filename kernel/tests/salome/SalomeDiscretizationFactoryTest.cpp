@@ -5,8 +5,8 @@
 #include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 
-#include "../MessageOf.h"
-#include "../TestLog.h"
+#include "../support/MessageOf.h"
+#include "../support/TestLog.h"
 #include "UnvText.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../MessageOf.h"
-#include "../TestLog.h"
+#include "../support/MessageOf.h"
+#include "../support/TestLog.h"
 #include "UnvText.h"
 #include "fem/ConditionMap.h"
 #include "fem/Mesh.h"

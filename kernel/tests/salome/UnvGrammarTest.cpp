@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "UnvText.h"
 #include "salome/SalomeMeshData.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "../TestDirectory.h"
+#include "../support/TestDirectory.h"
 
 namespace salome::test {
 

@@ -1,57 +1,42 @@
 #pragma once
-// A nonlinear system F(x) = 0 of a few unknowns as a block solver sees it, without a mesh: the
-// values and their update are plain vectors, the evaluation writes −F(x) and F'(x) into the
-// solver's buffers.
+// The shared analytic problem as a block solver sees it: a block system whose values are the
+// problem's present point.
 
-#include <functional>
 #include <memory>
 #include <string>
 
 #include <Eigen/Core>
-#include <Eigen/SparseCore>
 
+#include "../support/AnalyticProblem.h"
 #include "input/ConvergenceParameters.h"
 #include "la/LinearSolver.h"
 #include "solve/BlockSystem.h"
 
 namespace solvertest {
 
-// F(x) into f and its Jacobian into j (dense; zeros are dropped).
-using Function = std::function<void(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)>;
+using testsupport::Function;
 
-// The block's values x, their last update dx, and the number of evaluations.
+// The block's values x and the problem they are evaluated in.
 struct State {
-    Eigen::VectorXd x, dx;
-    int evaluations = 0;
+    Eigen::VectorXd x;
+    testsupport::AnalyticProblem problem;
+    int evaluations() const { return problem.evaluations(); }
 };
 
 class AnalyticSystem : public solve::BlockSystem {
 public:
-    AnalyticSystem(Function f, State& state) : function(std::move(f)), state(state) {}
+    AnalyticSystem(Function f, State& state) : state(state) { state.problem.function = std::move(f); }
 
-    void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override
+    void evaluate(unsigned, const input::SimulationParameters&, Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual,
+                  la::SparseMatrix& jacobian) override
     {
-        evaluateAt(x, negativeResidual, jacobian);
-    }
-    void evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& negativeResidual, nls::SparseMatrix& jacobian) override
-    {
+        state.problem.evaluate(x, negativeResidual, jacobian);
         state.x = x;
-        Eigen::VectorXd f(x.size());
-        Eigen::MatrixXd j(x.size(), x.size());
-        function(x, f, j);
-        negativeResidual = -f;
-        jacobian = j.sparseView(1.0, 0.0);
-        jacobian.makeCompressed();
-        ++state.evaluations;
     }
-    void returnTo(const Eigen::VectorXd& x) override { state.x = x; }
     Eigen::VectorXd values() const override { return state.x; }
     void store(const Eigen::VectorXd& x) override { state.x = x; }
-    Eigen::VectorXd update() const override { return state.dx; }
-    void storeUpdate(const Eigen::VectorXd& step) override { state.dx = step; }
 
 private:
-    Function function;
     State& state;
 };
 
@@ -62,7 +47,6 @@ struct Unknowns : State {
     explicit Unknowns(int n)
     {
         x = Eigen::VectorXd::Zero(n);
-        dx = Eigen::VectorXd::Zero(n);
         convergence.type = input::ConvergenceType::AbsoluteResidual;
         convergence.norm = input::NormType::L2;
         convergence.tolerance = 1e-10;

@@ -2,96 +2,87 @@
 
 #include <memory>
 
-#include "fem/Discretization.h"
+#include "SolveFixture.h"
+#include "fem/DiscretizationLayout.h"
 #include "fem/Dof.h"
-#include "fem/Mesh.h"
 #include "fem/SolutionMap.h"
-#include "fem/assembly/SystemAssembly.h"
 #include "fem/physics/SolverBlockStructure.h"
-#include "input/SimulationParameters.h"
 #include "solve/AssemblyBlockSystem.h"
 #include "storage/Container.h"
 
 namespace {
 
-// Imposes 5 on the block's first unknown, as a Dirichlet condition would, and writes the values
-// it finds into the residual and their count onto the diagonal.
-class ImposingAssembly : public fem::SystemAssembly {
-public:
-    ImposingAssembly(fem::Dof& solution, int* calls) : solution(solution), calls(calls) {}
-    void assemble(unsigned, const input::SimulationParameters&, fem::SparseSystemMatrix& matrix,
-                  Eigen::VectorXd& negativeResidual) override
-    {
-        Eigen::VectorXd x = solution.getBlockSolution(0);
-        x[0] = 5.0;
-        solution.insertBlockSolution(0, x);
-        negativeResidual = x;
-        matrix = fem::SparseSystemMatrix(x.size(), x.size());
-        matrix.setIdentity();
-        ++*calls;
-    }
-    fem::Dof& solution;
-    int* calls;
-};
+using solvetest::Device;
+using solvetest::Law;
+using solvetest::Method;
 
-// A top electrode of three nodes without elements, numbered for a coupling method.
-struct Nodes {
-    fem::Discretization d;
-    explicit Nodes(int couplingMethod)
+// A top sheet of 3 × 1 cells held at 0.7 V on its left edge, numbered for its coupling method.
+struct Sheet : Device {
+    fem::SolverBlockStructurePtr structure;
+    explicit Sheet(Method method = Method::None) : Device(solvetest::parameters(method, Law::Ohm, 10.0, 10.0), 3, 1)
     {
-        auto top = std::make_shared<fem::Mesh>("TopElectrode", fem::MeshIdentifier::TopElectrode);
-        for (int i = 0; i < 3; ++i)
-            top->getNodes().push_back(std::make_unique<fem::Node>(i, double(i), 0.0, 0.0));
-        d.addMesh(top);
-        const auto structure = fem::makeSolverBlockStructure(0, couplingMethod);
-        d.setupSolverBlocks(structure);
-        d.getSolutionMap()->initialize(structure, *d.getMeshes());
-        d.getDof()->initialize(structure, *d.getMeshes());
+        leftEdge(fem::MeshIdentifier::TopElectrode, 0.7);
+        structure = fem::makeSolverBlockStructure(0, static_cast<int>(method));
+        discretization.setupSolverBlocks(structure);
+        discretization.getLayout()->initialize(structure, *discretization.getMeshes());
+        discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());
     }
-    fem::Dof& solution() { return *d.getSolutionMap()->getSecondSolution(); }
+    fem::Dof& solution() { return *discretization.getSolutionMap()->getSecondSolution(); }
+    std::unique_ptr<solve::AssemblyBlockSystem> system()
+    {
+        return std::make_unique<solve::AssemblyBlockSystem>(0, *(*structure)[0], discretization, config, *laws);
+    }
 };
 
 TEST(AssemblyBlockSystem, PointsGoThroughTheBlockOfTheSolutionIntoTheCallersBuffers)
 {
-    Nodes n(0);
-    int calls = 0;
-    solve::AssemblyBlockSystem system(std::make_unique<ImposingAssembly>(n.solution(), &calls), n.d, 0);
-    input::SimulationParameters parameters;
-    system.setTimeStep(0, parameters);
+    Sheet sheet;
+    auto system = sheet.system();
     Eigen::VectorXd residual;
-    fem::SparseSystemMatrix jacobian;
+    la::SparseMatrix jacobian;
 
-    // evaluate hands the point back as the assembly left it; evaluateAt keeps it as it is.
-    Eigen::VectorXd x = Eigen::Vector3d(1, 2, 3);
-    system.evaluate(x, residual, jacobian);
-    EXPECT_EQ(x, Eigen::Vector3d(5, 2, 3));
-    EXPECT_EQ(residual, Eigen::Vector3d(5, 2, 3));
-    EXPECT_EQ(jacobian.rows(), 3);
-    const Eigen::VectorXd candidate = Eigen::Vector3d(0, 7, 8);
-    system.evaluateAt(candidate, residual, jacobian);
-    EXPECT_EQ(candidate, Eigen::Vector3d(0, 7, 8));
-    EXPECT_EQ(residual, Eigen::Vector3d(5, 7, 8));
-    EXPECT_EQ(system.values(), Eigen::Vector3d(5, 7, 8));
-    system.returnTo(x);
-    EXPECT_EQ(n.solution().getBlockSolution(0), Eigen::Vector3d(5, 2, 3));
-    EXPECT_EQ(calls, 2);
+    // The point comes back as the assembly left it: the contact at its value, the rest as given.
+    const Eigen::Index n = static_cast<Eigen::Index>(sheet.mesh(fem::MeshIdentifier::TopElectrode).getNodes().size());
+    Eigen::VectorXd x = Eigen::VectorXd::Constant(n, 0.2);
+    system->evaluate(0, sheet.parameters, x, residual, jacobian);
+    ASSERT_EQ(residual.size(), n);
+    ASSERT_EQ(jacobian.rows(), n);
+    int contact = 0;
+    for (const auto& node : sheet.mesh(fem::MeshIdentifier::TopElectrode).getNodes()) {
+        const auto k = node->getDofIndices(fem::PdeType::ElectricTransfer, fem::SolutionQuantity::Potential)[0];
+        if (node->getX() < 1e-12) {
+            ++contact;
+            EXPECT_EQ(x[k], 0.7);
+            EXPECT_EQ(residual[k], 0.0);
+            // The constrained row keeps only its diagonal.
+            EXPECT_EQ(Eigen::VectorXd(jacobian.row(k)).cwiseAbs().sum(), std::abs(jacobian.coeff(k, k)));
+        } else {
+            EXPECT_EQ(x[k], 0.2);
+        }
+    }
+    EXPECT_EQ(contact, 2);
+    EXPECT_EQ(system->values(), x);
+    EXPECT_EQ(sheet.solution().getBlockSolution(0), x);
 
-    system.store(Eigen::Vector3d(-1, -2, -3));
-    system.storeUpdate(Eigen::Vector3d(0.5, 0, 0));
-    EXPECT_EQ(n.solution().getBlockSolution(0), Eigen::Vector3d(-1, -2, -3));
-    EXPECT_EQ(n.d.getDof()->getBlockSolution(0), Eigen::Vector3d(0.5, 0, 0));
-    EXPECT_EQ(system.update(), Eigen::Vector3d(0.5, 0, 0));
-    const auto containers = system.containers();
+    // The residual alone: the same bits, the same point back.
+    Eigen::VectorXd y = Eigen::VectorXd::Constant(n, 0.2);
+    Eigen::VectorXd alone;
+    system->evaluateResidual(0, sheet.parameters, y, alone);
+    EXPECT_EQ(y, x);
+    EXPECT_EQ(alone, residual);
+
+    const Eigen::VectorXd stored = Eigen::VectorXd::LinSpaced(n, -1.0, 1.0);
+    system->store(stored);
+    EXPECT_EQ(sheet.solution().getBlockSolution(0), stored);
+    const auto containers = system->containers();
     ASSERT_EQ(containers.size(), 1u);
-    EXPECT_EQ(containers[0]->fieldValues, (std::vector<double>{-1, -2, -3}));
+    EXPECT_EQ(containers[0]->fieldValues, std::vector<double>(stored.data(), stored.data() + n));
 }
 
 TEST(AssemblyBlockSystem, HandsOutTheBlockSolutionAsContainers)
 {
-    Nodes n(3);
-    int calls = 0;
-    solve::AssemblyBlockSystem system(std::make_unique<ImposingAssembly>(n.solution(), &calls), n.d, 0);
-    const auto containers = system.containers();
+    Sheet sheet(Method::SingleThermal);
+    const auto containers = sheet.system()->containers();
     ASSERT_EQ(containers.size(), 2u);
     EXPECT_EQ(containers[0]->name, "Potential_0");
     EXPECT_EQ(containers[1]->name, "Temperature_0");

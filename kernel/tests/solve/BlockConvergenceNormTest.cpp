@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "solve/BlockConvergenceNorm.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "AnalyticSystem.h"
 #include "SolverOutput.h"
 #include "core/Config.h"
@@ -15,30 +15,16 @@
 #include "fem/Discretization.h"
 #include "fem/physics/SolverBlockStructure.h"
 #include "input/SimulationParameters.h"
-#include "solve/DogLegNonlinearSolver.h"
-#include "solve/LevenbergMarquardtNonlinearSolver.h"
+#include "fem/physics/laws/TransferLawMap.h"
 #include "solve/NonlinearSolver.h"
+#include "solve/NonlinearSolverFactory.h"
 
 namespace {
 
 using solvertest::Unknowns;
 
-// x0² + x1² = 4, x0 = x1: the root (√2, √2).
-void circle(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
-{
-    f << x[0] * x[0] + x[1] * x[1] - 4.0, x[0] - x[1];
-    j << 2 * x[0], 2 * x[1], 1.0, -1.0;
-}
-
-// Independent atan(xᵢ) = 0: a full Newton step from 3 overshoots to about −9.5.
-void arctan(const Eigen::VectorXd& x, Eigen::VectorXd& f, Eigen::MatrixXd& j)
-{
-    j.setZero();
-    for (Eigen::Index i = 0; i < x.size(); ++i) {
-        f[i] = std::atan(x[i]);
-        j(i, i) = 1.0 / (1.0 + x[i] * x[i]);
-    }
-}
+using testsupport::arctan;
+const auto circle = testsupport::circleAndDiagonal;
 
 std::unique_ptr<solve::NonlinearSolver> newton(Unknowns& u, solvertest::Function f)
 {
@@ -128,7 +114,7 @@ TEST(NewtonSolver, StepThatRaisesTheResidualIsCutBack)
     testing::internal::GetCapturedStdout();
     const Eigen::VectorXd x = u.x;
     EXPECT_LT(x.array().atan().matrix().norm(), Eigen::Vector2d(3.0, -2.0).array().atan().matrix().norm());
-    EXPECT_EQ(u.dx, x - Eigen::Vector2d(3.0, -2.0));
+    EXPECT_EQ(one->getUpdate(), x - Eigen::Vector2d(3.0, -2.0));
     EXPECT_GT(x[0], -9.0);
 
     Unknowns v(2);
@@ -174,7 +160,7 @@ TEST(NewtonSolver, ExplodedResidualEndsBeforeTheLinearSolve)
     const auto out = lines(testing::internal::GetCapturedStdout());
     EXPECT_FALSE(solver->converged);
     EXPECT_TRUE(solver->diverged);
-    EXPECT_EQ(u.evaluations, 1);
+    EXPECT_EQ(u.evaluations(), 1);
     EXPECT_EQ(u.x, Eigen::Vector2d(0, 0));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1], ":: Newton diverged at step 1 (norm 1.000000e+200)");
@@ -191,7 +177,7 @@ TEST(NewtonSolver, ZeroIterationsTakeNoStep)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), separator + "\n");
     EXPECT_FALSE(solver->converged);
     EXPECT_TRUE(solver->normHistory.empty());
-    EXPECT_EQ(u.evaluations, 0);
+    EXPECT_EQ(u.evaluations(), 0);
 }
 
 TEST(NewtonSolver, StepAndComputeNormAssembleAtThePresentValues)
@@ -200,13 +186,12 @@ TEST(NewtonSolver, StepAndComputeNormAssembleAtThePresentValues)
     u.x = Eigen::Vector2d(1.0, 2.0);
     auto solver = newton(u, circle);
     solver->step(0, {});
-    EXPECT_EQ(u.evaluations, 2);
-    EXPECT_EQ(u.x, Eigen::Vector2d(1.0, 2.0) + u.dx);
+    EXPECT_EQ(u.evaluations(), 2);
+    EXPECT_EQ(u.x, Eigen::Vector2d(1.0, 2.0) + solver->getUpdate());
     EXPECT_TRUE(solver->normHistory.empty());
     const double afterStep = solver->norm;
     EXPECT_DOUBLE_EQ(solver->computeNorm(0, {}), afterStep);
-    EXPECT_EQ(u.evaluations, 3);
-    EXPECT_DOUBLE_EQ(solver->getConvergenceNorm(), afterStep);
+    EXPECT_EQ(u.evaluations(), 3);
 }
 
 TEST(NonlinearSolverFactory, UnknownTypeIsRefused)
@@ -216,15 +201,17 @@ TEST(NonlinearSolverFactory, UnknownTypeIsRefused)
     input::SimulationParameters p;
     p.nonlinearSolverParameters.nonlinearSolverType = static_cast<input::NonlinearSolverType>(3);
     core::Config config;
+    const fem::TransferLawMap laws(p);
     EXPECT_EQ(messageOf<std::runtime_error>(
-                  [&] { solve::createNonlinearSolver(0, *(*structure)[0], p, config, d, nullptr); }),
+                  [&] { solve::createNonlinearSolver(0, *(*structure)[0], p, config, d, laws); }),
               "Unsupported nonlinear solver requested");
 }
 
-template <class Solver>
-std::unique_ptr<Solver> minimizer(Unknowns& u, solvertest::Function f, double initialDelta)
+std::unique_ptr<solve::NonlinearSolver> minimizer(solve::BlockMethod method, Unknowns& u, solvertest::Function f,
+                                                  double initialDelta)
 {
-    return std::make_unique<Solver>(0, u.convergence, u.system(std::move(f)), u.linearSolver(), initialDelta);
+    return std::make_unique<solve::NonlinearSolver>(0, u.convergence, u.system(std::move(f)), u.linearSolver(), method,
+                                                    initialDelta);
 }
 
 TEST(LevenbergMarquardtSolver, RejectedStepKeepsTheAcceptedPointAndRecordsTheStep)
@@ -232,10 +219,10 @@ TEST(LevenbergMarquardtSolver, RejectedStepKeepsTheAcceptedPointAndRecordsTheSte
     Unknowns u(2);
     u.x = Eigen::Vector2d(3.0, 3.0);
     // τ tiny: the first step is almost Newton's and overshoots.
-    auto solver = minimizer<solve::LevenbergMarquardtNonlinearSolver>(u, arctan, 1e-8);
+    auto solver = minimizer(solve::BlockMethod::LevenbergMarquardt, u, arctan, 1e-8);
     solver->step(0, {});
     EXPECT_EQ(u.x, Eigen::Vector2d(3.0, 3.0));
-    const Eigen::VectorXd h = u.dx;
+    const Eigen::VectorXd h = solver->getUpdate();
     EXPECT_LT(h[0], -10.0);
     // The system in place is that of the accepted point again.
     EXPECT_NEAR(solver->getResidual()[0], -std::atan(3.0), 1e-15);
@@ -246,7 +233,7 @@ TEST(LevenbergMarquardtSolver, ConvergesFromWhereNewtonDiverges)
 {
     Unknowns u(2);
     u.x = Eigen::Vector2d(3.0, -2.0);
-    auto solver = minimizer<solve::LevenbergMarquardtNonlinearSolver>(u, arctan, 1.0);
+    auto solver = minimizer(solve::BlockMethod::LevenbergMarquardt, u, arctan, 1.0);
     u.convergence.maxIterations = 200;
     solver->maxIterations = 200;
     testing::internal::CaptureStdout();
@@ -270,11 +257,11 @@ TEST(LevenbergMarquardtSolver, ZeroIterationsStillInitialiseTheMinimiser)
 {
     Unknowns u(2);
     u.convergence.maxIterations = 0;
-    auto solver = minimizer<solve::LevenbergMarquardtNonlinearSolver>(u, circle, 1.0);
+    auto solver = minimizer(solve::BlockMethod::LevenbergMarquardt, u, circle, 1.0);
     testing::internal::CaptureStdout();
     const auto containers = solver->solve(0, {});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), separator + "\n");
-    EXPECT_EQ(u.evaluations, 2); // the flag's assembly, then the minimiser's first evaluation
+    EXPECT_EQ(u.evaluations(), 2); // the flag's assembly, then the minimiser's first evaluation
     EXPECT_FALSE(solver->converged);
 }
 
@@ -283,11 +270,11 @@ TEST(DogLegSolver, RejectedGaussNewtonStepKeepsTheAcceptedPoint)
     Unknowns u(2);
     u.x = Eigen::Vector2d(3.0, 3.0);
     // A wide region admits the overshooting Gauss-Newton step.
-    auto solver = minimizer<solve::DogLegNonlinearSolver>(u, arctan, 100.0);
+    auto solver = minimizer(solve::BlockMethod::DogLeg, u, arctan, 100.0);
     solver->step(0, {});
     EXPECT_EQ(u.x, Eigen::Vector2d(3.0, 3.0));
     const double gaussNewton = -std::atan(3.0) * 10.0;
-    EXPECT_NEAR(u.dx[0], gaussNewton, 1e-12);
+    EXPECT_NEAR(solver->getUpdate()[0], gaussNewton, 1e-12);
     EXPECT_NEAR(solver->getResidual()[1], -std::atan(3.0), 1e-15);
 }
 
@@ -296,13 +283,13 @@ TEST(DogLegSolver, CauchyStepInASmallRegionIsAccepted)
     // Δ below the Cauchy step's length: the step is the steepest-descent direction cut to Δ.
     Unknowns u(2);
     u.x = Eigen::Vector2d(1.0, 2.0);
-    auto solver = minimizer<solve::DogLegNonlinearSolver>(u, circle, 0.01);
+    auto solver = minimizer(solve::BlockMethod::DogLeg, u, circle, 0.01);
     Eigen::VectorXd f(2);
     Eigen::MatrixXd j(2, 2);
     circle(Eigen::Vector2d(1.0, 2.0), f, j);
     const Eigen::VectorXd g = j.transpose() * f;
     solver->step(0, {});
-    const Eigen::VectorXd h = u.dx;
+    const Eigen::VectorXd h = solver->getUpdate();
     EXPECT_NEAR(h.norm(), 0.01, 1e-14);
     EXPECT_NEAR(h.normalized().dot(-g.normalized()), 1.0, 1e-12);
     EXPECT_TRUE(((u.x - Eigen::Vector2d(1.0, 2.0) - h).array().abs() < 1e-15).all());
@@ -316,7 +303,7 @@ TEST(DogLegSolver, ConvergesWithUpdateNorms)
     u.convergence.tolerance = 1e-12;
     u.convergence.maxIterations = 100;
     u.x = Eigen::Vector2d(1.0, 2.0);
-    auto solver = minimizer<solve::DogLegNonlinearSolver>(u, circle, 1.0);
+    auto solver = minimizer(solve::BlockMethod::DogLeg, u, circle, 1.0);
     testing::internal::CaptureStdout();
     solver->solve(0, {});
     const auto out = lines(testing::internal::GetCapturedStdout());
@@ -351,9 +338,9 @@ TEST(TrustRegionSolvers, ExplodedOrNonFiniteStartEndsAsDivergedBeforeAnySolve)
             Unknowns u(2);
             std::unique_ptr<solve::NonlinearSolver> solver;
             if (kind == 0)
-                solver = minimizer<solve::DogLegNonlinearSolver>(u, f, 1.0);
+                solver = minimizer(solve::BlockMethod::DogLeg, u, f, 1.0);
             else
-                solver = minimizer<solve::LevenbergMarquardtNonlinearSolver>(u, f, 1.0);
+                solver = minimizer(solve::BlockMethod::LevenbergMarquardt, u, f, 1.0);
             testing::internal::CaptureStdout();
             EXPECT_NO_THROW(solver->solve(0, {}));
             const auto out = lines(testing::internal::GetCapturedStdout());
@@ -380,16 +367,16 @@ TEST(TrustRegionSolvers, CandidateWhereTheLawIsNotFiniteIsRejected)
         u.x = Eigen::Vector2d(3.0, -2.0);
         std::unique_ptr<solve::NonlinearSolver> solver;
         if (kind == 0)
-            solver = minimizer<solve::DogLegNonlinearSolver>(u, f, 100.0);
+            solver = minimizer(solve::BlockMethod::DogLeg, u, f, 100.0);
         else
-            solver = minimizer<solve::LevenbergMarquardtNonlinearSolver>(u, f, 1e-8);
+            solver = minimizer(solve::BlockMethod::LevenbergMarquardt, u, f, 1e-8);
         phase::reset();
         testing::internal::CaptureStdout();
         solver->solve(0, {});
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(solver->converged) << kind;
         EXPECT_NEAR(u.x.norm(), 0.0, 1e-10) << kind;
-        EXPECT_EQ(phase::current().calls[phase::Assembly], u.evaluations) << kind;
+        EXPECT_EQ(phase::current().calls[phase::Assembly], u.evaluations()) << kind;
         EXPECT_GE(phase::current().calls[phase::LinearSolve], static_cast<int>(solver->normHistory.size())) << kind;
     }
 }

@@ -17,12 +17,9 @@ namespace {
 // t − b/2 = 1 and b − t/2 = 0, so t = 4/3, b = 2/3. Each block reads the other's present value.
 class CoupledSystem : public solve::BlockSystem {
 public:
-    CoupledSystem(unsigned block, Eigen::Vector2d& values, Eigen::Vector2d& updates)
-        : block(block), all(values), updates(updates)
-    {
-    }
-    void evaluate(Eigen::VectorXd& x, Eigen::VectorXd& r, nls::SparseMatrix& j) override { evaluateAt(x, r, j); }
-    void evaluateAt(const Eigen::VectorXd& x, Eigen::VectorXd& r, nls::SparseMatrix& j) override
+    CoupledSystem(unsigned block, Eigen::Vector2d& values) : block(block), all(values) {}
+    void evaluate(unsigned, const input::SimulationParameters&, Eigen::VectorXd& x, Eigen::VectorXd& r,
+                  la::SparseMatrix& j) override
     {
         all[block] = x[0];
         const double t = all[0];
@@ -30,15 +27,11 @@ public:
         r = Eigen::VectorXd::Constant(1, scale * (block == 0 ? -(t - 0.5 * b - 1.0) : -(b - 0.5 * t)));
         j = (scale * Eigen::MatrixXd::Identity(1, 1)).sparseView();
     }
-    void returnTo(const Eigen::VectorXd& x) override { all[block] = x[0]; }
     Eigen::VectorXd values() const override { return Eigen::VectorXd::Constant(1, all[block]); }
     void store(const Eigen::VectorXd& x) override { all[block] = x[0]; }
-    Eigen::VectorXd update() const override { return Eigen::VectorXd::Constant(1, updates[block]); }
-    void storeUpdate(const Eigen::VectorXd& step) override { updates[block] = step[0]; }
 
     unsigned block;
     Eigen::Vector2d& all;
-    Eigen::Vector2d& updates;
     double scale = 1.0;
 };
 
@@ -67,7 +60,6 @@ public:
 // The two blocks of the Picard coupling on the coupled system; the top block's scale as given.
 struct Coupled {
     Eigen::Vector2d values = Eigen::Vector2d::Zero();
-    Eigen::Vector2d updates = Eigen::Vector2d::Zero();
     input::ConvergenceParameters convergence;
     std::vector<std::string> log;
 
@@ -79,7 +71,7 @@ struct Coupled {
         convergence.maxIterations = 30;
         std::vector<std::unique_ptr<solve::NonlinearSolver>> solvers;
         for (unsigned b = 0; b < 2; ++b) {
-            auto system = std::make_unique<CoupledSystem>(b, values, updates);
+            auto system = std::make_unique<CoupledSystem>(b, values);
             if (b == 0)
                 system->scale = topScale;
             auto solver = std::make_unique<LoggingSolver>(static_cast<int>(b), convergence, std::move(system),

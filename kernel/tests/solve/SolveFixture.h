@@ -6,13 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "../fem/CouplingRecords.h"
-#include "../fem/GridMesh.h"
-#include "cmd/CachedSweepStep.h"
-#include "cmd/ChangeRequest.h"
+#include "../support/CouplingRecords.h"
+#include "../support/GridMesh.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
+#include "fem/DiscretizationLayout.h"
 #include "fem/Dof.h"
 #include "fem/EleLine2.h"
 #include "fem/EleTri3.h"
@@ -22,10 +21,13 @@
 #include "fem/Vocabulary.h"
 #include "fem/physics/DirichletCondition.h"
 #include "fem/physics/NeumannCondition.h"
+#include "fem/physics/SolverBlockStructure.h"
 #include "fem/physics/StartupCurve.h"
 #include "fem/physics/laws/TransferLawMap.h"
 #include "info/SimulationInfo.h"
 #include "input/SimulationParameters.h"
+#include "solve/ElecTransferSimulation.h"
+#include "solve/InitialValues.h"
 #include "storage/StorageManager.h"
 
 namespace solvetest {
@@ -87,7 +89,7 @@ struct Device {
         discretization.addMesh(rectangle(fem::MeshIdentifier::TopElectrode, nx, ny, length, width));
         if (method != 0 && method != 3)
             discretization.addMesh(rectangle(fem::MeshIdentifier::BottomElectrode, nx, ny, length, width));
-        laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
+        laws = std::make_unique<fem::TransferLawMap>(parameters);
         config.outputDirectory = "/tmp/unused-output";
         storage = std::make_shared<StorageManager>(core::StorageType::memory, config.outputDirectory);
     }
@@ -138,11 +140,11 @@ struct Device {
         discretization.getConditionMap()->getNeumannConditionList().push_back(c);
     }
 
-    void solve(cmd::SweepStepResultCache* cache = nullptr, const std::vector<cmd::ChangeRequest>& requests = {})
+    // One step of a sweep when sweepStep is given.
+    void solve(solve::SweepStep* sweepStep = nullptr)
     {
-        cmd::CachedSweepStep sweepStep(cache, config, requests);
-        solve::runElecTransferSimulation(parameters, discretization, storage, config, laws.get(), &info, &sweepStep,
-                                         refinement);
+        const solve::StepContext step{parameters, config, discretization, *laws, storage, &info, refinement};
+        solve::runElecTransferSimulation(step, sweepStep);
     }
 
     // Potential of node k of an electrode in the current solution.
@@ -156,5 +158,19 @@ struct Device {
         return std::nan("");
     }
 };
+
+// Numbers the device for its coupling method and fills the start values.
+inline fem::SolverBlockStructurePtr initialise(Device& device, core::DofInitializationType mode)
+{
+    const auto structure =
+        fem::makeSolverBlockStructure(0, static_cast<int>(device.parameters.couplingElectric.method));
+    auto& d = device.discretization;
+    d.setupSolverBlocks(structure);
+    d.getLayout()->initialize(structure, *d.getMeshes());
+    d.getSolutionMap()->initialize(structure, *d.getMeshes());
+    device.config.dofInitialization = mode;
+    solve::initializeSolution(structure, d, device.config, device.parameters, device.refinement);
+    return structure;
+}
 
 } // namespace solvetest

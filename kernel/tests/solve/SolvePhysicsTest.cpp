@@ -123,7 +123,7 @@ TEST(SolvePhysics, DiodeAtUniformVoltageReproducesItsJV)
         ASSERT_TRUE(device.info.convergenceInfos.at(0).convergenceReached);
         // The current drawn through the top contact is the residual of its rows without the
         // Dirichlet rows imposed: the transfer current over the area.
-        auto matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+        auto matrix = std::make_shared<la::SparseMatrix>();
         auto rhs = std::make_shared<Eigen::VectorXd>();
         const auto structure = fem::makeSolverBlockStructure(0, 2);
         fem::GlobalAssembler assembler(0, *(*structure)[0], device.discretization, device.config, *device.laws);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../MessageOf.h"
+#include "../support/MessageOf.h"
 #include "units/Units.h"
 
 namespace {

@@ -25,6 +25,43 @@ double halfLength(const Element& line)
 
 } // namespace
 
+Eigen::Vector2d neumannLineLoad(const Element& line, double scaledValue)
+{
+    const ShapeTable& table = ShapeTable::get(EleType::LINE2, localAssemblyDegree);
+    const double detJ = halfLength(line);
+    Eigen::Vector2d f;
+    for (int i = 0; i < 2; ++i) {
+        f(i) = 0.0;
+        for (int k = 0; k < table.pointCount; ++k)
+            f(i) += scaledValue * table.weights[static_cast<std::size_t>(k)] *
+                    table.values[static_cast<std::size_t>(k)](i) * detJ;
+    }
+    return f;
+}
+
+RobinLineLoad robinLineLoad(const Element& line, const RobinCondition& condition, const TimeWeights& w, double u0,
+                            double u1, double p0, double p1)
+{
+    const ShapeTable& table = ShapeTable::get(EleType::LINE2, localAssemblyDegree);
+    const double detJ = halfLength(line);
+    RobinLineLoad out;
+    for (int g = 0; g < table.pointCount; ++g) {
+        const auto& N = table.values[static_cast<std::size_t>(g)];
+        const double wg = table.weights[static_cast<std::size_t>(g)] * detJ;
+        const double u = N(0) * u0 + N(1) * u1;
+        double flux = w.current * condition.getValue(u);
+        if (w.previous != 0.0)
+            flux += w.previous * condition.getValue(N(0) * p0 + N(1) * p1);
+        const double slope = w.current * condition.getDerivative(u);
+        for (int i = 0; i < 2; ++i) {
+            out.load(i) += N(i) * wg * flux;
+            for (int j = 0; j < 2; ++j)
+                out.slope(i, j) += N(i) * wg * N(j) * slope;
+        }
+    }
+    return out;
+}
+
 BoundaryConditionsAssembler::BoundaryConditionsAssembler(int blockIndex, const SolverBlock& groups,
                                                          std::shared_ptr<SolutionMap> solutionMap,
                                                          std::shared_ptr<ConditionMap> conditionMap)
@@ -84,18 +121,12 @@ void BoundaryConditionsAssembler::assembleNeumannCondition(PdeType p, SolutionQu
     // The flux is the same at both time levels.
     const TimeWeights w = weightsOf(q);
     const double scale = g * (w.current + w.previous);
-    const ShapeTable& table = ShapeTable::get(EleType::LINE2, localAssemblyDegree);
     for (const Element* e : condition.getEntities()) {
         if (e->getType() != EleType::LINE2)
             continue;
-        const double detJ = halfLength(*e);
-        for (int i = 0; i < 2; ++i) {
-            double f = 0.0;
-            for (int k = 0; k < table.pointCount; ++k)
-                f += scale * table.weights[static_cast<std::size_t>(k)] * table.values[static_cast<std::size_t>(k)](i) *
-                     detJ;
-            (*rhs)[e->getNodes()[static_cast<std::size_t>(i)]->getDofIndices(p, q)[0]] += f;
-        }
+        const Eigen::Vector2d f = neumannLineLoad(*e, scale);
+        for (int i = 0; i < 2; ++i)
+            (*rhs)[e->getNodes()[static_cast<std::size_t>(i)]->getDofIndices(p, q)[0]] += f(i);
     }
 }
 
@@ -109,35 +140,16 @@ void BoundaryConditionsAssembler::assembleRobinCondition(MeshIdentifier m, PdeTy
     const double* cur = current.getSolutionVector()->data() + currentBlock.start - currentBlock.localOffset;
     const double* prev = previous.getSolutionVector()->data() + previousBlock.start - previousBlock.localOffset;
     const TimeWeights w = weightsOf(q);
-    const ShapeTable& table = ShapeTable::get(EleType::LINE2, localAssemblyDegree);
     for (const Element* e : condition.getEntities()) {
         if (e->getType() != EleType::LINE2)
             continue;
-        const double detJ = halfLength(*e);
-        const int k0 = e->getNodes()[0]->getDofIndices(p, q)[0];
-        const int k1 = e->getNodes()[1]->getDofIndices(p, q)[0];
-        const int k[2] = {k0, k1};
-        Eigen::Vector2d f = Eigen::Vector2d::Zero();
-        Eigen::Matrix2d kr = Eigen::Matrix2d::Zero();
-        for (int g = 0; g < table.pointCount; ++g) {
-            const auto& N = table.values[static_cast<std::size_t>(g)];
-            const double wg = table.weights[static_cast<std::size_t>(g)] * detJ;
-            const double u = N(0) * cur[k0] + N(1) * cur[k1];
-            double flux = w.current * condition.getValue(u);
-            if (w.previous != 0.0)
-                flux += w.previous * condition.getValue(N(0) * prev[k0] + N(1) * prev[k1]);
-            const double slope = w.current * condition.getDerivative(u);
-            for (int i = 0; i < 2; ++i) {
-                f(i) += N(i) * wg * flux;
-                for (int j = 0; j < 2; ++j)
-                    kr(i, j) += N(i) * wg * N(j) * slope;
-            }
-        }
+        const int k[2] = {e->getNodes()[0]->getDofIndices(p, q)[0], e->getNodes()[1]->getDofIndices(p, q)[0]};
+        const RobinLineLoad r = robinLineLoad(*e, condition, w, cur[k[0]], cur[k[1]], prev[k[0]], prev[k[1]]);
         for (int i = 0; i < 2; ++i) {
-            (*rhs)[k[i]] += f(i);
+            (*rhs)[k[i]] += r.load(i);
             if (matrix)
                 for (int j = 0; j < 2; ++j)
-                    addToMatrix(k[i], k[j], -kr(i, j));
+                    addToMatrix(k[i], k[j], -r.slope(i, j));
         }
     }
 }

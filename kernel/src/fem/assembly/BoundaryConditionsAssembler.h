@@ -8,6 +8,7 @@
 #include "fem/BlockData.h"
 #include "fem/Vocabulary.h"
 #include "fem/assembly/LocalAssembler.h"
+#include "la/SparseMatrix.h"
 
 namespace la {
 class SparsityPattern;
@@ -16,17 +17,29 @@ class SparsityPattern;
 namespace fem {
 
 class ConditionMap;
+class Element;
 class NeumannCondition;
 class RobinCondition;
 class SolutionMap;
+
+// The boundary loads of one two-node line, per node, as inflow: the one integration of these
+// terms, for the assembly and for the contact currents taken from the residual.
+// A scalar Neumann value g scaled by the time weights (g (w.current + w.previous)): +∫ g N_i.
+Eigen::Vector2d neumannLineLoad(const Element& line, double scaledValue);
+// A Robin flux at the line's values u (previous step p): +∫ q N_i with q = w.current q(u) +
+// w.previous q(p), and its derivative by u_j, ∫ w.current q'(u) N_i N_j.
+struct RobinLineLoad {
+    Eigen::Vector2d load = Eigen::Vector2d::Zero();
+    Eigen::Matrix2d slope = Eigen::Matrix2d::Zero();
+};
+RobinLineLoad robinLineLoad(const Element& line, const RobinCondition& condition, const TimeWeights& w, double u0,
+                            double u1, double p0, double p1);
 
 // Adds the Neumann and Robin line integrals of one solver block into its global system, on the
 // calling thread. A flux counts as inflow: +integral g N_i into the right-hand side and
 // -integral g' N_i N_j into the matrix, with the time weights of the equation.
 class BoundaryConditionsAssembler {
 public:
-    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
-
     BoundaryConditionsAssembler(int blockIndex, const SolverBlock& groups, std::shared_ptr<SolutionMap> solutionMap,
                                 std::shared_ptr<ConditionMap> conditionMap);
     virtual ~BoundaryConditionsAssembler();
@@ -43,7 +56,7 @@ public:
         this->timeIntegration = timeIntegration;
     }
     // The caller's system the terms are added into; the global assembler binds it.
-    void setSystem(Matrix& matrix, Eigen::VectorXd& rhs)
+    void setSystem(la::SparseMatrix& matrix, Eigen::VectorXd& rhs)
     {
         this->matrix = &matrix;
         this->rhs = &rhs;
@@ -65,7 +78,7 @@ private:
     const SolverBlock& groups;
     std::shared_ptr<SolutionMap> solutionMap;
     std::shared_ptr<ConditionMap> conditionMap;
-    Matrix* matrix = nullptr;
+    la::SparseMatrix* matrix = nullptr;
     Eigen::VectorXd* rhs = nullptr;
     const input::TimeIntegrationParameters* timeIntegration = nullptr;
     const la::SparsityPattern* pattern = nullptr;

@@ -25,12 +25,6 @@ namespace {
 constexpr double relativeStackPermittivity = 3.0;
 constexpr double stackThickness = 1e-7; // m
 
-bool isThermalMethod(int method)
-{
-    return method >= static_cast<int>(input::CouplingMethod::SingleThermal) &&
-           method <= static_cast<int>(input::CouplingMethod::FullNewtonThermalL);
-}
-
 } // namespace
 
 double stackCapacitancePerArea() { return constants::vacuumPermittivity * relativeStackPermittivity / stackThickness; }
@@ -51,10 +45,9 @@ ElectrodeLocalAssembler::ElectrodeLocalAssembler(int blockIndex, const BlockData
 {
     const PdeType p = block.pdeType;
     const SolutionQuantity q = block.solutionQuantity;
-    thermalCoupling = isThermalMethod(couplingMethod);
+    thermalCoupling = input::isElectrothermal(static_cast<input::CouplingMethod>(couplingMethod));
     hasTimeTerms = timeIntegration.mode != input::TimeIntegrationMode::Direct;
-    bothElectrodes = couplingMethod != static_cast<int>(input::CouplingMethod::None) &&
-                     couplingMethod != static_cast<int>(input::CouplingMethod::SingleThermal);
+    bothElectrodes = input::solvesBothElectrodes(static_cast<input::CouplingMethod>(couplingMethod));
     bottomTemperatureIsTop = thermalCoupling && !bothElectrodes;
     weights = timeWeightsOf(timeIntegration, q);
 

@@ -87,7 +87,7 @@ void GlobalAssembler::setPairedSheets(bool on)
     sheetPair.reset();
 }
 
-void GlobalAssembler::setSystem(Matrix& matrix_, Eigen::VectorXd& rhs_)
+void GlobalAssembler::setSystem(la::SparseMatrix& matrix_, Eigen::VectorXd& rhs_)
 {
     matrix = &matrix_;
     rhs = &rhs_;
@@ -97,7 +97,7 @@ void GlobalAssembler::setSystem(Matrix& matrix_, Eigen::VectorXd& rhs_)
 }
 
 void GlobalAssembler::assembleSystem(int timeStep, const input::SimulationParameters& parameters,
-                                     LocalAssemblerFactory& factory, Matrix& matrix_, Eigen::VectorXd& rhs_)
+                                     LocalAssemblerFactory& factory, la::SparseMatrix& matrix_, Eigen::VectorXd& rhs_)
 {
     setSystem(matrix_, rhs_);
     applyDirichletToSolution(timeStep);
@@ -110,7 +110,7 @@ void GlobalAssembler::assembleSystem(int timeStep, const input::SimulationParame
 void GlobalAssembler::assembleResidual(int timeStep, const input::SimulationParameters& parameters,
                                        LocalAssemblerFactory& factory, Eigen::VectorXd& rhs_)
 {
-    Matrix* kept = matrix;
+    la::SparseMatrix* kept = matrix;
     matrix = nullptr;
     rhs = &rhs_;
     boundaryConditionsAssembler.setResidual(rhs_);
@@ -313,7 +313,7 @@ bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters
 void GlobalAssembler::elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
                                   ElementTerms terms, bool withMatrix, std::vector<ElementRecord>* records)
 {
-    Matrix* a = withMatrix ? matrix : nullptr;
+    la::SparseMatrix* a = withMatrix ? matrix : nullptr;
     Eigen::VectorXd& b = *rhs;
     for (std::size_t fieldIndex = 0; fieldIndex < fields.size(); ++fieldIndex) {
         const Field& f = fields[fieldIndex];

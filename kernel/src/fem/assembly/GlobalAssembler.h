@@ -13,6 +13,7 @@
 #include "fem/assembly/LocalAssembler.h"
 #include "fem/physics/NodeCondition.h"
 #include "la/ElementColouring.h"
+#include "la/SparseMatrix.h"
 
 namespace core {
 class Config;
@@ -46,8 +47,6 @@ class TransferLawMap;
 // applyDirichletToSystem.
 class GlobalAssembler {
 public:
-    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
-
     GlobalAssembler(int blockIndex, const SolverBlock& groups, Discretization& discretization,
                     const core::Config& config, const TransferLawMap& transferLawMap);
     GlobalAssembler(const GlobalAssembler&) = delete;
@@ -56,10 +55,10 @@ public:
 
     // The caller's matrix and right-hand side that the following steps fill; the matrix takes
     // the pattern's shape unless it has it.
-    void setSystem(Matrix& matrix, Eigen::VectorXd& rhs);
+    void setSystem(la::SparseMatrix& matrix, Eigen::VectorXd& rhs);
     // The whole sequence at timeStep into the given system.
     void assembleSystem(int timeStep, const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
-                        Matrix& matrix, Eigen::VectorXd& rhs);
+                        la::SparseMatrix& matrix, Eigen::VectorXd& rhs);
 
     // The right-hand side of the same sequence alone, to the same bits as assembleSystem's once
     // the iterate-free operator is kept (after the first assembleSystem); the matrix bound
@@ -158,7 +157,7 @@ private:
     std::shared_ptr<SolutionMap> solutionMap;
     std::shared_ptr<ConditionMap> conditionMap;
     const core::Config& config;
-    Matrix* matrix = nullptr;
+    la::SparseMatrix* matrix = nullptr;
     Eigen::VectorXd* rhs = nullptr;
     const TransferLawMap& transferLawMap;
     std::vector<Field> fields;

@@ -189,12 +189,11 @@ std::string singularSystemCause(const Discretization& discretization, int blockI
 }
 
 std::string describeNonFiniteEntry(const Discretization& discretization, int blockIndex,
-                                   const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& a, const Eigen::VectorXd& b)
+                                   const la::SparseMatrix& a, const Eigen::VectorXd& b)
 {
-    using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
     long badRow = -1, badColumn = -1;
     for (int column = 0; column < a.outerSize() && badRow < 0; ++column)
-        for (Matrix::InnerIterator it(a, column); it; ++it)
+        for (la::SparseMatrix::InnerIterator it(a, column); it; ++it)
             if (!std::isfinite(it.value())) {
                 badRow = it.row();
                 badColumn = it.col();
@@ -219,7 +218,7 @@ std::string describeNonFiniteEntry(const Discretization& discretization, int blo
                 Unknown columnField;
                 if (!locate(discretization, blockIndex, column, columnField))
                     continue;
-                for (Matrix::InnerIterator it(a, column); it; ++it) {
+                for (la::SparseMatrix::InnerIterator it(a, column); it; ++it) {
                     Unknown rowField;
                     if (!std::isfinite(it.value()) && locate(discretization, blockIndex, it.row(), rowField) &&
                         (rowField.mesh != columnField.mesh || rowField.quantity != columnField.quantity)) {

@@ -29,7 +29,7 @@ std::string floatingDeviceCause(const Discretization& discretization);
 // Empty when every entry of a and b is finite; otherwise where the first non-finite entry
 // sits (matrix or right-hand side, electrode, quantity, node) and the term that produced it.
 std::string describeNonFiniteEntry(const Discretization& discretization, int blockIndex,
-                                   const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& a,
+                                   const la::SparseMatrix& a,
                                    const Eigen::VectorXd& b);
 
 // Whether the block solves a temperature: its systems are not symmetric positive definite even

@@ -9,6 +9,7 @@
 #include "input/CSVFileParser.h"
 #include "input/DULEMFileParser.h"
 #include "input/KeywordTables.h"
+#include "input/LawFields.h"
 #include "input/TORVIKFileParser.h"
 #include "input/json/ConvergenceParametersBinder.h"
 #include "input/json/JsonBinder.h"
@@ -88,6 +89,26 @@ Record readFields(const input::json::Object& object, std::initializer_list<Field
     JsonBinder<Record> binder;
     for (const Field<Record>& field : fields)
         binder.bind(field.key, field.required, field.read);
+    binder.parse(record, object);
+    return record;
+}
+
+// A law record's fields from its table (all required), then the `more` fields.
+template <class Record>
+Record readLawFields(const input::json::Object& object, const std::vector<LawField<Record>>& table,
+                     std::initializer_list<Field<Record>> more = {})
+{
+    JsonBinder<Record> binder;
+    for (const LawField<Record>& field : table)
+        binder.bind(field.key, true, [&field](Record& r, const input::json::Value& v) {
+            if (field.number)
+                field.number(r) = v.get_real();
+            else
+                readValueWithUnit(v.get_obj(), field.unit(r));
+        });
+    for (const Field<Record>& field : more)
+        binder.bind(field.key, field.required, field.read);
+    Record record;
     binder.parse(record, object);
     return record;
 }
@@ -203,33 +224,17 @@ Subdomain CouplingParametersBinder::parseSubdomainCouplingParameters(const input
 CouplingParameters::MottGurneyParameters
 CouplingParametersBinder::parseMottGurneyParameters(const input::json::Object& object) const
 {
-    using R = CouplingParameters::MottGurneyParameters;
-    return readFields<R>(object, {
-                                     {"relativePermittivity", true, into(&R::relativePermittivity)},
-                                     {"stackMobility", true, into(&R::stackMobility)},
-                                     {"stackThickness", true, into(&R::stackThickness)},
-                                 });
+    return readLawFields(object, mottGurneyFields());
 }
 
 CouplingParameters::OhmParameters CouplingParametersBinder::parseOhmParameters(const input::json::Object& object) const
 {
-    using R = CouplingParameters::OhmParameters;
-    return readFields<R>(object, {
-                                     {"conductivity", true, into(&R::conductivity)},
-                                     {"stackThickness", true, into(&R::stackThickness)},
-                                 });
+    return readLawFields(object, ohmFields());
 }
 
 DiodeModelParameters readDiodeModelParameters(const input::json::Object& object)
 {
-    using R = DiodeModelParameters;
-    return readFields<R>(object, {
-                                     {"idealityFactor", true, into(&R::idealityFactor)},
-                                     {"darkSaturationCurrent", true, into(&R::darkSaturationCurrent)},
-                                     {"shortCircuitCurrent", true, into(&R::shortCircuitCurrent)},
-                                     {"parallelConductivity", true, into(&R::parallelConductivity)},
-                                     {"temperature", true, into(&R::temperature)},
-                                 });
+    return readLawFields(object, diodeModelFields());
 }
 
 CouplingParameters::DiodeModelParameters
@@ -241,29 +246,17 @@ CouplingParametersBinder::parseDiodeModelParameters(const input::json::Object& o
 CouplingParameters::JouleHeatingParameters
 CouplingParametersBinder::parseJouleHeatingParameters(const input::json::Object& object) const
 {
-    using R = CouplingParameters::JouleHeatingParameters;
-    return readFields<R>(object, {
-                                     {"verticalThermalConductivity", true, into(&R::verticalThermalConductivity)},
-                                     {"stackThickness", true, into(&R::stackThickness)},
-                                     {"ambientTemperature", true, into(&R::ambientTemperature)},
-                                     {"heatTransferTop", true, into(&R::heatTransferTop)},
-                                     {"heatTransferBottom", true, into(&R::heatTransferBottom)},
-                                     {"oledEfficiency", true, into(&R::oledEfficiency)},
-                                     {"absorbedLightPower", true, into(&R::absorbedLightPower)},
-                                 });
+    return readLawFields(object, jouleHeatingFields());
 }
 
 CouplingParameters::ThermalToElectricCouplingParameters
 CouplingParametersBinder::parseThermalToElectricCouplingParameters(const input::json::Object& object) const
 {
     using R = CouplingParameters::ThermalToElectricCouplingParameters;
-    return readFields<R>(object, {
-                                     {"activationEnergy", true, into(&R::activationEnergy)},
-                                     {"measurementTemperature", true, into(&R::measurementTemperature)},
-                                     {"localJVFileParametersDark", false,
-                                      nested(&R::localJVFileParametersDark, this,
-                                             &CouplingParametersBinder::parseLocalJVFileParameters)},
-                                 });
+    return readLawFields<R>(object, thermalToElectricCouplingFields(),
+                            {{"localJVFileParametersDark", false,
+                              nested(&R::localJVFileParametersDark, this,
+                                     &CouplingParametersBinder::parseLocalJVFileParameters)}});
 }
 
 CouplingParameters::MathExprParameters

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "../CouplingRecords.h"
-#include "../GridMesh.h"
+#include "../../support/CouplingRecords.h"
+#include "../../support/GridMesh.h"
 #include "core/Config.h"
 #include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
@@ -84,7 +84,7 @@ struct Cell {
         structure = fem::makeSolverBlockStructure(0, method);
         discretization.setupSolverBlocks(structure);
         discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());
-        laws = std::make_unique<fem::TransferLawMap>(parameters, nullptr);
+        laws = std::make_unique<fem::TransferLawMap>(parameters);
     }
 
     fem::Dof& current() { return *discretization.getSolutionMap()->getSecondSolution(); }
@@ -113,7 +113,7 @@ struct Cell {
 
 // The assembler of one block of a cell, with the matrix and right-hand side it fills.
 struct BlockSystem {
-    std::shared_ptr<fem::GlobalAssembler::Matrix> matrix = std::make_shared<fem::GlobalAssembler::Matrix>();
+    std::shared_ptr<la::SparseMatrix> matrix = std::make_shared<la::SparseMatrix>();
     std::shared_ptr<Eigen::VectorXd> rhs = std::make_shared<Eigen::VectorXd>();
     fem::GlobalAssembler assembler;
 

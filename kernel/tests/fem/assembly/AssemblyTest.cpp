@@ -281,7 +281,7 @@ TEST_P(NegativeRhsDerivative, ResidualAloneIsTheAssembledRightHandSide)
         BlockSystem system(cell);
         system.assembler.assembleSystem(1, cell.parameters, *factory, *system.matrix, *system.rhs);
         const Eigen::VectorXd assembled = *system.rhs;
-        const fem::GlobalAssembler::Matrix kept = *system.matrix;
+        const la::SparseMatrix kept = *system.matrix;
         Eigen::VectorXd alone;
         system.assembler.assembleResidual(1, cell.parameters, *factory, alone);
         ASSERT_EQ(alone.size(), assembled.size());

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../../MessageOf.h"
+#include "../../support/MessageOf.h"
 #include "fem/Discretization.h"
 #include "fem/Dof.h"
 #include "fem/EleTri3.h"
@@ -42,7 +42,6 @@ struct StripSystem {
         const auto structure = fem::makeSolverBlockStructure(0, couplingMethod);
         d.setupSolverBlocks(structure);
         d.getSolutionMap()->initialize(structure, *d.getMeshes());
-        d.getDof()->initialize(structure, *d.getMeshes());
     }
 
     fem::DiagnosedSolver direct() { return fem::DiagnosedSolver(std::make_unique<la::DirectSolver>(), d, 0); }

@@ -27,10 +27,19 @@ using namespace lawtest;
 
 namespace {
 
-std::unique_ptr<fem::ElTransferLaw>
-make(const Sub& s, input::TimeIntegrationMode mode = input::TimeIntegrationMode::Direct, SimulationInfo* info = nullptr)
+std::unique_ptr<fem::ElTransferLaw> make(const Sub& s,
+                                         input::TimeIntegrationMode mode = input::TimeIntegrationMode::Direct)
 {
-    return fem::createElTransferLaw(s, timeIntegration(mode), info);
+    return fem::createElTransferLaw(s, timeIntegration(mode));
+}
+
+// What the law counted, handed into a run record as the task does.
+void handOver(const fem::ElTransferLaw& law, SimulationInfo& info)
+{
+    std::vector<fem::OutOfTableLookUps> counted;
+    law.takeOutOfTableLookUps(counted);
+    for (const auto& c : counted)
+        info.addImportedJVCurveOOBs(c.material, c.first, c.lowest, c.highest, c.count);
 }
 
 template <class F>
@@ -88,16 +97,15 @@ TEST(ElTransferLaw, ValuesAtFixedVoltageSeenFromBothSheets)
 TEST(ElTransferLaw, CapacitiveTermUsesCapacitancePerArea)
 {
     const double eps0 = constants::vacuumPermittivity;
-    const auto ohm =
-        fem::ElTransferLawOhm(record(Law::Ohm), timeIntegration(input::TimeIntegrationMode::Transient), nullptr);
+    const auto ohm = fem::ElTransferLawOhm(record(Law::Ohm), timeIntegration(input::TimeIntegrationMode::Transient));
     EXPECT_NEAR(ohm.capacitance, 2.6562563451e-4, 1e-14); // 3*eps0 / 100 nm
     // Only the resistive part changes sign with the sheet.
     const double c = 0.1 * ohm.capacitance / 1e-3;
     EXPECT_DOUBLE_EQ(ohm.getCurrentDensity(0.5, 0.1, 1), 1.0 + c);
     EXPECT_DOUBLE_EQ(ohm.getCurrentDensity(0.5, 0.1, 2), -1.0 + c);
 
-    const auto mg = fem::ElTransferLawMottGurney(record(Law::MottGurney),
-                                                 timeIntegration(input::TimeIntegrationMode::SteadyState), nullptr);
+    const auto mg =
+        fem::ElTransferLawMottGurney(record(Law::MottGurney), timeIntegration(input::TimeIntegrationMode::SteadyState));
     EXPECT_DOUBLE_EQ(mg.capacitance, 3.5 * eps0 / 200e-9);
     EXPECT_DOUBLE_EQ(mg.getCurrentDensity(1.0, 0.1, 2), -(mg.mottGurneyFactor + 0.1 * mg.capacitance / 1e-3));
 
@@ -136,13 +144,15 @@ TEST(ElTransferLaw, LuminanceFromEfficiencyOrFromTheTable)
 TEST(ElTransferLaw, TableLookupsOutsideTheTableAreReported)
 {
     SimulationInfo info;
-    auto law = make(record(Law::LocalJvFile, Thermal::None, "cathode"), input::TimeIntegrationMode::Direct, &info);
+    auto law = make(record(Law::LocalJvFile, Thermal::None, "cathode"));
     law->getCurrentDensity(0.5, 0.0, 1);
     law->getCurrentDensity(2.0, 0.0, 1); // on the last point: inside
+    handOver(*law, info);
     EXPECT_TRUE(info.importedJVCurveOOBs.empty());
     law->getCurrentDensity(-3.0, 0.0, 1);
     law->getCurrentDensityDerivative(4.0, 1);
     law->getCurrentDensity(-1.5, 0.0, 2);
+    handOver(*law, info);
     ASSERT_EQ(info.importedJVCurveOOBs.size(), 1u);
     const auto& oob = info.importedJVCurveOOBs.front();
     EXPECT_EQ(oob.materialName, "cathode");
@@ -153,16 +163,17 @@ TEST(ElTransferLaw, TableLookupsOutsideTheTableAreReported)
     // Value and slope from one look-up count as the two evaluations they are.
     double j = 0.0, dj = 0.0;
     law->evaluate(5.0, 0.0, 1, j, dj);
+    handOver(*law, info);
     EXPECT_EQ(oob.oobCount, 5);
     EXPECT_EQ(oob.highestOOBValue, 5.0);
-    // Without a run record the value is still extrapolated.
+    // The value is extrapolated whether anyone takes the counts or not.
     EXPECT_DOUBLE_EQ(make(record(Law::LocalJvFile))->getCurrentDensity(-3.0, 0.0, 1), -5.0);
 }
 
 TEST(ElTransferLaw, LookupsOutsideTheTableInsideAParallelRegionAreAllCounted)
 {
     SimulationInfo info;
-    auto law = make(record(Law::LocalJvFile, Thermal::None, "cathode"), input::TimeIntegrationMode::Direct, &info);
+    auto law = make(record(Law::LocalJvFile, Thermal::None, "cathode"));
     const int n = 4000;
 #pragma omp parallel for num_threads(4) schedule(static, 7)
     for (int i = 0; i < n; ++i) {
@@ -170,7 +181,7 @@ TEST(ElTransferLaw, LookupsOutsideTheTableInsideAParallelRegionAreAllCounted)
         law->evaluate(3.0 + 0.001 * i, 0.0, 1, j, dj);
         law->getCurrentDensity(0.5, 0.0, 1); // inside: not counted
     }
-    law->flushRecords();
+    handOver(*law, info);
     ASSERT_EQ(info.importedJVCurveOOBs.size(), 1u);
     const auto& oob = info.importedJVCurveOOBs.front();
     EXPECT_EQ(oob.oobCount, 2 * n);
@@ -178,47 +189,61 @@ TEST(ElTransferLaw, LookupsOutsideTheTableInsideAParallelRegionAreAllCounted)
     EXPECT_EQ(oob.highestOOBValue, 3.0 + 0.001 * (n - 1));
     EXPECT_GE(oob.firstOOBValue, 3.0);
     EXPECT_LE(oob.firstOOBValue, oob.highestOOBValue);
-    // A serial look-up goes in at once, after what the region counted.
+    // A serial look-up counts after what the region counted.
     law->getCurrentDensity(-3.0, 0.0, 1);
+    handOver(*law, info);
     EXPECT_EQ(oob.oobCount, 2 * n + 1);
     EXPECT_EQ(oob.lowestOOBValue, -3.0);
-    // Nothing left over: a second flush adds nothing.
-    law->flushRecords();
+    // Nothing left over: a second hand-over adds nothing.
+    handOver(*law, info);
     EXPECT_EQ(oob.oobCount, 2 * n + 1);
 }
 
-// The record is the same whether the look-ups ran in a team or one by one.
-TEST(ElTransferLaw, LookupsCountedInAParallelRegionReachTheRecordWhenTheLawGoes)
+// The law hands over what a team counted as one entry, serial look-ups before and after it in
+// their order, and forgets it.
+TEST(ElTransferLaw, LookupsCountedInAParallelRegionAreHandedOverInOrder)
 {
-    SimulationInfo info;
-    {
-        auto law = make(record(Law::LocalJvFile, Thermal::None, "anode"), input::TimeIntegrationMode::Direct, &info);
+    auto law = make(record(Law::LocalJvFile, Thermal::None, "anode"));
+    law->getCurrentDensity(-400.0, 0.0, 1);
 #pragma omp parallel for num_threads(3)
-        for (int i = 0; i < 300; ++i)
-            law->getCurrentDensityDerivative(-2.0 - i, 1);
-        EXPECT_TRUE(info.importedJVCurveOOBs.empty() || info.importedJVCurveOOBs.front().oobCount <= 300);
+    for (int i = 0; i < 300; ++i)
+        law->getCurrentDensityDerivative(-2.0 - i, 1);
+    law->getCurrentDensity(7.0, 0.0, 1);
+    std::vector<fem::OutOfTableLookUps> counted;
+    law->takeOutOfTableLookUps(counted);
+    // The serial value before the team first; the team's values (joined to it where a thread has
+    // no slot of its own) and the serial one after them.
+    ASSERT_FALSE(counted.empty());
+    EXPECT_EQ(counted.front().first, -400.0);
+    EXPECT_EQ(counted.front().material, "anode");
+    long long total = 0;
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        total += counted[i].count;
+        if (i > 0)
+            EXPECT_LT(counted[i - 1].sequence, counted[i].sequence);
     }
-    ASSERT_EQ(info.importedJVCurveOOBs.size(), 1u);
-    EXPECT_EQ(info.importedJVCurveOOBs.front().oobCount, 300);
-    EXPECT_EQ(info.importedJVCurveOOBs.front().lowestOOBValue, -301.0);
-    EXPECT_EQ(info.importedJVCurveOOBs.front().highestOOBValue, -2.0);
+    EXPECT_EQ(total, 302);
+    EXPECT_EQ(counted.back().highest, 7.0);
+    counted.clear();
+    law->takeOutOfTableLookUps(counted);
+    EXPECT_TRUE(counted.empty());
 }
 
 TEST(ElTransferLaw, DarkCopies)
 {
     const auto ti = timeIntegration();
-    const fem::ElTransferLawDiodeModel diode(record(Law::DiodeModel), ti, nullptr);
+    const fem::ElTransferLawDiodeModel diode(record(Law::DiodeModel), ti);
     const auto darkDiode = diode.createDarkCopy();
     EXPECT_EQ(darkDiode->c0, -1e-6);
     EXPECT_NEAR(darkDiode->getCurrentDensity(0.4, 0.0, 1) - diode.getCurrentDensity(0.4, 0.0, 1), 100.0, 1e-9);
     EXPECT_EQ(darkDiode->getCurrentDensityDerivative(0.4, 1), diode.getCurrentDensityDerivative(0.4, 1));
 
-    const fem::ElTransferLawMottGurney mg(record(Law::MottGurney), ti, nullptr);
+    const fem::ElTransferLawMottGurney mg(record(Law::MottGurney), ti);
     EXPECT_EQ(mg.createDarkCopy()->getCurrentDensity(0.8, 0.0, 1), mg.getCurrentDensity(0.8, 0.0, 1));
 
     Sub s = record(Law::LocalJvFile);
     s.localJVFileParameters.luminanceValues = {0.0, 1.0, 2.0, 3.0, 4.0};
-    const fem::ElTransferLawLocalJV table(s, ti, nullptr);
+    const fem::ElTransferLawLocalJV table(s, ti);
     auto darkTable = table.createDarkCopy(s.thermalToElectricCouplingParameters.localJVFileParametersDark);
     EXPECT_DOUBLE_EQ(darkTable->getCurrentDensity(0.3, 0.0, 1), 0.1); // 2 V - 0.5
     EXPECT_DOUBLE_EQ(table.getCurrentDensity(0.3, 0.0, 1), 1.6);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../CouplingRecords.h"
+#include "../../support/CouplingRecords.h"
 #include "input/CouplingParameters.h"
 #include "input/TimeIntegrationParameters.h"
 

@@ -35,8 +35,8 @@ Laws make(const Sub& s, bool bothElectrodes = true)
 {
     Laws laws;
     const auto ti = timeIntegration();
-    laws.electric = fem::createElTransferLaw(s, ti, nullptr);
-    laws.thermal = fem::createThermTransferLaw(s, ti, bothElectrodes, nullptr, laws.electric);
+    laws.electric = fem::createElTransferLaw(s, ti);
+    laws.thermal = fem::createThermTransferLaw(s, ti, bothElectrodes, laws.electric);
     return laws;
 }
 
@@ -326,7 +326,7 @@ TEST(TransferLawMap, LawsByExactSubdomainName)
     parameters.timeIntegration = timeIntegration();
     parameters.couplingElectric.method = input::CouplingMethod::SingleThermal;
     {
-        const fem::TransferLawMap empty(parameters, nullptr);
+        const fem::TransferLawMap empty(parameters);
         EXPECT_TRUE(empty.elTransferLaws.empty() && empty.thermTransferLaws.empty());
         try {
             empty.getElTransferLaw("absorber");
@@ -345,7 +345,7 @@ TEST(TransferLawMap, LawsByExactSubdomainName)
     list = {record(Law::Ohm, Thermal::JouleHeatingOnlyOpv, "absorber"), record(Law::DiodeModel, Thermal::None, "edge"),
             record(Law::MottGurney, Thermal::JouleHeatingOnlyOled, "absorber")};
     {
-        const fem::TransferLawMap map(parameters, nullptr);
+        const fem::TransferLawMap map(parameters);
         EXPECT_EQ(map.elTransferLaws.size(), 2u);
         EXPECT_NE(dynamic_cast<fem::ElTransferLawMottGurney*>(map.getElTransferLaw("absorber")), nullptr);
         auto* thermal = dynamic_cast<fem::ThermTransferLawNoCplOLED*>(map.getThermTransferLaw("absorber"));
@@ -356,9 +356,9 @@ TEST(TransferLawMap, LawsByExactSubdomainName)
         EXPECT_THROW(map.getElTransferLaw("Absorber"), std::invalid_argument);
     }
     parameters.couplingElectric.method = input::CouplingMethod::FullNewtonThermal;
-    EXPECT_TRUE(fem::TransferLawMap(parameters, nullptr).getThermTransferLaw("edge")->bothElectrodes);
+    EXPECT_TRUE(fem::TransferLawMap(parameters).getThermTransferLaw("edge")->bothElectrodes);
 
     // A law that cannot be built stops the whole map.
     list.push_back(record(Law::AltazinOpv, Thermal::None, "late"));
-    EXPECT_THROW(fem::TransferLawMap(parameters, nullptr), std::runtime_error);
+    EXPECT_THROW(fem::TransferLawMap{parameters}, std::runtime_error);
 }

@@ -1,5 +1,5 @@
 #include "input/json/JsonValue.h"
-#include "../../MessageOf.h"
+#include "../../support/MessageOf.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "../../AllocationCounting.h"
+#include "../../support/AllocationCounting.h"
 #include "input/FileStreamInput.h"
 
 using input::SimulationParameters;

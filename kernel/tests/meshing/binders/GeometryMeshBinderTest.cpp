@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../TestLog.h"
+#include "../../support/TestLog.h"
 #include "../MeshFixtures.h"
 #include "fem/Mesh.h"
 #include "input/MeshParameters.h"

@@ -9,7 +9,7 @@
 
 #include "../MeshFixtures.h"
 #include "../TestSupport.h"
-#include "../../TestLog.h"
+#include "../../support/TestLog.h"
 #include "meshing/cache/MeshCache.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 

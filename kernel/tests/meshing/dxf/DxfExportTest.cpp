@@ -19,8 +19,8 @@
 
 #include <boost/exception/errinfo_file_name.hpp>
 
-#include "../../FileSizeLimit.h"
-#include "../../MessageOf.h"
+#include "../../support/FileSizeLimit.h"
+#include "../../support/MessageOf.h"
 #include "../TestSupport.h"
 #include "meshing/dxf/GeometryDxfExport.h"
 #include "meshing/layouts/PredefinedGeometryRegistry.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "../../TestLog.h"
+#include "../../support/TestLog.h"
 #include "../MeshFixtures.h"
 #include "../TestSupport.h"
 #include "FactoryFixtures.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "../../TestLog.h"
+#include "../../support/TestLog.h"
 #include "../TestSupport.h"
 #include "FactoryFixtures.h"
 #include "core/Config.h"

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "../../TestLog.h"
+#include "../../support/TestLog.h"
 #include "MesherFixtures.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/BAMGMesher.h"

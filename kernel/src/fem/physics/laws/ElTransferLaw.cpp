@@ -7,10 +7,9 @@
 namespace fem {
 
 ElTransferLaw::ElTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                             const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* info)
+                             const input::TimeIntegrationParameters& timeIntegration)
     : isDirect(timeIntegration.mode == input::TimeIntegrationMode::Direct),
-      dt(timeIntegration.oneStepTheta.dt.getValueSI()), currentEfficiency(subdomain.currentEfficiency.getValueSI()),
-      simulationInfo(info)
+      dt(timeIntegration.oneStepTheta.dt.getValueSI()), currentEfficiency(subdomain.currentEfficiency.getValueSI())
 {
     requireFinite(dt, "electric transfer", subdomain.subdomainName, "dt");
     requireFinite(currentEfficiency, "electric transfer", subdomain.subdomainName, "currentEfficiency");

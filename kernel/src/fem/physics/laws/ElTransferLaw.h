@@ -1,14 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/CouplingParameters.h"
 #include "input/TimeIntegrationParameters.h"
 
-class SimulationInfo;
-
 namespace fem {
+
+// Look-ups of a tabulated law outside its table: per material the first value, the extremes and
+// the count, in the order they would have reached a record one by one (`sequence`, over all laws).
+struct OutOfTableLookUps {
+    std::string material;
+    double first = 0.0;
+    double lowest = 0.0;
+    double highest = 0.0;
+    long long count = 0;
+    std::uint64_t sequence = 0;
+};
 
 // The current density that the device stack passes from the top sheet (mesh 1) to the bottom
 // sheet (mesh 2) as a function of V = phiTop - phiBottom. Built once per subdomain; evaluation is
@@ -16,7 +27,7 @@ namespace fem {
 class ElTransferLaw {
 public:
     ElTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                  const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* simulationInfo);
+                  const input::TimeIntegrationParameters& timeIntegration);
     ElTransferLaw(const ElTransferLaw&) = default;
     ElTransferLaw& operator=(const ElTransferLaw&) = default;
     virtual ~ElTransferLaw();
@@ -36,8 +47,9 @@ public:
                                        double& bottom, double& bottomDerivative) const;
     // cd/m^2.
     virtual double getLuminance(double voltage) const;
-    // Hands what the law counted inside parallel regions over to the run record.
-    virtual void flushRecords() const {}
+    // Appends what the law counted since it was last asked, and forgets it. Outside parallel
+    // regions only.
+    virtual void takeOutOfTableLookUps(std::vector<OutOfTableLookUps>& /*out*/) const {}
     // This law without its light-generated part, for the full electrothermal coupling; a measured
     // law takes its dark table from the subdomain. std::runtime_error "Configuration error: No dark
     // transfer law found" for a law without a dark form.
@@ -47,7 +59,6 @@ public:
     bool isDirect = false;
     double dt = 0.0;
     double currentEfficiency = 0.0;
-    SimulationInfo* simulationInfo = nullptr;
 };
 
 // The value, or std::invalid_argument naming the law, the subdomain and the parameter.

@@ -10,8 +10,8 @@ double defaultStackCapacitance() { return 3.0 * constants::vacuumPermittivity / 
 
 ElTransferLawDiodeModel::ElTransferLawDiodeModel(
     const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-    const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* info)
-    : ElTransferLaw(subdomain, timeIntegration, info)
+    const input::TimeIntegrationParameters& timeIntegration)
+    : ElTransferLaw(subdomain, timeIntegration)
 {
     const auto& p = subdomain.diodeModelParameters;
     const std::string& name = subdomain.subdomainName;

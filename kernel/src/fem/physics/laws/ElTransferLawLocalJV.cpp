@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "fem/physics/laws/ElTransferLawDiodeModel.h"
-#include "info/SimulationInfo.h"
 #include "units/CurrentDensityUnit.h"
 #include "units/LuminanceUnit.h"
 #include "units/VoltageUnit.h"
@@ -48,9 +47,8 @@ bool strictlyRising(const std::vector<double>& x)
 } // namespace
 
 ElTransferLawLocalJV::ElTransferLawLocalJV(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                                           const input::TimeIntegrationParameters& timeIntegration,
-                                           SimulationInfo* info)
-    : ElTransferLaw(subdomain, timeIntegration, info), subdomainName(subdomain.subdomainName),
+                                           const input::TimeIntegrationParameters& timeIntegration)
+    : ElTransferLaw(subdomain, timeIntegration), subdomainName(subdomain.subdomainName),
       outOfTable(static_cast<std::size_t>(std::max(omp_get_max_threads(), 1)))
 {
     const auto& table = subdomain.localJVFileParameters;
@@ -93,28 +91,42 @@ ElTransferLawLocalJV::ElTransferLawLocalJV(const ElTransferLawLocalJV& other)
 {
 }
 
-ElTransferLawLocalJV::~ElTransferLawLocalJV()
+ElTransferLawLocalJV::~ElTransferLawLocalJV() = default;
+
+namespace {
+
+// Orders the counts of every law as single additions to a record would have come.
+std::atomic<std::uint64_t> countedSequence{0};
+
+} // namespace
+
+void ElTransferLawLocalJV::countOne(double voltage, int times) const
 {
-    try {
-        flushRecords();
-    } catch (...) {
+    if (!counted.empty() && counted.back().sequence == countedSequence.load(std::memory_order_relaxed)) {
+        OutOfTableLookUps& last = counted.back();
+        last.lowest = std::min(last.lowest, voltage);
+        last.highest = std::max(last.highest, voltage);
+        last.count += times;
+        return;
     }
+    counted.push_back({subdomainName, voltage, voltage, voltage, times, ++countedSequence});
 }
 
 void ElTransferLawLocalJV::reportOutOfRange(double voltage, int times) const
 {
-    if (!simulationInfo || !(voltage < currentSpline.getFirstX() || voltage > currentSpline.getLastX()))
+    if (!(voltage < currentSpline.getFirstX() || voltage > currentSpline.getLastX()))
         return;
     // Inside an assembly's parallel region, even one of one thread, the slot of the thread counts
-    // them; outside the values go in one by one, in their order.
+    // them; outside the values count one by one, in their order.
     if (omp_get_level() == 0) {
-        flushRecords();
-        simulationInfo->addImportedJVCurveOOBs(subdomainName, voltage, voltage, voltage, times);
+        collectSlots();
+        countOne(voltage, times);
         return;
     }
     const int thread = omp_get_thread_num();
     if (thread < 0 || static_cast<std::size_t>(thread) >= outOfTable.size()) {
-        simulationInfo->addImportedJVCurveOOBs(subdomainName, voltage, voltage, voltage, times);
+        const std::lock_guard<std::mutex> lock(countedMutex);
+        countOne(voltage, times);
         return;
     }
     OutOfTableSlot& slot = outOfTable[static_cast<std::size_t>(thread)];
@@ -128,11 +140,9 @@ void ElTransferLawLocalJV::reportOutOfRange(double voltage, int times) const
     slot.count += times;
 }
 
-// Called outside parallel regions only (after an assembly, at the end of a step, on destruction).
-void ElTransferLawLocalJV::flushRecords() const
+// Called outside parallel regions only (at a look-up outside them, and when the task asks).
+void ElTransferLawLocalJV::collectSlots() const
 {
-    if (!simulationInfo)
-        return;
     const OutOfTableSlot* earliest = nullptr;
     long long count = 0;
     double lowest = 0.0;
@@ -152,9 +162,16 @@ void ElTransferLawLocalJV::flushRecords() const
     }
     if (earliest == nullptr)
         return;
-    simulationInfo->addImportedJVCurveOOBs(subdomainName, earliest->first, lowest, highest, count);
+    counted.push_back({subdomainName, earliest->first, lowest, highest, count, ++countedSequence});
     for (OutOfTableSlot& slot : outOfTable)
         slot = OutOfTableSlot{};
+}
+
+void ElTransferLawLocalJV::takeOutOfTableLookUps(std::vector<OutOfTableLookUps>& out) const
+{
+    collectSlots();
+    out.insert(out.end(), counted.begin(), counted.end());
+    counted.clear();
 }
 
 double ElTransferLawLocalJV::getCurrentDensity(double voltage, double voltageChange, int meshIdentifier) const

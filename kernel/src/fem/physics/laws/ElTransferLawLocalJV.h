@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,13 @@
 namespace fem {
 
 // A measured J-V curve (and optionally L-V), cubic spline inside the table and straight
-// continuation outside; every look-up outside the table is counted in the run record.
+// continuation outside; every look-up outside the table is counted until the task takes the counts.
 class ElTransferLawLocalJV : public ElTransferLaw {
 public:
     // std::invalid_argument when the current spline cannot be built or a value is not finite;
     // the unit layer's error for an unknown unit text.
     ElTransferLawLocalJV(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                         const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* simulationInfo);
+                         const input::TimeIntegrationParameters& timeIntegration);
     ElTransferLawLocalJV(const ElTransferLawLocalJV& other);
     ~ElTransferLawLocalJV() override;
 
@@ -31,7 +32,7 @@ public:
                                double& bottom, double& bottomDerivative) const override;
     // The luminance spline (never negative) when there is one, else the efficiency rule.
     double getLuminance(double voltage) const override;
-    void flushRecords() const override;
+    void takeOutOfTableLookUps(std::vector<OutOfTableLookUps>& out) const override;
 
     // This law with its current curve replaced by the dark record's; the luminance stays.
     std::unique_ptr<ElTransferLawLocalJV>
@@ -46,7 +47,7 @@ public:
 
 private:
     // Look-ups outside the table made inside a parallel region, one slot per OpenMP thread:
-    // counting them under the run record's lock at every Gauss point serialised the assembly.
+    // counting them under a lock at every Gauss point serialised the assembly.
     struct alignas(64) OutOfTableSlot {
         long long count = 0;
         std::uint64_t ticket = 0; // order of the slot's first value among the slots
@@ -58,9 +59,16 @@ private:
     void buildCurrentSpline(const input::CouplingParameters::LocalJVFileParameters& table);
     // Counts `times` look-ups at voltage when it lies outside the table.
     void reportOutOfRange(double voltage, int times = 1) const;
+    // The slots as one entry of `counted`.
+    void collectSlots() const;
+    // One value as an entry of `counted`, joined to the last one when nothing was counted since.
+    void countOne(double voltage, int times) const;
 
     mutable std::vector<OutOfTableSlot> outOfTable;
     mutable std::atomic<std::uint64_t> nextTicket{1};
+    // What was counted outside the slots, in order; guarded where a thread has no slot.
+    mutable std::vector<OutOfTableLookUps> counted;
+    mutable std::mutex countedMutex;
 };
 
 } // namespace fem

@@ -9,9 +9,8 @@
 namespace fem {
 
 ElTransferLawMathExpr::ElTransferLawMathExpr(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                                             const input::TimeIntegrationParameters& timeIntegration,
-                                             SimulationInfo* info)
-    : ElTransferLaw(subdomain, timeIntegration, info), subdomainName(subdomain.subdomainName)
+                                             const input::TimeIntegrationParameters& timeIntegration)
+    : ElTransferLaw(subdomain, timeIntegration), subdomainName(subdomain.subdomainName)
 {
     const auto& p = subdomain.mathExprParameters;
     for (const auto& parameter : p.parameters)

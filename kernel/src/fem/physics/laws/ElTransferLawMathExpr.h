@@ -16,7 +16,7 @@ class ElTransferLawMathExpr : public ElTransferLaw {
 public:
     // The expression engine's std::runtime_error when the expression cannot be compiled or derived.
     ElTransferLawMathExpr(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                          const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* simulationInfo);
+                          const input::TimeIntegrationParameters& timeIntegration);
     ~ElTransferLawMathExpr() override;
 
     // voltageChange is not used: the law has no capacitive term.

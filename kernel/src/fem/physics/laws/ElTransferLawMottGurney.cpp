@@ -6,8 +6,8 @@ namespace fem {
 
 ElTransferLawMottGurney::ElTransferLawMottGurney(
     const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-    const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* info)
-    : ElTransferLaw(subdomain, timeIntegration, info)
+    const input::TimeIntegrationParameters& timeIntegration)
+    : ElTransferLaw(subdomain, timeIntegration)
 {
     const auto& p = subdomain.mottGurneyParameters;
     const std::string& name = subdomain.subdomainName;

@@ -10,8 +10,8 @@ constexpr double stackPermittivity = 3.0 * constants::vacuumPermittivity;
 } // namespace
 
 ElTransferLawOhm::ElTransferLawOhm(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                                   const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* info)
-    : ElTransferLaw(subdomain, timeIntegration, info)
+                                   const input::TimeIntegrationParameters& timeIntegration)
+    : ElTransferLaw(subdomain, timeIntegration)
 {
     const std::string& name = subdomain.subdomainName;
     sigma = requireFinite(subdomain.ohmParameters.conductivity.getValueSI(), "Ohm", name, "conductivity");

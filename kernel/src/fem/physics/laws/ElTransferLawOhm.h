@@ -9,7 +9,7 @@ namespace fem {
 class ElTransferLawOhm : public ElTransferLaw {
 public:
     ElTransferLawOhm(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                     const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* simulationInfo);
+                     const input::TimeIntegrationParameters& timeIntegration);
 
     double getCurrentDensity(double voltage, double voltageChange, int meshIdentifier) const override;
     double getCurrentDensityDerivative(double voltage, int meshIdentifier) const override;

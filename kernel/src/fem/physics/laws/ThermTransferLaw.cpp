@@ -6,9 +6,9 @@ namespace fem {
 
 ThermTransferLaw::ThermTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters&,
                                    const input::TimeIntegrationParameters& timeIntegration, bool both,
-                                   SimulationInfo* info, const std::shared_ptr<ElTransferLaw>& electric)
+                                   const std::shared_ptr<ElTransferLaw>& electric)
     : isDirect(timeIntegration.mode == input::TimeIntegrationMode::Direct), bothElectrodes(both),
-      dt(timeIntegration.oneStepTheta.dt.getValueSI()), simulationInfo(info), elTransferLaw(electric)
+      dt(timeIntegration.oneStepTheta.dt.getValueSI()), elTransferLaw(electric)
 {
     if (!elTransferLaw)
         throw std::invalid_argument("ThermTransferLaw: no electric transfer law given");

@@ -5,8 +5,6 @@
 
 #include "fem/physics/laws/ElTransferLaw.h"
 
-class SimulationInfo;
-
 namespace fem {
 
 // The two sources that couple the sheets of one subdomain, both seen from one sheet: the transfer
@@ -17,10 +15,13 @@ class ThermTransferLaw {
 public:
     ThermTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                      const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                     SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw);
+                     const std::shared_ptr<ElTransferLaw>& elTransferLaw);
     ThermTransferLaw(const ThermTransferLaw&) = delete;
     ThermTransferLaw& operator=(const ThermTransferLaw&) = delete;
     virtual ~ThermTransferLaw();
+
+    // What a law of its own (not the subdomain's electric law) counted, as that law hands it.
+    virtual void takeOutOfTableLookUps(std::vector<OutOfTableLookUps>& /*out*/) const {}
 
     // Quantity 1 gives the electric source, any other the thermal source.
     virtual double evaluateFunction(double phiTop, double phiBottom, double Ttop, double Tbottom, int meshIdentifier,
@@ -68,7 +69,6 @@ public:
     bool isDirect = false;
     bool bothElectrodes = false;
     double dt = 0.0;
-    SimulationInfo* simulationInfo = nullptr;
     std::shared_ptr<ElTransferLaw> elTransferLaw;
 };
 

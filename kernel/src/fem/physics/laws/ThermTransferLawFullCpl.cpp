@@ -8,9 +8,9 @@ namespace fem {
 
 ThermTransferLawFullCpl::ThermTransferLawFullCpl(
     const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-    const input::TimeIntegrationParameters& timeIntegration, bool both, SimulationInfo* info,
-    const std::shared_ptr<ElTransferLaw>& electric, PowerForm form, const char* law)
-    : ThermTransferLawJouleHeating(subdomain, timeIntegration, both, info, electric, form, law)
+    const input::TimeIntegrationParameters& timeIntegration, bool both, const std::shared_ptr<ElTransferLaw>& electric,
+    PowerForm form, const char* law)
+    : ThermTransferLawJouleHeating(subdomain, timeIntegration, both, electric, form, law)
 {
     const auto& p = subdomain.thermalToElectricCouplingParameters;
     activationEnergy = requireFinite(p.activationEnergy.getValueSI(), law, subdomainName, "activationEnergy");
@@ -34,9 +34,8 @@ double ThermTransferLawFullCpl::arrheniusSlope(double Ttop, double Tbottom) cons
 
 ThermTransferLawFullCplOLED::ThermTransferLawFullCplOLED(
     const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-    const input::TimeIntegrationParameters& timeIntegration, bool both, SimulationInfo* info,
-    const std::shared_ptr<ElTransferLaw>& electric)
-    : ThermTransferLawFullCpl(subdomain, timeIntegration, both, info, electric, PowerForm::OLED,
+    const input::TimeIntegrationParameters& timeIntegration, bool both, const std::shared_ptr<ElTransferLaw>& electric)
+    : ThermTransferLawFullCpl(subdomain, timeIntegration, both, electric, PowerForm::OLED,
                               "full-electrothermal-coupling-oled")
 {
 }
@@ -58,9 +57,8 @@ ThermTransferLawJouleHeating::Current ThermTransferLawFullCplOLED::currentWithDe
 
 ThermTransferLawFullCplOPV::ThermTransferLawFullCplOPV(
     const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-    const input::TimeIntegrationParameters& timeIntegration, bool both, SimulationInfo* info,
-    const std::shared_ptr<ElTransferLaw>& electric)
-    : ThermTransferLawFullCpl(subdomain, timeIntegration, both, info, electric, PowerForm::OPV,
+    const input::TimeIntegrationParameters& timeIntegration, bool both, const std::shared_ptr<ElTransferLaw>& electric)
+    : ThermTransferLawFullCpl(subdomain, timeIntegration, both, electric, PowerForm::OPV,
                               "full-electrothermal-coupling-opv"),
       darkLaw(electric->createDarkLaw(subdomain))
 {

@@ -10,8 +10,8 @@ class ThermTransferLawFullCpl : public ThermTransferLawJouleHeating {
 public:
     ThermTransferLawFullCpl(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                             const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                            SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw,
-                            PowerForm powerForm, const char* lawName);
+                            const std::shared_ptr<ElTransferLaw>& elTransferLaw, PowerForm powerForm,
+                            const char* lawName);
 
     double activationEnergy = 0.0;
     double measurementTemperature = 0.0;
@@ -29,7 +29,7 @@ class ThermTransferLawFullCplOLED : public ThermTransferLawFullCpl {
 public:
     ThermTransferLawFullCplOLED(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                                 const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                                SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw);
+                                const std::shared_ptr<ElTransferLaw>& elTransferLaw);
 
 protected:
     double current(double V, double Ttop, double Tbottom) const override;
@@ -43,7 +43,12 @@ public:
     // law has no dark form.
     ThermTransferLawFullCplOPV(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                                const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                               SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw);
+                               const std::shared_ptr<ElTransferLaw>& elTransferLaw);
+
+    void takeOutOfTableLookUps(std::vector<OutOfTableLookUps>& out) const override
+    {
+        darkLaw->takeOutOfTableLookUps(out);
+    }
 
     std::shared_ptr<ElTransferLaw> darkLaw;
 

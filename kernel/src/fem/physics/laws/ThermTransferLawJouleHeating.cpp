@@ -6,9 +6,9 @@ namespace fem {
 
 ThermTransferLawJouleHeating::ThermTransferLawJouleHeating(
     const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-    const input::TimeIntegrationParameters& timeIntegration, bool both, SimulationInfo* info,
-    const std::shared_ptr<ElTransferLaw>& electric, PowerForm form, const char* law)
-    : ThermTransferLaw(subdomain, timeIntegration, both, info, electric), powerForm(form),
+    const input::TimeIntegrationParameters& timeIntegration, bool both, const std::shared_ptr<ElTransferLaw>& electric,
+    PowerForm form, const char* law)
+    : ThermTransferLaw(subdomain, timeIntegration, both, electric), powerForm(form),
       subdomainName(subdomain.subdomainName)
 {
     const auto& p = subdomain.jouleHeatingParameters;

@@ -13,8 +13,8 @@ public:
 
     ThermTransferLawJouleHeating(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                                  const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                                 SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw,
-                                 PowerForm powerForm, const char* lawName);
+                                 const std::shared_ptr<ElTransferLaw>& elTransferLaw, PowerForm powerForm,
+                                 const char* lawName);
 
     double evaluateThermalSource(double phiTop, double phiBottom, double Ttop, double Tbottom,
                                  int meshIdentifier) const override;

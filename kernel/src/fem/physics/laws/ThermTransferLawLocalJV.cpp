@@ -30,9 +30,9 @@ std::vector<double> toSI(const std::vector<double>& values, const units::BaseUni
 
 ThermTransferLawLocalJV::ThermTransferLawLocalJV(
     const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-    const input::TimeIntegrationParameters& timeIntegration, bool both, SimulationInfo* info,
-    const std::shared_ptr<ElTransferLaw>& electric, PowerForm form, const char* law)
-    : ThermTransferLawJouleHeating(subdomain, timeIntegration, both, info, electric, form, law)
+    const input::TimeIntegrationParameters& timeIntegration, bool both, const std::shared_ptr<ElTransferLaw>& electric,
+    PowerForm form, const char* law)
+    : ThermTransferLawJouleHeating(subdomain, timeIntegration, both, electric, form, law)
 {
     const auto& p = subdomain.localTempJVFileParameters;
     const std::string name =

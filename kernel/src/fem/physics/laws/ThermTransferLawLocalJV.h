@@ -14,8 +14,8 @@ public:
     // std::invalid_argument naming the subdomain and file when the table cannot be interpolated.
     ThermTransferLawLocalJV(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                             const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                            SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw,
-                            PowerForm powerForm, const char* lawName);
+                            const std::shared_ptr<ElTransferLaw>& elTransferLaw, PowerForm powerForm,
+                            const char* lawName);
 
     bool useFixedTemperature = true;
     double fixedTemperature = 0.0;
@@ -36,9 +36,9 @@ class ThermTransferLawLocalJVOPV : public ThermTransferLawLocalJV {
 public:
     ThermTransferLawLocalJVOPV(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                                const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                               SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw)
-        : ThermTransferLawLocalJV(subdomain, timeIntegration, bothElectrodes, simulationInfo, elTransferLaw,
-                                  PowerForm::OPV, "local-temp-jv-file (OPV)")
+                               const std::shared_ptr<ElTransferLaw>& elTransferLaw)
+        : ThermTransferLawLocalJV(subdomain, timeIntegration, bothElectrodes, elTransferLaw, PowerForm::OPV,
+                                  "local-temp-jv-file (OPV)")
     {
     }
 };
@@ -47,9 +47,9 @@ class ThermTransferLawLocalJVOLED : public ThermTransferLawLocalJV {
 public:
     ThermTransferLawLocalJVOLED(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                                 const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                                SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw)
-        : ThermTransferLawLocalJV(subdomain, timeIntegration, bothElectrodes, simulationInfo, elTransferLaw,
-                                  PowerForm::OLED, "local-temp-jv-file (OLED)")
+                                const std::shared_ptr<ElTransferLaw>& elTransferLaw)
+        : ThermTransferLawLocalJV(subdomain, timeIntegration, bothElectrodes, elTransferLaw, PowerForm::OLED,
+                                  "local-temp-jv-file (OLED)")
     {
     }
 };

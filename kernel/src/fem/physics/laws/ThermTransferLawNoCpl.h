@@ -18,9 +18,9 @@ class ThermTransferLawNoCplOPV : public ThermTransferLawNoCpl {
 public:
     ThermTransferLawNoCplOPV(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                              const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                             SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw)
-        : ThermTransferLawNoCpl(subdomain, timeIntegration, bothElectrodes, simulationInfo, elTransferLaw,
-                                PowerForm::OPV, "joule-heating-only-opv")
+                             const std::shared_ptr<ElTransferLaw>& elTransferLaw)
+        : ThermTransferLawNoCpl(subdomain, timeIntegration, bothElectrodes, elTransferLaw, PowerForm::OPV,
+                                "joule-heating-only-opv")
     {
     }
 };
@@ -29,9 +29,9 @@ class ThermTransferLawNoCplOLED : public ThermTransferLawNoCpl {
 public:
     ThermTransferLawNoCplOLED(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                               const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                              SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& elTransferLaw)
-        : ThermTransferLawNoCpl(subdomain, timeIntegration, bothElectrodes, simulationInfo, elTransferLaw,
-                                PowerForm::OLED, "joule-heating-only-oled")
+                              const std::shared_ptr<ElTransferLaw>& elTransferLaw)
+        : ThermTransferLawNoCpl(subdomain, timeIntegration, bothElectrodes, elTransferLaw, PowerForm::OLED,
+                                "joule-heating-only-oled")
     {
     }
 };

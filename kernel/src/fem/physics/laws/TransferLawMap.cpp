@@ -1,5 +1,6 @@
 #include "fem/physics/laws/TransferLawMap.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "fem/physics/laws/ElTransferLawDiodeModel.h"
@@ -14,17 +15,15 @@
 
 namespace fem {
 
-TransferLawMap::TransferLawMap(const input::SimulationParameters& parameters, SimulationInfo* simulationInfo)
+TransferLawMap::TransferLawMap(const input::SimulationParameters& parameters)
 {
     const auto& coupling = parameters.couplingElectric;
-    const bool bothElectrodes =
-        coupling.method != input::CouplingMethod::None && coupling.method != input::CouplingMethod::SingleThermal;
+    const bool bothElectrodes = input::solvesBothElectrodes(coupling.method);
     for (const auto& entry : coupling.subdomainCouplingParameters) {
-        std::shared_ptr<ElTransferLaw> electric =
-            createElTransferLaw(entry, parameters.timeIntegration, simulationInfo);
+        std::shared_ptr<ElTransferLaw> electric = createElTransferLaw(entry, parameters.timeIntegration);
         elTransferLaws[entry.subdomainName] = electric;
         thermTransferLaws[entry.subdomainName] =
-            createThermTransferLaw(entry, parameters.timeIntegration, bothElectrodes, simulationInfo, electric);
+            createThermTransferLaw(entry, parameters.timeIntegration, bothElectrodes, electric);
     }
 }
 
@@ -52,19 +51,18 @@ ThermTransferLaw* TransferLawMap::getThermTransferLaw(const std::string& name) c
 
 std::unique_ptr<ElTransferLaw>
 createElTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
-                    const input::TimeIntegrationParameters& timeIntegration, SimulationInfo* simulationInfo)
+                    const input::TimeIntegrationParameters& timeIntegration)
 {
     using Law = input::ElectricCouplingLaw;
     switch (subdomain.electricCouplingLaw) {
     case Law::None:
     case Law::LocalTempJvFile: // the J-V-T table lives in the thermal law
-        return std::make_unique<ElTransferLawNone>(subdomain, timeIntegration, simulationInfo);
-    case Law::Ohm: return std::make_unique<ElTransferLawOhm>(subdomain, timeIntegration, simulationInfo);
-    case Law::MottGurney: return std::make_unique<ElTransferLawMottGurney>(subdomain, timeIntegration, simulationInfo);
-    case Law::DiodeModel: return std::make_unique<ElTransferLawDiodeModel>(subdomain, timeIntegration, simulationInfo);
-    case Law::LocalJvFile: return std::make_unique<ElTransferLawLocalJV>(subdomain, timeIntegration, simulationInfo);
-    case Law::MathExpression:
-        return std::make_unique<ElTransferLawMathExpr>(subdomain, timeIntegration, simulationInfo);
+        return std::make_unique<ElTransferLawNone>(subdomain, timeIntegration);
+    case Law::Ohm: return std::make_unique<ElTransferLawOhm>(subdomain, timeIntegration);
+    case Law::MottGurney: return std::make_unique<ElTransferLawMottGurney>(subdomain, timeIntegration);
+    case Law::DiodeModel: return std::make_unique<ElTransferLawDiodeModel>(subdomain, timeIntegration);
+    case Law::LocalJvFile: return std::make_unique<ElTransferLawLocalJV>(subdomain, timeIntegration);
+    case Law::MathExpression: return std::make_unique<ElTransferLawMathExpr>(subdomain, timeIntegration);
     default: throw std::runtime_error("Electric source term not supported");
     }
 }
@@ -72,41 +70,40 @@ createElTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters
 std::unique_ptr<ThermTransferLaw>
 createThermTransferLaw(const input::CouplingParameters::SubdomainCouplingParameters& subdomain,
                        const input::TimeIntegrationParameters& timeIntegration, bool bothElectrodes,
-                       SimulationInfo* simulationInfo, const std::shared_ptr<ElTransferLaw>& electric)
+                       const std::shared_ptr<ElTransferLaw>& electric)
 {
     using Thermal = input::ThermalCouplingLaw;
     const Thermal thermal = subdomain.thermalCouplingLaw;
     if (subdomain.electricCouplingLaw == input::ElectricCouplingLaw::LocalTempJvFile) {
         if (thermal == Thermal::JouleHeatingOnlyOled || thermal == Thermal::FullElectrothermalCouplingOled)
-            return std::make_unique<ThermTransferLawLocalJVOLED>(subdomain, timeIntegration, bothElectrodes,
-                                                                 simulationInfo, electric);
-        return std::make_unique<ThermTransferLawLocalJVOPV>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
-                                                            electric);
+            return std::make_unique<ThermTransferLawLocalJVOLED>(subdomain, timeIntegration, bothElectrodes, electric);
+        return std::make_unique<ThermTransferLawLocalJVOPV>(subdomain, timeIntegration, bothElectrodes, electric);
     }
     switch (thermal) {
     case Thermal::None:
-        return std::make_unique<ThermTransferLawNone>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
-                                                      electric);
+        return std::make_unique<ThermTransferLawNone>(subdomain, timeIntegration, bothElectrodes, electric);
     case Thermal::JouleHeatingOnlyOled:
-        return std::make_unique<ThermTransferLawNoCplOLED>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
-                                                           electric);
+        return std::make_unique<ThermTransferLawNoCplOLED>(subdomain, timeIntegration, bothElectrodes, electric);
     case Thermal::JouleHeatingOnlyOpv:
-        return std::make_unique<ThermTransferLawNoCplOPV>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
-                                                          electric);
+        return std::make_unique<ThermTransferLawNoCplOPV>(subdomain, timeIntegration, bothElectrodes, electric);
     case Thermal::FullElectrothermalCouplingOled:
-        return std::make_unique<ThermTransferLawFullCplOLED>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
-                                                             electric);
+        return std::make_unique<ThermTransferLawFullCplOLED>(subdomain, timeIntegration, bothElectrodes, electric);
     case Thermal::FullElectrothermalCouplingOpv:
-        return std::make_unique<ThermTransferLawFullCplOPV>(subdomain, timeIntegration, bothElectrodes, simulationInfo,
-                                                            electric);
+        return std::make_unique<ThermTransferLawFullCplOPV>(subdomain, timeIntegration, bothElectrodes, electric);
     default: throw std::runtime_error("Thermal source term not supported");
     }
 }
 
-void TransferLawMap::flushRecords() const
+std::vector<OutOfTableLookUps> TransferLawMap::takeOutOfTableLookUps() const
 {
+    std::vector<OutOfTableLookUps> out;
     for (const auto& entry : elTransferLaws)
-        entry.second->flushRecords();
+        entry.second->takeOutOfTableLookUps(out);
+    for (const auto& entry : thermTransferLaws)
+        entry.second->takeOutOfTableLookUps(out);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const OutOfTableLookUps& a, const OutOfTableLookUps& b) { return a.sequence < b.sequence; });
+    return out;
 }
 
 } // namespace fem

@@ -6,13 +6,17 @@
 #include <boost/filesystem.hpp>
 #include <cereal/details/helpers.hpp>
 
-#include "../FileSizeLimit.h"
-#include "../MessageOf.h"
-#include "output/storage/QueryFunctors.h"
+#include "../support/FileSizeLimit.h"
+#include "../support/MessageOf.h"
 #include "storage/FileStorage.h"
+#include "storage/Container.h"
+#include "storage/Query.h"
 #include "storage/StorageManager.h"
 
 namespace fs = boost::filesystem;
+
+using ContainerPtr = std::shared_ptr<storage::Container>;
+using ContainerQuery = Query<storage::Container>;
 
 namespace {
 
