@@ -1,6 +1,7 @@
 #include "fem/Mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,7 +10,16 @@
 
 namespace fem {
 
-Mesh::Mesh(const std::string& name, MeshIdentifier meshIdentifier) : name(name), meshIdentifier(meshIdentifier) {}
+namespace {
+
+std::atomic<std::uint64_t> meshesMade{0};
+
+} // namespace
+
+Mesh::Mesh(const std::string& name, MeshIdentifier meshIdentifier)
+    : name(name), meshIdentifier(meshIdentifier), serial(++meshesMade)
+{
+}
 
 Mesh::~Mesh()
 {
@@ -33,6 +43,9 @@ unsigned Mesh::addSolutionQuantity(const BlockData& block, unsigned firstIndex)
 
 void Mesh::buildFlatArrays()
 {
+    if (arraysBuilt && arrays.coordinates.size() == 2 * nodes.size() && arrays.offsets.size() == elements.size() + 1 &&
+        arrays.boundaryOffsets.size() == boundaryElements.size() + 1)
+        return;
     MeshArrays a;
     std::unordered_map<const Node*, std::int32_t> position;
     position.reserve(nodes.size());
@@ -61,6 +74,7 @@ void Mesh::buildFlatArrays()
     flatten(elements, a.offsets, a.connectivity, a.types);
     flatten(boundaryElements, a.boundaryOffsets, a.boundaryConnectivity, a.boundaryTypes);
     arrays = std::move(a);
+    arraysBuilt = true;
 }
 
 unsigned Mesh::getNumberOfDofs() const

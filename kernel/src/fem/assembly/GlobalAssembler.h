@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -128,9 +129,11 @@ private:
     const TransferLawMap& transferLawMap;
     std::vector<Field> fields;
     std::shared_ptr<const SharedPattern> shared;
+    std::vector<std::int64_t> signature; // the meshes (by serial), fields and numbering of the pattern
     const la::SparsityPattern* pattern = nullptr;
     std::unique_ptr<la::ConstraintEntries> constraints;
-    std::unique_ptr<FixedPart> fixed;
+    // Shared with the next assembler on the same pattern and materials (the next sweep step's).
+    std::shared_ptr<const FixedPart> fixed;
 };
 
 } // namespace fem
