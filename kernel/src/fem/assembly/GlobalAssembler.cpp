@@ -396,8 +396,12 @@ void GlobalAssembler::buildFixedPart(const input::SimulationParameters& paramete
         into.assign(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros());
     };
     pass(ElementTerms::FixedCurrent, part->current);
-    if (parameters.timeIntegration.mode != input::TimeIntegrationMode::Direct)
+    if (parameters.timeIntegration.mode != input::TimeIntegrationMode::Direct) {
         pass(ElementTerms::FixedPrevious, part->previous);
+        // A steady state (theta 1, no capacitance) gives the previous level nothing: no values to keep.
+        if (std::all_of(part->previous.begin(), part->previous.end(), [](double v) { return v == 0.0; }))
+            std::vector<double>().swap(part->previous);
+    }
     part->key = std::move(key);
     fixed = std::move(part);
     std::lock_guard lock(sharedPatternMutex);
