@@ -24,7 +24,13 @@
 // the table per size and thread count: wall, phases, time outside them, assembly per Newton step
 // against one linear solve, the cold meshing share, peak memory per unknown and the currents.
 //
-// Usage: bench_cell [--kernel PATH] [--csv DIR] [--work DIR] [--cells small,large] [unknowns ...]
+// --table prints instead the whole-run table of the large cell only (default sizes 1e4 ... 2e6), one
+// thread against the kernel's default threads, both on a mesh cache filled beforehand: wall, every
+// phase of the task timing lines with its calls and time per call, full assemblies against
+// residual-only evaluations (n/a while the line counts none), the time outside the phases, the
+// peak resident bytes per unknown and the currents against the finest grid.
+//
+// Usage: bench_cell [--kernel PATH] [--csv DIR] [--work DIR] [--cells small,large] [--table] [unknowns ...]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -136,6 +142,7 @@ struct StepRecord {
     int assemblies = 0, solves = 0;
     int iterations = 0;
     double current = NAN;
+    std::string line; // the step's task timing line
 };
 
 struct KernelRun {
@@ -145,6 +152,7 @@ struct KernelRun {
     std::vector<StepRecord> steps;
 };
 
+// threads > 0: that many; 0: the bench's own setting; < 0: the kernel's default (every usable CPU).
 KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::string& name, bool warm, int threads = 0)
 {
     KernelRun run;
@@ -167,10 +175,13 @@ KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::s
     if (pid == 0) {
         if (::chdir(dir.c_str()) != 0)
             ::_exit(126);
-        if (threads > 0) {
+        if (threads != 0) {
             // The kernel derives its thread limit from this when it starts (this process's limit
             // and settled environment would hold it otherwise).
-            ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+            if (threads > 0)
+                ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+            else
+                ::unsetenv("OMP_NUM_THREADS");
             ::unsetenv("OMP_THREAD_LIMIT");
             ::unsetenv("VANTO_THREADS_SETTLED");
         }
@@ -200,6 +211,7 @@ KernelRun runKernel(const std::string& kernel, const fs::path& dir, const std::s
         if (at == std::string::npos)
             continue;
         StepRecord s;
+        s.line = line.substr(at);
         std::sscanf(line.c_str() + at,
                     "task timing [s]: meshing %lf (mesher %lf, cache lookup %lf, cache insert %lf), assembly %lf in "
                     "%d, linear solves %lf in %d, characterisation %lf, export %lf",
@@ -498,6 +510,208 @@ bool benchCell(const Cell& cell, const std::string& kernel, const fs::path& cell
     return true;
 }
 
+namespace {
+
+// One phase of a task timing line: seconds, calls (-1 when the line gives none).
+struct PhaseEntry {
+    double seconds = 0;
+    int calls = -1;
+};
+
+// "name 1.23 in 4" (or "name 1.23"), the name being the text before the number.
+bool readEntry(const std::string& text, std::string& name, PhaseEntry& entry)
+{
+    const auto digit = text.find_first_of("0123456789");
+    if (digit == std::string::npos)
+        return false;
+    name = text.substr(0, digit);
+    char* end = nullptr;
+    entry.seconds = std::strtod(text.c_str() + digit, &end);
+    int calls = -1;
+    if (std::sscanf(end, " in %d", &calls) == 1)
+        entry.calls = calls;
+    return true;
+}
+
+// The top-level phases of a task timing line ("meshing", "assembly", "linear solves", ...), and the
+// residual-only evaluations wherever the line names them (a phase of its own or inside another's
+// parentheses); residualTopLevel says which.
+struct TimingLine {
+    std::vector<std::pair<std::string, PhaseEntry>> phases;
+    PhaseEntry residual{0, -1};
+    bool residualTopLevel = false;
+
+    PhaseEntry get(const char* key) const
+    {
+        for (const auto& [name, e] : phases)
+            if (name.find(key) != std::string::npos && name.find("residual") == std::string::npos)
+                return e;
+        return {};
+    }
+    double total() const
+    {
+        double t = 0;
+        for (const auto& p : phases)
+            t += p.second.seconds;
+        return t;
+    }
+};
+
+TimingLine parseTiming(const std::string& line)
+{
+    TimingLine t;
+    const std::string head = "task timing [s]: ";
+    const auto at = line.find(head);
+    if (at == std::string::npos)
+        return t;
+    const std::string body = line.substr(at + head.size());
+    int depth = 0;
+    std::string piece;
+    auto flush = [&] {
+        std::string name;
+        PhaseEntry e;
+        if (readEntry(piece, name, e)) {
+            if (name.find("residual") != std::string::npos)
+                t.residualTopLevel = true;
+            t.phases.emplace_back(name, e);
+        }
+        piece.clear();
+    };
+    for (const char c : body) {
+        if (c == '(')
+            ++depth;
+        if (c == ')')
+            --depth;
+        if (c == ',' && depth == 0)
+            flush();
+        else if (depth == 0 && c != ')')
+            piece += c;
+    }
+    flush();
+    const auto r = body.find("residual");
+    if (r != std::string::npos) {
+        std::string name;
+        readEntry(body.substr(r), name, t.residual);
+    }
+    return t;
+}
+
+struct TableRun {
+    int threads = 0; // 0: the kernel's default
+    KernelRun run;
+    PhaseEntry meshing, assembly, residual, linear, characterisation, exportTime;
+    double outside = 0;
+};
+
+TableRun summarise(int threads, KernelRun run)
+{
+    TableRun t;
+    t.threads = threads;
+    double phases = 0;
+    bool counted = false;
+    for (const auto& s : run.steps) {
+        const TimingLine line = parseTiming(s.line);
+        auto add = [](PhaseEntry& into, const PhaseEntry& e) {
+            into.seconds += e.seconds;
+            if (e.calls >= 0)
+                into.calls = std::max(into.calls, 0) + e.calls;
+        };
+        add(t.meshing, line.get("meshing"));
+        add(t.assembly, line.get("assembl"));
+        add(t.linear, line.get("linear"));
+        add(t.characterisation, line.get("character"));
+        add(t.exportTime, line.get("export"));
+        add(t.residual, line.residual);
+        counted = counted || line.residual.calls >= 0;
+        phases += line.total();
+    }
+    if (t.meshing.calls < 0)
+        t.meshing.calls = static_cast<int>(run.steps.size());
+    if (!counted)
+        t.residual = {0, -1};
+    t.outside = run.wall - phases;
+    t.run = std::move(run);
+    return t;
+}
+
+std::string countAndCall(const PhaseEntry& e)
+{
+    char text[64];
+    if (e.calls > 0)
+        std::snprintf(text, sizeof text, "%8.2f %3d x %7.3f", e.seconds, e.calls, e.seconds / e.calls);
+    else
+        std::snprintf(text, sizeof text, "%8.2f   - x     n/a", e.seconds);
+    return text;
+}
+
+// The whole-run table of the 10 cm cell: per size one run on one thread and one on the kernel's
+// default threads, both on a mesh cache filled beforehand (no step meshes), the sweep step cache on.
+bool benchTable(const std::string& kernel, const fs::path& work, const std::vector<double>& sizes)
+{
+    const Cell cell{"large", 100.0, true};
+    struct Row {
+        long unknowns = 0;
+        std::vector<TableRun> runs;
+    };
+    std::vector<Row> rows;
+    for (double target : sizes) {
+        const fs::path dir = work / "table" / std::to_string(static_cast<long>(target));
+        fs::create_directories(dir);
+        writeInput(dir / "input.json", hmaxFor(target, cell.sideMm), cell);
+        fs::remove(dir / "meshcache.db");
+        Row row;
+        {
+            // Meshes once into the cache; the runs below only hit it.
+            const auto primed = bench::setUpCell(dir, "prime");
+            row.unknowns = static_cast<long>(primed->discretization->getSolution(2)->getSolutionVector()->size());
+        }
+        for (const int threads : {1, -1}) {
+            std::fprintf(stderr, "table: %ld unknowns, %s thread(s), load %s\n", row.unknowns,
+                         threads > 0 ? "1" : "default", bench::loadAverage().c_str());
+            KernelRun run = runKernel(kernel, dir, threads > 0 ? "table-1" : "table-default", true, threads);
+            if (!run.ok)
+                return false;
+            row.runs.push_back(summarise(threads > 0 ? threads : 0, std::move(run)));
+        }
+        rows.push_back(std::move(row));
+    }
+
+    std::printf("\nwhole run, cell \"large\" (100 x 100 mm, one-diode law with series resistance), 5 steps 0..0.8 V, "
+                "mesh cache filled beforehand, kernel %s\n",
+                kernel.c_str());
+    std::printf("(phases: total s, calls x s per call; full/res: full assemblies against residual-only "
+                "evaluations; outside: wall less every phase; dI against the finest grid, same threads)\n");
+    std::printf("%9s %4s %8s %23s %23s %9s %23s %7s %7s %8s %6s %7s %8s %14s %14s %9s %9s\n", "unknowns", "thr",
+                "wall s", "meshing", "assembly", "full/res", "linear solves", "char s", "exp s", "outside", "out %",
+                "peakMB", "peak B/u", "I(0 V)", "I(0.8 V)", "dI(0) %", "dI(.8) %");
+    for (const Row& row : rows)
+        for (std::size_t k = 0; k < row.runs.size(); ++k) {
+            const TableRun& t = row.runs[k];
+            const auto& steps = t.run.steps;
+            const auto& finest = rows.back().runs[k].run.steps;
+            char ratio[32];
+            if (t.residual.calls >= 0)
+                std::snprintf(ratio, sizeof ratio, "%d/%d", t.assembly.calls, t.residual.calls);
+            else
+                std::snprintf(ratio, sizeof ratio, "%d/n/a", t.assembly.calls);
+            char threads[8];
+            std::snprintf(threads, sizeof threads, "%s", t.threads > 0 ? std::to_string(t.threads).c_str() : "def");
+            std::printf("%9ld %4s %8.2f %23s %23s %9s %23s %7.2f %7.2f %8.2f %6.2f %7.0f %8.0f %14.7e %14.7e %9.4f "
+                        "%9.4f\n",
+                        row.unknowns, threads, t.run.wall, countAndCall(t.meshing).c_str(),
+                        countAndCall(t.assembly).c_str(), ratio, countAndCall(t.linear).c_str(),
+                        t.characterisation.seconds, t.exportTime.seconds, t.outside, 100.0 * t.outside / t.run.wall,
+                        t.run.peakBytes / 1048576.0, t.run.peakBytes / static_cast<double>(row.unknowns),
+                        steps[0].current, steps[steps.size() - 1].current,
+                        100.0 * (steps[0].current / finest[0].current - 1.0),
+                        100.0 * (steps[steps.size() - 1].current / finest[finest.size() - 1].current - 1.0));
+        }
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     setenv("OMP_NUM_THREADS", "8", 0);
@@ -507,6 +721,7 @@ int main(int argc, char** argv)
     fs::path work = fs::temp_directory_path() / ("vanto_bench_cell_" + std::to_string(::getpid()));
     std::vector<double> sizes;
     std::string cellNames = "small,large";
+    bool table = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--kernel" && i + 1 < argc)
@@ -517,13 +732,17 @@ int main(int argc, char** argv)
             work = argv[++i];
         else if (a == "--cells" && i + 1 < argc)
             cellNames = argv[++i];
+        else if (a == "--table")
+            table = true;
         else
             sizes.push_back(std::atof(a.c_str()));
     }
     if (sizes.empty())
-        sizes = {1e4, 1e5, 1e6};
+        sizes = table ? std::vector<double>{1e4, 1e5, 1e6, 2e6} : std::vector<double>{1e4, 1e5, 1e6};
     fs::create_directories(work);
     logging::LogService::setLogFile((work / "floor.log").string());
+    if (table)
+        return benchTable(kernel, work, sizes) ? 0 : 1;
     const Cell cells[] = {{"small", 10.0, false}, {"large", 100.0, true}};
     for (const auto& cell : cells) {
         if (("," + cellNames + ",").find("," + cell.name + ",") == std::string::npos)

@@ -16,6 +16,7 @@
 #include "fem/physics/laws/TransferLawMap.h"
 #include "info/SimulationInfo.h"
 #include "meshing/factories/DiscretizationFactory.h"
+#include "meshing/factories/StepMeshes.h"
 #include "output/ExportManager.h"
 #include "storage/StorageManager.h"
 
@@ -92,6 +93,9 @@ void FemTask::runSteps()
         }
         refinement.refinedStep = i > 0;
 
+        // The previous refinement step's model goes before the next is built: only its solution,
+        // kept in the refinement definition, is needed.
+        FemTask::release();
         {
             const phase::Scope timing(phase::Meshing);
             auto factory = meshing::createDiscretizationFactory(config);
@@ -126,6 +130,9 @@ void FemTask::runSteps()
 
 void FemTask::release()
 {
+    // Its meshes stay for the next sweep step made from the same mesh.
+    if (discretization)
+        meshing::keepStepMeshes(*discretization);
     discretization.reset();
     dropLaws();
 }

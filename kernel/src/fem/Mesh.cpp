@@ -1,6 +1,7 @@
 #include "fem/Mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,7 +10,16 @@
 
 namespace fem {
 
-Mesh::Mesh(const std::string& name, MeshIdentifier meshIdentifier) : name(name), meshIdentifier(meshIdentifier) {}
+namespace {
+
+std::atomic<std::uint64_t> meshesMade{0};
+
+} // namespace
+
+Mesh::Mesh(const std::string& name, MeshIdentifier meshIdentifier)
+    : name(name), meshIdentifier(meshIdentifier), serial(++meshesMade)
+{
+}
 
 Mesh::~Mesh()
 {
@@ -33,15 +43,30 @@ unsigned Mesh::addSolutionQuantity(const BlockData& block, unsigned firstIndex)
 
 void Mesh::buildFlatArrays()
 {
+    if (arraysBuilt && arrays.coordinates.size() == 2 * nodes.size() && arrays.offsets.size() == elements.size() + 1 &&
+        arrays.boundaryOffsets.size() == boundaryElements.size() + 1)
+        return;
     MeshArrays a;
-    std::unordered_map<const Node*, std::int32_t> position;
-    position.reserve(nodes.size());
     a.coordinates.reserve(2 * nodes.size());
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-        position.emplace(nodes[k].get(), static_cast<std::int32_t>(k));
-        a.coordinates.push_back(nodes[k]->getX());
-        a.coordinates.push_back(nodes[k]->getY());
+    for (const auto& node : nodes) {
+        a.coordinates.push_back(node->getX());
+        a.coordinates.push_back(node->getY());
     }
+    // A node's number is its position in a generated mesh: the map of positions is built only
+    // for a node found elsewhere.
+    std::unordered_map<const Node*, std::int32_t> position;
+    const auto positionOf = [&](const Node* node) -> std::int32_t {
+        const std::int32_t k = node->getIndex();
+        if (k >= 0 && static_cast<std::size_t>(k) < nodes.size() && nodes[static_cast<std::size_t>(k)].get() == node)
+            return k;
+        if (position.empty()) {
+            position.reserve(nodes.size());
+            for (std::size_t i = 0; i < nodes.size(); ++i)
+                position.emplace(nodes[i].get(), static_cast<std::int32_t>(i));
+        }
+        const auto it = position.find(node);
+        return it == position.end() ? -1 : it->second;
+    };
     const auto flatten = [&](const ElementList& list, std::vector<std::int32_t>& offsets,
                              std::vector<std::int32_t>& connectivity, std::vector<EleType>& types) {
         offsets.reserve(list.size() + 1);
@@ -49,10 +74,10 @@ void Mesh::buildFlatArrays()
         offsets.push_back(0);
         for (const auto& element : list) {
             for (const Node* node : static_cast<const Element&>(*element).getNodes()) {
-                const auto it = position.find(node);
-                if (it == position.end())
+                const std::int32_t k = positionOf(node);
+                if (k < 0)
                     throw std::logic_error("mesh " + name + ": an element refers to a node outside the mesh");
-                connectivity.push_back(it->second);
+                connectivity.push_back(k);
             }
             offsets.push_back(static_cast<std::int32_t>(connectivity.size()));
             types.push_back(element->getType());
@@ -61,6 +86,7 @@ void Mesh::buildFlatArrays()
     flatten(elements, a.offsets, a.connectivity, a.types);
     flatten(boundaryElements, a.boundaryOffsets, a.boundaryConnectivity, a.boundaryTypes);
     arrays = std::move(a);
+    arraysBuilt = true;
 }
 
 unsigned Mesh::getNumberOfDofs() const

@@ -46,6 +46,9 @@ public:
 
     const std::string& getName() const { return name; }
     MeshIdentifier getMeshIdentifier() const { return meshIdentifier; }
+    // Unique in the process: tells this mesh from a later one made at the same address, so that
+    // what was built from it (numbering, pattern) can be kept for the next step on it.
+    std::uint64_t getSerial() const { return serial; }
     ElementList& getElements() { return elements; }
     const ElementList& getElements() const { return elements; }
     ElementList& getBoundaryElements() { return boundaryElements; }
@@ -60,8 +63,10 @@ public:
     double getTotalArea() const;
     void printStatistics(std::ostream& out) const;
 
-    // Rebuilds the flat arrays from the node and element lists; call once the mesh is complete
+    // Builds the flat arrays from the node and element lists; call once the mesh is complete
     // (setting up the solver blocks does). Refuses an element whose node is not in the list.
+    // Arrays built before for lists of the same sizes are kept: a mesh reused by the next sweep
+    // step does not change.
     void buildFlatArrays();
     const MeshArrays& getArrays() const { return arrays; }
     // Coordinates of element e's nodes, column per local node, from the flat arrays.
@@ -88,6 +93,8 @@ private:
     NodeList nodes;
     std::map<SolutionQuantity, unsigned> quantityDimensions;
     MeshArrays arrays;
+    bool arraysBuilt = false;
+    std::uint64_t serial;
 };
 
 } // namespace fem

@@ -44,6 +44,7 @@ struct GlobalAssembler::SharedPattern {
     std::vector<std::size_t> fieldSizes; // per field: elements, boundary elements
     std::unique_ptr<la::SparsityPattern> pattern;
     std::vector<la::ElementColouring> colourings; // per field
+    std::vector<std::int64_t> signature;          // the meshes (by serial), fields and numbering it came from
 };
 
 namespace {
@@ -53,6 +54,12 @@ namespace {
 // so steps running side by side share it.
 std::mutex sharedPatternMutex;
 std::shared_ptr<const GlobalAssembler::SharedPattern> lastSharedPattern;
+
+// The last fixed part built in the process, with the pattern and the meshes (the signature) it is
+// on: the next sweep step on the same meshes and materials has the same operator.
+std::shared_ptr<const GlobalAssembler::SharedPattern> lastFixedPattern;
+std::vector<std::int64_t> lastFixedSignature;
+std::shared_ptr<const void> lastFixedPart;
 
 } // namespace
 
@@ -147,75 +154,112 @@ void GlobalAssembler::buildSparsityPattern()
 
     const Dof& dof = *solutionMap->getSecondSolution();
     const auto block = static_cast<unsigned>(blockIndex);
-    la::SparsityPatternBuilder builder(static_cast<int>(numberOfDofs));
-    std::size_t elementTotal = 0;
-    for (const Field& f : fields)
-        elementTotal += f.mesh->getElements().size() * fields.size() + f.mesh->getBoundaryElements().size();
-    builder.reserve(elementTotal, maxElementNodes);
-
-    std::vector<int> rows, columns;
-    auto unknownsOf = [&](const Element& e, const BlockData& b, std::vector<int>& out) {
-        out.clear();
-        for (const Node* node : e.getNodes())
-            for (const std::int32_t k : node->getDofIndices(b.pdeType, b.solutionQuantity))
-                out.push_back(k);
-    };
-    for (Field& f : fields) {
+    // Where each field's element blocks start, the shift of its coupling columns, and what the
+    // pattern is made of: a later assembler on the same meshes (the next sweep step's, whose meshes
+    // are kept) finds the pattern without adding every element again.
+    signature.assign(1, numberOfDofs);
+    std::vector<std::vector<long>> shifts(fields.size());
+    int elementCount = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        Field& f = fields[i];
         const BlockData& b = f.data;
         const auto& own = dof.findSolutionQuantityBlock(block, b.meshIdentifier, b.pdeType, b.solutionQuantity);
-        const auto& elements = f.mesh->getElements();
-        f.ownBase = builder.elementCount();
-        for (const auto& e : elements) {
-            unknownsOf(*e, b, rows);
-            builder.addElement(std::span<const int>(rows));
-        }
+        const int elements = static_cast<int>(f.mesh->getElements().size());
+        signature.insert(signature.end(),
+                         {static_cast<std::int64_t>(f.mesh->getSerial()), static_cast<std::int64_t>(b.meshIdentifier),
+                          static_cast<std::int64_t>(b.pdeType), static_cast<std::int64_t>(b.solutionQuantity),
+                          static_cast<std::int64_t>(own.start), static_cast<std::int64_t>(own.localOffset), elements,
+                          static_cast<std::int64_t>(f.mesh->getBoundaryElements().size())});
+        f.ownBase = elementCount;
+        elementCount += elements;
         f.couplingBase.assign(fields.size(), -1);
+        shifts[i].assign(fields.size(), 0);
         for (std::size_t j = 0; j < fields.size(); ++j) {
             const BlockData& other = fields[j].data;
             if (other.meshIdentifier == b.meshIdentifier && other.solutionQuantity == b.solutionQuantity)
                 continue;
             // The unknown at the same position of the other field, as a column of this block.
-            const long shift = static_cast<long>(dof.getOtherSolQDofIndex(
-                                   block, b.meshIdentifier, b.pdeType, b.solutionQuantity, own.localOffset,
-                                   other.meshIdentifier, other.pdeType, other.solutionQuantity)) -
-                               static_cast<long>(own.start);
-            f.couplingBase[j] = builder.elementCount();
-            for (const auto& e : elements) {
-                unknownsOf(*e, b, rows);
-                columns.resize(rows.size());
-                std::transform(rows.begin(), rows.end(), columns.begin(),
-                               [shift](int r) { return static_cast<int>(r + shift); });
-                builder.addElement(std::span<const int>(rows), std::span<const int>(columns));
-            }
+            shifts[i][j] = static_cast<long>(dof.getOtherSolQDofIndex(
+                               block, b.meshIdentifier, b.pdeType, b.solutionQuantity, own.localOffset,
+                               other.meshIdentifier, other.pdeType, other.solutionQuantity)) -
+                           static_cast<long>(own.start);
+            signature.insert(signature.end(), {static_cast<std::int64_t>(j), shifts[i][j]});
+            f.couplingBase[j] = elementCount;
+            elementCount += elements;
         }
-        // Robin terms live on the boundary lines.
-        for (const auto& e : f.mesh->getBoundaryElements()) {
-            unknownsOf(*e, b, rows);
-            builder.addElement(std::span<const int>(rows));
-        }
-    }
-    // Every unknown keeps a diagonal, also one that no element touches.
-    for (int k = 0; k < static_cast<int>(numberOfDofs); ++k)
-        builder.addEntry(k, k);
-    std::vector<std::size_t> sizes;
-    for (const Field& f : fields) {
-        sizes.push_back(f.mesh->getElements().size());
-        sizes.push_back(f.mesh->getBoundaryElements().size());
+        elementCount += static_cast<int>(f.mesh->getBoundaryElements().size());
     }
     {
         std::lock_guard lock(sharedPatternMutex);
-        if (lastSharedPattern && lastSharedPattern->fieldSizes == sizes &&
-            lastSharedPattern->pattern->builtFrom(builder))
+        if (lastSharedPattern && lastSharedPattern->signature == signature)
             shared = lastSharedPattern;
     }
+
     if (!shared) {
-        auto made = std::make_shared<SharedPattern>();
-        made->pattern = std::make_unique<la::SparsityPattern>(builder);
-        made->colourings = colour(*made->pattern);
-        made->fieldSizes = std::move(sizes);
-        std::lock_guard lock(sharedPatternMutex);
-        lastSharedPattern = made;
-        shared = std::move(made);
+        la::SparsityPatternBuilder builder(static_cast<int>(numberOfDofs));
+        std::size_t elementTotal = 0;
+        for (const Field& f : fields)
+            elementTotal += f.mesh->getElements().size() * fields.size() + f.mesh->getBoundaryElements().size();
+        builder.reserve(elementTotal, maxElementNodes);
+
+        std::vector<int> rows, columns;
+        auto unknownsOf = [&](const Element& e, const BlockData& b, std::vector<int>& out) {
+            out.clear();
+            for (const Node* node : e.getNodes())
+                for (const std::int32_t k : node->getDofIndices(b.pdeType, b.solutionQuantity))
+                    out.push_back(k);
+        };
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const Field& f = fields[i];
+            const BlockData& b = f.data;
+            const auto& elements = f.mesh->getElements();
+            for (const auto& e : elements) {
+                unknownsOf(*e, b, rows);
+                builder.addElement(std::span<const int>(rows));
+            }
+            for (std::size_t j = 0; j < fields.size(); ++j) {
+                if (f.couplingBase[j] < 0)
+                    continue;
+                const long shift = shifts[i][j];
+                for (const auto& e : elements) {
+                    unknownsOf(*e, b, rows);
+                    columns.resize(rows.size());
+                    std::transform(rows.begin(), rows.end(), columns.begin(),
+                                   [shift](int r) { return static_cast<int>(r + shift); });
+                    builder.addElement(std::span<const int>(rows), std::span<const int>(columns));
+                }
+            }
+            // Robin terms live on the boundary lines.
+            for (const auto& e : f.mesh->getBoundaryElements()) {
+                unknownsOf(*e, b, rows);
+                builder.addElement(std::span<const int>(rows));
+            }
+        }
+        // Every unknown keeps a diagonal, also one that no element touches.
+        for (int k = 0; k < static_cast<int>(numberOfDofs); ++k)
+            builder.addEntry(k, k);
+        std::vector<std::size_t> sizes;
+        for (const Field& f : fields) {
+            sizes.push_back(f.mesh->getElements().size());
+            sizes.push_back(f.mesh->getBoundaryElements().size());
+        }
+        {
+            // The same connectivity on other meshes (a mesh made again) shares it too.
+            std::lock_guard lock(sharedPatternMutex);
+            if (lastSharedPattern && lastSharedPattern->fieldSizes == sizes &&
+                lastSharedPattern->pattern->builtFrom(builder))
+                shared = lastSharedPattern;
+        }
+        if (!shared) {
+            auto made = std::make_shared<SharedPattern>();
+            made->pattern = std::make_unique<la::SparsityPattern>(builder);
+            made->colourings = colour(*made->pattern);
+            made->fieldSizes = std::move(sizes);
+            made->signature = signature;
+            std::lock_guard lock(sharedPatternMutex);
+            lastSharedPattern = made;
+            shared = std::move(made);
+        }
     }
     pattern = shared->pattern.get();
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -388,32 +432,69 @@ void GlobalAssembler::buildFixedPart(const input::SimulationParameters& paramete
                                      std::vector<double> key)
 {
     fixed.reset();
-    auto part = std::make_unique<FixedPart>();
+    {
+        // Another pattern's part goes before this one is built.
+        std::lock_guard lock(sharedPatternMutex);
+        if (lastFixedPattern != shared || lastFixedSignature != signature) {
+            lastFixedPattern.reset();
+            lastFixedSignature.clear();
+            lastFixedPart.reset();
+        }
+    }
+    auto part = std::make_shared<FixedPart>();
     part->solutionShift = static_cast<long>(key.back());
     // The pass of the current level also records what the sheet pair needs of each element.
     std::vector<ElementRecord> records;
     const bool pairable = sheetPairCandidate(parameters);
     if (pairable)
-        for (const Field& f : fields) {
-            ElementRecord& r = records.emplace_back();
-            const auto count = f.mesh->getElements().size();
-            r.points = ShapeTable::get(f.mesh->getElements().front()->getType(), localAssemblyDegree).pointCount;
-            r.determinants.resize(count * static_cast<std::size_t>(r.points));
-            r.laws.resize(count);
-        }
+        records = emptyRecords();
     auto pass = [&](ElementTerms terms, std::vector<double>& into, std::vector<ElementRecord>* record) {
         std::fill(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros(), 0.0);
         elementPass(parameters, factory, terms, true, record);
         into.assign(matrix->valuePtr(), matrix->valuePtr() + matrix->nonZeros());
     };
     pass(ElementTerms::FixedCurrent, part->current, pairable ? &records : nullptr);
-    if (parameters.timeIntegration.mode != input::TimeIntegrationMode::Direct)
+    if (parameters.timeIntegration.mode != input::TimeIntegrationMode::Direct) {
         pass(ElementTerms::FixedPrevious, part->previous, nullptr);
+        // A steady state (theta 1, no capacitance) gives the previous level nothing: no values to keep.
+        if (std::all_of(part->previous.begin(), part->previous.end(), [](double v) { return v == 0.0; }))
+            std::vector<double>().swap(part->previous);
+    }
     part->key = std::move(key);
     fixed = std::move(part);
     sheetPair.reset();
     if (pairable)
         buildSheetPair(parameters, records);
+    std::lock_guard lock(sharedPatternMutex);
+    lastFixedPattern = shared;
+    lastFixedSignature = signature;
+    lastFixedPart = fixed;
+}
+
+std::vector<GlobalAssembler::ElementRecord> GlobalAssembler::emptyRecords() const
+{
+    std::vector<ElementRecord> records;
+    for (const Field& f : fields) {
+        ElementRecord& r = records.emplace_back();
+        const auto count = f.mesh->getElements().size();
+        r.points = ShapeTable::get(f.mesh->getElements().front()->getType(), localAssemblyDegree).pointCount;
+        r.determinants.resize(count * static_cast<std::size_t>(r.points));
+        r.laws.resize(count);
+    }
+    return records;
+}
+
+void GlobalAssembler::pairSheetsOfKeptPart(const input::SimulationParameters& parameters,
+                                           LocalAssemblerFactory& factory)
+{
+    // The kept operator came from an assembler before this one (the last sweep step's); the laws
+    // of this step are its own, so the pair is recorded anew, in a pass that writes nothing.
+    sheetPair.reset();
+    if (!sheetPairCandidate(parameters))
+        return;
+    std::vector<ElementRecord> records = emptyRecords();
+    elementPass(parameters, factory, ElementTerms::FixedCurrent, false, &records);
+    buildSheetPair(parameters, records);
 }
 
 bool GlobalAssembler::sheetPairCandidate(const input::SimulationParameters& parameters) const
@@ -719,8 +800,19 @@ void GlobalAssembler::assemble(const input::SimulationParameters& parameters, Lo
         elementPass(parameters, factory, ElementTerms::All);
         return;
     }
-    if (!fixed || fixed->key != key)
-        buildFixedPart(parameters, factory, std::move(key));
+    if (!fixed || fixed->key != key) {
+        fixed.reset();
+        {
+            std::lock_guard lock(sharedPatternMutex);
+            if (lastFixedPattern == shared && lastFixedSignature == signature && lastFixedPart &&
+                static_cast<const FixedPart*>(lastFixedPart.get())->key == key)
+                fixed = std::static_pointer_cast<const FixedPart>(lastFixedPart);
+        }
+        if (!fixed)
+            buildFixedPart(parameters, factory, std::move(key));
+        else
+            pairSheetsOfKeptPart(parameters, factory);
+    }
     // The fixed operator, its product with both levels' solutions, then the terms of the iterate.
     rhs->setZero(numberOfDofs);
     subtractProduct(fixed->current,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,8 @@ private:
     struct SheetPair;
     // Both sheets' potentials, one element kind on both, terms of the current level only.
     bool sheetPairCandidate(const input::SimulationParameters& parameters) const;
+    std::vector<ElementRecord> emptyRecords() const;
+    void pairSheetsOfKeptPart(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory);
     void buildSheetPair(const input::SimulationParameters& parameters, const std::vector<ElementRecord>& records);
     void sheetPairPass(bool withMatrix);
     // rhs -= values * x over the pattern; the values also copied into `copy` when given (one pass
@@ -162,9 +165,11 @@ private:
     const TransferLawMap& transferLawMap;
     std::vector<Field> fields;
     std::shared_ptr<const SharedPattern> shared;
+    std::vector<std::int64_t> signature; // the meshes (by serial), fields and numbering of the pattern
     const la::SparsityPattern* pattern = nullptr;
     std::unique_ptr<la::ConstraintEntries> constraints;
-    std::unique_ptr<FixedPart> fixed;
+    // Shared with the next assembler on the same pattern and materials (the next sweep step's).
+    std::shared_ptr<const FixedPart> fixed;
     std::unique_ptr<SheetPair> sheetPair; // with fixed only
     bool pairSheets = true;
 };

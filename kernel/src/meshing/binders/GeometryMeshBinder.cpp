@@ -53,7 +53,14 @@ std::shared_ptr<fem::Mesh> GeometryMeshBinder::createMesh(const std::string& nam
             mesh->getElements().push_back(std::move(element));
         }
     }
-    bindBoundaryConditions(*mesh, conditions_);
+    bindConditions(*mesh);
+    return mesh;
+}
+
+void GeometryMeshBinder::bindConditions(fem::Mesh& mesh)
+{
+    const fem::MeshIdentifier identifier = mesh.getMeshIdentifier();
+    bindBoundaryConditions(mesh, conditions_);
 
     std::vector<std::string> regions;
     regions.reserve(definition_.boundaryConditions.size() + definition_.subDomains.size());
@@ -67,7 +74,6 @@ std::shared_ptr<fem::Mesh> GeometryMeshBinder::createMesh(const std::string& nam
     conditions_.reportUnmatchedConditions(static_cast<int>(identifier),
                                           identifier == fem::BottomElectrode ? "bottom electrode" : "top electrode",
                                           regions);
-    return mesh;
 }
 
 std::vector<int> GeometryMeshBinder::getNodeIndices(const std::string& region) const

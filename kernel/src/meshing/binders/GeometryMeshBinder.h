@@ -19,6 +19,10 @@ public:
 
     std::shared_ptr<fem::Mesh> createMesh(const std::string& name, fem::MeshIdentifier identifier,
                                           const input::MeshParameters& parameters) override;
+    // Binds the conditions to a mesh made from this definition's nodes and elements (by this
+    // binder or an earlier one) and reports those that found no region; the definition needs
+    // its named boundaries and subdomains only.
+    void bindConditions(fem::Mesh& mesh);
     // Type 0 boundary records of exactly that name, concatenated in record order.
     std::vector<int> getNodeIndices(const std::string& region) const override;
     // Type 1 boundary records, then subdomains, of exactly that name.

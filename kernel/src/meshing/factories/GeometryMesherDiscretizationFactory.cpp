@@ -16,6 +16,7 @@
 #include "meshing/binders/GeometryMeshBinder.h"
 #include "meshing/cache/MeshCache.h"
 #include "meshing/dxf/GeometryDxfExport.h"
+#include "meshing/factories/StepMeshes.h"
 #include "meshing/layouts/PredefinedGeometryRegistry.h"
 #include "meshing/meshers/MesherBaseclass.h"
 
@@ -41,6 +42,27 @@ MeshCacheKey makeKey(const GeometryDefinition& geometry, const input::MeshParame
     return key;
 }
 
+// Everything the bound meshes of a step are made from: the geometry, the mesh settings, how each
+// electrode's mesh is bound (its unit and height) and the numbering's block structure.
+std::string stepMeshesKey(const GeometryDefinition& geometry, const input::SimulationParameters& parameters)
+{
+    const auto& top = parameters.topElectrode;
+    const auto& bottom = parameters.bottomElectrode;
+    const input::MeshParameters& meshed = top.enabled ? top.mesh : bottom.mesh;
+    std::string key = MeshCache::computeGeometryHash(geometry);
+    for (const std::string& part :
+         {meshed.meshTool, MeshCache::formatSize(meshed.hmin), MeshCache::formatSize(meshed.hmax),
+          std::to_string(meshed.maxnodes), std::to_string(makeKey(geometry, meshed).version),
+          std::to_string(static_cast<int>(parameters.couplingElectric.method))})
+        key += '|' + part;
+    for (const auto* e : {&top, &bottom}) {
+        key += e->enabled ? "|on " : "|off ";
+        if (e->enabled)
+            key += e->mesh.meshLengthUnit + ' ' + MeshCache::formatSize(e->mesh.zPosition);
+    }
+    return key;
+}
+
 } // namespace
 
 GeometryMesherDiscretizationFactory::GeometryMesherDiscretizationFactory(const core::Config& config) : config_(config)
@@ -63,22 +85,64 @@ void GeometryMesherDiscretizationFactory::generateMeshes(const input::Simulation
                                     "': both electrodes are meshed from one geometry");
     }
     fem::ConditionMap& conditions = *discretization.getConditionMap();
-    if (top.enabled) {
-        log("generate top mesh");
-        generateElectrodeMesh(top.mesh, refinement);
-        discretization.addMesh(bindMesh(topElectrodeMeshName, fem::TopElectrode, top.mesh, conditions));
-        refinement.previousNodeCoordinates = refinement.nodeCoordinates;
-        refinement.nodeCoordinates.assign(meshDefinition_.nodes.size(), {0.0, 0.0});
-        for (const auto& node : meshDefinition_.nodes) {
-            refinement.nodeCoordinates.at(static_cast<std::size_t>(node.id)) = {node.x, node.y};
-        }
+    // The meshes of the last step made from the same geometry and mesh settings are taken over
+    // as they are; any others are dropped before these are built.
+    const input::MeshParameters* meshed = top.enabled ? &top.mesh : bottom.enabled ? &bottom.mesh : nullptr;
+    GeometryDefinition geometry;
+    std::string key;
+    std::unique_ptr<StepMeshes> reused;
+    if (meshed != nullptr) {
+        log(top.enabled ? "generate top mesh" : "generate bottom mesh");
+        geometry = electrodeGeometry(*meshed);
+        if (!geometry.vertices.empty() && refinement.refinementIterations == 0)
+            key = stepMeshesKey(geometry, parameters);
     }
-    if (bottom.enabled) {
-        log("generate bottom mesh");
-        if (!top.enabled) {
-            generateElectrodeMesh(bottom.mesh, refinement);
+    reused = takeStepMeshes(key);
+    if (reused) {
+        log("meshes of the previous step reused");
+        GeometryMeshBinder binder(reused->regions, conditions);
+        for (const auto& mesh : {reused->top, reused->bottom}) {
+            if (mesh) {
+                binder.bindConditions(*mesh);
+                discretization.addMesh(mesh);
+            }
         }
-        discretization.addMesh(bindMesh(bottomElectrodeMeshName, fem::BottomElectrode, bottom.mesh, conditions));
+        if (top.enabled) {
+            refinement.previousNodeCoordinates = refinement.nodeCoordinates;
+            refinement.nodeCoordinates = reused->nodeCoordinates;
+        }
+        lendStepMeshes(std::move(reused));
+    } else {
+        if (top.enabled) {
+            meshGeometry(geometry, top.mesh, refinement);
+            discretization.addMesh(bindMesh(topElectrodeMeshName, fem::TopElectrode, top.mesh, conditions));
+            refinement.previousNodeCoordinates = refinement.nodeCoordinates;
+            refinement.nodeCoordinates.assign(meshDefinition_.nodes.size(), {0.0, 0.0});
+            for (const auto& node : meshDefinition_.nodes) {
+                refinement.nodeCoordinates.at(static_cast<std::size_t>(node.id)) = {node.x, node.y};
+            }
+        }
+        if (bottom.enabled) {
+            if (top.enabled) {
+                log("generate bottom mesh");
+            } else {
+                meshGeometry(geometry, bottom.mesh, refinement);
+            }
+            discretization.addMesh(bindMesh(bottomElectrodeMeshName, fem::BottomElectrode, bottom.mesh, conditions));
+        }
+        if (!key.empty()) {
+            auto made = std::make_unique<StepMeshes>();
+            made->key = std::move(key);
+            if (top.enabled)
+                made->top = discretization.getMesh(fem::TopElectrode);
+            if (bottom.enabled)
+                made->bottom = discretization.getMesh(fem::BottomElectrode);
+            made->regions.boundaryConditions = meshDefinition_.boundaryConditions;
+            made->regions.subDomains = meshDefinition_.subDomains;
+            if (top.enabled)
+                made->nodeCoordinates = refinement.nodeCoordinates;
+            lendStepMeshes(std::move(made));
+        }
     }
     if (top.enabled && bottom.enabled) {
         for (const auto& [mesh, name] :
@@ -95,6 +159,11 @@ void GeometryMesherDiscretizationFactory::generateMeshes(const input::Simulation
 
 void GeometryMesherDiscretizationFactory::generateElectrodeMesh(const input::MeshParameters& parameters,
                                                                 MeshRefinementDefinition& refinement)
+{
+    meshGeometry(electrodeGeometry(parameters), parameters, refinement);
+}
+
+GeometryDefinition GeometryMesherDiscretizationFactory::electrodeGeometry(const input::MeshParameters& parameters)
 {
     namespace fs = boost::filesystem;
     GeometryDefinition geometry;
@@ -116,7 +185,15 @@ void GeometryMesherDiscretizationFactory::generateElectrodeMesh(const input::Mes
                                            parameters.getPredefinedGeometryParameters());
         exportGeometryDxf(geometry, config_.outputDirectory / geometryDxfFileName);
     }
+    return geometry;
+}
 
+void GeometryMesherDiscretizationFactory::meshGeometry(const GeometryDefinition& geometry,
+                                                       const input::MeshParameters& parameters,
+                                                       MeshRefinementDefinition& refinement)
+{
+    namespace fs = boost::filesystem;
+    const fs::path geometryPath(parameters.meshPath);
     if (!geometry.vertices.empty() && config_.maxSize > 0 && refinement.refinementIterations == 0 &&
         lookupCache(geometry, parameters)) {
         return;

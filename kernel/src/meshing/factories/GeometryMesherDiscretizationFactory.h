@@ -37,6 +37,12 @@ public:
 
     // Leaves the electrode's mesh definition in meshDefinition().
     void generateElectrodeMesh(const input::MeshParameters& parameters, MeshRefinementDefinition& refinement);
+    // The electrode's geometry (its DXF drawing, or the predefined layout, exported beside the
+    // results); empty for neither.
+    GeometryDefinition electrodeGeometry(const input::MeshParameters& parameters);
+    // The mesh of that geometry, from the mesh cache or the mesher, into meshDefinition().
+    void meshGeometry(const GeometryDefinition& geometry, const input::MeshParameters& parameters,
+                      MeshRefinementDefinition& refinement);
     std::shared_ptr<fem::Mesh> bindMesh(const std::string& name, fem::MeshIdentifier identifier,
                                         const input::MeshParameters& parameters, fem::ConditionMap& conditions);
 

@@ -74,13 +74,13 @@ struct Cell {
     fem::SolverBlockStructurePtr structure;
     std::unique_ptr<fem::TransferLawMap> laws;
 
-    Cell(const input::SimulationParameters& p, int k = 3, bool triangles = true) : parameters(p)
+    Cell(const input::SimulationParameters& p, int k = 3, bool triangles = true, double size = 1.0) : parameters(p)
     {
         const int method = static_cast<int>(p.couplingElectric.method);
         const bool bottom = method != 0 && method != 3;
-        discretization.addMesh(gridMesh(fem::MeshIdentifier::TopElectrode, k, triangles));
+        discretization.addMesh(gridMesh(fem::MeshIdentifier::TopElectrode, k, triangles, size));
         if (bottom)
-            discretization.addMesh(gridMesh(fem::MeshIdentifier::BottomElectrode, k, triangles));
+            discretization.addMesh(gridMesh(fem::MeshIdentifier::BottomElectrode, k, triangles, size));
         structure = fem::makeSolverBlockStructure(0, method);
         discretization.setupSolverBlocks(structure);
         discretization.getSolutionMap()->initialize(structure, *discretization.getMeshes());

@@ -540,6 +540,36 @@ TEST(GlobalAssembler, AssemblersOfTheSameConnectivityShareOnePattern)
     EXPECT_EQ(*first.rhs, *second.rhs);
 }
 
+// The next sweep step's assembler on the same meshes takes the kept operator of the last one; on
+// other meshes of the same connectivity (the pattern shared, the geometry not) it builds its own.
+TEST(GlobalAssembler, KeptOperatorIsTakenOverOnTheSameMeshesOnly)
+{
+    const auto p = parameters(Method::FullNewton, Mode::Transient);
+    Cell cell(p, 4), larger(p, 4, true, 2.0);
+    for (Cell* c : {&cell, &larger})
+        c->fill();
+    fem::ElLocalAssemblerFactory factory;
+    WholeTermsFactory wholeFactory;
+    BlockSystem first(cell);
+    first.assembler.assemble(p, factory);
+    BlockSystem next(cell);
+    next.assembler.assemble(p, factory);
+    EXPECT_EQ(&first.assembler.getPattern(), &next.assembler.getPattern());
+    ASSERT_EQ(first.matrix->nonZeros(), next.matrix->nonZeros());
+    EXPECT_EQ(std::memcmp(first.matrix->valuePtr(), next.matrix->valuePtr(),
+                          static_cast<std::size_t>(first.matrix->nonZeros()) * sizeof(double)),
+              0);
+    EXPECT_EQ(*first.rhs, *next.rhs);
+
+    BlockSystem other(larger), whole(larger);
+    EXPECT_EQ(&other.assembler.getPattern(), &first.assembler.getPattern());
+    other.assembler.assemble(p, factory);
+    whole.assembler.assemble(p, wholeFactory);
+    const Eigen::MatrixXd a = Eigen::MatrixXd(*other.matrix), b = Eigen::MatrixXd(*whole.matrix);
+    EXPECT_LT((a - b).cwiseAbs().maxCoeff(), 1e-13 * b.cwiseAbs().maxCoeff());
+    EXPECT_LT((*other.rhs - *whole.rhs).cwiseAbs().maxCoeff(), 1e-12 * whole.rhs->cwiseAbs().maxCoeff());
+}
+
 class FailingFactory : public fem::ElLocalAssemblerFactory {
 public:
     std::unique_ptr<fem::LocalAssembler> create(int block, const fem::BlockData& b, fem::Element* e,

@@ -13,11 +13,13 @@
 #include "../TestSupport.h"
 #include "FactoryFixtures.h"
 #include "core/Config.h"
+#include "fem/ConditionMap.h"
 #include "fem/Discretization.h"
 #include "fem/Mesh.h"
 #include "input/SimulationParameters.h"
 #include "meshing/cache/MeshCache.h"
 #include "meshing/factories/GeometryMesherDiscretizationFactory.h"
+#include "meshing/factories/StepMeshes.h"
 #include "meshing/layouts/PredefinedGeometryBasicRect.h"
 #include "meshing/meshers/MesherBaseclass.h"
 
@@ -269,6 +271,47 @@ TEST_F(GeometryMesherFactory, BothElectrodesShareOneMesh)
     EXPECT_EQ(discretization->getMeshes()->count(fem::TopElectrode), 0u);
     EXPECT_EQ(discretization->getMeshes()->count(fem::BottomElectrode), 1u);
     EXPECT_TRUE(refinement.nodeCoordinates.empty());
+}
+
+TEST_F(GeometryMesherFactory, NextSweepStepTakesOverTheKeptMeshesAndBindsItsOwnConditions)
+{
+    dropStepMeshes();
+    parameters.bottomElectrode.enabled = true;
+    input::DirichletConditionParameters corner(2, "corner", 1, fem::PdeType::ElectricTransfer,
+                                               fem::SolutionQuantity::Potential);
+    corner.unit = "V";
+    parameters.topElectrode.mesh.conditionParameters.dirichlet.push_back(corner);
+    auto first = run();
+    const std::weak_ptr<fem::Mesh> top = first->getMesh(fem::TopElectrode);
+    const auto bottom = first->getMesh(fem::BottomElectrode).get();
+    const auto coordinates = refinement.nodeCoordinates;
+    keepStepMeshes(*first);
+    first.reset();
+    ASSERT_FALSE(top.expired());
+
+    // The same mesh: no mesher, no cache, the very meshes with this step's conditions bound.
+    std::filesystem::remove(config.meshCachePath.string());
+    const auto log = logDuring([&] {
+        auto second = run();
+        EXPECT_EQ(second->getMesh(fem::TopElectrode), top.lock());
+        EXPECT_EQ(second->getMesh(fem::BottomElectrode).get(), bottom);
+        const auto& dirichlet = second->getConditionMap()->getDirichletConditionList();
+        ASSERT_EQ(dirichlet.size(), 1u);
+        ASSERT_EQ(dirichlet[0]->getEntities().size(), 1u);
+        EXPECT_EQ(dirichlet[0]->getEntities()[0], top.lock()->getNodes()[0].get());
+        EXPECT_EQ(refinement.nodeCoordinates, coordinates);
+        // Lent to this step alone: a step beside it makes its own.
+        EXPECT_NE(run()->getMesh(fem::TopElectrode), top.lock());
+        keepStepMeshes(*second);
+    });
+    EXPECT_NE(log.find("meshes of the previous step reused"), std::string::npos);
+    EXPECT_EQ(CountingFactory::runs, 2);
+
+    // Another mesh size: the kept meshes are dropped before the new ones are made.
+    parameters.topElectrode.mesh.hmax = 0.5;
+    const auto third = run();
+    EXPECT_TRUE(top.expired());
+    EXPECT_EQ(CountingFactory::runs, 3);
 }
 
 TEST_F(GeometryMesherFactory, MesherFailureReleasesTheMesherLock)
