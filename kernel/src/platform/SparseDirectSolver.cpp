@@ -1,21 +1,27 @@
 #include "platform/SparseDirectSolver.h"
 
-#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include <cholmod.h>
 #include <omp.h>
-#include <umfpack.h>
 
+#include "platform/SuiteSparseLibrary.h"
 #include "platform/Threads.h"
 
 namespace platform {
 
 namespace {
+
+const SuiteSparseLibrary& ss() { return suiteSparse(); }
 
 bool samePattern(const SparseMatrix& a, int rows, const std::vector<int>& outer, const std::vector<int>& inner)
 {
@@ -70,11 +76,92 @@ void holdBlasToOneThread()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        using SetThreads = void (*)(int);
-        if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
+        if (auto set = ss().setBlasThreads)
             set(1);
     });
 }
+
+namespace {
+
+constexpr double mebibyte = 1 << 20;
+
+// Bytes of address space left under the process's cap (RLIMIT_AS), or infinity without one.
+double addressSpaceLeft()
+{
+    rlimit cap{};
+    if (getrlimit(RLIMIT_AS, &cap) != 0 || cap.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<double>::infinity();
+    unsigned long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(cap.rlim_cur) - static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// OpenBLAS maps a work buffer of 128 MiB for each thread that runs a BLAS call, and when the
+// mapping fails it tries again for ever. Under an address-space cap with no room for the caller's
+// buffer, a factorisation is refused as out of memory instead of hanging.
+constexpr double blasBufferBytes = 128 * mebibyte;
+std::atomic<bool> blasBufferTaken{false};
+
+bool blasBufferFits()
+{
+    return blasBufferTaken.load(std::memory_order_relaxed) || addressSpaceLeft() > blasBufferBytes + 8 * mebibyte;
+}
+
+// Each BLAS thread beyond the caller takes a stack and a buffer of its own: under a cap only as
+// many are started as fit into half of what is left, so that the factor itself still fits.
+int blasThreadsWithinAddressSpace(int threads)
+{
+    if (threads <= 1)
+        return threads;
+    const double left = addressSpaceLeft();
+    if (!std::isfinite(left))
+        return threads;
+    rlimit stack{};
+    const double stackBytes = getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+                                  ? static_cast<double>(stack.rlim_cur)
+                                  : 8 * mebibyte;
+    const double extra = std::max(0.5 * left, 0.0) / (blasBufferBytes + stackBytes);
+    return static_cast<int>(std::clamp(1.0 + extra, 1.0, static_cast<double>(threads)));
+}
+
+} // namespace
+
+int denseBlockThreads(std::size_t unknowns)
+{
+    return blasThreadsWithinAddressSpace(threadsFor(unknowns, unknownsPerBlasThread));
+}
+
+namespace {
+
+// The dense blocks of one supernodal factorisation on the kernel's threads, bounded by its thread
+// count, from the size where it pays (bench_factorisation, see DESIGN.md); the BLAS goes back to
+// one thread afterwards, so that nothing else ever calls it threaded. Its workers sleep between
+// blocks (OPENBLAS_THREAD_TIMEOUT, settleThreadEnvironment).
+class ThreadedDenseBlocks {
+public:
+    explicit ThreadedDenseBlocks(std::size_t unknowns)
+        : threads(denseBlockThreads(unknowns))
+    {
+        if (threads > 1 && ss().setBlasThreads)
+            ss().setBlasThreads(threads);
+    }
+    ~ThreadedDenseBlocks()
+    {
+        if (threads > 1 && ss().setBlasThreads)
+            ss().setBlasThreads(1);
+    }
+    ThreadedDenseBlocks(const ThreadedDenseBlocks&) = delete;
+    ThreadedDenseBlocks& operator=(const ThreadedDenseBlocks&) = delete;
+
+private:
+    int threads;
+};
+
+} // namespace
 
 // ---------------------------------------------------------------- CHOLMOD
 
@@ -94,9 +181,9 @@ public:
     ~AnalysisCache()
     {
         if (symbolic)
-            cholmod_free_factor(&symbolic, &common);
+            ss().freeFactor(&symbolic, &common);
         if (started)
-            cholmod_finish(&common);
+            ss().finish(&common);
     }
     // A copy of the cached analysis for a's pattern, or null.
     cholmod_factor* find(const SparseMatrix& a, cholmod_common* into, std::shared_ptr<const AnalysedPattern>& pattern)
@@ -104,7 +191,7 @@ public:
         std::lock_guard lock(mutex);
         if (!symbolic || !entry->matches(a))
             return nullptr;
-        cholmod_factor* copy = cholmod_copy_factor(symbolic, into);
+        cholmod_factor* copy = ss().copyFactor(symbolic, into);
         if (copy)
             pattern = entry;
         return copy;
@@ -113,15 +200,15 @@ public:
     {
         std::lock_guard lock(mutex);
         if (!started) {
-            cholmod_start(&common);
+            ss().start(&common);
             common.print = 0;
             common.error_handler = nullptr;
             started = true;
         }
         if (symbolic)
-            cholmod_free_factor(&symbolic, &common);
+            ss().freeFactor(&symbolic, &common);
         entry.reset();
-        symbolic = cholmod_copy_factor(const_cast<cholmod_factor*>(factor), &common);
+        symbolic = ss().copyFactor(const_cast<cholmod_factor*>(factor), &common);
         if (symbolic)
             entry = std::move(pattern);
     }
@@ -147,7 +234,7 @@ struct CholeskySolver::Impl {
 
     Impl()
     {
-        cholmod_start(&common);
+        ss().start(&common);
         common.supernodal = CHOLMOD_SUPERNODAL;
         common.print = 0;
         common.error_handler = nullptr;
@@ -160,8 +247,8 @@ struct CholeskySolver::Impl {
     ~Impl()
     {
         if (factor)
-            cholmod_free_factor(&factor, &common);
-        cholmod_finish(&common);
+            ss().freeFactor(&factor, &common);
+        ss().finish(&common);
     }
 
     // Per column, how many stored entries lie on or above the diagonal (columns are sorted).
@@ -220,7 +307,7 @@ SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a)
     if (!usable(a))
         return SparseSolverStatus::InvalidInput;
     if (impl->factor)
-        cholmod_free_factor(&impl->factor, &impl->common);
+        ss().freeFactor(&impl->factor, &impl->common);
     hasFactor = false;
     impl->pattern.reset();
     impl->factor = analysisCache().find(a, &impl->common, impl->pattern);
@@ -229,7 +316,7 @@ SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a)
     cholmod_sparse s = impl->view(a);
     {
         const SerialRegions serial;
-        impl->factor = cholmod_analyze(&s, &impl->common);
+        impl->factor = ss().analyze(&s, &impl->common);
     }
     if (!impl->factor) {
         const auto st = impl->status();
@@ -258,14 +345,18 @@ SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a)
             return st;
     }
     hasFactor = false;
+    if (!blasBufferFits())
+        return SparseSolverStatus::OutOfMemory;
     cholmod_sparse s = impl->view(a);
     {
         const SerialRegions serial;
-        cholmod_factorize(&s, impl->factor, &impl->common);
+        const ThreadedDenseBlocks threads(static_cast<std::size_t>(a.rows()));
+        ss().factorize(&s, impl->factor, &impl->common);
     }
     const auto st = impl->status();
     if (st != SparseSolverStatus::Ok)
         return st;
+    blasBufferTaken = true;
     // CHOLMOD only warns when a pivot fails; the factor is then incomplete.
     if (impl->factor->minor < impl->factor->n)
         return SparseSolverStatus::NotPositiveDefinite;
@@ -288,14 +379,14 @@ SparseSolverStatus CholeskySolver::solve(const Eigen::VectorXd& b, Eigen::Vector
     cholmod_dense* result = nullptr;
     {
         const SerialRegions serial;
-        result = cholmod_solve(CHOLMOD_A, impl->factor, &rhs, &impl->common);
+        result = ss().solve(CHOLMOD_A, impl->factor, &rhs, &impl->common);
     }
     if (!result) {
         const auto st = impl->status();
         return st == SparseSolverStatus::Ok ? SparseSolverStatus::InternalError : st;
     }
     x = Eigen::Map<const Eigen::VectorXd>(static_cast<const double*>(result->x), b.size());
-    cholmod_free_dense(&result, &impl->common);
+    ss().freeDense(&result, &impl->common);
     return SparseSolverStatus::Ok;
 }
 
@@ -334,7 +425,7 @@ SparseSolverStatus umfpackStatus(int status)
 LUSolver::LUSolver() : control(UMFPACK_CONTROL)
 {
     holdBlasToOneThread();
-    umfpack_di_defaults(control.data());
+    ss().umfDefaults(control.data());
 }
 
 LUSolver::~LUSolver()
@@ -346,14 +437,14 @@ LUSolver::~LUSolver()
 void LUSolver::freeNumeric()
 {
     if (numeric)
-        umfpack_di_free_numeric(&numeric);
+        ss().umfFreeNumeric(&numeric);
     numeric = nullptr;
 }
 
 void LUSolver::freeSymbolic()
 {
     if (symbolic)
-        umfpack_di_free_symbolic(&symbolic);
+        ss().umfFreeSymbolic(&symbolic);
     symbolic = nullptr;
     rows = 0;
 }
@@ -365,7 +456,7 @@ SparseSolverStatus LUSolver::analyze(const SparseMatrix& a)
     freeNumeric();
     freeSymbolic();
     const int n = static_cast<int>(a.rows());
-    const int status = umfpack_di_symbolic(n, n, a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), &symbolic,
+    const int status = ss().umfSymbolic(n, n, a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), &symbolic,
                                            control.data(), nullptr);
     if (status != UMFPACK_OK) {
         freeSymbolic();
@@ -386,13 +477,16 @@ SparseSolverStatus LUSolver::factorize(const SparseMatrix& a)
             return st;
     }
     freeNumeric();
-    const int status = umfpack_di_numeric(a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), symbolic, &numeric,
+    if (!blasBufferFits())
+        return SparseSolverStatus::OutOfMemory;
+    const int status = ss().umfNumeric(a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), symbolic, &numeric,
                                           control.data(), nullptr);
     if (status != UMFPACK_OK) {
         freeNumeric();
         return umfpackStatus(status) == SparseSolverStatus::Ok ? SparseSolverStatus::InternalError
                                                                : umfpackStatus(status);
     }
+    blasBufferTaken = true;
     return SparseSolverStatus::Ok;
 }
 
@@ -401,7 +495,7 @@ SparseSolverStatus LUSolver::solve(const SparseMatrix& a, const Eigen::VectorXd&
     if (!numeric || b.size() != rows || !samePattern(a, rows, patternOuter, patternInner))
         return SparseSolverStatus::InvalidInput;
     x.resize(b.size());
-    const int status = umfpack_di_solve(UMFPACK_A, a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), x.data(),
+    const int status = ss().umfSolve(UMFPACK_A, a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), x.data(),
                                         b.data(), numeric, control.data(), nullptr);
     return umfpackStatus(status);
 }
@@ -411,7 +505,7 @@ std::size_t LUSolver::factorBytes() const
     if (!numeric)
         return 0;
     int lnz = 0, unz = 0, n = 0, m = 0, nzUdiag = 0;
-    umfpack_di_get_lunz(&lnz, &unz, &n, &m, &nzUdiag, numeric);
+    ss().umfGetLunz(&lnz, &unz, &n, &m, &nzUdiag, numeric);
     return static_cast<std::size_t>(lnz + unz) * (sizeof(double) + sizeof(int));
 }
 

@@ -38,6 +38,8 @@ A case folder holds its input files and a case.json:
                   run once its standard output holds the text (no timing involved)
   file_size_limit bytes: the first run may write no file larger than this (RLIMIT_FSIZE, with
                   SIGXFSZ ignored, so that a write fails with "File too large" like a full disk)
+  address_space_limit bytes: the first run's address-space cap (RLIMIT_AS, as `ulimit -v` and
+                  batch systems set it)
 """
 import fcntl
 import glob
@@ -153,6 +155,11 @@ def main():
         def preexec():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+    if "address_space_limit" in case:
+        cap = int(case["address_space_limit"])
+
+        def preexec():
+            resource.setrlimit(resource.RLIMIT_AS, (cap, resource.getrlimit(resource.RLIMIT_AS)[1]))
     if "signal" in case:
         proc = run_with_signal(args, work, env, case)
     else:
