@@ -100,9 +100,9 @@ double addressSpaceLeft()
     return static_cast<double>(cap.rlim_cur) - static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// OpenBLAS maps a work buffer of 128 MiB for each thread that runs a BLAS call, and when the
-// mapping fails it tries again for ever. Under an address-space cap with no room for the caller's
-// buffer, a factorisation is refused as out of memory instead of hanging.
+// OpenBLAS maps a work buffer of 128 MiB at its first call (one more for each call running at the
+// same time), and when the mapping fails it tries again for ever. Under an address-space cap with
+// no room for it, a factorisation is refused as out of memory instead of hanging.
 constexpr double blasBufferBytes = 128 * mebibyte;
 std::atomic<bool> blasBufferTaken{false};
 
@@ -110,56 +110,6 @@ bool blasBufferFits()
 {
     return blasBufferTaken.load(std::memory_order_relaxed) || addressSpaceLeft() > blasBufferBytes + 8 * mebibyte;
 }
-
-// Each BLAS thread beyond the caller takes a stack and a buffer of its own: under a cap only as
-// many are started as fit into half of what is left, so that the factor itself still fits.
-int blasThreadsWithinAddressSpace(int threads)
-{
-    if (threads <= 1)
-        return threads;
-    const double left = addressSpaceLeft();
-    if (!std::isfinite(left))
-        return threads;
-    rlimit stack{};
-    const double stackBytes = getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
-                                  ? static_cast<double>(stack.rlim_cur)
-                                  : 8 * mebibyte;
-    const double extra = std::max(0.5 * left, 0.0) / (blasBufferBytes + stackBytes);
-    return static_cast<int>(std::clamp(1.0 + extra, 1.0, static_cast<double>(threads)));
-}
-
-} // namespace
-
-int denseBlockThreads(std::size_t unknowns)
-{
-    return blasThreadsWithinAddressSpace(threadsFor(unknowns, unknownsPerBlasThread));
-}
-
-namespace {
-
-// The dense blocks of one supernodal factorisation on the kernel's threads, bounded by its thread
-// count, from the size where it pays (bench_factorisation, see DESIGN.md); the BLAS goes back to
-// one thread afterwards, so that nothing else ever calls it threaded. Its workers sleep between
-// blocks (OPENBLAS_THREAD_TIMEOUT, settleThreadEnvironment).
-class ThreadedDenseBlocks {
-public:
-    explicit ThreadedDenseBlocks(std::size_t unknowns)
-        : threads(denseBlockThreads(unknowns))
-    {
-        if (threads > 1 && ss().setBlasThreads)
-            ss().setBlasThreads(threads);
-    }
-    ~ThreadedDenseBlocks()
-    {
-        if (threads > 1 && ss().setBlasThreads)
-            ss().setBlasThreads(1);
-    }
-    ThreadedDenseBlocks(const ThreadedDenseBlocks&) = delete;
-    ThreadedDenseBlocks& operator=(const ThreadedDenseBlocks&) = delete;
-
-private:
-    int threads;
-};
 
 } // namespace
 
@@ -350,7 +300,6 @@ SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a)
     cholmod_sparse s = impl->view(a);
     {
         const SerialRegions serial;
-        const ThreadedDenseBlocks threads(static_cast<std::size_t>(a.rows()));
         ss().factorize(&s, impl->factor, &impl->common);
     }
     const auto st = impl->status();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,14 +29,6 @@ const char* toString(SparseSolverStatus status);
 // Keeps BLAS on the calling thread: the kernel runs its own OpenMP threads, and a
 // threaded BLAS underneath them was measured many times slower. Safe to call often.
 void holdBlasToOneThread();
-
-// Unknowns per thread from which a Cholesky factorisation runs its dense blocks on several
-// BLAS threads (bench_factorisation: below it the threads cost more than they save).
-inline constexpr std::size_t unknownsPerBlasThread = 25000;
-
-// BLAS threads the dense blocks of one Cholesky factorisation of `unknowns` unknowns run on:
-// threadsFor's count (1 inside a parallel region), bounded under an address-space cap.
-int denseBlockThreads(std::size_t unknowns);
 
 // Supernodal Cholesky factorisation over CHOLMOD for symmetric positive definite
 // matrices. Only the lower triangle of A is read. The symbolic analysis is kept while

@@ -73,13 +73,10 @@ void settleThreadEnvironment(char** argv, const char* image)
         put("OMP_THREAD_LIMIT", std::to_string(threads));
     if (!isSet("OMP_WAIT_POLICY") && !isSet("GOMP_SPINCOUNT"))
         put("OMP_WAIT_POLICY", "PASSIVE");
-    // The BLAS is opened later (platform/SuiteSparseLibrary.h) and reads these when it is: no
-    // pool of its own at start, and its workers, when a factorisation starts them, sleep at once
-    // between dense blocks instead of spinning. Neither needs a second start.
+    // The BLAS is opened later (platform/SuiteSparseLibrary.h) and reads it when it is: no pool
+    // of its own, and no second start needed for it.
     if (!isSet("OPENBLAS_NUM_THREADS"))
         setenv("OPENBLAS_NUM_THREADS", "1", 1);
-    if (!isSet("OPENBLAS_THREAD_TIMEOUT"))
-        setenv("OPENBLAS_THREAD_TIMEOUT", "4", 1);
     if (!changed)
         return;
     setenv(settledMarker, "1", 1);

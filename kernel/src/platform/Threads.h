@@ -12,8 +12,8 @@ int usableCpus();
 // them unset, puts into the environment a thread count bounded by the usable CPUs, the same
 // bound as the runtime's thread limit (which also holds libraries that ask for their own team
 // size) and waiting threads that sleep instead of spinning; then runs the same binary (or
-// `image`) again, once. A one-thread BLAS whose workers sleep at once is asked for too; the BLAS
-// is loaded after this (platform/SuiteSparseLibrary.h), so that needs no second start. Returns only when nothing had to change or the re-run
+// `image`) again, once. A one-thread BLAS is asked for too; the BLAS is loaded after this
+// (platform/SuiteSparseLibrary.h), so that needs no second start. Returns only when nothing had to change or the re-run
 // failed (then the thread count is set through the runtime, which is all that can still be done).
 void settleThreadEnvironment(char** argv, const char* image = "/proc/self/exe");
 

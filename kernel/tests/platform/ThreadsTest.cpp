@@ -16,8 +16,7 @@
 namespace {
 
 const std::vector<std::string> threadVariables = {"OMP_NUM_THREADS", "OMP_THREAD_LIMIT",     "OMP_WAIT_POLICY",
-                                                  "GOMP_SPINCOUNT",  "OPENBLAS_NUM_THREADS", "VANTO_THREADS_SETTLED",
-                                                  "OPENBLAS_THREAD_TIMEOUT"};
+                                                  "GOMP_SPINCOUNT",  "OPENBLAS_NUM_THREADS", "VANTO_THREADS_SETTLED"};
 
 struct Outcome {
     bool reran = false;                      // the image was started again
@@ -95,7 +94,6 @@ TEST(ThreadEnvironment, UnsetVariablesAreChosenOnceBeforeTheRuntimeStarts)
           {"OMP_THREAD_LIMIT", cpus},
           {"OMP_WAIT_POLICY", "PASSIVE"},
           {"OPENBLAS_NUM_THREADS", "1"},
-          {"OPENBLAS_THREAD_TIMEOUT", "4"},
           {"VANTO_THREADS_SETTLED", "1"}}},
         {"one thread asked: the limit follows it",
          {{"OMP_NUM_THREADS", "1"}},
@@ -104,7 +102,6 @@ TEST(ThreadEnvironment, UnsetVariablesAreChosenOnceBeforeTheRuntimeStarts)
           {"OMP_THREAD_LIMIT", "1"},
           {"OMP_WAIT_POLICY", "PASSIVE"},
           {"OPENBLAS_NUM_THREADS", "1"},
-          {"OPENBLAS_THREAD_TIMEOUT", "4"},
           {"VANTO_THREADS_SETTLED", "1"}}},
         {"more threads than CPUs: bounded by the CPUs",
          {{"OMP_NUM_THREADS", "100000"}},
@@ -113,7 +110,6 @@ TEST(ThreadEnvironment, UnsetVariablesAreChosenOnceBeforeTheRuntimeStarts)
           {"OMP_THREAD_LIMIT", cpus},
           {"OMP_WAIT_POLICY", "PASSIVE"},
           {"OPENBLAS_NUM_THREADS", "1"},
-          {"OPENBLAS_THREAD_TIMEOUT", "4"},
           {"VANTO_THREADS_SETTLED", "1"}}},
         {"the user's own choices are kept; the BLAS, opened later, needs no second start",
          {{"OMP_NUM_THREADS", "2"}, {"OMP_THREAD_LIMIT", "3"}, {"GOMP_SPINCOUNT", "1000"}},
@@ -122,7 +118,7 @@ TEST(ThreadEnvironment, UnsetVariablesAreChosenOnceBeforeTheRuntimeStarts)
           {"OMP_THREAD_LIMIT", "3"},
           {"GOMP_SPINCOUNT", "1000"},
           {"OPENBLAS_NUM_THREADS", "1"},
-          {"OPENBLAS_THREAD_TIMEOUT", "4"}}},
+}},
         {"all set: no second start",
          {{"OMP_NUM_THREADS", "1"},
           {"OMP_THREAD_LIMIT", "1"},
