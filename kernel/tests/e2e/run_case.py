@@ -28,7 +28,7 @@ A case folder holds its input files and a case.json:
                   paths may start with "{out}" or "{out2}"
   identical_files list of globs below "{out}": every match has a byte-identical twin at the same
                   path below "{out2}"; each glob must match at least one file
-  env             {name: value} added to the environment of every run
+  env             {name: value} added to the environment of every run (null: removed from it)
   copy            list of files of the case folder copied into "{work}" before the run
   fifos           list of relative paths below "{work}" made named pipes before the run
   links           {relative path below "{work}": link target} symbolic links made before the run
@@ -140,7 +140,9 @@ def main():
         return (arg.replace("{case}", case_dir).replace("{out2}", out2).replace("{out}", out)
                 .replace("{work}", work))
 
-    env = dict(os.environ, **case.get("env", {}))
+    env = dict(os.environ, **{k: v for k, v in case.get("env", {}).items() if v is not None})
+    for name in [k for k, v in case.get("env", {}).items() if v is None]:
+        env.pop(name, None)
     args = [binary] + [subst(a) for a in case.get("args", [])]
     lock_fd = None
     if "hold_lock" in case:
