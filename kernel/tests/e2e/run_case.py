@@ -39,7 +39,7 @@ A case folder holds its input files and a case.json:
   file_size_limit bytes: the first run may write no file larger than this (RLIMIT_FSIZE, with
                   SIGXFSZ ignored, so that a write fails with "File too large" like a full disk)
   address_space_limit bytes: the first run's address-space cap (RLIMIT_AS, as `ulimit -v` and
-                  batch systems set it)
+                  batch systems set it); not set on an address-sanitizer build
 """
 import fcntl
 import glob
@@ -157,7 +157,8 @@ def main():
         def preexec():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
-    if "address_space_limit" in case:
+    # An address-sanitizer build maps terabytes of shadow memory: no cap can be set on it.
+    if "address_space_limit" in case and b"AddressSanitizer" not in open(binary, "rb").read():
         cap = int(case["address_space_limit"])
 
         def preexec():

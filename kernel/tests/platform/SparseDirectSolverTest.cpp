@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/Sanitizer.h"
 #include "platform/SparseDirectSolver.h"
 
 namespace {
@@ -195,6 +196,9 @@ TEST(SparseDirectSolver, ReportsSingularAndInvalidInput)
 // child is killed by an alarm if it hangs.
 TEST(SparseDirectSolver, NoRoomForTheBlasBufferIsOutOfMemoryNotAHang)
 {
+#ifdef VANTO_ADDRESS_SANITIZER
+    GTEST_SKIP() << "an address-sanitizer build cannot run under an address-space cap";
+#endif
     const SparseMatrix a = gridOperator(20, 4.5, 0.0);
     const SparseMatrix u = gridOperator(20, 4.5, 0.2);
     const pid_t child = fork();
