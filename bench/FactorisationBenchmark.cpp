@@ -1,11 +1,20 @@
 // A P1 Laplacian on a structured triangle grid, Dirichlet on the outer boundary, assembled
 // through the sparse-system layer; analysed once and factorised five times through the
-// layer, against CHOLMOD called directly on the same matrix. Usage: bench_factorisation [nodes per side]
+// layer, against CHOLMOD called directly on the same matrix; then the layer's factorisation and
+// solve with CHOLMOD's dense blocks on each given count of BLAS threads, the counts alternating so
+// that a change in the machine's load touches all alike (the kernel keeps the BLAS on one thread).
+// Usage: bench_factorisation [nodes per side [BLAS thread counts, e.g. 1,2,4,8]]; run with
+// OPENBLAS_THREAD_TIMEOUT=4 for BLAS workers that sleep between blocks instead of spinning.
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <Eigen/Dense>
 #include <cholmod.h>
@@ -152,5 +161,44 @@ int main(int argc, char** argv)
                 100.0 * (layerFactor / directFactor - 1.0),
                 100.0 * ((layerAnalysis + layerFactor) / (directAnalysis + directFactor) - 1.0));
     std::printf("relative residual %.2e, factor %.1f bytes per unknown\n", residual, double(bytes) / n);
+
+    std::vector<int> counts;
+    std::istringstream list(argc > 2 ? argv[2] : "");
+    for (std::string item; std::getline(list, item, ',');)
+        if (std::atoi(item.c_str()) > 0)
+            counts.push_back(std::atoi(item.c_str()));
+    using SetThreads = void (*)(int);
+    const auto setBlasThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+    if (counts.empty() || !setBlasThreads)
+        return 0;
+    const auto cpuSeconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    };
+    std::vector<double> best(counts.size(), 1e300), total(counts.size(), 0.0), cpu(counts.size(), 0.0);
+    std::vector<Eigen::VectorXd> xs(counts.size());
+    for (int r = 0; r < repeats; ++r)
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            setBlasThreads(counts[i]);
+            const double cpu0 = cpuSeconds();
+            t0 = clock::now();
+            if (layer.factorize(a) != platform::SparseSolverStatus::Ok ||
+                layer.solve(b, xs[i]) != platform::SparseSolverStatus::Ok) {
+                std::fprintf(stderr, "the layer's factorisation or solve failed\n");
+                return 1;
+            }
+            const double t = seconds(t0);
+            cpu[i] += cpuSeconds() - cpu0;
+            best[i] = std::min(best[i], t);
+            total[i] += t;
+        }
+    setBlasThreads(1);
+    std::printf("\nthe layer's factorisation + solve by BLAS threads, %d alternating runs each\n", repeats);
+    std::printf("%-12s %10s %10s %10s %12s %14s\n", "BLAS threads", "best s", "mean s", "speed-up", "CPU s/run",
+                "max |x - x1|");
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        std::printf("%-12d %10.3f %10.3f %10.2f %12.3f %14.2e\n", counts[i], best[i], total[i] / repeats,
+                    best[0] / best[i], cpu[i] / repeats, (xs[i] - xs[0]).cwiseAbs().maxCoeff());
     return 0;
 }

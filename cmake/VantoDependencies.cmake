@@ -14,15 +14,30 @@ pkg_check_modules(MUPARSER REQUIRED IMPORTED_TARGET muparser)
 pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 
-# SuiteSparse: UMFPACK and CHOLMOD behind the platform sparse direct solver layer.
+# SuiteSparse: UMFPACK and CHOLMOD behind the platform sparse direct solver layer. The kernel opens
+# the two (and with them the BLAS) only when it first uses them, after it has settled its thread
+# counts: the BLAS sizes its thread pool when it is loaded (platform/SuiteSparseLibrary.h). Only the
+# configuration library, which pulls in no BLAS, is linked; vanto_suitesparse_linked links all of
+# them for the benchmarks that call CHOLMOD directly.
 find_path(SUITESPARSE_INCLUDE_DIR umfpack.h PATH_SUFFIXES suitesparse REQUIRED)
 foreach(lib umfpack cholmod amd colamd camd ccolamd suitesparseconfig)
   find_library(SUITESPARSE_${lib}_LIBRARY ${lib} REQUIRED)
   list(APPEND SUITESPARSE_LIBRARIES ${SUITESPARSE_${lib}_LIBRARY})
 endforeach()
+# The names the loader knows them by (libcholmod.so.3), from the files the development links name.
+foreach(lib umfpack cholmod)
+  get_filename_component(real "${SUITESPARSE_${lib}_LIBRARY}" REALPATH)
+  get_filename_component(real "${real}" NAME)
+  string(REGEX MATCH "^lib${lib}\\.so\\.[0-9]+" SUITESPARSE_${lib}_SONAME "${real}")
+  if(NOT SUITESPARSE_${lib}_SONAME)
+    message(FATAL_ERROR "cannot tell the shared object name of ${SUITESPARSE_${lib}_LIBRARY}")
+  endif()
+endforeach()
 add_library(vanto_suitesparse INTERFACE)
 target_include_directories(vanto_suitesparse SYSTEM INTERFACE ${SUITESPARSE_INCLUDE_DIR})
-target_link_libraries(vanto_suitesparse INTERFACE ${SUITESPARSE_LIBRARIES})
+target_link_libraries(vanto_suitesparse INTERFACE ${SUITESPARSE_suitesparseconfig_LIBRARY} ${CMAKE_DL_LIBS})
+add_library(vanto_suitesparse_linked INTERFACE)
+target_link_libraries(vanto_suitesparse_linked INTERFACE vanto_suitesparse ${SUITESPARSE_LIBRARIES})
 
 # dime: DXF reading and writing.
 find_path(DIME_INCLUDE_DIR dime/Model.h REQUIRED)

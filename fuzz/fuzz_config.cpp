@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto file = fuzz::write("kernel.json", data, size);
     try {
-        input::Config config;
+        core::Config config;
         readConfigFile(file, config);
     }
     VANTO_FUZZ_EXPECTED_FAILURES

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)sides;
     const auto file = fuzz::write("input.json", data, size);
     try {
-        input::InputParser(input::InputFormat::json).parse(file);
+        input::InputParser(core::InputFormat::json).parse(file);
     }
     VANTO_FUZZ_EXPECTED_FAILURES
     return 0;

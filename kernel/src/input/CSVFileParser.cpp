@@ -26,8 +26,9 @@ double toFiniteNumber(const std::string& field, std::size_t line, const std::wst
 bool CSVFileParser::parse(const std::wstring& path)
 {
     columns.clear();
-    // No comment lines: a line starting with '#' is a field like any other.
+    lines.clear();
     std::size_t lineNumber = 0;
+    // No comment lines: a line starting with '#' is a field like any other.
     const auto row = [this, &lineNumber, &path](const std::string& line) {
         ++lineNumber;
         std::size_t index = 0;
@@ -37,6 +38,8 @@ bool CSVFileParser::parse(const std::wstring& path)
             if (end > pos) {
                 if (columns.size() < index + 1)
                     columns.resize(index + 1);
+                if (index == 0)
+                    lines.push_back(lineNumber);
                 columns[index].push_back(toFiniteNumber(line.substr(pos, end - pos), lineNumber, path));
                 ++index;
             }
@@ -47,6 +50,7 @@ bool CSVFileParser::parse(const std::wstring& path)
     // not an empty table
     if (!input::readMeasurementLines(path, row, row)) {
         columns.clear();
+        lines.clear();
         return false;
     }
 
@@ -67,5 +71,9 @@ bool CSVFileParser::parse(const std::wstring& path)
             sorted[r] = column[order[r]];
         column.swap(sorted);
     }
+    std::vector<std::size_t> sortedLines(rows);
+    for (std::size_t r = 0; r < rows; ++r)
+        sortedLines[r] = lines[order[r]];
+    lines.swap(sortedLines);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,4 +15,6 @@ public:
     bool parse(const std::wstring& path);
 
     std::vector<std::vector<double>> columns;
+    // The file line (from 1) of each row of column 0, in the order of the columns.
+    std::vector<std::size_t> lines;
 };

@@ -24,11 +24,15 @@ std::string DULEMFileParser::getUnit(int index) const { return units.at(static_c
 bool DULEMFileParser::parse(const std::wstring& path)
 {
     data.clear();
+    lines.clear();
     units.assign(3, std::string());
 
     std::vector<ColumnHeader> headers;
     std::vector<std::vector<double>> rows;
+    std::vector<std::size_t> rowLines;
+    std::size_t lineNumber = 0;
     const auto header = [&](const std::string& line) {
+        ++lineNumber;
         boost::smatch match;
         if (!boost::regex_match(line, match, headerExpression()))
             return;
@@ -44,8 +48,10 @@ bool DULEMFileParser::parse(const std::wstring& path)
         units[0] = column.temperatureUnit;
         headers.push_back(column);
     };
-    if (!input::readMeasurementLines(path, header,
-                                     [&](const std::string& line) { rows.push_back(input::readNumbers(line)); }))
+    if (!input::readMeasurementLines(path, header, [&](const std::string& line) {
+            rows.push_back(input::readNumbers(line));
+            rowLines.push_back(++lineNumber);
+        }))
         return false;
 
     if (headers.empty())
@@ -58,7 +64,8 @@ bool DULEMFileParser::parse(const std::wstring& path)
                      [](const ColumnHeader& a, const ColumnHeader& b) { return a.column < b.column; });
 
     data.assign(3, std::vector<double>());
-    for (const auto& row : rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto& row = rows[r];
         // only complete pairs whose two values both have a header
         const std::size_t usable = std::min(row.size(), headers.size());
         for (std::size_t j = 0; j + 1 < usable; j += 2) {
@@ -78,6 +85,7 @@ bool DULEMFileParser::parse(const std::wstring& path)
             data[0].push_back(headers[j].temperature);
             data[1].push_back(voltage);
             data[2].push_back(current);
+            lines.push_back(rowLines[r]);
             units[1] = voltageUnit;
             units[2] = currentUnit;
         }

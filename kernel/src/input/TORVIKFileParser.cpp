@@ -36,27 +36,39 @@ std::string TORVIKFileParser::getUnit(int index) const { return units.at(static_
 bool TORVIKFileParser::parse(const std::wstring& path)
 {
     data.clear();
+    lines.clear();
     units.assign(3, std::string());
 
     std::vector<ColumnHeader> headers;
     std::vector<std::vector<double>> rows;
+    std::vector<std::size_t> rowLines;
+    std::size_t lineNumber = 0;
     std::string comment;
     const auto dataLine = [&](const std::string& line) {
+        ++lineNumber;
         if (comment.find_first_not_of("# ") != std::string::npos)
             appendHeaderColumns(comment, headers);
         std::vector<double> row = input::readNumbers(line);
-        if (!row.empty())
+        if (!row.empty()) {
             rows.push_back(std::move(row));
+            rowLines.push_back(lineNumber);
+        }
         comment.clear();
     };
     if (!input::readMeasurementLines(
-            path, [&](const std::string& line) { comment = line; }, dataLine))
+            path,
+            [&](const std::string& line) {
+                ++lineNumber;
+                comment = line;
+            },
+            dataLine))
         return false;
 
     if (rows.empty() || headers.empty())
         return false;
 
     data.assign(3, std::vector<double>());
+    lines = rowLines;
     for (const auto& row : rows) {
         double temperature = 0.0;
         double voltage = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
 
     // Temperatures, voltages, current densities; all of one length.
     std::vector<std::vector<double>> data;
+    // The file line (from 1) of each point of data.
+    std::vector<std::size_t> lines;
     // Unit texts of the three lists, as the file states them.
     std::vector<std::string> units;
 };

@@ -7,8 +7,8 @@
 #include <omp.h>
 
 #include <SuiteSparse_config.h>
-#include <cholmod.h>
-#include <umfpack.h>
+
+#include "platform/SuiteSparseLibrary.h"
 
 namespace platform {
 
@@ -82,7 +82,7 @@ MathLibraryVersion queryMathLibraryVersion()
     version.update = suiteSparse[2];
 
     int cholmod[3] = {0, 0, 0};
-    cholmod_version(cholmod);
+    platform::suiteSparse().cholmodVersion(cholmod);
     version.productStatus = "(UMFPACK " +
                             versionText(UMFPACK_MAIN_VERSION, UMFPACK_SUB_VERSION, UMFPACK_SUBSUB_VERSION) +
                             ", CHOLMOD " + versionText(cholmod[0], cholmod[1], cholmod[2]) + ")";

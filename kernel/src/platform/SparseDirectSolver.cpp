@@ -1,21 +1,27 @@
 #include "platform/SparseDirectSolver.h"
 
-#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include <cholmod.h>
 #include <omp.h>
-#include <umfpack.h>
 
+#include "platform/SuiteSparseLibrary.h"
 #include "platform/Threads.h"
 
 namespace platform {
 
 namespace {
+
+const SuiteSparseLibrary& ss() { return suiteSparse(); }
 
 bool samePattern(const SparseMatrix& a, int rows, const std::vector<int>& outer, const std::vector<int>& inner)
 {
@@ -70,11 +76,42 @@ void holdBlasToOneThread()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        using SetThreads = void (*)(int);
-        if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
+        if (auto set = ss().setBlasThreads)
             set(1);
     });
 }
+
+namespace {
+
+constexpr double mebibyte = 1 << 20;
+
+// Bytes of address space left under the process's cap (RLIMIT_AS), or infinity without one.
+double addressSpaceLeft()
+{
+    rlimit cap{};
+    if (getrlimit(RLIMIT_AS, &cap) != 0 || cap.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<double>::infinity();
+    unsigned long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(cap.rlim_cur) - static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// OpenBLAS maps a work buffer of 128 MiB at its first call (one more for each call running at the
+// same time), and when the mapping fails it tries again for ever. Under an address-space cap with
+// no room for it, a factorisation is refused as out of memory instead of hanging.
+constexpr double blasBufferBytes = 128 * mebibyte;
+std::atomic<bool> blasBufferTaken{false};
+
+bool blasBufferFits()
+{
+    return blasBufferTaken.load(std::memory_order_relaxed) || addressSpaceLeft() > blasBufferBytes + 8 * mebibyte;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- CHOLMOD
 
@@ -94,9 +131,9 @@ public:
     ~AnalysisCache()
     {
         if (symbolic)
-            cholmod_free_factor(&symbolic, &common);
+            ss().freeFactor(&symbolic, &common);
         if (started)
-            cholmod_finish(&common);
+            ss().finish(&common);
     }
     // A copy of the cached analysis for a's pattern, or null.
     cholmod_factor* find(const SparseMatrix& a, cholmod_common* into, std::shared_ptr<const AnalysedPattern>& pattern)
@@ -104,7 +141,7 @@ public:
         std::lock_guard lock(mutex);
         if (!symbolic || !entry->matches(a))
             return nullptr;
-        cholmod_factor* copy = cholmod_copy_factor(symbolic, into);
+        cholmod_factor* copy = ss().copyFactor(symbolic, into);
         if (copy)
             pattern = entry;
         return copy;
@@ -113,15 +150,15 @@ public:
     {
         std::lock_guard lock(mutex);
         if (!started) {
-            cholmod_start(&common);
+            ss().start(&common);
             common.print = 0;
             common.error_handler = nullptr;
             started = true;
         }
         if (symbolic)
-            cholmod_free_factor(&symbolic, &common);
+            ss().freeFactor(&symbolic, &common);
         entry.reset();
-        symbolic = cholmod_copy_factor(const_cast<cholmod_factor*>(factor), &common);
+        symbolic = ss().copyFactor(const_cast<cholmod_factor*>(factor), &common);
         if (symbolic)
             entry = std::move(pattern);
     }
@@ -147,7 +184,7 @@ struct CholeskySolver::Impl {
 
     Impl()
     {
-        cholmod_start(&common);
+        ss().start(&common);
         common.supernodal = CHOLMOD_SUPERNODAL;
         common.print = 0;
         common.error_handler = nullptr;
@@ -160,8 +197,8 @@ struct CholeskySolver::Impl {
     ~Impl()
     {
         if (factor)
-            cholmod_free_factor(&factor, &common);
-        cholmod_finish(&common);
+            ss().freeFactor(&factor, &common);
+        ss().finish(&common);
     }
 
     // Per column, how many stored entries lie on or above the diagonal (columns are sorted).
@@ -220,7 +257,7 @@ SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a)
     if (!usable(a))
         return SparseSolverStatus::InvalidInput;
     if (impl->factor)
-        cholmod_free_factor(&impl->factor, &impl->common);
+        ss().freeFactor(&impl->factor, &impl->common);
     hasFactor = false;
     impl->pattern.reset();
     impl->factor = analysisCache().find(a, &impl->common, impl->pattern);
@@ -229,7 +266,7 @@ SparseSolverStatus CholeskySolver::analyze(const SparseMatrix& a)
     cholmod_sparse s = impl->view(a);
     {
         const SerialRegions serial;
-        impl->factor = cholmod_analyze(&s, &impl->common);
+        impl->factor = ss().analyze(&s, &impl->common);
     }
     if (!impl->factor) {
         const auto st = impl->status();
@@ -258,14 +295,17 @@ SparseSolverStatus CholeskySolver::factorize(const SparseMatrix& a)
             return st;
     }
     hasFactor = false;
+    if (!blasBufferFits())
+        return SparseSolverStatus::OutOfMemory;
     cholmod_sparse s = impl->view(a);
     {
         const SerialRegions serial;
-        cholmod_factorize(&s, impl->factor, &impl->common);
+        ss().factorize(&s, impl->factor, &impl->common);
     }
     const auto st = impl->status();
     if (st != SparseSolverStatus::Ok)
         return st;
+    blasBufferTaken = true;
     // CHOLMOD only warns when a pivot fails; the factor is then incomplete.
     if (impl->factor->minor < impl->factor->n)
         return SparseSolverStatus::NotPositiveDefinite;
@@ -288,14 +328,14 @@ SparseSolverStatus CholeskySolver::solve(const Eigen::VectorXd& b, Eigen::Vector
     cholmod_dense* result = nullptr;
     {
         const SerialRegions serial;
-        result = cholmod_solve(CHOLMOD_A, impl->factor, &rhs, &impl->common);
+        result = ss().solve(CHOLMOD_A, impl->factor, &rhs, &impl->common);
     }
     if (!result) {
         const auto st = impl->status();
         return st == SparseSolverStatus::Ok ? SparseSolverStatus::InternalError : st;
     }
     x = Eigen::Map<const Eigen::VectorXd>(static_cast<const double*>(result->x), b.size());
-    cholmod_free_dense(&result, &impl->common);
+    ss().freeDense(&result, &impl->common);
     return SparseSolverStatus::Ok;
 }
 
@@ -334,7 +374,7 @@ SparseSolverStatus umfpackStatus(int status)
 LUSolver::LUSolver() : control(UMFPACK_CONTROL)
 {
     holdBlasToOneThread();
-    umfpack_di_defaults(control.data());
+    ss().umfDefaults(control.data());
 }
 
 LUSolver::~LUSolver()
@@ -346,14 +386,14 @@ LUSolver::~LUSolver()
 void LUSolver::freeNumeric()
 {
     if (numeric)
-        umfpack_di_free_numeric(&numeric);
+        ss().umfFreeNumeric(&numeric);
     numeric = nullptr;
 }
 
 void LUSolver::freeSymbolic()
 {
     if (symbolic)
-        umfpack_di_free_symbolic(&symbolic);
+        ss().umfFreeSymbolic(&symbolic);
     symbolic = nullptr;
     rows = 0;
 }
@@ -365,7 +405,7 @@ SparseSolverStatus LUSolver::analyze(const SparseMatrix& a)
     freeNumeric();
     freeSymbolic();
     const int n = static_cast<int>(a.rows());
-    const int status = umfpack_di_symbolic(n, n, a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), &symbolic,
+    const int status = ss().umfSymbolic(n, n, a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), &symbolic,
                                            control.data(), nullptr);
     if (status != UMFPACK_OK) {
         freeSymbolic();
@@ -386,13 +426,16 @@ SparseSolverStatus LUSolver::factorize(const SparseMatrix& a)
             return st;
     }
     freeNumeric();
-    const int status = umfpack_di_numeric(a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), symbolic, &numeric,
+    if (!blasBufferFits())
+        return SparseSolverStatus::OutOfMemory;
+    const int status = ss().umfNumeric(a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), symbolic, &numeric,
                                           control.data(), nullptr);
     if (status != UMFPACK_OK) {
         freeNumeric();
         return umfpackStatus(status) == SparseSolverStatus::Ok ? SparseSolverStatus::InternalError
                                                                : umfpackStatus(status);
     }
+    blasBufferTaken = true;
     return SparseSolverStatus::Ok;
 }
 
@@ -401,7 +444,7 @@ SparseSolverStatus LUSolver::solve(const SparseMatrix& a, const Eigen::VectorXd&
     if (!numeric || b.size() != rows || !samePattern(a, rows, patternOuter, patternInner))
         return SparseSolverStatus::InvalidInput;
     x.resize(b.size());
-    const int status = umfpack_di_solve(UMFPACK_A, a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), x.data(),
+    const int status = ss().umfSolve(UMFPACK_A, a.outerIndexPtr(), a.innerIndexPtr(), a.valuePtr(), x.data(),
                                         b.data(), numeric, control.data(), nullptr);
     return umfpackStatus(status);
 }
@@ -411,7 +454,7 @@ std::size_t LUSolver::factorBytes() const
     if (!numeric)
         return 0;
     int lnz = 0, unz = 0, n = 0, m = 0, nzUdiag = 0;
-    umfpack_di_get_lunz(&lnz, &unz, &n, &m, &nzUdiag, numeric);
+    ss().umfGetLunz(&lnz, &unz, &n, &m, &nzUdiag, numeric);
     return static_cast<std::size_t>(lnz + unz) * (sizeof(double) + sizeof(int));
 }
 

@@ -73,8 +73,10 @@ void settleThreadEnvironment(char** argv, const char* image)
         put("OMP_THREAD_LIMIT", std::to_string(threads));
     if (!isSet("OMP_WAIT_POLICY") && !isSet("GOMP_SPINCOUNT"))
         put("OMP_WAIT_POLICY", "PASSIVE");
+    // The BLAS is opened later (platform/SuiteSparseLibrary.h) and reads it when it is: no pool
+    // of its own, and no second start needed for it.
     if (!isSet("OPENBLAS_NUM_THREADS"))
-        put("OPENBLAS_NUM_THREADS", "1");
+        setenv("OPENBLAS_NUM_THREADS", "1", 1);
     if (!changed)
         return;
     setenv(settledMarker, "1", 1);

@@ -11,8 +11,9 @@ int usableCpus();
 // only be chosen before the process image starts. Called first thing in main: when the user left
 // them unset, puts into the environment a thread count bounded by the usable CPUs, the same
 // bound as the runtime's thread limit (which also holds libraries that ask for their own team
-// size), waiting threads that sleep instead of spinning, and a one-thread BLAS; then runs the
-// same binary (or `image`) again, once. Returns only when nothing had to change or the re-run
+// size) and waiting threads that sleep instead of spinning; then runs the same binary (or
+// `image`) again, once. A one-thread BLAS is asked for too; the BLAS is loaded after this
+// (platform/SuiteSparseLibrary.h), so that needs no second start. Returns only when nothing had to change or the re-run
 // failed (then the thread count is set through the runtime, which is all that can still be done).
 void settleThreadEnvironment(char** argv, const char* image = "/proc/self/exe");
 

@@ -29,7 +29,7 @@ A case folder holds its input files and a case.json:
                   paths may start with "{out}" or "{out2}"
   identical_files list of globs below "{out}": every match has a byte-identical twin at the same
                   path below "{out2}"; each glob must match at least one file
-  env             {name: value} added to the environment of every run
+  env             {name: value} added to the environment of every run (null: removed from it)
   copy            list of files of the case folder copied into "{work}" before the run
   fifos           list of relative paths below "{work}" made named pipes before the run
   links           {relative path below "{work}": link target} symbolic links made before the run
@@ -39,6 +39,8 @@ A case folder holds its input files and a case.json:
                   run once its standard output holds the text (no timing involved)
   file_size_limit bytes: the first run may write no file larger than this (RLIMIT_FSIZE, with
                   SIGXFSZ ignored, so that a write fails with "File too large" like a full disk)
+  address_space_limit bytes: the first run's address-space cap (RLIMIT_AS, as `ulimit -v` and
+                  batch systems set it); not set on an address-sanitizer build
 """
 import fcntl
 import glob
@@ -139,7 +141,9 @@ def main():
         return (arg.replace("{case}", case_dir).replace("{out2}", out2).replace("{out}", out)
                 .replace("{work}", work))
 
-    env = dict(os.environ, **case.get("env", {}))
+    env = dict(os.environ, **{k: v for k, v in case.get("env", {}).items() if v is not None})
+    for name in [k for k, v in case.get("env", {}).items() if v is None]:
+        env.pop(name, None)
     args = [binary] + [subst(a) for a in case.get("args", [])]
     lock_fd = None
     if "hold_lock" in case:
@@ -154,6 +158,12 @@ def main():
         def preexec():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+    # An address-sanitizer build maps terabytes of shadow memory: no cap can be set on it.
+    if "address_space_limit" in case and b"AddressSanitizer" not in open(binary, "rb").read():
+        cap = int(case["address_space_limit"])
+
+        def preexec():
+            resource.setrlimit(resource.RLIMIT_AS, (cap, resource.getrlimit(resource.RLIMIT_AS)[1]))
     if "signal" in case:
         proc = run_with_signal(args, work, env, case)
     else:

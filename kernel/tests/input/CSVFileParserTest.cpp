@@ -15,6 +15,7 @@ TEST(CSVFileParser, MixedSeparatorsEmptyFieldsAndStableSortByFirstColumn)
     ASSERT_TRUE(parser.parse(inputtest::fixture("mixed_sorted.csv")));
     // the two rows starting with 2 keep their file order
     EXPECT_EQ(parser.columns, (Columns{{1, 2, 2, 3}, {10, 20, 21, 30}, {100, 200, 201, 300}}));
+    EXPECT_EQ(parser.lines, (std::vector<std::size_t>{2, 5, 6, 1}));
 }
 
 TEST(CSVFileParser, RaggedColumnsStayInFileOrder)

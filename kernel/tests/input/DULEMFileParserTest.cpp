@@ -18,6 +18,8 @@ TEST(DULEMFileParser, PairsPerTemperatureFromUnorderedHeadersWithUnitRewriting)
     EXPECT_EQ(parser.data, (Lists{{300, 310, 300, 310, 300}, {0.1, 0.2, 0.3, 0.4, 0.5}, {2.5, 3.5, 4.5, 5.5, 6.5}}));
     EXPECT_EQ(parser.units, (std::vector<std::string>{"K", "V", "mA/cm^2"}));
     EXPECT_EQ(parser.getUnit(2), "mA/cm^2");
+    // the file line of each point, for messages about a point
+    EXPECT_EQ(parser.lines, (std::vector<std::size_t>{7, 7, 8, 8, 9}));
 }
 
 TEST(DULEMFileParser, HeadersWithoutDataAreAnIllegalFile)

@@ -15,6 +15,7 @@ TEST(TORVIKFileParser, ColumnsByNameFromTheHeaderBlocksAbove)
     EXPECT_EQ(parser.data, (Lists{{300, 310, 1}, {0.1, 0.2, 2}, {2.5, 3.5, 3}}));
     EXPECT_EQ(parser.units, (std::vector<std::string>{"K", "V", "mA/cm^2"}));
     EXPECT_EQ(parser.getUnit(0), "K");
+    EXPECT_EQ(parser.lines, (std::vector<std::size_t>{3, 4, 7}));
 }
 
 TEST(TORVIKFileParser, BlankBeforeParenthesisKeepsTheNameAndNoUnitIsRewritten)

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <vector>
 
+#include "platform/Sanitizer.h"
 #include "platform/SparseDirectSolver.h"
 
 namespace {
@@ -182,6 +188,42 @@ TEST(SparseDirectSolver, ReportsSingularAndInvalidInput)
     ASSERT_EQ(cholesky.factorize(gridOperator(4, 4.0, 0.0)), SparseSolverStatus::Ok);
     Eigen::VectorXd x;
     EXPECT_EQ(cholesky.solve(Eigen::VectorXd::Ones(3), x), SparseSolverStatus::InvalidInput);
+}
+
+// The BLAS maps a 128 MiB work buffer at its first call and retries for ever when that fails: under
+// an address-space cap without room for it, the factorisations are refused as out of memory. In a
+// child, the libraries opened first and the cap put just above what the child maps then; the
+// child is killed by an alarm if it hangs.
+TEST(SparseDirectSolver, NoRoomForTheBlasBufferIsOutOfMemoryNotAHang)
+{
+#ifdef VANTO_ADDRESS_SANITIZER
+    GTEST_SKIP() << "an address-sanitizer build cannot run under an address-space cap";
+#endif
+    const SparseMatrix a = gridOperator(20, 4.5, 0.0);
+    const SparseMatrix u = gridOperator(20, 4.5, 0.2);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        CholeskySolver cholesky;
+        LUSolver lu;
+        unsigned long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%lu", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit cap{used + (rlim_t{64} << 20), RLIM_INFINITY};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &cap) != 0)
+            _exit(3);
+        const bool refused = cholesky.factorize(a) == SparseSolverStatus::OutOfMemory &&
+                             lu.factorize(u) == SparseSolverStatus::OutOfMemory;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child hung or crashed (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused as out of memory, 3: no cap could be set";
 }
 
 } // namespace

@@ -21,6 +21,7 @@ const std::vector<std::string> threadVariables = {"OMP_NUM_THREADS", "OMP_THREAD
 struct Outcome {
     bool reran = false;                      // the image was started again
     std::map<std::string, std::string> seen; // the thread variables it was given
+    std::map<std::string, std::string> kept; // without a second start, those the first image has
 };
 
 // Runs settleThreadEnvironment in a child whose thread variables are exactly `given`, with
@@ -42,8 +43,11 @@ Outcome settle(const std::map<std::string, std::string>& given)
         char program[] = "env";
         char* argv[] = {program, nullptr};
         platform::settleThreadEnvironment(argv, "/usr/bin/env");
-        const char returned[] = "returned\n";
-        (void)!write(STDOUT_FILENO, returned, sizeof returned - 1);
+        std::string returned = "returned\n";
+        for (const auto& name : threadVariables)
+            if (const char* value = std::getenv(name.c_str()))
+                returned += name + "=" + value + "\n";
+        (void)!write(STDOUT_FILENO, returned.data(), returned.size());
         _exit(0);
     }
     close(out[1]);
@@ -57,15 +61,18 @@ Outcome settle(const std::map<std::string, std::string>& given)
 
     Outcome o;
     std::istringstream lines(text);
+    bool returned = false;
     for (std::string line; std::getline(lines, line);) {
-        if (line == "returned")
+        if (line == "returned") {
+            returned = true;
             continue;
-        o.reran = true;
+        }
+        o.reran = o.reran || !returned;
         const auto eq = line.find('=');
         const std::string name = line.substr(0, eq);
         for (const auto& v : threadVariables)
             if (name == v)
-                o.seen[name] = line.substr(eq + 1);
+                (returned ? o.kept : o.seen)[name] = line.substr(eq + 1);
     }
     return o;
 }
@@ -104,14 +111,14 @@ TEST(ThreadEnvironment, UnsetVariablesAreChosenOnceBeforeTheRuntimeStarts)
           {"OMP_WAIT_POLICY", "PASSIVE"},
           {"OPENBLAS_NUM_THREADS", "1"},
           {"VANTO_THREADS_SETTLED", "1"}}},
-        {"the user's own choices are kept",
+        {"the user's own choices are kept; the BLAS, opened later, needs no second start",
          {{"OMP_NUM_THREADS", "2"}, {"OMP_THREAD_LIMIT", "3"}, {"GOMP_SPINCOUNT", "1000"}},
-         true,
+         false,
          {{"OMP_NUM_THREADS", "2"},
           {"OMP_THREAD_LIMIT", "3"},
           {"GOMP_SPINCOUNT", "1000"},
           {"OPENBLAS_NUM_THREADS", "1"},
-          {"VANTO_THREADS_SETTLED", "1"}}},
+}},
         {"all set: no second start",
          {{"OMP_NUM_THREADS", "1"},
           {"OMP_THREAD_LIMIT", "1"},
@@ -126,6 +133,8 @@ TEST(ThreadEnvironment, UnsetVariablesAreChosenOnceBeforeTheRuntimeStarts)
         EXPECT_EQ(o.reran, c.reran) << c.what;
         if (c.reran)
             EXPECT_EQ(o.seen, c.expected) << c.what;
+        else if (!c.expected.empty())
+            EXPECT_EQ(o.kept, c.expected) << c.what;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "input/DULEMFileParser.h"
 #include "input/KeywordTables.h"
 #include "input/LawFields.h"
+#include "input/MeasurementLines.h"
 #include "input/TORVIKFileParser.h"
 #include "input/json/ConvergenceParametersBinder.h"
 #include "input/json/JsonBinder.h"
@@ -310,6 +311,7 @@ CouplingParametersBinder::parseLocalJVFileParameters(const input::json::Object& 
                                   r.currentDensityValues = csv.columns[1];
                                   if (csv.columns.size() == 3)
                                       r.luminanceValues = csv.columns[2];
+                                  refuseRepeatedVoltages(path.string(), {}, r.voltageValues, csv.lines);
                               }},
                              {"jUnit", true, into(&R::jUnit)},
                              {"vUnit", true, into(&R::vUnit)},
@@ -359,6 +361,8 @@ CouplingParametersBinder::parseLocalTempJVFileParameters(const input::json::Obje
         record.jUnit = parser.getUnit(2);
         if (!allOfLength(parser.data, parser.data[0].size()))
             throw std::invalid_argument("Illegal " + format + " file");
+        refuseRepeatedVoltages(record.localTempJVFileName, record.temperatureValues, record.voltageValues,
+                               parser.lines);
     };
     switch (record.importedJVTFileType) {
     case ImportedJVTFileType::CSV: {
@@ -370,6 +374,7 @@ CouplingParametersBinder::parseLocalTempJVFileParameters(const input::json::Obje
         store(csv.columns);
         if (!allOfLength(csv.columns, csv.columns[0].size()))
             throw std::invalid_argument("Not equal amount of values in columns of CSV file");
+        refuseRepeatedVoltages(record.localTempJVFileName, record.temperatureValues, record.voltageValues, csv.lines);
         break;
     }
     case ImportedJVTFileType::DulemKeyFigures: readMeasurement(DULEMFileParser(), "DULEM"); break;

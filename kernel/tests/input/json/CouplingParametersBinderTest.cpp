@@ -231,6 +231,28 @@ TEST(CouplingParametersBinder, BadJVFilesFailTheWholeCoupling)
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureOf([&] { readIn(input, c.members); }), c.failure) << c.members;
+
+    // A voltage given twice at one temperature would give the spline an interval of width zero.
+    dir.write("dupjv.csv", "0,1\n0.5,2\n1,4\n0.5,3\n");
+    dir.write("dupjvt.csv", "300,0.1,1\n310,0.1,2\n300,0.2,3\n300,0.1,4\n310,0.2,5\n");
+    dir.write("dupdulem.dat", "# Column 1: 300 K, Device voltage (V)\n# Column 2: 300 K, Device current (mA/cm2)\n"
+                              "0.1 1\n0.2 2\n\n0.1 3\n");
+    dir.write("duptorvik.dat", "#\tTemp(K)\tvoltage(V)\tJmean(mA/cm^2)\n300 0.1 1\n310 0.1 2\n310 0.1e0 3\n");
+    const auto at = [&](const std::string& file) { return "\"" + (dir.path / file).string() + "\", line "; };
+    const struct {
+        std::string members;
+        std::string failure;
+    } repeated[] = {
+        {topLevel("dupjv.csv"), top + at("dupjv.csv") + "4: voltage 0.5 given again (first at line 2)"},
+        {tempTable("dupjvt.csv", "CSV"),
+         temp + at("dupjvt.csv") + "4: voltage 0.1 given again at temperature 300 (first at line 1)"},
+        {tempTable("dupdulem.dat", "dulemKeyFigures"),
+         temp + at("dupdulem.dat") + "6: voltage 0.1 given again at temperature 300 (first at line 3)"},
+        {tempTable("duptorvik.dat", "torvikElectricFigures"),
+         temp + at("duptorvik.dat") + "4: voltage 0.1 given again at temperature 310 (first at line 3)"},
+    };
+    for (const auto& c : repeated)
+        EXPECT_EQ(failureOf([&] { readIn(input, c.members); }), c.failure) << c.members;
 }
 
 TEST(CouplingParametersBinder, TemperatureTablesTakeTheirUnitsFromDulemAndTorvikFiles)
