@@ -681,8 +681,8 @@ bool benchTable(const std::string& kernel, const fs::path& work, const std::vect
                 kernel.c_str());
     std::printf("(phases: total s, calls x s per call; full/res: full assemblies against residual-only "
                 "evaluations; outside: wall less every phase; dI against the finest grid, same threads)\n");
-    std::printf("%9s %4s %8s %23s %23s %9s %23s %7s %7s %8s %6s %7s %8s %14s %14s %9s %9s\n", "unknowns", "thr",
-                "wall s", "meshing", "assembly", "full/res", "linear solves", "char s", "exp s", "outside", "out %",
+    std::printf("%9s %4s %8s %23s %23s %9s %23s %23s %7s %7s %8s %6s %7s %8s %14s %14s %9s %9s\n", "unknowns",
+                "thr", "wall s", "meshing", "assembly", "full/res", "residual evaluations", "linear solves", "char s", "exp s", "outside", "out %",
                 "peakMB", "peak B/u", "I(0 V)", "I(0.8 V)", "dI(0) %", "dI(.8) %");
     for (const Row& row : rows)
         for (std::size_t k = 0; k < row.runs.size(); ++k) {
@@ -696,10 +696,12 @@ bool benchTable(const std::string& kernel, const fs::path& work, const std::vect
                 std::snprintf(ratio, sizeof ratio, "%d/n/a", t.assembly.calls);
             char threads[8];
             std::snprintf(threads, sizeof threads, "%s", t.threads > 0 ? std::to_string(t.threads).c_str() : "def");
-            std::printf("%9ld %4s %8.2f %23s %23s %9s %23s %7.2f %7.2f %8.2f %6.2f %7.0f %8.0f %14.7e %14.7e %9.4f "
+            const PhaseEntry residual = t.residual.calls >= 0 ? t.residual : PhaseEntry{0, 0};
+            std::printf("%9ld %4s %8.2f %23s %23s %9s %23s %23s %7.2f %7.2f %8.2f %6.2f %7.0f %8.0f %14.7e %14.7e %9.4f "
                         "%9.4f\n",
                         row.unknowns, threads, t.run.wall, countAndCall(t.meshing).c_str(),
-                        countAndCall(t.assembly).c_str(), ratio, countAndCall(t.linear).c_str(),
+                        countAndCall(t.assembly).c_str(), ratio, countAndCall(residual).c_str(),
+                        countAndCall(t.linear).c_str(),
                         t.characterisation.seconds, t.exportTime.seconds, t.outside, 100.0 * t.outside / t.run.wall,
                         t.run.peakBytes / 1048576.0, t.run.peakBytes / static_cast<double>(row.unknowns),
                         steps[0].current, steps[steps.size() - 1].current,
