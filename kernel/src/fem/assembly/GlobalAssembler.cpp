@@ -394,7 +394,10 @@ void GlobalAssembler::elementPass(const input::SimulationParameters& parameters,
                                                        parameters, &config, &transferLawMap);
                                 local->setTerms(terms);
                             }
-                            local->assembleLocalSystem(p, q);
+                            // A pass that only records (a kept operator's sheet pair) needs the
+                            // binding, which sets the determinants and the law, and no element system.
+                            if (a || terms == ElementTerms::All || terms == ElementTerms::State)
+                                local->assembleLocalSystem(p, q);
                             if (record) {
                                 const GaussVector& d = local->determinants();
                                 std::copy(d.data(), d.data() + record->points,
