@@ -520,7 +520,9 @@ TEST(GlobalAssembler, AssemblersOfTheSameConnectivityShareOnePattern)
         c->fill();
     // The first square's diagonal of the top sheet runs the other way.
     auto& elements = flipped.mesh(top).getElements();
-    const auto a = elements[0]->getNodes(), b = elements[1]->getNodes();
+    // Copies: the spans point into the elements replaced below.
+    const std::vector<fem::Node*> a(elements[0]->getNodes().begin(), elements[0]->getNodes().end());
+    const std::vector<fem::Node*> b(elements[1]->getNodes().begin(), elements[1]->getNodes().end());
     elements[0] = std::make_unique<fem::EleTri3>(2, std::vector<fem::Node*>{a[0], a[1], b[2]});
     elements[1] = std::make_unique<fem::EleTri3>(2, std::vector<fem::Node*>{a[1], a[2], b[2]});
 

@@ -300,8 +300,8 @@ TEST(TransferLawMap, FactoriesChooseTheLawOfTheRecord)
         EXPECT_EQ(typeid(*laws.thermal), c.thermalType);
         EXPECT_EQ(&laws.thermal->getElTransferLaw(), laws.electric.get());
     }
-    const auto& table = dynamic_cast<const fem::ThermTransferLawLocalJV&>(
-        *make(record(Law::LocalTempJvFile, Thermal::FullElectrothermalCouplingOpv)).thermal);
+    const Laws tableLaws = make(record(Law::LocalTempJvFile, Thermal::FullElectrothermalCouplingOpv));
+    const auto& table = dynamic_cast<const fem::ThermTransferLawLocalJV&>(*tableLaws.thermal);
     EXPECT_FALSE(table.useFixedTemperature);
 
     for (Law unsupported :
