@@ -186,6 +186,20 @@ struct FdCase {
     bool robin = false; // a Robin flux on the top sheet's left edge
 };
 
+// A linear Robin flux (a = 3, b = 0.2) on every boundary line of the top sheet.
+void addRobinOnTopBoundary(Cell& cell)
+{
+    input::RobinConditionParameters rp(2, "left", 1, elec, pot);
+    rp.linearParameters.a = 3.0;
+    rp.linearParameters.b = 0.2;
+    auto robin = std::make_shared<fem::RobinCondition>(rp);
+    std::vector<fem::Element*> lines;
+    for (const auto& e : cell.mesh(top).getBoundaryElements())
+        lines.push_back(e.get());
+    robin->setEntities(lines);
+    cell.discretization.getConditionMap()->getRobinConditionList().push_back(robin);
+}
+
 class NegativeRhsDerivative : public ::testing::TestWithParam<FdCase> {};
 
 TEST_P(NegativeRhsDerivative, EqualsTheAssembledMatrix)
@@ -193,17 +207,8 @@ TEST_P(NegativeRhsDerivative, EqualsTheAssembledMatrix)
     const FdCase c = GetParam();
     Cell cell(parameters(c.method, c.mode, c.dt, c.theta, c.law, c.thermal), 2);
     cell.fill();
-    if (c.robin) {
-        input::RobinConditionParameters rp(2, "left", 1, elec, pot);
-        rp.linearParameters.a = 3.0;
-        rp.linearParameters.b = 0.2;
-        auto robin = std::make_shared<fem::RobinCondition>(rp);
-        std::vector<fem::Element*> lines;
-        for (const auto& e : cell.mesh(top).getBoundaryElements())
-            lines.push_back(e.get());
-        robin->setEntities(lines);
-        cell.discretization.getConditionMap()->getRobinConditionList().push_back(robin);
-    }
+    if (c.robin)
+        addRobinOnTopBoundary(cell);
     const Dense at = assemble(cell);
     Eigen::VectorXd& s = *cell.current().getSolutionVector();
     const auto start = cell.current().getSolverBlocks()[0].start;
@@ -262,22 +267,13 @@ TEST_P(NegativeRhsDerivative, ResidualAloneIsTheAssembledRightHandSide)
 {
     const FdCase c = GetParam();
     Cell cell(parameters(c.method, c.mode, c.dt, c.theta, c.law, c.thermal), 3);
-    if (c.robin) {
-        input::RobinConditionParameters rp(2, "left", 1, elec, pot);
-        rp.linearParameters.a = 3.0;
-        rp.linearParameters.b = 0.2;
-        auto robin = std::make_shared<fem::RobinCondition>(rp);
-        std::vector<fem::Element*> lines;
-        for (const auto& e : cell.mesh(top).getBoundaryElements())
-            lines.push_back(e.get());
-        robin->setEntities(lines);
-        cell.discretization.getConditionMap()->getRobinConditionList().push_back(robin);
-    }
+    if (c.robin)
+        addRobinOnTopBoundary(cell);
     cell.fill();
     fem::ElLocalAssemblerFactory split;
     WholeTermsFactory whole;
-    for (fem::LocalAssemblerFactory* factory : {static_cast<fem::LocalAssemblerFactory*>(&split),
-                                                static_cast<fem::LocalAssemblerFactory*>(&whole)}) {
+    for (fem::LocalAssemblerFactory* factory :
+         {static_cast<fem::LocalAssemblerFactory*>(&split), static_cast<fem::LocalAssemblerFactory*>(&whole)}) {
         BlockSystem system(cell);
         system.assembler.assembleSystem(1, cell.parameters, *factory, *system.matrix, *system.rhs);
         const Eigen::VectorXd assembled = *system.rhs;
