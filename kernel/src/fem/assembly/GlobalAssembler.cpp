@@ -77,7 +77,7 @@ GlobalAssembler::GlobalAssembler(int blockIndex, const SolverBlock& groups, Disc
 
 struct GlobalAssembler::SheetPair {
     const ShapeTable* table = nullptr;
-    long bottomShift = 0;   // bottom unknown minus the top unknown at the same node
+    long bottomShift = 0; // bottom unknown minus the top unknown at the same node
     double currentWeight = 1.0;
     bool constantDeterminant = true;
     std::vector<double> determinants; // per element one, or one per Gauss point
@@ -354,6 +354,49 @@ bool GlobalAssembler::fixedPartKey(const input::SimulationParameters& parameters
     return true;
 }
 
+namespace {
+
+// Every element of a colouring, the runs of each colour shared out over `threads` threads: the
+// runs of one colour share no row, so their plain adds cannot collide; the barrier after each
+// colour, the fixed colour order and the element order within a run fix the order of every sum,
+// whatever the threads. Each thread makes its scratch once; body(scratch, e, end of e's run) does
+// one element. The first exception stops the pass and is rethrown after it.
+template <class MakeScratch, class Body>
+void forEachColouredElement(const la::ElementColouring& colouring, int threads, MakeScratch makeScratch, Body body)
+{
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+#pragma omp parallel num_threads(threads)
+    {
+        auto scratch = makeScratch();
+        for (int c = 0; c < colouring.colourCount(); ++c) {
+            const std::span<const int> runs = colouring.runs(c);
+            const long count = static_cast<long>(runs.size());
+#pragma omp for schedule(dynamic, 1)
+            for (long r = 0; r < count; ++r) {
+                const int run = runs[static_cast<std::size_t>(r)];
+                const int end = colouring.runEnd(run);
+                for (int e = colouring.runBegin(run); e < end; ++e) {
+                    if (failed.load(std::memory_order_relaxed))
+                        break;
+                    try {
+                        body(scratch, e, end);
+                    } catch (...) {
+#pragma omp critical(vanto_assembly_failure)
+                        if (!failure)
+                            failure = std::current_exception();
+                        failed.store(true, std::memory_order_relaxed);
+                    }
+                }
+            }
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
 void GlobalAssembler::elementPass(const input::SimulationParameters& parameters, LocalAssemblerFactory& factory,
                                   ElementTerms terms, bool withMatrix, std::vector<ElementRecord>* records)
 {
@@ -366,68 +409,47 @@ void GlobalAssembler::elementPass(const input::SimulationParameters& parameters,
         const la::ElementColouring& colouring = *f.colouring;
         const PdeType p = f.data.pdeType;
         const SolutionQuantity q = f.data.solutionQuantity;
-        std::exception_ptr failure;
-        std::atomic<bool> failed{false};
-        // The runs of one colour share no row, so their plain adds cannot collide; the barrier after
-        // each colour, the fixed colour order and the element order within a run fix the order of
-        // every sum, whatever the threads.
         const int threads = platform::threadsFor(elements.size(), elementsPerThread);
-#pragma omp parallel num_threads(threads)
-        {
+        struct Scratch {
             std::unique_ptr<LocalAssembler> local;
             LocalMatrix coupling;
-            for (int c = 0; c < colouring.colourCount(); ++c) {
-                const std::span<const int> runs = colouring.runs(c);
-                const long count = static_cast<long>(runs.size());
-#pragma omp for schedule(dynamic, 1)
-                for (long r = 0; r < count; ++r) {
-                    const int run = runs[static_cast<std::size_t>(r)];
-                    for (int e = colouring.runBegin(run); e < colouring.runEnd(run); ++e) {
-                        if (failed.load(std::memory_order_relaxed))
-                            break;
-                        try {
-                            Element* element = elements[static_cast<std::size_t>(e)].get();
-                            if (local) {
-                                local->bind(element);
-                            } else {
-                                local = factory.create(blockIndex, f.data, element, solutionMap, conditionMap,
-                                                       parameters, &config, &transferLawMap);
-                                local->setTerms(terms);
-                            }
-                            // A pass that only records (a kept operator's sheet pair) needs the
-                            // binding, which sets the determinants and the law, and no element system.
-                            if (a || terms == ElementTerms::All || terms == ElementTerms::State)
-                                local->assembleLocalSystem(p, q);
-                            if (record) {
-                                const GaussVector& d = local->determinants();
-                                std::copy(d.data(), d.data() + record->points,
-                                          record->determinants.begin() + static_cast<long>(e) * record->points);
-                                record->laws[static_cast<std::size_t>(e)] =
-                                    static_cast<const ElectrodeLocalAssembler&>(*local).transferLaw();
-                            }
-                            if (a)
-                                pattern->addElementMatrix(*a, f.ownBase + e, local->getSystemMatrix());
-                            if (terms == ElementTerms::All || terms == ElementTerms::State)
-                                pattern->addElementVector(b, f.ownBase + e, local->getRhs());
-                            for (std::size_t j = 0; a && j < fields.size(); ++j) {
-                                if (f.couplingBase[j] < 0)
-                                    continue;
-                                local->assembleCouplingMatrix(coupling, p, q, fields[j].data.meshIdentifier,
-                                                              fields[j].data.solutionQuantity);
-                                pattern->addElementMatrix(*a, f.couplingBase[j] + e, coupling);
-                            }
-                        } catch (...) {
-#pragma omp critical(vanto_assembly_failure)
-                            if (!failure)
-                                failure = std::current_exception();
-                            failed.store(true, std::memory_order_relaxed);
-                        }
-                    }
+        };
+        forEachColouredElement(
+            colouring, threads, [] { return Scratch{}; },
+            [&](Scratch& t, int e, int /*end*/) {
+                std::unique_ptr<LocalAssembler>& local = t.local;
+                LocalMatrix& coupling = t.coupling;
+                Element* element = elements[static_cast<std::size_t>(e)].get();
+                if (local) {
+                    local->bind(element);
+                } else {
+                    local = factory.create(blockIndex, f.data, element, solutionMap, conditionMap, parameters, &config,
+                                           &transferLawMap);
+                    local->setTerms(terms);
                 }
-            }
-        }
-        if (failure)
-            std::rethrow_exception(failure);
+                // A pass that only records (a kept operator's sheet pair) needs the
+                // binding, which sets the determinants and the law, and no element system.
+                if (a || terms == ElementTerms::All || terms == ElementTerms::State)
+                    local->assembleLocalSystem(p, q);
+                if (record) {
+                    const GaussVector& d = local->determinants();
+                    std::copy(d.data(), d.data() + record->points,
+                              record->determinants.begin() + static_cast<long>(e) * record->points);
+                    record->laws[static_cast<std::size_t>(e)] =
+                        static_cast<const ElectrodeLocalAssembler&>(*local).transferLaw();
+                }
+                if (a)
+                    pattern->addElementMatrix(*a, f.ownBase + e, local->getSystemMatrix());
+                if (terms == ElementTerms::All || terms == ElementTerms::State)
+                    pattern->addElementVector(b, f.ownBase + e, local->getRhs());
+                for (std::size_t j = 0; a && j < fields.size(); ++j) {
+                    if (f.couplingBase[j] < 0)
+                        continue;
+                    local->assembleCouplingMatrix(coupling, p, q, fields[j].data.meshIdentifier,
+                                                  fields[j].data.solutionQuantity);
+                    pattern->addElementMatrix(*a, f.couplingBase[j] + e, coupling);
+                }
+            });
     }
 }
 
@@ -533,11 +555,11 @@ void GlobalAssembler::buildSheetPair(const input::SimulationParameters& paramete
     const auto block = static_cast<unsigned>(blockIndex);
     const auto& own = dof.findSolutionQuantityBlock(block, MeshIdentifier::TopElectrode, PdeType::ElectricTransfer,
                                                     SolutionQuantity::Potential);
-    const long shift = static_cast<long>(dof.getOtherSolQDofIndex(
-                           block, MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential,
-                           own.localOffset, MeshIdentifier::BottomElectrode, PdeType::ElectricTransfer,
-                           SolutionQuantity::Potential)) -
-                       static_cast<long>(own.start);
+    const long shift =
+        static_cast<long>(dof.getOtherSolQDofIndex(
+            block, MeshIdentifier::TopElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential,
+            own.localOffset, MeshIdentifier::BottomElectrode, PdeType::ElectricTransfer, SolutionQuantity::Potential)) -
+        static_cast<long>(own.start);
     const ElementRecord& t = records[0];
     const ElementRecord& b = records[1];
     const std::size_t count = t.laws.size();
@@ -634,137 +656,124 @@ void GlobalAssembler::sheetPairPass(bool withMatrix)
     const int bottomCoupling = bottom.couplingBase[0];
     const la::ElementColouring& colouring = *top.colouring;
     const std::size_t count = top.mesh->getElements().size();
-    std::exception_ptr failure;
-    std::atomic<bool> failed{false};
     const int threads = platform::threadsFor(count, elementsPerThread);
-#pragma omp parallel num_threads(threads)
-    {
-        using Source = ThermTransferLaw::SourcePoint;
+    using Source = ThermTransferLaw::SourcePoint;
+    struct Scratch {
         std::array<Source, maxGaussPoints> atTop{}, atBottom{};
         double fTop[maxGaussPoints], fBottom[maxGaussPoints], fCoupling[maxGaussPoints];
         double own[maxElementNodes * maxElementNodes], other[maxElementNodes * maxElementNodes];
         double local[maxElementNodes * maxElementNodes];
-        auto add = [&](int element, const double* m, bool negate) {
-            const int* slot = pattern->elementSlots(element).data();
-            for (int k = 0; k < n * n; ++k)
-                local[k] = negate ? (-m[k]) * wc : wc * m[k];
-            for (int k = 0; k < n * n; ++k)
-                values[slot[k]] += local[k];
-        };
-        auto prefetchElement = [&](int e) {
+    };
+    forEachColouredElement(
+        colouring, threads, [] { return Scratch{}; },
+        [&](Scratch& t, int e, int end) {
+            auto& atTop = t.atTop;
+            auto& atBottom = t.atBottom;
+            auto& fTop = t.fTop;
+            auto& fBottom = t.fBottom;
+            auto& fCoupling = t.fCoupling;
+            auto& own = t.own;
+            auto& other = t.other;
+            auto& local = t.local;
+            auto add = [&](int element, const double* m, bool negate) {
+                const int* slot = pattern->elementSlots(element).data();
+                for (int k = 0; k < n * n; ++k)
+                    local[k] = negate ? (-m[k]) * wc : wc * m[k];
+                for (int k = 0; k < n * n; ++k)
+                    values[slot[k]] += local[k];
+            };
+            auto prefetchElement = [&](int next) {
+                const int* rows = pattern->elementRows(top.ownBase + next).data();
+                for (int i = 0; i < n; ++i) {
+                    __builtin_prefetch(x + rows[i]);
+                    __builtin_prefetch(x + rows[i] + shift);
+                    __builtin_prefetch(b + rows[i], 1);
+                    __builtin_prefetch(b + rows[i] + shift, 1);
+                }
+                if (!values)
+                    return;
+                for (const int block :
+                     {top.ownBase + next, bottomCoupling + next, bottom.ownBase + next, topCoupling + next}) {
+                    const int* slot = pattern->elementSlots(block).data();
+                    for (int k = 0; k < n * n; ++k)
+                        __builtin_prefetch(values + slot[k], 1);
+                }
+            };
+            // The entries the element after next reads and adds to, asked for now: they sit wherever
+            // its nodes are numbered, and waiting for them is most of a pass.
+            if (e + prefetchDistance < end)
+                prefetchElement(e + prefetchDistance);
+            const auto ue = static_cast<std::size_t>(e);
             const int* rows = pattern->elementRows(top.ownBase + e).data();
+            double phiTop[maxElementNodes], phiBottom[maxElementNodes];
             for (int i = 0; i < n; ++i) {
-                __builtin_prefetch(x + rows[i]);
-                __builtin_prefetch(x + rows[i] + shift);
-                __builtin_prefetch(b + rows[i], 1);
-                __builtin_prefetch(b + rows[i] + shift, 1);
+                phiTop[i] = x[rows[i]];
+                phiBottom[i] = x[rows[i] + shift];
             }
+            const double* det = pair.constantDeterminant ? nullptr : &pair.determinants[ue * points];
+            const double det0 = pair.constantDeterminant ? pair.determinants[ue] : 0.0;
+            const ThermTransferLaw& law = *pair.laws[pair.lawOf.empty() ? 0 : pair.lawOf[ue]];
+            for (int g = 0; g < points; ++g) {
+                double pt = 0.0, pb = 0.0;
+                for (int i = 0; i < n; ++i)
+                    pt += shape[g][i] * phiTop[i];
+                for (int i = 0; i < n; ++i)
+                    pb += shape[g][i] * phiBottom[i];
+                law.evaluateBothSheets(pt, pb, 0.0, 0.0, 1, atTop[static_cast<std::size_t>(g)],
+                                       atBottom[static_cast<std::size_t>(g)]);
+            }
+            auto detAt = [&](int g) { return det ? det[g] : det0; };
+            // The loads: -w * sum_g (weight * value * det) N.
+            double loadTop[maxElementNodes] = {}, loadBottom[maxElementNodes] = {};
+            for (int g = 0; g < points; ++g) {
+                const double ct = weights[g] * atTop[static_cast<std::size_t>(g)].value * detAt(g);
+                const double cb = weights[g] * atBottom[static_cast<std::size_t>(g)].value * detAt(g);
+                for (int i = 0; i < n; ++i)
+                    loadTop[i] += ct * shape[g][i];
+                for (int i = 0; i < n; ++i)
+                    loadBottom[i] += cb * shape[g][i];
+            }
+            const int* bottomRows = pattern->elementRows(bottom.ownBase + e).data();
+            for (int i = 0; i < n; ++i)
+                b[rows[i]] += -wc * loadTop[i];
+            for (int i = 0; i < n; ++i)
+                b[bottomRows[i]] += -wc * loadBottom[i];
             if (!values)
                 return;
-            for (const int block : {top.ownBase + e, bottomCoupling + e, bottom.ownBase + e, topCoupling + e}) {
-                const int* slot = pattern->elementSlots(block).data();
-                for (int k = 0; k < n * n; ++k)
-                    __builtin_prefetch(values + slot[k], 1);
+            // Own blocks by the sheet's own potential, coupling blocks by the other's:
+            // partials 0 and 1 seen from the top, 1 and 0 from the bottom.
+            // The blocks in the top sheet's columns first, then those in the bottom's:
+            // each column holds both sheets' rows, near each other.
+            double bottomOwn[maxElementNodes * maxElementNodes];
+            double fTopCoupling[maxGaussPoints];
+            for (int g = 0; g < points; ++g) {
+                const auto ug = static_cast<std::size_t>(g);
+                fTop[g] = weights[g] * atTop[ug].derivatives[0] * detAt(g);
+                fTopCoupling[g] = weights[g] * atTop[ug].derivatives[1] * detAt(g);
+                fBottom[g] = weights[g] * atBottom[ug].derivatives[1] * detAt(g);
+                fCoupling[g] = weights[g] * atBottom[ug].derivatives[0] * detAt(g);
             }
-        };
-        for (int c = 0; c < colouring.colourCount(); ++c) {
-            const std::span<const int> runs = colouring.runs(c);
-            const long runCount = static_cast<long>(runs.size());
-#pragma omp for schedule(dynamic, 1)
-            for (long r = 0; r < runCount; ++r) {
-                const int run = runs[static_cast<std::size_t>(r)];
-                const int end = colouring.runEnd(run);
-                for (int e = colouring.runBegin(run); e < end; ++e) {
-                    if (failed.load(std::memory_order_relaxed))
-                        break;
-                    // The entries the element after next reads and adds to, asked for now: they sit
-                    // wherever its nodes are numbered, and waiting for them is most of a pass.
-                    if (e + prefetchDistance < end)
-                        prefetchElement(e + prefetchDistance);
-                    try {
-                        const auto ue = static_cast<std::size_t>(e);
-                        const int* rows = pattern->elementRows(top.ownBase + e).data();
-                        double phiTop[maxElementNodes], phiBottom[maxElementNodes];
-                        for (int i = 0; i < n; ++i) {
-                            phiTop[i] = x[rows[i]];
-                            phiBottom[i] = x[rows[i] + shift];
-                        }
-                        const double* det = pair.constantDeterminant ? nullptr : &pair.determinants[ue * points];
-                        const double det0 = pair.constantDeterminant ? pair.determinants[ue] : 0.0;
-                        const ThermTransferLaw& law = *pair.laws[pair.lawOf.empty() ? 0 : pair.lawOf[ue]];
-                        for (int g = 0; g < points; ++g) {
-                            double pt = 0.0, pb = 0.0;
-                            for (int i = 0; i < n; ++i)
-                                pt += shape[g][i] * phiTop[i];
-                            for (int i = 0; i < n; ++i)
-                                pb += shape[g][i] * phiBottom[i];
-                            law.evaluateBothSheets(pt, pb, 0.0, 0.0, 1, atTop[static_cast<std::size_t>(g)],
-                                                   atBottom[static_cast<std::size_t>(g)]);
-                        }
-                        auto detAt = [&](int g) { return det ? det[g] : det0; };
-                        // The loads: -w * sum_g (weight * value * det) N.
-                        double loadTop[maxElementNodes] = {}, loadBottom[maxElementNodes] = {};
-                        for (int g = 0; g < points; ++g) {
-                            const double ct = weights[g] * atTop[static_cast<std::size_t>(g)].value * detAt(g);
-                            const double cb = weights[g] * atBottom[static_cast<std::size_t>(g)].value * detAt(g);
-                            for (int i = 0; i < n; ++i)
-                                loadTop[i] += ct * shape[g][i];
-                            for (int i = 0; i < n; ++i)
-                                loadBottom[i] += cb * shape[g][i];
-                        }
-                        const int* bottomRows = pattern->elementRows(bottom.ownBase + e).data();
-                        for (int i = 0; i < n; ++i)
-                            b[rows[i]] += -wc * loadTop[i];
-                        for (int i = 0; i < n; ++i)
-                            b[bottomRows[i]] += -wc * loadBottom[i];
-                        if (!values)
-                            continue;
-                        // Own blocks by the sheet's own potential, coupling blocks by the other's:
-                        // partials 0 and 1 seen from the top, 1 and 0 from the bottom.
-                        // The blocks in the top sheet's columns first, then those in the bottom's:
-                        // each column holds both sheets' rows, near each other.
-                        double bottomOwn[maxElementNodes * maxElementNodes];
-                        double fTopCoupling[maxGaussPoints];
-                        for (int g = 0; g < points; ++g) {
-                            const auto ug = static_cast<std::size_t>(g);
-                            fTop[g] = weights[g] * atTop[ug].derivatives[0] * detAt(g);
-                            fTopCoupling[g] = weights[g] * atTop[ug].derivatives[1] * detAt(g);
-                            fBottom[g] = weights[g] * atBottom[ug].derivatives[1] * detAt(g);
-                            fCoupling[g] = weights[g] * atBottom[ug].derivatives[0] * detAt(g);
-                        }
-                        shapeProducts(fTop, shape, n, points, own);
-                        const bool bottomAsTop =
-                            std::memcmp(fBottom, fTop, sizeof(double) * static_cast<std::size_t>(points)) == 0;
-                        if (bottomAsTop)
-                            std::memcpy(bottomOwn, own, sizeof(double) * static_cast<std::size_t>(n * n));
-                        else
-                            shapeProducts(fBottom, shape, n, points, bottomOwn);
-                        add(top.ownBase + e, own, false);
-                        if (negatedBits(fCoupling, fBottom, points)) {
-                            add(bottomCoupling + e, bottomOwn, true);
-                        } else {
-                            shapeProducts(fCoupling, shape, n, points, other);
-                            add(bottomCoupling + e, other, false);
-                        }
-                        add(bottom.ownBase + e, bottomOwn, false);
-                        if (negatedBits(fTopCoupling, fTop, points)) {
-                            add(topCoupling + e, own, true);
-                        } else {
-                            shapeProducts(fTopCoupling, shape, n, points, other);
-                            add(topCoupling + e, other, false);
-                        }
-                    } catch (...) {
-#pragma omp critical(vanto_assembly_failure)
-                        if (!failure)
-                            failure = std::current_exception();
-                        failed.store(true, std::memory_order_relaxed);
-                    }
-                }
+            shapeProducts(fTop, shape, n, points, own);
+            const bool bottomAsTop = std::memcmp(fBottom, fTop, sizeof(double) * static_cast<std::size_t>(points)) == 0;
+            if (bottomAsTop)
+                std::memcpy(bottomOwn, own, sizeof(double) * static_cast<std::size_t>(n * n));
+            else
+                shapeProducts(fBottom, shape, n, points, bottomOwn);
+            add(top.ownBase + e, own, false);
+            if (negatedBits(fCoupling, fBottom, points)) {
+                add(bottomCoupling + e, bottomOwn, true);
+            } else {
+                shapeProducts(fCoupling, shape, n, points, other);
+                add(bottomCoupling + e, other, false);
             }
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+            add(bottom.ownBase + e, bottomOwn, false);
+            if (negatedBits(fTopCoupling, fTop, points)) {
+                add(topCoupling + e, own, true);
+            } else {
+                shapeProducts(fTopCoupling, shape, n, points, other);
+                add(topCoupling + e, other, false);
+            }
+        });
 }
 
 void GlobalAssembler::subtractProduct(const std::vector<double>& values, const double* x, double* copy)
